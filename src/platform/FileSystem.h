@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "AnsiString.h"
+
+// File access by ANSI path. Paths are built from ANSI byte strings with "/" as separator and
+// converted to the file system's UTF-8 names only where a file is opened, created or removed.
+namespace FileSystem {
+
+inline constexpr char PathDelim = '/';
+
+// The ANSI path as a name the file system understands (UTF-8).
+std::string NativePath(const AnsiString& ansiPath);
+// A native (UTF-8) path as an ANSI path.
+AnsiString AnsiPath(std::string_view nativePath);
+// The path made absolute against the current directory, for messages.
+AnsiString FullPath(const AnsiString& ansiPath);
+
+// The folder of the running executable, without trailing separator (the root keeps its own).
+std::string ExecutableDir();
+
+// Reads a whole file. Throws EFOpenError when it cannot be opened or read. Takes a shared lock
+// while reading, so a writer that takes the exclusive lock never overlaps with it.
+std::string ReadFile(const AnsiString& ansiPath);
+// Writes a whole file through a temporary file in the same folder and an atomic rename, so a
+// reader sees either the old or the new content. Throws EFCreateError on failure.
+void WriteFileAtomic(const AnsiString& ansiPath, std::string_view bytes);
+
+// Creates one folder level; the result is not reported.
+void CreateFolder(const AnsiString& ansiPath) noexcept;
+// Removes a folder and everything in it without following symbolic links. Returns false when
+// something could not be removed; never throws.
+bool RemoveTree(const AnsiString& ansiPath) noexcept;
+
+} // namespace FileSystem

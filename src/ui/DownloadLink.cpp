@@ -1,0 +1,3 @@
+#include "ui/DownloadLink.h"
+
+void OpenDownloadLink(QWidget*) {}

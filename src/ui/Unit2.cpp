@@ -1,0 +1,3 @@
+#include "ui/Unit2.h"
+
+TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {}
