@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <unordered_map>
 
 #include "platform/AnsiString.h"
 #include "platform/MessageHooks.h"

@@ -1,0 +1,71 @@
+#include "datastore/CacheFolderLock.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/FileSystem.h"
+
+namespace {
+
+int OpenFolder(const std::string& nativePath) {
+    return ::open(nativePath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// True when the path still names the folder open at fd (it was not removed and made anew).
+bool StillThere(int fd, const std::string& nativePath) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(nativePath.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+int LockWithRetry(int fd, int operation) {
+    int result;
+    do {
+        result = ::flock(fd, operation);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+} // namespace
+
+std::unique_ptr<CacheFolderLock> CacheFolderLock::Acquire(const AnsiString& folder) {
+    const std::string native = FileSystem::NativePath(folder);
+    // Another instance may remove the folder between our open and our lock; a few tries settle it.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = OpenFolder(native);
+        if (fd < 0) {
+            return nullptr;
+        }
+        if (LockWithRetry(fd, LOCK_SH) == 0 && StillThere(fd, native)) {
+            return std::unique_ptr<CacheFolderLock>(new CacheFolderLock(fd));
+        }
+        ::close(fd);
+        FileSystem::CreateFolder(folder);
+    }
+    return nullptr;
+}
+
+CacheFolderLock::~CacheFolderLock() { ::close(fd_); }
+
+void CacheFolderLock::RemoveUnlessShared(const AnsiString& folder, std::unique_ptr<CacheFolderLock> held) noexcept {
+    const std::string native = FileSystem::NativePath(folder);
+    if (!held) {
+        const int fd = OpenFolder(native);
+        if (fd < 0) {
+            // Nothing we can lock: a symbolic link in the folder's place is removed, never followed.
+            struct stat status {};
+            if (::lstat(native.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+                ::unlink(native.c_str());
+            }
+            return;
+        }
+        held.reset(new CacheFolderLock(fd));
+    }
+    if (LockWithRetry(held->fd_, LOCK_EX | LOCK_NB) == 0 && StillThere(held->fd_, native)) {
+        FileSystem::RemoveTree(folder);
+    }
+}

@@ -1,0 +1,143 @@
+#include "platform/CodePage.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <iconv.h>
+
+namespace CodePage {
+namespace {
+
+// One conversion direction, opened once per thread and reset before each use.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (cd_ != reinterpret_cast<iconv_t>(-1)) {
+            iconv_close(cd_);
+        }
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts the whole input. At an input sequence that cannot be converted, asks skip() how
+    // many input bytes to drop and writes the replacement instead; skip() returning 0 makes the
+    // conversion stop and report failure.
+    template <typename Skip>
+    bool Convert(std::string_view input, std::string& output, std::string_view replacement, Skip skip) const {
+        output.clear();
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+            return false;
+        }
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        output.resize(input.size() * 2 + 16);
+        char* in = const_cast<char*>(input.data());
+        std::size_t inLeft = input.size();
+        std::size_t written = 0;
+        while (inLeft > 0) {
+            char* out = output.data() + written;
+            std::size_t outLeft = output.size() - written;
+            const std::size_t result = iconv(cd_, &in, &inLeft, &out, &outLeft);
+            written = output.size() - outLeft;
+            if (result != static_cast<std::size_t>(-1)) {
+                break;
+            }
+            if (errno == E2BIG) {
+                output.resize(output.size() * 2);
+                continue;
+            }
+            const std::size_t drop = std::min(skip(std::string_view(in, inLeft)), inLeft);
+            if (drop == 0) {
+                return false;
+            }
+            output.resize(written);
+            output += replacement;
+            written = output.size();
+            output.resize(written + inLeft * 2 + 16);
+            in += drop;
+            inLeft -= drop;
+        }
+        output.resize(written);
+        return true;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// Length of the UTF-8 sequence at the start of the text, 1 for a byte that starts none.
+std::size_t Utf8SequenceLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
+    if (length > text.size()) {
+        return 1;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            return 1;
+        }
+    }
+    return length;
+}
+
+// Length of the UTF-16 unit or surrogate pair at the start of the text.
+template <bool BigEndian> std::size_t Utf16SequenceLength(std::string_view text) {
+    if (text.size() < 4) {
+        return text.size() < 2 ? text.size() : 2;
+    }
+    const auto high = static_cast<unsigned char>(text[BigEndian ? 0 : 1]);
+    return (high & 0xFC) == 0xD8 ? 4 : 2;
+}
+
+const Converter& FromAnsi() {
+    thread_local const Converter converter("UTF-8", "CP932");
+    return converter;
+}
+const Converter& FromUtf8() {
+    thread_local const Converter converter("CP932", "UTF-8");
+    return converter;
+}
+const Converter& FromUtf16Le() {
+    thread_local const Converter converter("CP932", "UTF-16LE");
+    return converter;
+}
+const Converter& FromUtf16Be() {
+    thread_local const Converter converter("CP932", "UTF-16BE");
+    return converter;
+}
+
+constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
+
+} // namespace
+
+std::string AnsiToUtf8(std::string_view ansi) {
+    std::string result;
+    // A lead byte without its trail byte, or an undefined code, becomes U+FFFD and costs one byte.
+    FromAnsi().Convert(ansi, result, ReplacementCharacter, [](std::string_view) { return std::size_t{1}; });
+    return result;
+}
+
+AnsiString Utf8ToAnsi(std::string_view utf8) {
+    std::string result;
+    FromUtf8().Convert(utf8, result, "?", Utf8SequenceLength);
+    return result;
+}
+
+AnsiString Utf16LeToAnsi(std::string_view bytes) {
+    std::string result;
+    FromUtf16Le().Convert(bytes, result, "?", Utf16SequenceLength<false>);
+    return result;
+}
+
+AnsiString Utf16BeToAnsi(std::string_view bytes) {
+    std::string result;
+    FromUtf16Be().Convert(bytes, result, "?", Utf16SequenceLength<true>);
+    return result;
+}
+
+bool Utf8FitsAnsi(std::string_view utf8) {
+    std::string result;
+    return FromUtf8().Convert(utf8, result, "", [](std::string_view) { return std::size_t{0}; });
+}
+
+} // namespace CodePage
