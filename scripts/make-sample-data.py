@@ -110,6 +110,9 @@ NEC_NAME_FORMS = [
 ]
 
 TOWN_AREAS = ["本町", "中央", "栄町", "緑町", "旭町", "幸町", "新町", "元町", "若葉", "松原", "桜木町", "東町"]
+# Python's cp932 codec writes IBM extension characters in their NEC-selected rows (EDxx/EExx);
+# Windows and iconv write them in the IBM rows (FAxx-FCxx), as is done here.
+IBM_ROWS = {"髙": b"\xfb\xfc"}
 FULL_WIDTH_DIGITS = str.maketrans("0123456789", "０１２３４５６７８９")
 
 
@@ -196,12 +199,19 @@ def all_records():
     return rows
 
 
+def encode_cp932(text):
+    data = text.encode("cp932")
+    for char, ibm in IBM_ROWS.items():
+        data = data.replace(char.encode("cp932"), ibm)
+    return data
+
+
 def main():
     default = pathlib.Path(__file__).resolve().parent.parent / "data" / "JIGYOSYO.CSV"
     target = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else default
     text = "".join(",".join(row) + "\r\n" for row in all_records())
     target.parent.mkdir(parents=True, exist_ok=True)
-    target.write_bytes(text.encode("cp932"))
+    target.write_bytes(encode_cp932(text))
 
 
 if __name__ == "__main__":
