@@ -1,0 +1,95 @@
+// Conversions between code page 932 and Unicode: the characters in which code page 932 differs
+// from plain Shift_JIS, the NEC and IBM extensions, and what happens to text it cannot hold.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/CodePage.h"
+
+namespace {
+
+struct Pair {
+    const char* name;
+    std::string ansi;
+    std::string utf8;
+};
+
+class RoundTrip : public testing::TestWithParam<Pair> {};
+
+TEST_P(RoundTrip, ConvertsBothWays) {
+    EXPECT_EQ(CodePage::AnsiToUtf8(GetParam().ansi), GetParam().utf8);
+    EXPECT_EQ(CodePage::Utf8ToAnsi(GetParam().utf8), GetParam().ansi);
+    EXPECT_TRUE(CodePage::Utf8FitsAnsi(GetParam().utf8));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip, testing::Values(
+    Pair{"Empty", "", ""},
+    Pair{"Ascii", "0608580,abc", "0608580,abc"},
+    Pair{"Kanji", "\x93\x8C\x8B\x9E\x93\x73", "東京都"},
+    Pair{"IdeographicSpace", "\x81\x40", "\xE3\x80\x80"},
+    Pair{"HalfWidthKatakana", "\xB6\xDE", "ｶﾞ"},
+    Pair{"FullWidthTildeNotWaveDash", "\x81\x60", "～"},
+    Pair{"FullWidthHyphenMinus", "\x81\x7C", "－"},
+    Pair{"FullWidthReverseSolidus", "\x81\x5F", "＼"},
+    Pair{"FullWidthCentSign", "\x81\x91", "￠"},
+    Pair{"FullWidthNotSign", "\x81\xCA", "￢"},
+    Pair{"NecParenthesisedKabu", "\x87\x8A", "㈱"},
+    Pair{"NecRomanTwo", "\x87\x55", "Ⅱ"},
+    Pair{"NecCircledOne", "\x87\x40", "①"},
+    Pair{"IbmTakaHashigo", "\xFB\xFC", "髙"},
+    Pair{"IbmKou", "\xFA\x5C", "纊"},
+    Pair{"SecondByteBackslash", "\x83\x5C\x95\x5C", "ソ表"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CodePage, NecSelectedIbmRowsDecodeToTheSameCharacters) {
+    EXPECT_EQ(CodePage::AnsiToUtf8("\xED\x40"), "纊");
+    EXPECT_EQ(CodePage::AnsiToUtf8("\xEE\xE0"), "髙");
+}
+
+struct Unencodable {
+    const char* name;
+    std::string utf8;
+    std::string ansi;
+};
+
+class CharactersOutsideCp932 : public testing::TestWithParam<Unencodable> {};
+
+TEST_P(CharactersOutsideCp932, BecomeQuestionMarks) {
+    EXPECT_EQ(CodePage::Utf8ToAnsi(GetParam().utf8), GetParam().ansi);
+    EXPECT_FALSE(CodePage::Utf8FitsAnsi(GetParam().utf8));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CharactersOutsideCp932, testing::Values(
+    Unencodable{"Accented", "caf\xC3\xA9", "caf?"},
+    Unencodable{"Euro", "\xE2\x82\xAC" "1", "?1"},
+    Unencodable{"Hangul", "\xED\x95\x9C\xEA\xB8\x80", "??"},
+    Unencodable{"Emoji", "\xE6\x9D\xB1\xF0\x9F\x98\x80\xE4\xBA\xAC", "\x93\x8C?\x8B\x9E"},
+    Unencodable{"InvalidUtf8Byte", "a\xFF" "b", "a?b"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CodePage, TruncatedUtf8BecomesQuestionMarks) {
+    const AnsiString ansi = CodePage::Utf8ToAnsi("a\xE6\x9D");
+    EXPECT_EQ(ansi.substr(0, 2), "a?");
+    EXPECT_EQ(ansi.find_first_not_of('?', 1), std::string::npos) << ansi;
+    EXPECT_FALSE(CodePage::Utf8FitsAnsi("a\xE6\x9D"));
+}
+
+TEST(CodePage, Utf16InBothByteOrders) {
+    const std::string le("\x71\x67\x31\x32" "a\0", 6);
+    const std::string be("\x67\x71\x32\x31\0a", 6);
+    EXPECT_EQ(CodePage::Utf16LeToAnsi(le), "\x93\x8C\x87\x8A" "a");
+    EXPECT_EQ(CodePage::Utf16BeToAnsi(be), "\x93\x8C\x87\x8A" "a");
+    EXPECT_EQ(CodePage::Utf16LeToAnsi(std::string("\x3D\xD8\x00\xDE", 4)), "?");
+    EXPECT_EQ(CodePage::Utf16LeToAnsi(""), "");
+}
+
+// Bytes that are no character of code page 932 must not be lost silently nor crash.
+TEST(CodePage, UndecodableBytesBecomeReplacementCharacters) {
+    for (const std::string ansi : {"a\x85\x40" "b", "a\x81", "a\xA0" "b", "\xFF"}) {
+        const std::string utf8 = CodePage::AnsiToUtf8(ansi);
+        EXPECT_NE(utf8.find("\xEF\xBF\xBD"), std::string::npos) << utf8;
+        EXPECT_EQ(utf8.front(), ansi.front() == 'a' ? 'a' : '\xEF');
+    }
+}
+
+} // namespace

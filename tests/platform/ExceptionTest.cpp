@@ -1,0 +1,141 @@
+// The exception family's class names and message texts, as the person sees them.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <unistd.h>
+
+#include "TempFolder.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "platform/StringList.h"
+
+namespace {
+
+TEST(ExceptionTexts, OpenErrorNamesTheFullPathAndEndsInABlank) {
+    const EFOpenError error = EFOpenError::ForFile("/data/JIGYOSYO.CSV", ENOENT);
+    EXPECT_EQ(error.Message(), "ファイル /data/JIGYOSYO.CSV は開けません。 " + SystemErrorText(ENOENT) + " ");
+    EXPECT_STREQ(error.ClassName(), "EFOpenError");
+    EXPECT_EQ(std::string(error.what()), error.Message());
+}
+
+TEST(ExceptionTexts, CreateErrorQuotesTheFullPath) {
+    const EFCreateError error = EFCreateError::ForFile("/data/prefectures/a.dat", EACCES);
+    EXPECT_EQ(error.Message(), "ファイル \"/data/prefectures/a.dat\" を作成できません。" + SystemErrorText(EACCES));
+    EXPECT_STREQ(error.ClassName(), "EFCreateError");
+}
+
+TEST(ExceptionTexts, IndexErrorGivesIndexAndHighestIndex) {
+    EXPECT_EQ(EStringListError::IndexOutOfBounds(7, 3).Message(),
+              "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..2 です。");
+    EXPECT_EQ(EStringListError::IndexOutOfBounds(0, 0).Message(),
+              "リスト インデックスが範囲外です(0)。TStringList オブジェクトの範囲は 0..-1 です。");
+    EXPECT_EQ(EStringListError::IndexOutOfBounds(-1, 2).Message(),
+              "リスト インデックスが範囲外です(-1)。TStringList オブジェクトの範囲は 0..1 です。");
+    EXPECT_STREQ(EStringListError::IndexOutOfBounds(1, 0).ClassName(), "EStringListError");
+}
+
+TEST(ExceptionTexts, BaseClassAndCatchingAsBase) {
+    EXPECT_STREQ(Exception("x").ClassName(), "Exception");
+    try {
+        throw EFOpenError::ForFile("/x", ENOENT);
+    } catch (const Exception& caught) {
+        EXPECT_STREQ(caught.ClassName(), "EFOpenError");
+    }
+}
+
+TEST(ExceptionTexts, AnsiPathAppearsAsUtf8) {
+    const AnsiString path = "/\x83\x66\x81\x5B\x83\x5E/\x93\x8C\x8B\x9E\x93\x73.dat";
+    EXPECT_EQ(EFOpenError::ForFile(path, ENOENT).Message(),
+              "ファイル /データ/東京都.dat は開けません。 " + SystemErrorText(ENOENT) + " ");
+}
+
+// The common file errors read in Japanese; each is a full sentence.
+TEST(SystemErrorTexts, CommonFileErrorsAreJapanese) {
+    for (const int error : {ENOENT, EACCES, EISDIR, ENOSPC, ENAMETOOLONG}) {
+        const std::string text = SystemErrorText(error);
+        EXPECT_TRUE(text.ends_with("。")) << error << ": " << text;
+        EXPECT_TRUE(CodePage::Utf8FitsAnsi(text)) << error << ": " << text;
+        EXPECT_EQ(text.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << error << ": " << text;
+    }
+    EXPECT_NE(SystemErrorText(ENOENT), SystemErrorText(EACCES));
+    EXPECT_NE(SystemErrorText(EISDIR), SystemErrorText(ENOSPC));
+    EXPECT_FALSE(SystemErrorText(EBADF).empty());
+}
+
+// The errors as the file operations raise them: the right class, the full path, the right reason.
+class FileErrors : public testing::Test {
+protected:
+    TempFolder folder;
+    StringList list;
+};
+
+TEST_F(FileErrors, LoadingAMissingFile) {
+    try {
+        list.LoadFromFile(folder / "JIGYOSYO.CSV");
+        FAIL() << "no error";
+    } catch (const EFOpenError& error) {
+        EXPECT_EQ(error.Message(), "ファイル " + (folder / "JIGYOSYO.CSV") + " は開けません。 " +
+                                       SystemErrorText(ENOENT) + " ");
+    }
+}
+
+TEST_F(FileErrors, LoadingAFolder) {
+    try {
+        list.LoadFromFile(folder.Path().string());
+        FAIL() << "no error";
+    } catch (const EFOpenError& error) {
+        EXPECT_EQ(error.Message(), "ファイル " + folder.Path().string() + " は開けません。 " +
+                                       SystemErrorText(EISDIR) + " ");
+    }
+}
+
+TEST_F(FileErrors, RelativePathIsShownInFull) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    std::string message;
+    try {
+        list.LoadFromFile("missing.csv");
+    } catch (const EFOpenError& error) {
+        message = error.Message();
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(message, "ファイル " + (folder / "missing.csv") + " は開けません。 " + SystemErrorText(ENOENT) + " ");
+}
+
+TEST_F(FileErrors, SavingIntoAMissingFolder) {
+    try {
+        list.SaveToFile(folder / "prefectures/a.dat");
+        FAIL() << "no error";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.Message(),
+                  "ファイル \"" + (folder / "prefectures/a.dat") + "\" を作成できません。" + SystemErrorText(ENOENT));
+    }
+}
+
+TEST_F(FileErrors, SavingWithANameTooLong) {
+    const std::string path = folder / std::string(300, 'x');
+    try {
+        list.SaveToFile(path);
+        FAIL() << "no error";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.Message(), "ファイル \"" + path + "\" を作成できません。" + SystemErrorText(ENAMETOOLONG));
+    }
+}
+
+TEST_F(FileErrors, SavingIntoAFolderWithoutWriteAccess) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may write into any folder; access denial cannot be shown";
+    }
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::string message;
+    try {
+        list.SaveToFile(folder / "a.dat");
+    } catch (const EFCreateError& error) {
+        message = error.Message();
+    }
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(message, "ファイル \"" + (folder / "a.dat") + "\" を作成できません。" + SystemErrorText(EACCES));
+}
+
+} // namespace
