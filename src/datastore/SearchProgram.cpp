@@ -252,13 +252,13 @@ AnsiString SearchProgram::SearchByPostalCode(AnsiString code) {
             for (const std::string& line : WorkLines->Lines()) {
                 recordFields.SetCommaText(line);
                 if (recordFields[0] == code) {
+                    // Built whole before it is added, so a short record adds nothing half-way.
+                    const AnsiString record = indexFields[2] + recordFields[1] + recordFields[2];
                     if (found) {
                         result += "\r\n";
                     }
                     found = true;
-                    result += indexFields[2];
-                    result += recordFields[1];
-                    result += recordFields[2];
+                    result += record;
                 }
             }
         }

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "datastore/SearchProgram.h"
+#include "platform/Exception.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string U(const std::string& ansi) { return CodePage::AnsiToUtf8(ansi); }
+std::string A(std::string_view utf8) { return CodePage::Utf8ToAnsi(utf8); }
+
+constexpr WindowHandle MainWindow = 0x1234;
+
+// 東京都 holds the cities A, A, B, A in this order of lines; 神奈川県's range overlaps 東京都's.
+class LookupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.WriteList({
+            Record("東京都", "千代田区", "丸の内", "１丁目", "甲商事", "1000005"),
+            Record("東京都", "千代田区", "大手町", "２丁目", "乙銀行", "1008001"),
+            Record("東京都", "港区", "芝", "１番", "丙電気", "1050014"),
+            Record("東京都", "千代田区", "永田町", "", "丁会館", "1000014"),
+            Record("神奈川県", "横浜市西区", "みなとみらい", "", "戊", "2200012"),
+            Record("神奈川県", "横浜市西区", "みなとみらい", "", "戊", "2200013"),
+            Record("神奈川県", "横浜市西区", "みなとみらい", "", "戊", "2200012"),
+            Record("神奈川県", "川崎市", "宮本町", "", "己", "1000014"),
+        });
+        store = std::make_unique<SearchProgram>(MainWindow, folder.AnsiRoot());
+        store->SplitByPrefecture();
+    }
+
+    TestFolder folder;
+    ReportRecorder recorder;
+    std::unique_ptr<SearchProgram> store;
+};
+
+TEST_F(LookupTest, GetCitiesListsEachRunOfEqualCitiesOnce) {
+    EXPECT_EQ(U(store->GetCities(A("東京都"))), "千代田区\n港区\n千代田区\n");
+    EXPECT_EQ(U(store->GetCities(A("神奈川県"))), "横浜市西区\n川崎市\n");
+    EXPECT_TRUE(recorder.Reports().empty());
+}
+
+TEST_F(LookupTest, GetPlacesReturnsTheFirstRunOfTheCityOnly) {
+    store->GetCities(A("東京都"));
+    EXPECT_EQ(U(store->GetPlaces(A("千代田区"))), "丸の内１丁目　甲商事\n大手町２丁目　乙銀行\n");
+    EXPECT_EQ(U(store->GetPlaces(A("港区"))), "芝１番　丙電気\n");
+    EXPECT_EQ(store->GetPlaces(A("新宿区")), "");
+    EXPECT_EQ(store->GetPlaces(""), "");
+}
+
+struct FindCase {
+    const char* City;
+    const char* Place;
+    const char* Expected;
+};
+
+void PrintTo(const FindCase& c, std::ostream* out) { *out << c.City << " / " << c.Place; }
+
+class FindPostalCodeTest : public LookupTest, public ::testing::WithParamInterface<FindCase> {};
+
+TEST_P(FindPostalCodeTest, ReturnsEveryCodeOfThePlaceEntryOnce) {
+    store->GetCities(A("神奈川県"));
+    const std::string result = store->FindPostalCode(A(GetParam().City), A(GetParam().Place));
+    EXPECT_EQ(U(result), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FindPostalCodeTest,
+                         ::testing::Values(FindCase{"横浜市西区", "みなとみらい　戊", "2200012\r\n2200013"},
+                                           FindCase{"川崎市", "宮本町　己", "1000014"},
+                                           FindCase{"川崎市", "みなとみらい　戊", "該当なし！"},
+                                           FindCase{"", "", "該当なし！"}));
+
+TEST_F(LookupTest, FindPostalCodeSkipsEmptyCodes) {
+    TestFolder::WriteBytes(folder.Cache() / "東京都.dat", A(",港区,芝　甲\r\n1050014,港区,芝　甲\r\n,港区,芝　乙\r\n"));
+    store->GetCities(A("東京都"));
+    EXPECT_EQ(store->FindPostalCode(A("港区"), A("芝　甲")), "1050014");
+    EXPECT_EQ(store->FindPostalCode(A("港区"), A("芝　乙")), SearchProgram::NoMatch);
+}
+
+TEST_F(LookupTest, SearchByPostalCodeSearchesEveryPrefectureWhoseRangeHoldsTheCode) {
+    EXPECT_EQ(U(store->SearchByPostalCode("1000014")), "東京都千代田区永田町　丁会館\r\n神奈川県川崎市宮本町　己");
+    EXPECT_EQ(U(store->GetPlaces(A("川崎市"))), "宮本町　己\n") << "WorkLines holds the last file searched";
+    EXPECT_EQ(U(store->SearchByPostalCode("2200012")), "神奈川県横浜市西区みなとみらい　戊\r\n"
+                                                        "神奈川県横浜市西区みなとみらい　戊");
+    EXPECT_TRUE(recorder.Reports().empty());
+}
+
+TEST_F(LookupTest, SearchByPostalCodeRangeEndsAndMisses) {
+    EXPECT_EQ(U(store->SearchByPostalCode("1000005")), "東京都千代田区丸の内１丁目　甲商事");
+    EXPECT_EQ(U(store->SearchByPostalCode("2200013")), "神奈川県横浜市西区みなとみらい　戊");
+    store->GetCities(A("東京都"));
+    EXPECT_EQ(store->SearchByPostalCode("1000006"), SearchProgram::NoMatch) << "in range, carried by none";
+    EXPECT_EQ(store->SearchByPostalCode(""), SearchProgram::NoMatch);
+    EXPECT_EQ(store->SearchByPostalCode("9999999"), SearchProgram::NoMatch);
+    EXPECT_EQ(U(store->GetCities(A("神奈川県"))), "横浜市西区\n川崎市\n");
+}
+
+TEST_F(LookupTest, GetCitiesReportsAMissingFileAndAnswersFromWhatWasLoaded) {
+    store->GetCities(A("東京都"));
+    fs::remove(folder.Cache() / "神奈川県.dat");
+    EXPECT_EQ(U(store->GetCities(A("神奈川県"))), "千代田区\n港区\n千代田区\n");
+    ASSERT_EQ(recorder.Reports().size(), 1u);
+    EXPECT_EQ(recorder.Reports()[0].Owner, MainWindow);
+    EXPECT_EQ(recorder.Reports()[0].Text, "ファイル " + (folder.Cache() / "神奈川県.dat").string() +
+                                              " は開けません。 指定されたファイルが見つかりません。 \n\n"
+                                              "例外（EFOpenError）が発生したため、アプリケーションを終了します！");
+    EXPECT_EQ(recorder.Terminations(), 1);
+}
+
+TEST_F(LookupTest, SearchByPostalCodeReportsAMissingFileAndReturnsWhatItFound) {
+    fs::remove(folder.Cache() / "神奈川県.dat");
+    EXPECT_EQ(U(store->SearchByPostalCode("1000014")), "東京都千代田区永田町　丁会館");
+    ASSERT_EQ(recorder.Reports().size(), 1u);
+    EXPECT_EQ(recorder.Reports()[0].Owner, MainWindow);
+    EXPECT_EQ(recorder.Terminations(), 1);
+}
+
+TEST_F(LookupTest, ShortRecordsEscapeTheUnguardedLookups) {
+    TestFolder::WriteBytes(folder.Cache() / "東京都.dat", A("1000005,千代田区\r\n"));
+    EXPECT_EQ(U(store->GetCities(A("東京都"))), "千代田区\n");
+    EXPECT_THROW(store->GetPlaces(A("千代田区")), EStringListError);
+    EXPECT_THROW(store->FindPostalCode(A("千代田区"), A("x")), EStringListError);
+    EXPECT_EQ(store->GetPlaces(A("港区")), "");
+    TestFolder::WriteBytes(folder.Cache() / "東京都.dat", A("1000005\r\n"));
+    EXPECT_THROW(store->GetCities(A("東京都")), EStringListError);
+    EXPECT_TRUE(recorder.Reports().empty());
+}
+
+TEST_F(LookupTest, ShortRecordInSearchByPostalCodeIsReported) {
+    TestFolder::WriteBytes(folder.Cache() / "東京都.dat", A("1000014,千代田区\r\n"));
+    EXPECT_EQ(store->SearchByPostalCode("1000014"), SearchProgram::NoMatch) << "no half-built record";
+    ASSERT_EQ(recorder.Reports().size(), 1u);
+    EXPECT_NE(recorder.Reports()[0].Text.find("（EStringListError）"), std::string::npos);
+}
+
+TEST_F(LookupTest, PrefectureArgumentCannotLeaveTheCacheFolder) {
+    TestFolder::WriteBytes(folder.Data() / "secret.dat", A("1,秘密,x\r\n"));
+    EXPECT_EQ(U(store->GetCities("../secret")), "横浜市西区\n川崎市\n") << "answered from the last file loaded";
+    ASSERT_EQ(recorder.Reports().size(), 1u);
+    EXPECT_NE(recorder.Reports()[0].Text.find((folder.Cache() / "%2E%2E%2Fsecret.dat").string()), std::string::npos);
+}
+
+} // namespace
