@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the whole suite with
+# warnings as errors, the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and each fuzz target for a bounded time.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$root/scripts/install-deps.sh"
+
+suite() {
+    local dir=$1
+    shift
+    cmake -S "$root" -B "$dir" -DMILTEA_WERROR=ON "$@" >/dev/null
+    cmake --build "$dir" -j"$jobs"
+    (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
+}
+
+echo "== Test suite"
+suite "$root/build-test" -DCMAKE_BUILD_TYPE=Debug
+echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMILTEA_SANITIZE=ON
+if [ -x "$root/scripts/fuzz.sh" ]; then
+    echo "== Fuzzing"
+    "$root/scripts/fuzz.sh" "${MILTEA_FUZZ_SECONDS:-60}"
+fi
