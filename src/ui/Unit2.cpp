@@ -1,3 +1,55 @@
 #include "ui/Unit2.h"
 
-TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {}
+#include <QIcon>
+
+#include "platform/CodePage.h"
+#include "ui/DownloadLink.h"
+#include "ui_Unit2.h"
+
+namespace {
+
+// Read relative to the current directory, like the download link file.
+constexpr const char* AboutDataFile = "data/about.dat";
+
+QString FromAnsi(const std::string& ansi) {
+    return QString::fromStdString(CodePage::AnsiToUtf8(ansi));
+}
+
+} // namespace
+
+// The pictures are compiled into a static library, whose resources must be registered by name.
+static void LoadAboutResources() {
+    Q_INIT_RESOURCE(About);
+}
+
+TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TAboutBox>()) {
+    LoadAboutResources();
+    ui->setupUi(this);
+    connect(ui->OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+    ShowProgramIcon();
+    ShowAboutTexts();
+    SizeLabelsToText();
+}
+
+TAboutBox::~TAboutBox() = default;
+
+void TAboutBox::OKButtonClick() {
+    accept();
+}
+
+// The form holds the 32 × 32 picture; the icon also carries a 64 × 64 one for high-density screens.
+void TAboutBox::ShowProgramIcon() {
+    const QIcon icon(QStringLiteral(":/about/images/ProgramIcon.png"));
+    ui->ProgramIcon->setPixmap(icon.pixmap(ui->ProgramIcon->size(), devicePixelRatio()));
+}
+
+void TAboutBox::ShowAboutTexts() {
+    const std::vector<std::string> lines = ReadNonEmptyLines(AboutDataFile).value_or(std::vector<std::string>{});
+    ui->Version->setText(lines.size() > 0 ? FromAnsi(lines[0]) : QStringLiteral("バージョンは不明です！"));
+    ui->Comments->setText(lines.size() > 1 ? FromAnsi(lines[1]) : QStringLiteral("データベース情報は不明です！"));
+}
+
+void TAboutBox::SizeLabelsToText() {
+    ui->ProductName->adjustSize();
+    ui->Version->adjustSize();
+}

@@ -1,11 +1,26 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 
-// The About box: icon, title, version and data texts read from data/about.dat, copyright.
-// Placeholder until the help menu is built.
+namespace Ui {
+class TAboutBox;
+}
+
+// The About box: the program icon, its name, the version and data texts of data/about.dat (read
+// once, when the box is created) and the copyright line. Modal; "閉じる" or Enter closes it.
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
     explicit TAboutBox(QWidget* owner = nullptr);
+    ~TAboutBox() override;
+
+private:
+    void OKButtonClick();
+    void ShowProgramIcon();
+    void ShowAboutTexts();
+    void SizeLabelsToText();
+
+    std::unique_ptr<Ui::TAboutBox> ui;
 };

@@ -1,0 +1,113 @@
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "CurrentFolder.h"
+#include "platform/CodePage.h"
+#include "ui/DownloadLink.h"
+#include "ui/Unit2.h"
+
+namespace {
+
+const QString UnknownVersion = QStringLiteral("バージョンは不明です！");
+const QString UnknownData = QStringLiteral("データベース情報は不明です！");
+
+QString LabelText(const TAboutBox& box, const char* name) {
+    const auto* label = box.findChild<QLabel*>(name);
+    return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(name));
+}
+
+struct AboutCase {
+    const char* Name;
+    const char* FileText; // UTF-8, written as code page 932; nullptr for no file
+    QString Version;
+    QString Comments;
+};
+
+void PrintTo(const AboutCase& testCase, std::ostream* out) {
+    *out << testCase.Name;
+}
+
+class AboutTextsTest : public testing::TestWithParam<AboutCase> {};
+
+TEST_P(AboutTextsTest, ComeFromTheFirstTwoNonEmptyLinesOfAboutDat) {
+    CurrentFolder folder;
+    if (GetParam().FileText) {
+        folder.WriteAnsi("data/about.dat", GetParam().FileText);
+    }
+    const TAboutBox box;
+    EXPECT_EQ(LabelText(box, "Version"), GetParam().Version);
+    EXPECT_EQ(LabelText(box, "Comments"), GetParam().Comments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AboutTextsTest,
+    testing::Values(AboutCase{"MissingFile", nullptr, UnknownVersion, UnknownData},
+                    AboutCase{"OnlyEmptyLines", "\r\n\n\r\n", UnknownVersion, UnknownData},
+                    AboutCase{"OneLine", "Version 5.0.0", "Version 5.0.0", UnknownData},
+                    AboutCase{"EmptyLineBetween", "Version 5.0.0\r\n\r\n見本データ（2026年12月）\r\n", "Version 5.0.0",
+                              "見本データ（2026年12月）"},
+                    AboutCase{"BlankLineCounts", "Version 5.0.0\n \n見本データ\n", "Version 5.0.0", " "},
+                    AboutCase{"ThreeOrMoreLines", "版 5\nデータ\n三行目\n四行目\n", "版 5", "データ"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(AboutBoxTest, ReadsAboutDatOnlyWhenCreated) {
+    CurrentFolder folder;
+    folder.WriteAnsi("data/about.dat", "Version 5.0.0\nデータ\n");
+    const TAboutBox box;
+    folder.WriteAnsi("data/about.dat", "Version 6\n別のデータ\n");
+    EXPECT_EQ(LabelText(box, "Version"), "Version 5.0.0");
+    EXPECT_EQ(LabelText(box, "Comments"), "データ");
+}
+
+TEST(AboutBoxTest, ShowsTitleIconCopyrightAndCloseButton) {
+    CurrentFolder folder;
+    const TAboutBox box;
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("本アプリケーションについて"));
+    EXPECT_EQ(box.size(), QSize(314, 248));
+    EXPECT_EQ(LabelText(box, "ProductName"), QStringLiteral("ミルテア"));
+    EXPECT_FALSE(LabelText(box, "Copyright").isEmpty());
+    const auto* icon = box.findChild<QLabel*>("ProgramIcon");
+    ASSERT_TRUE(icon);
+    EXPECT_FALSE(icon->pixmap().isNull());
+    const auto* close = box.findChild<QPushButton*>("OKButton");
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->text(), QStringLiteral("閉じる"));
+    EXPECT_TRUE(close->isDefault());
+}
+
+// Shows the box modally, as the help menu does, and presses a key once it is up. A box that does
+// not close is rejected after a while, so the test fails instead of hanging.
+int ExecAndPress(TAboutBox& box, Qt::Key key) {
+    QTimer::singleShot(0, &box, [&box, key] { QTest::keyClick(&box, key); });
+    QTimer::singleShot(5000, &box, [&box] { box.done(-1); });
+    return box.exec();
+}
+
+TEST(AboutBoxTest, EnterPressesCloseAndTheBoxCanBeShownAgain) {
+    CurrentFolder folder;
+    TAboutBox box;
+    EXPECT_EQ(ExecAndPress(box, Qt::Key_Return), QDialog::Accepted);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(ExecAndPress(box, Qt::Key_Enter), QDialog::Accepted);
+    EXPECT_EQ(LabelText(box, "Version"), UnknownVersion);
+}
+
+TEST(AboutBoxTest, ShippedAboutDatNamesThisVersionAndTheData) {
+    std::ifstream shipped(MILTEA_SHIPPED_ABOUT_FILE, std::ios::binary);
+    ASSERT_TRUE(shipped) << MILTEA_SHIPPED_ABOUT_FILE;
+    CurrentFolder folder;
+    folder.WriteBytes("data/about.dat", std::string(std::istreambuf_iterator<char>(shipped), {}));
+    const TAboutBox box;
+    EXPECT_EQ(LabelText(box, "Version"), QStringLiteral("Version " MILTEA_PRODUCT_VERSION));
+    EXPECT_NE(LabelText(box, "Comments"), UnknownData);
+}
+
+} // namespace
