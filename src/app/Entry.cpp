@@ -1,0 +1,55 @@
+#include "app/Entry.h"
+
+#include <memory>
+#include <optional>
+
+#include <QApplication>
+
+#include "app/Application.h"
+#include "app/TerminationSignals.h"
+#include "platform/Exception.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+namespace {
+
+void StartAndRun(const AnsiString& appDir) {
+    auto form1 = std::make_unique<TForm1>(appDir);
+    auto aboutBox = std::make_unique<TAboutBox>();
+    form1->SetAboutBox(aboutBox.get());
+    form1->show();
+    Application::Run();
+    aboutBox.reset();
+    form1.reset();
+}
+
+} // namespace
+
+int RunGuarded(const std::function<void()>& body) noexcept {
+    try {
+        try {
+            body();
+        } catch (const Exception&) {
+            throw;
+        } catch (...) {
+            throw Exception("");
+        }
+    } catch (const Exception& error) {
+        if (QCoreApplication::instance()) {
+            Application::ShowException(error);
+        }
+    }
+    return 0;
+}
+
+int MilteaMain(int& argc, char** argv, const AnsiString& appDir) {
+    std::optional<QApplication> application;
+    return RunGuarded([&] {
+        if (!QCoreApplication::instance()) {
+            application.emplace(argc, argv);
+        }
+        Application::Initialize();
+        InstallTerminationSignals();
+        StartAndRun(appDir);
+    });
+}

@@ -1,0 +1,56 @@
+#include "app/TerminationSignals.h"
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include "app/Application.h"
+
+namespace {
+
+// The signal handler writes one byte into the first socket; the event loop reads the second.
+int signalSockets[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalSockets[0], &byte, 1);
+}
+
+void ReadSignal() {
+    char byte = 0;
+    [[maybe_unused]] const auto read = ::read(signalSockets[1], &byte, 1);
+    Application::Terminate();
+}
+
+bool OpenSockets() {
+    if (signalSockets[0] >= 0) {
+        return true;
+    }
+    return ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) == 0;
+}
+
+void CatchSignal(int signalNumber) {
+    struct sigaction action = {};
+    action.sa_handler = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signalNumber, &action, nullptr);
+}
+
+} // namespace
+
+void InstallTerminationSignals() {
+    static QPointer<QSocketNotifier> notifier;
+    if (notifier || !OpenSockets()) {
+        return;
+    }
+    notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, &ReadSignal);
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        CatchSignal(signalNumber);
+    }
+}

@@ -1,0 +1,345 @@
+#include "ui/Unit1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+
+#include "app/Dialogs.h"
+#include "app/HandlerGuard.h"
+#include "datastore/SearchProgram.h"
+#include "platform/CodePage.h"
+#include "platform/StringList.h"
+#include "ui/DownloadLink.h"
+#include "ui/Unit2.h"
+#include "ui_Unit1.h"
+
+#include "images/About.xpm"
+#include "images/Exit.xpm"
+
+namespace {
+
+const QString NoneItem = QStringLiteral("（なし）");
+
+QString FromAnsi(std::string_view ansi) { return QString::fromStdString(CodePage::AnsiToUtf8(ansi)); }
+
+AnsiString ToAnsi(const QString& text) { return CodePage::Utf8ToAnsi(text.toStdString()); }
+
+// Fills a drop-down list with "（なし）" and the items of a newline list, and selects item 0. Each
+// item keeps the exact bytes it came from, because code page 932 has characters with two codes
+// and a round trip through Unicode would not give the same bytes back.
+void FillItems(QComboBox* comboBox, const AnsiString& newlineList) {
+    comboBox->clear();
+    comboBox->addItem(NoneItem, QByteArray::fromStdString(ToAnsi(NoneItem)));
+    for (const std::string_view item : SplitLines(newlineList)) {
+        comboBox->addItem(FromAnsi(item), QByteArray(item.data(), static_cast<qsizetype>(item.size())));
+    }
+    comboBox->setCurrentIndex(0);
+}
+
+// Sets a drop-down list back to "（なし）" alone and disables it.
+void ResetItems(QComboBox* comboBox) {
+    FillItems(comboBox, {});
+    comboBox->setEnabled(false);
+}
+
+// The bytes of the selected item of a drop-down list.
+AnsiString ChosenItem(const QComboBox* comboBox) { return comboBox->currentData().toByteArray().toStdString(); }
+
+bool IsSevenAsciiDigits(const QString& text) {
+    return text.size() == 7 && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+} // namespace
+
+TForm1::TForm1(AnsiString appDir, QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
+    ui->setupUi(this);
+    SetUpImages();
+    SetUpPopupMenus();
+    SetUpWindow();
+    BindEvents();
+    LastPrefectureIndex = 0;
+    LastCityIndex = 0;
+    Searcher = std::make_unique<SearchProgram>(static_cast<WindowHandle>(winId()), std::move(appDir));
+    FillItems(ui->ComboBox1, Searcher->SplitByPrefecture());
+}
+
+TForm1::~TForm1() { FormDestroy(); }
+
+void TForm1::SetUpImages() {
+    ImageList1 = {QIcon(QPixmap(Exit_xpm)), QIcon(QPixmap(About_xpm))};
+    ui->Exit1->setIcon(ImageList1[0]);
+    ui->ToolButton1->setIcon(ImageList1[0]);
+    ui->About1->setIcon(ImageList1[1]);
+    ui->ToolButton2->setIcon(ImageList1[1]);
+}
+
+void TForm1::SetUpPopupMenus() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupPaste1 = PopupMenu1->addAction(ui->EditPaste1->text(), ui->EditPaste1, &QAction::trigger);
+    PopupPaste1->setObjectName(QStringLiteral("PopupPaste1"));
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupCopy1 = PopupMenu2->addAction(ui->EditCopy1->text(), ui->EditCopy1, &QAction::trigger);
+    PopupCopy1->setObjectName(QStringLiteral("PopupCopy1"));
+    connect(ui->Edit1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        UpdateEditActions();
+        PopupMenu1->popup(ui->Edit1->mapToGlobal(at));
+    });
+    connect(ui->Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        UpdateEditActions();
+        PopupMenu2->popup(ui->Memo1->viewport()->mapToGlobal(at));
+    });
+}
+
+// Fixed size with a client area of 696 x 466 below the menu bar, no maximise box, centred on the
+// desktop; every control takes the window's font; the input method stays off where only digits
+// or list items are entered.
+void TForm1::SetUpWindow() {
+    setFont(Application::WindowFont());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    ui->ToolBar1->setContentsMargins(6, 0, 0, 0);
+    // The frame line runs through the middle of the caption, so the controls placed 16 pixels
+    // below the box's top stand inside the frame.
+    ui->GroupBox1->setStyleSheet(QStringLiteral(
+        "QGroupBox#GroupBox1 { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+        "QGroupBox#GroupBox1::title { subcontrol-origin: margin; subcontrol-position: top left; left: 8px;"
+        " padding: 0 2px; }"));
+    for (QWidget* widget : std::initializer_list<QWidget*>{ui->Edit1, ui->ComboBox1, ui->ComboBox2, ui->ComboBox3}) {
+        widget->setAttribute(Qt::WA_InputMethodEnabled, false);
+    }
+    for (QComboBox* comboBox : {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3}) {
+        comboBox->installEventFilter(this);
+    }
+    ui->Edit1->installEventFilter(this);
+    ui->Memo1->installEventFilter(this);
+    setFixedSize(696, 466 + ui->MainMenu1->sizeHint().height());
+    if (const QScreen* desktop = screen()) {
+        move(desktop->availableGeometry().center() - rect().center());
+    }
+}
+
+template <typename Sender, typename Signal>
+void TForm1::Bind(Sender* sender, Signal signal, void (TForm1::*handler)()) {
+    connect(sender, signal, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+}
+
+// Every event reaches its handler through the guard. A drop-down list's change is the user's
+// choice (also of the same item) or an arrow-key step, never a change made by the program; a
+// radio button's click is its becoming checked.
+void TForm1::BindEvents() {
+    connect(ui->RadioButton1, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked) {
+            Guarded([this] { RadioButton1Click(); });
+        }
+    });
+    connect(ui->RadioButton2, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked) {
+            Guarded([this] { RadioButton2Click(); });
+        }
+    });
+    Bind(ui->ComboBox1, &QComboBox::activated, &TForm1::ComboBox1Change);
+    Bind(ui->ComboBox2, &QComboBox::activated, &TForm1::ComboBox2Change);
+    Bind(ui->ComboBox3, &QComboBox::activated, &TForm1::ComboBox3Change);
+    Bind(ui->Edit1, &QLineEdit::textChanged, &TForm1::Edit1Change);
+    Bind(ui->Button1, &QPushButton::clicked, &TForm1::Button1Click);
+    Bind(ui->Button2, &QPushButton::clicked, &TForm1::Button2Click);
+    Bind(ui->Exit1, &QAction::triggered, &TForm1::Exit1Click);
+    Bind(ui->ToolButton1, &QToolButton::clicked, &TForm1::Exit1Click);
+    Bind(ui->About1, &QAction::triggered, &TForm1::About1Click);
+    Bind(ui->ToolButton2, &QToolButton::clicked, &TForm1::About1Click);
+    Bind(ui->Download1, &QAction::triggered, &TForm1::Download1Click);
+    Bind(ui->EditCopy1, &QAction::triggered, &TForm1::EditCopy1Execute);
+    Bind(ui->EditPaste1, &QAction::triggered, &TForm1::EditPaste1Execute);
+}
+
+// Backspace in a drop-down list raises its change event with the selection unchanged. In the edit
+// boxes the menu's shortcuts (Ctrl+A, Ctrl+E) go to the menu, not to the box.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::ShortcutOverride && (watched == ui->Edit1 || watched == ui->Memo1)) {
+        const QKeySequence pressed(key->keyCombination());
+        return pressed == ui->Exit1->shortcut() || pressed == ui->About1->shortcut();
+    }
+    if (event->type() != QEvent::KeyPress || key->key() != Qt::Key_Backspace || key->modifiers() != Qt::NoModifier) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (watched == ui->ComboBox1) {
+        Guarded([this] { ComboBox1Change(); });
+    } else if (watched == ui->ComboBox2) {
+        Guarded([this] { ComboBox2Change(); });
+    } else if (watched == ui->ComboBox3) {
+        Guarded([this] { ComboBox3Change(); });
+    } else {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    return true;
+}
+
+// Closing the window is a termination request; the window goes when the message loop has ended.
+void TForm1::closeEvent(QCloseEvent* event) {
+    Application::Terminate();
+    event->accept();
+}
+
+void TForm1::ResetResult() {
+    ui->Label6->setEnabled(false);
+    ui->Memo1->setPlainText({});
+    ui->Memo1->setEnabled(false);
+    ui->Button2->setEnabled(false);
+}
+
+void TForm1::ShowResult(const AnsiString& result) {
+    ui->Memo1->setPlainText(result == SearchProgram::NoMatch ? QStringLiteral("該当するデータが見つかりませんでした！")
+                                                         : FromAnsi(result));
+}
+
+void TForm1::ComboBox1Change() {
+    if (ui->ComboBox1->currentIndex() == LastPrefectureIndex) {
+        return;
+    }
+    LastCityIndex = 0;
+    ui->Label2->setEnabled(false);
+    ResetItems(ui->ComboBox2);
+    ui->Label3->setEnabled(false);
+    ResetItems(ui->ComboBox3);
+    ui->Button1->setEnabled(false);
+    ResetResult();
+    if (ui->ComboBox1->currentIndex() == 0) {
+        LastPrefectureIndex = 0;
+        return;
+    }
+    FillItems(ui->ComboBox2, Searcher->GetCities(ChosenItem(ui->ComboBox1)));
+    LastPrefectureIndex = ui->ComboBox1->currentIndex();
+    ui->Label2->setEnabled(true);
+    ui->ComboBox2->setEnabled(true);
+}
+
+void TForm1::ComboBox2Change() {
+    if (ui->ComboBox2->currentIndex() == LastCityIndex) {
+        return;
+    }
+    ui->Label3->setEnabled(false);
+    ResetItems(ui->ComboBox3);
+    ui->Button1->setEnabled(false);
+    ResetResult();
+    if (ui->ComboBox2->currentIndex() == 0) {
+        LastCityIndex = 0;
+        return;
+    }
+    FillItems(ui->ComboBox3, Searcher->GetPlaces(ChosenItem(ui->ComboBox2)));
+    LastCityIndex = ui->ComboBox2->currentIndex();
+    ui->Label3->setEnabled(true);
+    ui->ComboBox3->setEnabled(true);
+}
+
+void TForm1::ComboBox3Change() {
+    ui->Button1->setEnabled(ui->ComboBox3->currentIndex() != 0);
+    ResetResult();
+}
+
+void TForm1::RadioButton1Click() {
+    ui->Label1->setEnabled(true);
+    ui->ComboBox1->setEnabled(true);
+    ui->ComboBox1->setFocus();
+    ui->Label4->setEnabled(false);
+    ui->Edit1->setText({});
+    ui->Edit1->setEnabled(false);
+    ui->Label5->setEnabled(false);
+    ui->Button1->setEnabled(false);
+    ResetResult();
+}
+
+void TForm1::RadioButton2Click() {
+    LastPrefectureIndex = 0;
+    LastCityIndex = 0;
+    ui->Label1->setEnabled(false);
+    ui->ComboBox1->setCurrentIndex(0);
+    ui->ComboBox1->setEnabled(false);
+    ui->Label2->setEnabled(false);
+    ui->ComboBox2->setCurrentIndex(0);
+    ui->ComboBox2->setEnabled(false);
+    ui->Label3->setEnabled(false);
+    ui->ComboBox3->setCurrentIndex(0);
+    ui->ComboBox3->setEnabled(false);
+    ui->Label4->setEnabled(true);
+    ui->Edit1->setEnabled(true);
+    ui->Edit1->setFocus();
+    ui->Label5->setEnabled(true);
+    ui->Button1->setEnabled(false);
+    ResetResult();
+}
+
+void TForm1::Edit1Change() {
+    const QString code = ui->Edit1->text();
+    ResetResult();
+    ui->Button1->setEnabled(IsSevenAsciiDigits(code));
+}
+
+void TForm1::Button1Click() {
+    const AnsiString result = ui->RadioButton1->isChecked()
+                                  ? Searcher->FindPostalCode(ChosenItem(ui->ComboBox2), ChosenItem(ui->ComboBox3))
+                                  : Searcher->SearchByPostalCode(ToAnsi(ui->Edit1->text()));
+    ui->Button1->setEnabled(false);
+    ui->Label6->setEnabled(true);
+    ui->Memo1->setEnabled(true);
+    ShowResult(result);
+    ui->Button2->setEnabled(true);
+}
+
+// Copies the whole result, not only a selection.
+void TForm1::Button2Click() {
+    QGuiApplication::clipboard()->setText(ui->Memo1->toPlainText());
+    Dialogs::Current().ErrorBeep();
+    Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information,
+                                  QStringLiteral("検索結果をテキストデータとして任意の箇所に貼り付けられます！"));
+}
+
+void TForm1::Exit1Click() { Application::Terminate(); }
+
+void TForm1::About1Click() {
+    if (AboutBox) {
+        AboutBox->exec();
+    }
+}
+
+void TForm1::Download1Click() { OpenDownloadLink(this); }
+
+void TForm1::FormDestroy() { Searcher.reset(); }
+
+// Copy works on the focused edit box with a selection; paste on a focused box that is not
+// read-only while the clipboard holds text.
+void TForm1::UpdateEditActions() {
+    const QWidget* focused = QApplication::focusWidget();
+    const auto* line = qobject_cast<const QLineEdit*>(focused);
+    const auto* memo = qobject_cast<const QPlainTextEdit*>(focused);
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    const bool hasText = clipboard && clipboard->hasText();
+    ui->EditCopy1->setEnabled((line && line->hasSelectedText()) || (memo && memo->textCursor().hasSelection()));
+    ui->EditPaste1->setEnabled(hasText && ((line && !line->isReadOnly()) || (memo && !memo->isReadOnly())));
+    PopupCopy1->setEnabled(ui->EditCopy1->isEnabled());
+    PopupPaste1->setEnabled(ui->EditPaste1->isEnabled());
+}
+
+void TForm1::EditCopy1Execute() {
+    QWidget* focused = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focused)) {
+        line->copy();
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(focused)) {
+        memo->copy();
+    }
+}
+
+void TForm1::EditPaste1Execute() {
+    QWidget* focused = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focused)) {
+        line->paste();
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(focused)) {
+        memo->paste();
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include <QIcon>
+#include <QMainWindow>
+
+#include "app/Application.h"
+#include "platform/AnsiString.h"
+
+class QComboBox;
+class QMenu;
+class SearchProgram;
+class TAboutBox;
+
+namespace Ui {
+class TForm1;
+}
+
+// The main window: the search by location (prefecture, city, place entry from three drop-down
+// lists) and the search by postal code, the result box with its copy button, the menu and the
+// tool bar. It owns the data store and hands it the exact code-page-932 bytes of each choice.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Loads <appDir>/data/JIGYOSYO.CSV through the data store and fills the prefecture list.
+    explicit TForm1(AnsiString appDir = Application::ExeDir(), QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The About box that About1Click shows; the shell creates it after the window.
+    void SetAboutBox(TAboutBox* aboutBox) { AboutBox = aboutBox; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void ComboBox1Change();
+    void ComboBox2Change();
+    void ComboBox3Change();
+    void Edit1Change();
+    void Button1Click();
+    void Button2Click();
+    void Exit1Click();
+    void About1Click();
+    void Download1Click();
+    void FormDestroy();
+
+    void EditCopy1Execute();
+    void EditPaste1Execute();
+    void UpdateEditActions();
+
+    void SetUpImages();
+    void SetUpPopupMenus();
+    void SetUpWindow();
+    void BindEvents();
+    template <typename Sender, typename Signal>
+    void Bind(Sender* sender, Signal signal, void (TForm1::*handler)());
+
+    void ResetResult();
+    void ShowResult(const AnsiString& result);
+
+    std::unique_ptr<Ui::TForm1> ui;
+    int LastPrefectureIndex = 0;
+    int LastCityIndex = 0;
+    std::unique_ptr<SearchProgram> Searcher;
+
+    std::array<QIcon, 2> ImageList1;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QAction* PopupPaste1 = nullptr;
+    QAction* PopupCopy1 = nullptr;
+    TAboutBox* AboutBox = nullptr;
+};
