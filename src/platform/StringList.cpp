@@ -1,6 +1,8 @@
 #include "platform/StringList.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
@@ -29,24 +31,47 @@ std::string DecodeFileText(std::string bytes) {
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
+    const char* const end = text.data() + text.size();
+    // The next CR and the next LF, each searched again only once passed.
+    auto next = [end](const char* from, char c) {
+        const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
+        return found ? static_cast<const char*>(found) : end;
+    };
+    const char* p = text.data();
+    const char* cr = next(p, '\r');
+    const char* lf = next(p, '\n');
+    while (p != end) {
+        if (cr < p) {
+            cr = next(p, '\r');
+        }
+        if (lf < p) {
+            lf = next(p, '\n');
+        }
+        const char* lineBreak = std::min(cr, lf);
+        lines.emplace_back(p, static_cast<std::size_t>(lineBreak - p));
+        if (lineBreak == end) {
             break;
         }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') {
-            ++start;
+        p = lineBreak + 1;
+        if (*lineBreak == '\r' && p != end && *p == '\n') {
+            ++p;
         }
     }
     return lines;
 }
 
+// Field strings left over from the previous line are reused, so splitting line after line of
+// the same shape allocates nothing.
 void SplitCommaText(std::string_view line, std::vector<std::string>& fields) {
-    fields.clear();
+    std::size_t count = 0;
+    auto nextField = [&]() -> std::string& {
+        if (count == fields.size()) {
+            fields.emplace_back();
+        }
+        std::string& field = fields[count++];
+        field.clear();
+        return field;
+    };
     std::size_t i = 0;
     const std::size_t n = line.size();
     auto skipBlanks = [&] {
@@ -56,7 +81,7 @@ void SplitCommaText(std::string_view line, std::vector<std::string>& fields) {
     };
     skipBlanks();
     while (i < n) {
-        std::string& field = fields.emplace_back();
+        std::string& field = nextField();
         if (line[i] == '"') {
             ++i;
             while (i < n) {
@@ -86,12 +111,13 @@ void SplitCommaText(std::string_view line, std::vector<std::string>& fields) {
         if (i < n && line[i] == ',') {
             ++i;
             if (i == n) {
-                fields.emplace_back();
+                nextField();
                 break;
             }
             skipBlanks();
         }
     }
+    fields.resize(count);
 }
 
 void StringList::LoadFromFile(const AnsiString& path) { SetText(DecodeFileText(FileSystem::ReadFile(path))); }
@@ -119,10 +145,8 @@ const std::string& StringList::Strings(long long index) const {
 void StringList::SetCommaText(std::string_view line) { SplitCommaText(line, lines_); }
 
 void StringList::SetText(std::string_view text) {
-    lines_.clear();
-    for (const std::string_view line : SplitLines(text)) {
-        lines_.emplace_back(line);
-    }
+    const std::vector<std::string_view> lines = SplitLines(text);
+    lines_.assign(lines.begin(), lines.end());
 }
 
 std::string StringList::Text() const {
