@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ListFolder.h"
+#include "SampleList.h"
+#include "ToolProcess.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class BatchTest : public testing::Test {
+protected:
+    void SetUp() override { folder_.WriteList(SampleListLines()); }
+
+    ToolResult Batch(const std::string& input, bool json = false) {
+        std::vector<std::string> arguments{"--dir", folder_.Path(), "batch"};
+        if (json) {
+            arguments.push_back("--json");
+        }
+        ToolResult result = RunTool(arguments, input);
+        EXPECT_FALSE(folder_.CacheExists());
+        return result;
+    }
+
+    ListFolder folder_;
+};
+
+// The operations act on the data store exactly as the window's calls do: places and find answer
+// from the prefecture loaded last, which a search by code replaces.
+TEST_F(BatchTest, KeepsTheDataStoreStateFromLineToLine) {
+    const ToolResult result = Batch("cities\t東京都\n"
+                                    "places\t千代田区\n"
+                                    "find\t中央区\t銀座２丁目　株式会社Ｄ\n"
+                                    "code\t5308001\n"
+                                    "places\t千代田区\n"
+                                    "find\t大阪市北区\t梅田１丁目　株式会社Ｅ\n"
+                                    "code\t1008002\n");
+    const std::vector<std::string> expected{
+        "千代田区\t中央区",
+        "丸の内１丁目　株式会社Ａ\t丸の内２丁目　株式会社Ｂ",
+        "1048001\t1048002",
+        "大阪府大阪市北区梅田１丁目　株式会社Ｅ",
+        "",
+        "5308001",
+        "東京都千代田区丸の内２丁目　株式会社Ｂ\t大阪府大阪市北区梅田２丁目　株式会社Ｂ",
+    };
+    EXPECT_EQ(Lines(result.Out), expected);
+    EXPECT_EQ(result.Status, 1) << result.Err;
+}
+
+TEST_F(BatchTest, AllFoundGivesStatus0AndAcceptsCrLfAndBlankLines) {
+    const ToolResult result = Batch("cities\t大阪府\r\n\nfind\t大阪市北区\t梅田２丁目　株式会社Ｂ\r\n");
+    EXPECT_EQ(Lines(result.Out), (std::vector<std::string>{"大阪市北区", "1008002"}));
+    EXPECT_EQ(result.Status, 0) << result.Err;
+}
+
+// Each bad line gets an empty answer, a message naming its line and status 2; the lines after it
+// are still answered.
+TEST_F(BatchTest, BadLinesAreReportedAndTheBatchGoesOn) {
+    const ToolResult result = Batch("zip\t1008001\n"
+                                    "find\t千代田区\n"
+                                    "cities\t\xff\n"
+                                    "cities\t𠮷\n"
+                                    "code\t1048003\n");
+    EXPECT_EQ(Lines(result.Out), (std::vector<std::string>{"", "", "", "", "東京都中央区銀座３丁目　株式会社髙島屋"}));
+    EXPECT_EQ(result.Status, 2);
+    for (const char* part : {"1 行目", "zip", "2 行目", "find<TAB>", "3 行目", "UTF-8", "4 行目", "U+20BB7"}) {
+        EXPECT_NE(result.Err.find(part), std::string::npos) << part << "\n" << result.Err;
+    }
+    EXPECT_EQ(result.Err.find("5 行目"), std::string::npos) << result.Err;
+}
+
+TEST_F(BatchTest, JsonGivesOneObjectPerLineWithErrorsMarked) {
+    const ToolResult result = Batch("cities\t東京都\nfind\t中央区\t銀座２丁目　株式会社Ｄ\ncode\n", true);
+    const std::vector<std::string> lines = Lines(result.Out);
+    ASSERT_EQ(lines.size(), 3u);
+    const nlohmann::json found = nlohmann::json::parse(lines[1]);
+    EXPECT_EQ(found["operation"], "find");
+    EXPECT_EQ(found["arguments"], (nlohmann::json{{"city", "中央区"}, {"place", "銀座２丁目　株式会社Ｄ"}}));
+    EXPECT_EQ(found["items"], (nlohmann::json{"1048001", "1048002"}));
+    EXPECT_EQ(found["found"], true);
+    EXPECT_EQ(found["line"], 2);
+    const nlohmann::json failed = nlohmann::json::parse(lines[2]);
+    EXPECT_EQ(failed["found"], false);
+    EXPECT_EQ(failed["line"], 3);
+    EXPECT_TRUE(failed.contains("error"));
+}
+
+// A record line with two fields makes places and find fail with the string list's index error,
+// which nothing in the data store catches: that line fails, the batch goes on.
+TEST_F(BatchTest, UnguardedFailureFailsOnlyItsLine) {
+    const ToolResult result = Batch("cities\t沖縄県\n"
+                                    "places\t" + BrokenCity + "\n"
+                                    "find\t" + BrokenCity + "\tx\n"
+                                    "cities\t大阪府\n");
+    EXPECT_EQ(Lines(result.Out), (std::vector<std::string>{BrokenCity, "", "", "大阪市北区"}));
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_NE(result.Err.find("2 行目"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("EStringListError"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("3 行目"), std::string::npos) << result.Err;
+}
+
+// A prefecture file that cannot be loaded is a data error: the report goes to standard error, the
+// answer the data store still gives is printed, and the batch ends there with status 2.
+TEST_F(BatchTest, DataErrorEndsTheBatchAfterItsAnswer) {
+    const ToolResult result = Batch("cities\t東京都\ncities\t北海道\ncode\t1008001\n");
+    const std::vector<std::string> lines = Lines(result.Out);
+    ASSERT_EQ(lines.size(), 2u) << result.Out;
+    EXPECT_EQ(lines[1], "千代田区\t中央区");
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_NE(result.Err.find("例外 - ミルテア"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("北海道.dat は開けません。"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("例外（EFOpenError）が発生したため、アプリケーションを終了します！"), std::string::npos);
+}
+
+TEST_F(BatchTest, EmptyInputAnswersNothing) {
+    const ToolResult result = Batch("");
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Status, 0);
+}
+
+class BatchSignalTest : public testing::TestWithParam<int> {};
+
+// A signal while the batch waits for input ends the tool through normal destruction.
+TEST_P(BatchSignalTest, RemovesTheCacheAndReportsTheSignal) {
+    ListFolder folder;
+    folder.WriteList(SampleListLines());
+    RunningTool tool({"--dir", folder.Path(), "batch"});
+    tool.Send("cities\t大阪府\n");
+    ASSERT_EQ(tool.ReadLine(), "大阪市北区");
+    ASSERT_TRUE(folder.CacheExists());
+    tool.Signal(GetParam());
+    EXPECT_EQ(tool.Wait(), 128 + GetParam());
+    EXPECT_FALSE(folder.CacheExists());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, BatchSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP));
+
+TEST(BatchOutput, ClosedOutputEndsTheBatchWithStatus2) {
+    ListFolder folder;
+    folder.WriteList(SampleListLines());
+    RunningTool tool({"--dir", folder.Path(), "batch"});
+    tool.Send("cities\t大阪府\n");
+    ASSERT_EQ(tool.ReadLine(), "大阪市北区");
+    tool.CloseOutput();
+    tool.Send("cities\t東京都\ncities\t東京都\n");
+    EXPECT_EQ(tool.Wait(), 2);
+    EXPECT_FALSE(folder.CacheExists());
+}
+
+} // namespace

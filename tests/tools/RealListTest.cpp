@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ListFolder.h"
+#include "ToolProcess.h"
+#include "platform/CodePage.h"
+#include "platform/StringList.h"
+
+namespace {
+
+// One establishment of Japan Post's list, in UTF-8.
+struct Establishment {
+    std::string Prefecture;
+    std::string City;
+    std::string Place;
+    std::string Code;
+};
+
+std::vector<Establishment> ReadRealList(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string text = bytes.str();
+    std::vector<Establishment> list;
+    std::vector<std::string> fields;
+    for (const std::string_view line : SplitLines(text)) {
+        SplitCommaText(line, fields);
+        const auto utf8 = [&fields](int i) { return CodePage::AnsiToUtf8(fields.at(i)); };
+        list.push_back({utf8(3), utf8(4), utf8(5) + utf8(6) + "　" + utf8(2), utf8(7)});
+    }
+    return list;
+}
+
+std::vector<nlohmann::json> JsonLines(const std::string& text) {
+    std::vector<nlohmann::json> answers;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        answers.push_back(nlohmann::json::parse(line));
+    }
+    return answers;
+}
+
+bool Holds(const nlohmann::json& items, const std::string& item) {
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+class RealListTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (std::filesystem::exists(MILTEA_REAL_LIST)) {
+            list_ = new std::vector<Establishment>(ReadRealList(MILTEA_REAL_LIST));
+        }
+    }
+    static void TearDownTestSuite() {
+        delete list_;
+        list_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (list_ == nullptr) {
+            GTEST_SKIP() << "Japan Post's list is not at " << MILTEA_REAL_LIST;
+        }
+        folder_.LinkList(MILTEA_REAL_LIST);
+    }
+
+    ToolResult Batch(const std::string& input) {
+        ToolResult result = RunTool({"--dir", folder_.Path(), "--json", "batch"}, input);
+        EXPECT_FALSE(folder_.CacheExists());
+        return result;
+    }
+
+    static std::vector<Establishment>* list_;
+    ListFolder folder_;
+};
+
+std::vector<Establishment>* RealListTest::list_ = nullptr;
+
+TEST_F(RealListTest, EveryCodeFindsEveryEstablishmentThatCarriesIt) {
+    std::map<std::string, std::set<std::string>> recordsByCode;
+    for (const Establishment& e : *list_) {
+        recordsByCode[e.Code].insert(e.Prefecture + e.City + e.Place);
+    }
+    std::string input;
+    for (const auto& [code, records] : recordsByCode) {
+        input += "code\t" + code + "\n";
+    }
+    const ToolResult result = Batch(input);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    const std::vector<nlohmann::json> answers = JsonLines(result.Out);
+    ASSERT_EQ(answers.size(), recordsByCode.size());
+    auto expected = recordsByCode.begin();
+    for (const nlohmann::json& answer : answers) {
+        ASSERT_EQ(answer["arguments"]["code"], expected->first);
+        for (const std::string& record : expected->second) {
+            EXPECT_TRUE(Holds(answer["items"], record)) << expected->first << " " << record;
+        }
+        ++expected;
+    }
+}
+
+// After each prefecture's cities, every place entry of the prefecture is asked for by city and
+// place entry; each answer holds the establishment's code.
+TEST_F(RealListTest, EveryPlaceEntryFindsItsCode) {
+    std::string input;
+    std::vector<const Establishment*> asked;
+    std::string prefecture;
+    for (const Establishment& e : *list_) {
+        if (e.Prefecture != prefecture) {
+            prefecture = e.Prefecture;
+            input += "cities\t" + prefecture + "\n";
+            asked.push_back(nullptr);
+        }
+        input += "find\t" + e.City + "\t" + e.Place + "\n";
+        asked.push_back(&e);
+    }
+    const ToolResult result = Batch(input);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    const std::vector<nlohmann::json> answers = JsonLines(result.Out);
+    ASSERT_EQ(answers.size(), asked.size());
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        if (asked[i] != nullptr) {
+            EXPECT_TRUE(Holds(answers[i]["items"], asked[i]->Code)) << asked[i]->City << " " << asked[i]->Place;
+        }
+    }
+}
+
+} // namespace

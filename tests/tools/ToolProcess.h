@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// What one run of miltea-lookup gave back.
+struct ToolResult {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs miltea-lookup with the arguments, feeds it the input and waits for it to end.
+ToolResult RunTool(const std::vector<std::string>& arguments, const std::string& input = "");
+
+// The exit status of a child as the shell reports it: its own code, or 128 + the signal that ended it.
+int ShellStatus(int waitStatus);
+
+// miltea-lookup running in the background with standard input and output on pipes, for tests that
+// talk to it line by line, signal it or close its output.
+class RunningTool {
+public:
+    explicit RunningTool(const std::vector<std::string>& arguments);
+    ~RunningTool();
+    RunningTool(const RunningTool&) = delete;
+    RunningTool& operator=(const RunningTool&) = delete;
+
+    void Send(const std::string& text);
+    // One line of its output without the line feed; empty when the output ended.
+    std::string ReadLine();
+    void CloseOutput();
+    void Signal(int signalNumber);
+    int Wait();
+
+private:
+    pid_t pid_ = -1;
+    int toTool_ = -1;
+    int fromTool_ = -1;
+};

@@ -1,0 +1,125 @@
+#include "BatchRunner.h"
+
+#include <array>
+#include <exception>
+
+#include "DataErrorRecorder.h"
+#include "InputCheck.h"
+#include "Interruption.h"
+#include "platform/Exception.h"
+
+namespace {
+
+struct BatchOperation {
+    std::string_view Name;
+    std::size_t ArgumentCount;
+    std::string_view Form;
+    Answer (*Call)(LookupSession& session, const std::vector<std::string>& fields);
+};
+
+const std::array<BatchOperation, 4> Operations{{
+    {"cities", 1, "cities<TAB>都道府県", [](LookupSession& s, const auto& f) { return s.DirectCities(f[1]); }},
+    {"places", 1, "places<TAB>市区町村", [](LookupSession& s, const auto& f) { return s.DirectPlaces(f[1]); }},
+    {"find", 2, "find<TAB>市区町村<TAB>事業所", [](LookupSession& s, const auto& f) { return s.DirectFind(f[1], f[2]); }},
+    {"code", 1, "code<TAB>郵便番号", [](LookupSession& s, const auto& f) { return s.DirectCode(f[1]); }},
+}};
+
+const BatchOperation* FindOperation(std::string_view name) {
+    for (const BatchOperation& operation : Operations) {
+        if (operation.Name == name) {
+            return &operation;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> SplitTabs(std::string_view line) {
+    std::vector<std::string> fields;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = line.find('\t', at);
+        fields.emplace_back(line.substr(at, end - at));
+        if (end == std::string_view::npos) {
+            return fields;
+        }
+        at = end + 1;
+    }
+}
+
+Answer ErrorAnswer(std::string message) {
+    Answer answer;
+    answer.Error = std::move(message);
+    return answer;
+}
+
+std::string FieldsProblem(const std::vector<std::string>& fields) {
+    for (const std::string& field : fields) {
+        std::string problem = InputCheck::Problem(field);
+        if (!problem.empty()) {
+            return problem;
+        }
+    }
+    return {};
+}
+
+std::string ArgumentCountProblem(const BatchOperation& operation) {
+    return "「" + std::string(operation.Name) + "」の引数は " + std::to_string(operation.ArgumentCount) +
+           " つです: " + std::string(operation.Form) + " (" + std::string(operation.Name) + " takes " +
+           std::to_string(operation.ArgumentCount) + " argument(s), separated by tabs)";
+}
+
+} // namespace
+
+void BatchRunner::Run(std::istream& in, ExitStatus& status) {
+    std::string line;
+    for (std::size_t lineNumber = 1; !MustStop() && std::getline(in, line); ++lineNumber) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty()) {
+            continue;
+        }
+        Answer answer = AnswerLine(line);
+        answer.Line = lineNumber;
+        if (!answer.Error.empty()) {
+            messages_ << lineNumber << " 行目 (line " << lineNumber << "): " << answer.Error << std::endl;
+            status.Note(ExitStatus::Failed);
+        } else {
+            status.NoteAnswer(answer.Found);
+        }
+        writer_.Write(answer);
+    }
+}
+
+Answer BatchRunner::AnswerLine(std::string_view line) {
+    const std::vector<std::string> fields = SplitTabs(line);
+    if (std::string problem = FieldsProblem(fields); !problem.empty()) {
+        return ErrorAnswer(std::move(problem));
+    }
+    Answer answer = Ask(fields);
+    if (answer.Operation.empty()) {
+        answer.Operation = fields.front();
+    }
+    return answer;
+}
+
+Answer BatchRunner::Ask(const std::vector<std::string>& fields) {
+    const BatchOperation* operation = FindOperation(fields.front());
+    if (operation == nullptr) {
+        return ErrorAnswer("不明な操作「" + fields.front() + "」です。cities, places, find, code のどれかを使ってください。" +
+                           "(unknown operation: use cities, places, find or code)");
+    }
+    if (fields.size() != operation->ArgumentCount + 1) {
+        return ErrorAnswer(ArgumentCountProblem(*operation));
+    }
+    try {
+        return operation->Call(session_, fields);
+    } catch (const Exception& error) {
+        return ErrorAnswer(error.Message() + "（" + error.ClassName() + "）");
+    } catch (const std::exception& error) {
+        return ErrorAnswer(std::string("処理を続けられません。(operation failed) ") + error.what());
+    }
+}
+
+bool BatchRunner::MustStop() const {
+    return DataErrorRecorder::Happened() || Interruption::Signal() != 0 || !writer_.Good();
+}

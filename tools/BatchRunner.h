@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AnswerWriter.h"
+#include "ExitStatus.h"
+#include "LookupSession.h"
+
+// Answers one operation per line of an input stream, in order, through the direct operations of
+// one session, so the data store's state carries over from line to line. A line is the operation's
+// name and its arguments separated by tabs; a CR before the line feed is dropped and an empty line
+// is skipped. A line that cannot be answered gets an answer with an error, a message and status 2,
+// and the batch goes on. After a data error, an interruption or a failed write it stops once the
+// current answer is written.
+class BatchRunner {
+public:
+    BatchRunner(LookupSession& session, AnswerWriter& writer, std::ostream& messages)
+        : session_(session), writer_(writer), messages_(messages) {}
+
+    void Run(std::istream& in, ExitStatus& status);
+
+private:
+    Answer AnswerLine(std::string_view line);
+    Answer Ask(const std::vector<std::string>& fields);
+    bool MustStop() const;
+
+    LookupSession& session_;
+    AnswerWriter& writer_;
+    std::ostream& messages_;
+};

@@ -1,0 +1,41 @@
+#include "Interruption.h"
+
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t receivedSignal = 0;
+
+extern "C" void RecordSignal(int signalNumber) {
+    receivedSignal = signalNumber;
+}
+
+void Handle(int signalNumber) {
+    struct sigaction action {};
+    action.sa_handler = RecordSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a read that waits for input must return so the tool can end.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(signalNumber, &action, nullptr);
+}
+
+} // namespace
+
+namespace Interruption {
+
+void Install() {
+    Handle(SIGINT);
+    Handle(SIGTERM);
+    Handle(SIGHUP);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+int Signal() noexcept {
+    return receivedSignal;
+}
+
+int ExitCode() noexcept {
+    return 128 + receivedSignal;
+}
+
+} // namespace Interruption

@@ -1,0 +1,155 @@
+#include "LookupSession.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/CodePage.h"
+
+namespace {
+
+// The items of a newline list: each item is followed by one "\n".
+std::vector<AnsiString> NewlineListItems(std::string_view list) {
+    std::vector<AnsiString> items;
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = std::min(list.find('\n', at), list.size());
+        items.emplace_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return items;
+}
+
+// The items of a result joined by "\r\n", or none for the no-match marker.
+std::vector<AnsiString> JoinedItems(std::string_view joined) {
+    std::vector<AnsiString> items;
+    if (joined == SearchProgram::NoMatch) {
+        return items;
+    }
+    for (std::size_t at = 0;;) {
+        const std::size_t end = joined.find("\r\n", at);
+        items.emplace_back(joined.substr(at, end - at));
+        if (end == std::string_view::npos) {
+            return items;
+        }
+        at = end + 2;
+    }
+}
+
+Answer MakeAnswer(std::string operation, std::vector<std::pair<std::string, std::string>> arguments) {
+    Answer answer;
+    answer.Operation = std::move(operation);
+    answer.Arguments = std::move(arguments);
+    return answer;
+}
+
+// Fills the answer's items with the data store's byte strings, each converted to UTF-8.
+Answer WithItems(Answer answer, const std::vector<AnsiString>& items) {
+    for (const AnsiString& item : items) {
+        answer.Items.push_back({CodePage::AnsiToUtf8(item)});
+    }
+    answer.Found = !answer.Items.empty();
+    return answer;
+}
+
+// The longest of the names that begins the text, or the empty name.
+AnsiString LongestPrefix(const std::vector<AnsiString>& names, std::string_view text) {
+    AnsiString longest;
+    for (const AnsiString& name : names) {
+        if (name.size() > longest.size() && text.starts_with(name)) {
+            longest = name;
+        }
+    }
+    return longest;
+}
+
+} // namespace
+
+LookupSession::LookupSession(AnsiString appDir) : Searcher(NoWindow, std::move(appDir)) {
+    PrefectureNames = NewlineListItems(Searcher.SplitByPrefecture());
+}
+
+Answer LookupSession::Prefectures() const {
+    return WithItems(MakeAnswer("prefectures", {}), PrefectureNames);
+}
+
+Answer LookupSession::Cities(const std::string& prefecture) {
+    Answer answer = MakeAnswer("cities", {{"prefecture", prefecture}});
+    const AnsiString ansiPrefecture = CodePage::Utf8ToAnsi(prefecture);
+    if (!IsPrefecture(ansiPrefecture)) {
+        return answer;
+    }
+    return WithItems(std::move(answer), NewlineListItems(Searcher.GetCities(ansiPrefecture)));
+}
+
+Answer LookupSession::Places(const std::string& prefecture, const std::string& city) {
+    Answer answer = MakeAnswer("places", {{"prefecture", prefecture}, {"city", city}});
+    const AnsiString ansiPrefecture = CodePage::Utf8ToAnsi(prefecture);
+    if (!IsPrefecture(ansiPrefecture)) {
+        return answer;
+    }
+    Searcher.GetCities(ansiPrefecture);
+    return WithItems(std::move(answer), NewlineListItems(Searcher.GetPlaces(CodePage::Utf8ToAnsi(city))));
+}
+
+Answer LookupSession::Find(const std::string& prefecture, const std::string& city, const std::string& place) {
+    Answer answer = MakeAnswer("find", {{"prefecture", prefecture}, {"city", city}, {"place", place}});
+    const AnsiString ansiPrefecture = CodePage::Utf8ToAnsi(prefecture);
+    if (!IsPrefecture(ansiPrefecture)) {
+        return answer;
+    }
+    Searcher.GetCities(ansiPrefecture);
+    const AnsiString codes = Searcher.FindPostalCode(CodePage::Utf8ToAnsi(city), CodePage::Utf8ToAnsi(place));
+    return WithItems(std::move(answer), JoinedItems(codes));
+}
+
+Answer LookupSession::Code(const std::string& code) {
+    Answer answer = MakeAnswer("code", {{"code", code}});
+    answer.ColumnNames = {"prefecture", "city", "place"};
+    for (const AnsiString& record : JoinedItems(Searcher.SearchByPostalCode(CodePage::Utf8ToAnsi(code)))) {
+        answer.Items.push_back(CodeRecordColumns(record));
+    }
+    answer.Found = !answer.Items.empty();
+    return answer;
+}
+
+Answer LookupSession::DirectCities(const std::string& prefecture) {
+    const AnsiString cities = Searcher.GetCities(CodePage::Utf8ToAnsi(prefecture));
+    return WithItems(MakeAnswer("cities", {{"prefecture", prefecture}}), NewlineListItems(cities));
+}
+
+Answer LookupSession::DirectPlaces(const std::string& city) {
+    const AnsiString places = Searcher.GetPlaces(CodePage::Utf8ToAnsi(city));
+    return WithItems(MakeAnswer("places", {{"city", city}}), NewlineListItems(places));
+}
+
+Answer LookupSession::DirectFind(const std::string& city, const std::string& place) {
+    const AnsiString codes = Searcher.FindPostalCode(CodePage::Utf8ToAnsi(city), CodePage::Utf8ToAnsi(place));
+    return WithItems(MakeAnswer("find", {{"city", city}, {"place", place}}), JoinedItems(codes));
+}
+
+Answer LookupSession::DirectCode(const std::string& code) {
+    const AnsiString records = Searcher.SearchByPostalCode(CodePage::Utf8ToAnsi(code));
+    return WithItems(MakeAnswer("code", {{"code", code}}), JoinedItems(records));
+}
+
+bool LookupSession::IsPrefecture(const AnsiString& prefecture) const {
+    return std::find(PrefectureNames.begin(), PrefectureNames.end(), prefecture) != PrefectureNames.end();
+}
+
+const std::vector<AnsiString>& LookupSession::CitiesOf(const AnsiString& prefecture) {
+    auto cached = CityCache.find(prefecture);
+    if (cached == CityCache.end()) {
+        cached = CityCache.emplace(prefecture, NewlineListItems(Searcher.GetCities(prefecture))).first;
+    }
+    return cached->second;
+}
+
+// A record of a search by code is prefecture, city and place entry with nothing between them: the
+// prefecture is the longest known name that begins it, the city the longest of its cities that
+// begins the rest.
+std::vector<std::string> LookupSession::CodeRecordColumns(const AnsiString& record) {
+    const AnsiString prefecture = LongestPrefix(PrefectureNames, record);
+    const std::string_view rest = std::string_view(record).substr(prefecture.size());
+    const AnsiString city = prefecture.empty() ? AnsiString() : LongestPrefix(CitiesOf(prefecture), rest);
+    const std::string_view place = rest.substr(city.size());
+    return {CodePage::AnsiToUtf8(prefecture), CodePage::AnsiToUtf8(city), CodePage::AnsiToUtf8(place)};
+}

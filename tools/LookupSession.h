@@ -1,0 +1,38 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Answer.h"
+#include "datastore/SearchProgram.h"
+
+// The data store for one run of the tool: loads the list under the given folder, splits it by
+// prefecture, and answers the tool's operations in UTF-8. The operations for people check the
+// prefecture they are given and split the records of a search by code into columns; the direct
+// ones call the data store exactly as given, so its state moves as the window's calls move it.
+// Arguments must have passed InputCheck. Failures of the data store's unguarded steps escape.
+class LookupSession {
+public:
+    explicit LookupSession(AnsiString appDir);
+
+    Answer Prefectures() const;
+    Answer Cities(const std::string& prefecture);
+    Answer Places(const std::string& prefecture, const std::string& city);
+    Answer Find(const std::string& prefecture, const std::string& city, const std::string& place);
+    Answer Code(const std::string& code);
+
+    Answer DirectCities(const std::string& prefecture);
+    Answer DirectPlaces(const std::string& city);
+    Answer DirectFind(const std::string& city, const std::string& place);
+    Answer DirectCode(const std::string& code);
+
+private:
+    bool IsPrefecture(const AnsiString& prefecture) const;
+    const std::vector<AnsiString>& CitiesOf(const AnsiString& prefecture);
+    std::vector<std::string> CodeRecordColumns(const AnsiString& record);
+
+    SearchProgram Searcher;
+    std::vector<AnsiString> PrefectureNames;
+    std::map<AnsiString, std::vector<AnsiString>> CityCache;
+};

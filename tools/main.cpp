@@ -1,0 +1,207 @@
+// miltea-lookup: the command-line tool on the data store of ミルテア.
+
+#include <CLI/CLI.hpp>
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AnswerWriter.h"
+#include "BatchRunner.h"
+#include "DataErrorRecorder.h"
+#include "ExitStatus.h"
+#include "InputCheck.h"
+#include "Interruption.h"
+#include "LookupSession.h"
+#include "platform/Exception.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+// What the command line asks for.
+struct ToolRequest {
+    std::string Command;
+    std::string Prefecture;
+    std::string City;
+    std::string Place;
+    std::string Code;
+    std::string Dir;
+    bool DirGiven = false;
+    bool Json = false;
+};
+
+const char* const Description =
+    "ミルテア: 日本郵便の事業所の個別郵便番号データ（JIGYOSYO.CSV）を引くコマンドラインツール\n"
+    "Miltea: looks up the individual postal codes of business establishments in Japan Post's JIGYOSYO.CSV\n";
+
+const char* const Footer =
+    "データ: <フォルダ>/data/JIGYOSYO.CSV（フォルダは --dir、既定は実行ファイルのフォルダ）。作業用の\n"
+    "  <フォルダ>/data/prefectures は起動時に作られ、終了時に削除されます。\n"
+    "  Data: <folder>/data/JIGYOSYO.CSV (folder from --dir, by default the executable's folder). The cache\n"
+    "  folder <folder>/data/prefectures is made at start and removed at the end.\n"
+    "batch: 標準入力の 1 行に 1 操作、項目はタブ区切り / one operation per line of standard input, tab-separated:\n"
+    "  cities<TAB>都道府県   places<TAB>市区町村   find<TAB>市区町村<TAB>事業所   code<TAB>郵便番号\n"
+    "  テキスト出力は 1 行に 1 回答（結果はタブ区切り）/ text output is one line per answer, items tab-separated.\n"
+    "終了ステータス / exit status: 0 すべて見つかった / all found; 1 見つからないものがあった / something not\n"
+    "  found; 2 データのエラーか不正な入力 / a data error or invalid input; 128+N シグナル N で中断 / signal N.\n";
+
+void AddSubcommands(CLI::App& app, ToolRequest& request) {
+    const auto select = [&request](const char* name) { return [&request, name] { request.Command = name; }; };
+    app.add_subcommand("prefectures", "都道府県の一覧 / list the prefectures")->callback(select("prefectures"));
+    CLI::App* cities = app.add_subcommand("cities", "都道府県の市区町村 / list the cities of a prefecture");
+    cities->add_option("PREF", request.Prefecture, "都道府県 / prefecture")->required();
+    cities->callback(select("cities"));
+    CLI::App* places = app.add_subcommand("places", "市区町村の事業所 / list the place entries of a city");
+    places->add_option("PREF", request.Prefecture, "都道府県 / prefecture")->required();
+    places->add_option("CITY", request.City, "市区町村 / city")->required();
+    places->callback(select("places"));
+    CLI::App* find = app.add_subcommand("find", "事業所の郵便番号 / the postal code(s) of one place entry");
+    find->add_option("PREF", request.Prefecture, "都道府県 / prefecture")->required();
+    find->add_option("CITY", request.City, "市区町村 / city")->required();
+    find->add_option("PLACE", request.Place, "町域・番地・全角空白・事業所名 / place entry")->required();
+    find->callback(select("find"));
+    CLI::App* code = app.add_subcommand("code", "郵便番号の事業所（都道府県・市区町村・事業所をタブ区切り）/ "
+                                                "establishments with a postal code (prefecture, city, place)");
+    code->add_option("CODE", request.Code, "7 桁の郵便番号 / 7-digit postal code")->required();
+    code->callback(select("code"));
+    app.add_subcommand("batch", "標準入力の操作に順に答える / answer the operations on standard input")
+        ->callback(select("batch"));
+}
+
+void DescribeTool(CLI::App& app, ToolRequest& request) {
+    app.footer(Footer);
+    app.get_formatter()->label("Usage", "使い方 / Usage");
+    app.get_formatter()->label("OPTIONS", "オプション / OPTIONS");
+    app.get_formatter()->label("SUBCOMMAND", "サブコマンド / SUBCOMMAND");
+    app.get_formatter()->label("REQUIRED", "必須 / REQUIRED");
+    app.get_formatter()->label("Positionals", "引数 / Positionals");
+    app.option_defaults()->group("オプション / Options");
+    app.set_help_flag("-h,--help", "この説明を表示 / show this help");
+    app.add_option("--dir", request.Dir, "data/JIGYOSYO.CSV を置いたフォルダ / folder that holds data/JIGYOSYO.CSV")
+        ->type_name("DIR")
+        ->each([&request](const std::string&) { request.DirGiven = true; });
+    app.add_flag("--json", request.Json, "1 回答 1 行の JSON で出力 / write one JSON object per answer");
+    app.require_subcommand(1);
+    app.fallthrough();
+    AddSubcommands(app, request);
+    for (CLI::App* subcommand : app.get_subcommands({})) {
+        subcommand->group("サブコマンド / Subcommands");
+        subcommand->set_help_flag("-h,--help", "この説明を表示 / show this help");
+    }
+}
+
+// The first problem among the texts the request hands to the data store, or the empty text.
+std::string RequestProblem(const ToolRequest& request) {
+    if (request.DirGiven && request.Dir.empty()) {
+        return "--dir: フォルダ名が空です。(the folder name is empty)";
+    }
+    const std::vector<std::pair<const char*, const std::string*>> texts{{"--dir", &request.Dir},
+                                                                        {"PREF", &request.Prefecture},
+                                                                        {"CITY", &request.City},
+                                                                        {"PLACE", &request.Place},
+                                                                        {"CODE", &request.Code}};
+    for (const auto& [name, text] : texts) {
+        const std::string problem = InputCheck::Problem(*text);
+        if (!problem.empty()) {
+            return std::string(name) + ": " + problem;
+        }
+    }
+    return {};
+}
+
+AnsiString AppDir(const ToolRequest& request) {
+    return request.DirGiven ? FileSystem::AnsiPath(request.Dir) : SearchProgram::DefaultAppDir();
+}
+
+Answer AskOnce(LookupSession& session, const ToolRequest& request) {
+    if (request.Command == "cities") {
+        return session.Cities(request.Prefecture);
+    }
+    if (request.Command == "places") {
+        return session.Places(request.Prefecture, request.City);
+    }
+    if (request.Command == "find") {
+        return session.Find(request.Prefecture, request.City, request.Place);
+    }
+    if (request.Command == "code") {
+        return session.Code(request.Code);
+    }
+    return session.Prefectures();
+}
+
+void RunCommand(LookupSession& session, const ToolRequest& request, ExitStatus& status) {
+    const auto format = request.Json ? AnswerWriter::Format::Json : AnswerWriter::Format::Text;
+    if (request.Command == "batch") {
+        AnswerWriter writer(std::cout, format, AnswerWriter::Layout::AnswerPerLine);
+        BatchRunner(session, writer, std::cerr).Run(std::cin, status);
+        return;
+    }
+    AnswerWriter writer(std::cout, format, AnswerWriter::Layout::ItemPerLine);
+    const Answer answer = AskOnce(session, request);
+    writer.Write(answer);
+    status.NoteAnswer(answer.Found);
+    if (!answer.Found && !request.Json) {
+        std::cerr << "該当するデータが見つかりませんでした！ (nothing found)" << std::endl;
+    }
+}
+
+// The session lives only inside this function, so its destructor removes the cache folder on
+// every way out, an escaping exception included.
+int RunWithSession(const ToolRequest& request) {
+    ExitStatus status;
+    {
+        LookupSession session(AppDir(request));
+        if (!DataErrorRecorder::Happened() && Interruption::Signal() == 0) {
+            RunCommand(session, request, status);
+        }
+    }
+    if (Interruption::Signal() != 0) {
+        std::cerr << "中断しました。(interrupted)" << std::endl;
+        return Interruption::ExitCode();
+    }
+    if (!std::cout.good()) {
+        std::cerr << "標準出力に書き込めません。(cannot write to standard output)" << std::endl;
+        status.Note(ExitStatus::Failed);
+    }
+    if (DataErrorRecorder::Happened()) {
+        status.Note(ExitStatus::Failed);
+    }
+    return status.Code();
+}
+
+int Run(const ToolRequest& request) {
+    if (const std::string problem = RequestProblem(request); !problem.empty()) {
+        std::cerr << problem << std::endl;
+        return ExitStatus::Failed;
+    }
+    try {
+        return RunWithSession(request);
+    } catch (const Exception& error) {
+        std::cerr << error.Message() << "（" << error.ClassName() << "）" << std::endl;
+    } catch (const std::exception& error) {
+        std::cerr << "処理を続けられません。(cannot go on) " << error.what() << std::endl;
+    }
+    return ExitStatus::Failed;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Interruption::Install();
+    DataErrorRecorder::Install();
+    ToolRequest request;
+    CLI::App app(Description, "miltea-lookup");
+    DescribeTool(app, request);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (app.exit(error) == 0) {
+            return 0;
+        }
+        std::cerr << "引数が正しくありません。使い方は --help で表示します。(invalid arguments; see --help)" << std::endl;
+        return ExitStatus::Failed;
+    }
+    return Run(request);
+}
