@@ -1,0 +1,149 @@
+#include "BenchData.h"
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <stdlib.h>
+#include <string_view>
+
+#include "platform/StringList.h"
+
+namespace BenchData {
+namespace {
+
+namespace fs = std::filesystem;
+
+int errorBoxes = 0;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The list's lines grouped into runs of one prefecture, in file order.
+std::vector<std::vector<std::string_view>> PrefectureBlocks(std::string_view text) {
+    std::vector<std::vector<std::string_view>> blocks;
+    std::vector<std::string> fields;
+    std::string current;
+    for (const std::string_view line : SplitLines(text)) {
+        SplitCommaText(line, fields);
+        const std::string prefecture = fields.size() > 3 ? fields[3] : std::string();
+        if (blocks.empty() || prefecture != current) {
+            blocks.emplace_back();
+            current = prefecture;
+        }
+        blocks.back().push_back(line);
+    }
+    return blocks;
+}
+
+// The record with the last four digits of its code (the eighth field, quoted) shifted by copy.
+std::string WithChangedCode(std::string_view line, int copy) {
+    std::string changed(line);
+    std::size_t field = 0;
+    for (int commas = 0; field < changed.size() && commas < 7; ++field) {
+        commas += changed[field] == ',' ? 1 : 0;
+    }
+    if (field + 8 > changed.size() || changed[field] != '"') {
+        return changed;
+    }
+    const int suffix = std::stoi(changed.substr(field + 4, 4));
+    const std::string shifted = std::to_string(10000 + (suffix + copy * 1237) % 10000).substr(1);
+    changed.replace(field + 4, 4, shifted);
+    return changed;
+}
+
+} // namespace
+
+std::optional<fs::path> RealList() {
+    const fs::path path(MILTEA_REAL_LIST);
+    if (!fs::exists(path)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::string MissingListMessage() {
+    return std::string("the real list is not at ") + MILTEA_REAL_LIST + "; put Japan Post's JIGYOSYO.CSV there";
+}
+
+void WriteRepeatedList(const fs::path& realList, const fs::path& target, int times) {
+    const std::string text = ReadAll(realList);
+    std::ofstream out(target, std::ios::binary);
+    for (const std::vector<std::string_view>& block : PrefectureBlocks(text)) {
+        for (int copy = 0; copy < times; ++copy) {
+            for (const std::string_view line : block) {
+                out << (copy == 0 ? std::string(line) : WithChangedCode(line, copy)) << "\r\n";
+            }
+        }
+    }
+    if (!out) {
+        throw std::runtime_error("cannot write " + target.string());
+    }
+}
+
+void CountErrorBoxes() {
+    MessageHooks::SetErrorBox([](WindowHandle, const std::string&, const std::string&) { ++errorBoxes; });
+    MessageHooks::SetTerminate([] {});
+}
+
+int ErrorBoxes() { return errorBoxes; }
+
+AppFolder::AppFolder() {
+    std::string pattern = (fs::temp_directory_path() / "miltea-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot create a temporary folder");
+    }
+    path_ = pattern;
+    fs::create_directory(path_ / "data");
+}
+
+AppFolder::~AppFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+namespace {
+
+std::map<int, std::unique_ptr<AppFolder>>& Folders() {
+    static std::map<int, std::unique_ptr<AppFolder>> folders;
+    return folders;
+}
+
+std::vector<std::function<void()>>& Releases() {
+    static std::vector<std::function<void()>> releases;
+    return releases;
+}
+
+} // namespace
+
+void AtRelease(std::function<void()> release) { Releases().push_back(std::move(release)); }
+
+void ReleaseAll() {
+    for (auto release = Releases().rbegin(); release != Releases().rend(); ++release) {
+        (*release)();
+    }
+    Releases().clear();
+    Folders().clear();
+}
+
+const AppFolder* ListFolder(int times) {
+    const std::optional<fs::path> real = RealList();
+    if (!real) {
+        return nullptr;
+    }
+    std::unique_ptr<AppFolder>& folder = Folders()[times];
+    if (!folder) {
+        folder = std::make_unique<AppFolder>();
+        if (times == 1) {
+            fs::copy_file(*real, folder->List());
+        } else {
+            WriteRepeatedList(*real, folder->List(), times);
+        }
+    }
+    return folder.get();
+}
+
+} // namespace BenchData

@@ -1,0 +1,76 @@
+// Peak memory of loading and splitting a list, beyond the process's baseline, measured in a
+// fresh process. "prepare" writes the list (the real one, or it repeated) into a folder;
+// "measure" loads and splits it there and prints the figures.
+//
+// Usage: miltea_bench_memory prepare <folder> <times>
+//        miltea_bench_memory measure <folder>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "BenchData.h"
+#include "datastore/SearchProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The process's peak resident size in KiB (VmHWM).
+long PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return -1;
+}
+
+int Prepare(const fs::path& folder, int times) {
+    const std::optional<fs::path> real = BenchData::RealList();
+    if (!real) {
+        std::fprintf(stderr, "%s\n", BenchData::MissingListMessage().c_str());
+        return 2;
+    }
+    fs::create_directories(folder / "data");
+    if (times == 1) {
+        fs::copy_file(*real, folder / "data" / "JIGYOSYO.CSV", fs::copy_options::overwrite_existing);
+    } else {
+        BenchData::WriteRepeatedList(*real, folder / "data" / "JIGYOSYO.CSV", times);
+    }
+    return 0;
+}
+
+int Measure(const fs::path& folder) {
+    BenchData::CountErrorBoxes();
+    const double listBytes = static_cast<double>(fs::file_size(folder / "data" / "JIGYOSYO.CSV"));
+    const long baseline = PeakResidentKiB();
+    {
+        SearchProgram searcher(NoWindow, folder.string());
+        searcher.SplitByPrefecture();
+    }
+    const long peak = PeakResidentKiB();
+    const double beyond = static_cast<double>(peak - baseline) * 1024.0;
+    std::printf("{\"list_bytes\": %.0f, \"baseline_kib\": %ld, \"peak_kib\": %ld, \"ratio\": %.2f, \"errors\": %d}\n",
+                listBytes, baseline, peak, beyond / listBytes, BenchData::ErrorBoxes());
+    return BenchData::ErrorBoxes() == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "prepare" && argc == 4) {
+        return Prepare(argv[2], std::stoi(argv[3]));
+    }
+    if (mode == "measure" && argc == 3) {
+        return Measure(argv[2]);
+    }
+    std::fprintf(stderr, "usage: %s prepare <folder> <times> | measure <folder>\n", argv[0]);
+    return 2;
+}

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and runs them on Japan Post's real list (beside the project in
+# ../shared/data/JIGYOSYO.CSV): load and split against a plain file copy, peak memory, and the
+# lookups. Prints the figures against their targets and fails when one is missed.
+#
+# Usage: scripts/bench.sh [extra Google Benchmark arguments]
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${MILTEA_BENCH_BUILD:-$root/build-bench}"
+jobs="${MILTEA_JOBS:-2}"
+
+if [[ ! -f "$root/../shared/data/JIGYOSYO.CSV" ]]; then
+    echo "bench.sh: the real list is not at $root/../shared/data/JIGYOSYO.CSV; nothing to measure" >&2
+    exit 0
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMILTEA_BENCH=ON -DMILTEA_TESTS=OFF -DMILTEA_GUI=OFF \
+    >/dev/null
+cmake --build "$build" -j"$jobs" --target miltea_bench miltea_bench_memory
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+"$build/bench/miltea_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$scratch/bench.json" --benchmark_out_format=json "$@"
+
+for times in 1 10; do
+    "$build/bench/miltea_bench_memory" prepare "$scratch/list$times" "$times"
+    "$build/bench/miltea_bench_memory" measure "$scratch/list$times" >"$scratch/memory$times.json"
+done
+
+python3 - "$scratch" <<'PY'
+import json, pathlib, sys
+
+scratch = pathlib.Path(sys.argv[1])
+runs = {b["run_name"]: b for b in json.loads((scratch / "bench.json").read_text())["benchmarks"]
+        if b.get("aggregate_name") == "median"}
+missed = []
+
+def ms(name, kind="real_time"):
+    b = runs[name]
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+    return b[kind] * scale
+
+def check(label, value, limit, unit):
+    ok = value < limit
+    print(f"  {label:<48} {value:9.3f} {unit:<3} target < {limit:g} {unit}  {'ok' if ok else 'MISSED'}")
+    if not ok:
+        missed.append(label)
+
+print("\nLoad and split against a plain copy of the same bytes (median of 3; wall clock, then CPU):")
+for times in (1, 10):
+    for kind in ("real_time", "cpu_time"):
+        split, copy = ms(f"BM_LoadAndSplit/{times}", kind), ms(f"BM_PlainCopy/{times}", kind)
+        print(f"  {times:>2}x list {kind:<9}: load+split {split:8.2f} ms, copy {copy:8.2f} ms, ratio {split / copy:5.2f}")
+    if times == 1:
+        check("load+split / copy, real list (wall clock)", ms("BM_LoadAndSplit/1") / ms("BM_PlainCopy/1"), 3, "x")
+
+print("\nPeak memory beyond the process baseline, in list sizes:")
+for times in (1, 10):
+    m = json.loads((scratch / f"memory{times}.json").read_text())
+    print(f"  {times:>2}x list: {m['list_bytes'] / 1e6:.1f} MB, baseline {m['baseline_kib']} KiB, "
+          f"peak {m['peak_kib']} KiB")
+    check(f"peak memory / list size, {times}x list", m["ratio"], 3, "x")
+
+print("\nLookups on the real list (median of 3, wall clock):")
+for name in ("BM_GetCities_LargestPrefecture", "BM_GetPlaces_LargestCity", "BM_FindPostalCode_LastPlace",
+             "BM_SearchByPostalCode_Crossing", "BM_SearchByPostalCode_NotFound"):
+    check(name, ms(name), 1, "ms")
+    print(f"  {'':<48} {ms(name, 'cpu_time'):9.3f} ms CPU")
+
+if missed:
+    print("\nMissed: " + ", ".join(missed))
+    sys.exit(1)
+print("\nAll targets met.")
+PY
