@@ -1,0 +1,136 @@
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include "DialogRecorder.h"
+#include "app/Application.h"
+#include "app/Entry.h"
+#include "app/HandlerGuard.h"
+#include "platform/Exception.h"
+#include "platform/MessageHooks.h"
+
+namespace {
+
+struct TextCase {
+    const char* Name;
+    QString Message;
+    QString Shown;
+};
+
+void PrintTo(const TextCase& testCase, std::ostream* out) { *out << testCase.Name; }
+
+class ExceptionTextTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ExceptionTextTest, AppendsAFullStopAfterACharacterAboveIt) {
+    EXPECT_EQ(Application::ExceptionText(Exception(GetParam().Message.toStdString())), GetParam().Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ExceptionTextTest,
+    testing::Values(TextCase{"Empty", "", ""}, TextCase{"IdeographicFullStop", "失敗しました。", "失敗しました。."},
+                    TextCase{"TrailingBlank", "ファイル x は開けません。 ", "ファイル x は開けません。 "},
+                    TextCase{"FullStop", "done.", "done."}, TextCase{"Comma", "a,", "a,"},
+                    TextCase{"Hyphen", "a-", "a-"}, TextCase{"Slash", "a/", "a/."}, TextCase{"Digit", "-1", "-1."},
+                    TextCase{"OutsideTheBasicPlane", "𠮷", "𠮷."}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+class ApplicationTest : public testing::Test {
+protected:
+    void SetUp() override { Application::Initialize(); }
+
+    DialogRecorder dialogs;
+};
+
+TEST_F(ApplicationTest, NamesTheProgram) {
+    EXPECT_EQ(Application::Title(), "ミルテア");
+    EXPECT_EQ(MessageHooks::ApplicationTitle(), "ミルテア");
+    EXPECT_EQ(QCoreApplication::applicationVersion(), MILTEA_PRODUCT_VERSION);
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "miltea");
+    EXPECT_EQ(QCoreApplication::organizationName(), "miltea");
+    EXPECT_EQ(QApplication::font().pixelSize(), 12);
+    EXPECT_EQ(QApplication::font().families(), QStringList({"ＭＳ Ｐゴシック", "IPAPGothic"}));
+}
+
+TEST_F(ApplicationTest, HandlerGuardShowsFailuresAndLetsTheProgramGoOn) {
+    Guarded([] { throw EStringListError("リスト インデックスが範囲外です(2)。"); });
+    Guarded([] { throw std::runtime_error("not shown"); });
+    Guarded([] {});
+    ASSERT_EQ(dialogs.Log().size(), 2u);
+    EXPECT_EQ(dialogs.Log()[0].What, "exception box");
+    EXPECT_EQ(dialogs.Log()[0].Text, "リスト インデックスが範囲外です(2)。.");
+    EXPECT_EQ(dialogs.Log()[0].Caption, "ミルテア");
+    EXPECT_EQ(dialogs.Log()[1].Text, "");
+    EXPECT_EQ(dialogs.Log()[1].Caption, "ミルテア");
+}
+
+TEST_F(ApplicationTest, EntryCatchShowsTheFamilyWithItsTextAndAnythingElseWithoutText) {
+    EXPECT_EQ(RunGuarded([] { throw EFOpenError("ファイル x は開けません。 "); }), 0);
+    EXPECT_EQ(RunGuarded([] { throw std::bad_alloc(); }), 0);
+    EXPECT_EQ(RunGuarded([] { throw 42; }), 0);
+    EXPECT_EQ(RunGuarded([] {}), 0);
+    ASSERT_EQ(dialogs.Log().size(), 3u);
+    EXPECT_EQ(dialogs.Log()[0].Text, "ファイル x は開けません。 ");
+    for (const auto& shown : dialogs.Log()) {
+        EXPECT_EQ(shown.What, "exception box");
+        EXPECT_EQ(shown.Caption, "ミルテア");
+    }
+    EXPECT_EQ(dialogs.Log()[1].Text, "");
+    EXPECT_EQ(dialogs.Log()[2].Text, "");
+}
+
+TEST_F(ApplicationTest, ErrorBoxHookIsOwnedByTheWindowOfTheHandle) {
+    QWidget window;
+    MessageHooks::ShowErrorBox(static_cast<WindowHandle>(window.winId()), "本文", "例外 - ミルテア");
+    MessageHooks::ShowErrorBox(NoWindow, "本文", "例外 - ミルテア");
+    ASSERT_EQ(dialogs.Log().size(), 2u);
+    EXPECT_EQ(dialogs.Log()[0].What, "error box");
+    EXPECT_EQ(dialogs.Log()[0].Owner, &window);
+    EXPECT_EQ(dialogs.Log()[0].Text, "本文");
+    EXPECT_EQ(dialogs.Log()[0].Caption, "例外 - ミルテア");
+    EXPECT_EQ(dialogs.Log()[1].Owner, nullptr);
+}
+
+// Runs the message loop with a watchdog and returns how long it ran, in milliseconds.
+qint64 TimedRun() {
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::quit(); });
+    watchdog.start(5000);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Application::Run();
+    return elapsed.elapsed();
+}
+
+TEST_F(ApplicationTest, TerminateBeforeTheLoopEndsTheLoopAsSoonAsItStarts) {
+    MessageHooks::RequestTermination();
+    EXPECT_TRUE(Application::Terminated());
+    EXPECT_LT(TimedRun(), 2000);
+}
+
+TEST_F(ApplicationTest, TerminateSurvivesANestedLoopBeforeTheMessageLoop) {
+    Application::Terminate();
+    // A modal box shown during start-up runs a nested loop that takes the posted request.
+    QEventLoop nested;
+    QTimer::singleShot(50, &nested, &QEventLoop::quit);
+    nested.exec();
+    EXPECT_LT(TimedRun(), 2000);
+}
+
+TEST_F(ApplicationTest, TerminateReturnsAtOnceAndTheLoopEndsAfterTheCurrentEvent) {
+    bool handlerFinished = false;
+    QTimer::singleShot(0, [&] {
+        Application::Terminate();
+        handlerFinished = true;
+    });
+    EXPECT_LT(TimedRun(), 2000);
+    EXPECT_TRUE(handlerFinished);
+}
+
+} // namespace
