@@ -1,13 +1,20 @@
 // Load and split of the real list and of a list ten times its size, against the cost of reading
-// and writing the same bytes with a plain file copy.
+// and writing the same bytes with plain file copies: into one file, and into one file per
+// prefecture as the split does.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "BenchData.h"
 #include "datastore/SearchProgram.h"
+#include "platform/StringList.h"
 
 namespace {
 
@@ -43,6 +50,66 @@ void BM_PlainCopy(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(folder->List())));
+}
+
+// Byte lengths of the list's runs of one prefecture, line breaks included.
+std::vector<std::size_t> PrefectureBlockSizes(const std::string& text) {
+    std::vector<std::size_t> sizes;
+    std::vector<std::string> fields;
+    std::string current;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+        SplitCommaText(std::string_view(text).substr(start, end - start), fields);
+        const std::string prefecture = fields.size() > 3 ? fields[3] : std::string();
+        if (sizes.empty() || prefecture != current) {
+            sizes.push_back(0);
+            current = prefecture;
+        }
+        sizes.back() += end - start;
+        start = end;
+    }
+    return sizes;
+}
+
+// Reads the list and writes the same bytes into one new file per prefecture, the files the split
+// writes, with plain reads and writes.
+void CopyIntoFiles(const fs::path& from, const fs::path& folder, const std::vector<std::size_t>& sizes) {
+    std::string bytes(fs::file_size(from), '\0');
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t filled = 0;
+    for (ssize_t got = 1; in >= 0 && filled < bytes.size() && got > 0; filled += static_cast<std::size_t>(got)) {
+        got = std::max<ssize_t>(::read(in, bytes.data() + filled, bytes.size() - filled), 0);
+    }
+    ::close(in);
+    ::mkdir(folder.c_str(), 0755);
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const int out = ::open((folder / (std::to_string(i) + ".dat")).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        benchmark::DoNotOptimize(::write(out, bytes.data() + offset, sizes[i]));
+        ::close(out);
+        offset += sizes[i];
+    }
+}
+
+void BM_PlainCopyPerPrefecture(benchmark::State& state) {
+    const BenchData::AppFolder* folder = BenchData::ListFolder(static_cast<int>(state.range(0)));
+    if (folder == nullptr) {
+        state.SkipWithError(BenchData::MissingListMessage().c_str());
+        return;
+    }
+    std::string text(fs::file_size(folder->List()), '\0');
+    std::ifstream(folder->List(), std::ios::binary).read(text.data(), static_cast<std::streamsize>(text.size()));
+    const std::vector<std::size_t> sizes = PrefectureBlockSizes(text);
+    const fs::path copies = folder->Path() / "copies";
+    for (auto _ : state) {
+        CopyIntoFiles(folder->List(), copies, sizes);
+        state.PauseTiming();
+        fs::remove_all(copies);
+        state.ResumeTiming();
+    }
+    state.counters["files"] = static_cast<double>(sizes.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
 void BM_Load(benchmark::State& state) {
@@ -89,5 +156,6 @@ void BM_LoadAndSplit(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_PlainCopy)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCopyPerPrefecture)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndSplit)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);

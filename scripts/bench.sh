@@ -49,13 +49,16 @@ def check(label, value, limit, unit):
     if not ok:
         missed.append(label)
 
-print("\nLoad and split against a plain copy of the same bytes (median of 3; wall clock, then CPU):")
+print("\nLoad and split against plain copies of the same bytes (median of 3): into one file, and into")
+print("one file per prefecture as the split writes them. Wall clock, then CPU:")
 for times in (1, 10):
     for kind in ("real_time", "cpu_time"):
-        split, copy = ms(f"BM_LoadAndSplit/{times}", kind), ms(f"BM_PlainCopy/{times}", kind)
-        print(f"  {times:>2}x list {kind:<9}: load+split {split:8.2f} ms, copy {copy:8.2f} ms, ratio {split / copy:5.2f}")
-    if times == 1:
-        check("load+split / copy, real list (wall clock)", ms("BM_LoadAndSplit/1") / ms("BM_PlainCopy/1"), 3, "x")
+        split = ms(f"BM_LoadAndSplit/{times}", kind)
+        one, per = ms(f"BM_PlainCopy/{times}", kind), ms(f"BM_PlainCopyPerPrefecture/{times}", kind)
+        print(f"  {times:>2}x list {kind:<9}: load+split {split:8.2f} ms; copy {one:7.2f} ms (ratio {split / one:5.2f}), "
+              f"copy per prefecture {per:7.2f} ms (ratio {split / per:5.2f})")
+check("load+split / copy per prefecture, real list", ms("BM_LoadAndSplit/1") / ms("BM_PlainCopyPerPrefecture/1"), 3, "x")
+check("load+split / copy into one file, real list", ms("BM_LoadAndSplit/1") / ms("BM_PlainCopy/1"), 3, "x")
 
 print("\nPeak memory beyond the process baseline, in list sizes:")
 for times in (1, 10):
