@@ -86,6 +86,7 @@ void TForm1::SetUpPopupMenus() {
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     PopupCopy1 = PopupMenu2->addAction(ui->EditCopy1->text(), ui->EditCopy1, &QAction::trigger);
     PopupCopy1->setObjectName(QStringLiteral("PopupCopy1"));
+    UpdateEditActions();
     connect(ui->Edit1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         UpdateEditActions();
         PopupMenu1->popup(ui->Edit1->mapToGlobal(at));
@@ -116,6 +117,7 @@ void TForm1::SetUpWindow() {
     for (QComboBox* comboBox : {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3}) {
         comboBox->installEventFilter(this);
     }
+    ui->Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     ui->Edit1->installEventFilter(this);
     ui->Memo1->installEventFilter(this);
     setFixedSize(696, 466 + ui->MainMenu1->sizeHint().height());
@@ -164,7 +166,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (event->type() == QEvent::ShortcutOverride && (watched == ui->Edit1 || watched == ui->Memo1)) {
         const QKeySequence pressed(key->keyCombination());
-        return pressed == ui->Exit1->shortcut() || pressed == ui->About1->shortcut();
+        if (pressed == ui->Exit1->shortcut() || pressed == ui->About1->shortcut()) {
+            event->ignore();
+            return true;
+        }
+        return QMainWindow::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress || key->key() != Qt::Key_Backspace || key->modifiers() != Qt::NoModifier) {
         return QMainWindow::eventFilter(watched, event);

@@ -1,0 +1,509 @@
+#include <filesystem>
+#include <memory>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "DialogRecorder.h"
+#include "app/Application.h"
+#include "support/TestFolder.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+namespace {
+
+// "#T#" stands for the bytes EE E0: the NEC-selected duplicate of the IBM extension character 髙,
+// which a round trip through Unicode turns into FB FC.
+constexpr std::string_view Duplicate = "#T#";
+
+std::string FixtureList() {
+    const std::string lines[] = {
+        Record("東京都", "千代田区", "丸の内", "１丁目１", "テスト商事", "1008001"),
+        Record("東京都", "千代田区", "大手町", "２丁目２", "テスト銀行", "1008002"),
+        Record("東京都", "港区", "芝公園", "４丁目２", "港テスト協会", "1058001"),
+        Record("東京都", "港区", "芝公園", "４丁目３", "港テスト財団", "1058001"),
+        Record("東京都", "千代田区", "神田", "１丁目", "神田テスト", "1008003"),
+        Record("大阪府", "大阪市北区", "梅田", "１丁目", "梅田テスト", "5308001"),
+        Record("大阪府", "#T#槻市", "城北町", "１丁目", "#T#橋商店", "5690001"),
+    };
+    std::string bytes;
+    for (const std::string& line : lines) {
+        std::string ansi = CodePage::Utf8ToAnsi(line);
+        for (auto at = ansi.find(Duplicate); at != std::string::npos; at = ansi.find(Duplicate)) {
+            ansi.replace(at, Duplicate.size(), "\xEE\xE0");
+        }
+        bytes += ansi + "\r\n";
+    }
+    return bytes;
+}
+
+const QString None = QStringLiteral("（なし）");
+const QString NotFound = QStringLiteral("該当するデータが見つかりませんでした！");
+
+// The enabled state of Label1, ComboBox1, Label2, ComboBox2, Label3, ComboBox3, Label4, Edit1,
+// Label5, Button1, Label6, Memo1 and Button2, and the checked radio button, in each state.
+struct WindowState {
+    const char* Enabled;
+    int Radio;
+};
+const std::map<QString, WindowState> States = {
+    {"location search idle", {"YY-----------", 1}}, {"prefecture chosen", {"YYYY---------", 1}},
+    {"city chosen", {"YYYYYY-------", 1}},          {"place chosen", {"YYYYYY---Y---", 1}},
+    {"location result shown", {"YYYYYY----YYY", 1}}, {"code not valid", {"------YYY----", 2}},
+    {"code valid", {"------YYYY---", 2}},           {"code result shown", {"------YYY-YYY", 2}},
+};
+
+} // namespace
+
+// Drives the main window as a user does, with key presses and clicks, over a small list.
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestFolder> folder;
+    std::unique_ptr<DialogRecorder> dialogs;
+    std::unique_ptr<TForm1> form;
+
+    template <typename T>
+    T* Get(const char* name) const {
+        T* widget = form->findChild<T*>(name);
+        if (!widget) {
+            qFatal("no control %s", name);
+        }
+        return widget;
+    }
+    QComboBox* Combo(int number) const { return Get<QComboBox>(qPrintable(QString("ComboBox%1").arg(number))); }
+    QPushButton* Button(int number) const { return Get<QPushButton>(qPrintable(QString("Button%1").arg(number))); }
+    QLineEdit* Edit1() const { return Get<QLineEdit>("Edit1"); }
+    QPlainTextEdit* Memo1() const { return Get<QPlainTextEdit>("Memo1"); }
+
+    static QStringList Items(const QComboBox* comboBox) {
+        QStringList items;
+        for (int i = 0; i < comboBox->count(); ++i) {
+            items << comboBox->itemText(i);
+        }
+        return items;
+    }
+
+    // Opens the drop-down list, walks to the item with the arrow keys and picks it with Enter.
+    void Choose(QComboBox* comboBox, int index) {
+        QVERIFY(comboBox->isEnabled());
+        comboBox->showPopup();
+        QAbstractItemView* view = comboBox->view();
+        QTRY_VERIFY(view->isVisible());
+        for (int row = view->currentIndex().row(); row < index; ++row) {
+            QTest::keyClick(view, Qt::Key_Down);
+        }
+        for (int row = view->currentIndex().row(); row > index; --row) {
+            QTest::keyClick(view, Qt::Key_Up);
+        }
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(comboBox->currentIndex(), index);
+    }
+    void Choose(int number, int index) { Choose(Combo(number), index); }
+
+    void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    QString ActualState() const {
+        static const char* const names[] = {"Label1", "ComboBox1", "Label2", "ComboBox2", "Label3",
+                                            "ComboBox3", "Label4", "Edit1", "Label5", "Button1",
+                                            "Label6", "Memo1", "Button2"};
+        QString enabled;
+        for (const char* name : names) {
+            enabled += Get<QWidget>(name)->isEnabled() ? u'Y' : u'-';
+        }
+        return enabled + (Get<QRadioButton>("RadioButton1")->isChecked() ? " 1" : " 2");
+    }
+    static QString Expected(const QString& state) {
+        const WindowState& expected = States.at(state);
+        return QString(expected.Enabled) + QString(" %1").arg(expected.Radio);
+    }
+
+    void ToCodeSearch(const QString& code) {
+        Click(Get<QRadioButton>("RadioButton2"));
+        QTest::keyClicks(Edit1(), code);
+    }
+    void ToLocationResult() {
+        Choose(1, 1);
+        Choose(2, 1);
+        Choose(3, 2);
+        Click(Button(1));
+    }
+    std::string CacheFile(const char* prefecture) const {
+        return (folder->Cache() / (std::string(prefecture) + ".dat")).string();
+    }
+    const DialogRecorder::Shown& OnlyShown() const {
+        if (dialogs->Log().size() != 1) {
+            qFatal("%d boxes shown instead of one", static_cast<int>(dialogs->Log().size()));
+        }
+        return dialogs->Log()[0];
+    }
+    void OpenContextMenu(QWidget* target, QMenu* menu) {
+        target->setFocus();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &event);
+        QTRY_VERIFY(menu->isVisible());
+    }
+
+private slots:
+    void init() {
+        Application::Initialize();
+        dialogs = std::make_unique<DialogRecorder>();
+        folder = std::make_unique<TestFolder>();
+        TestFolder::WriteBytes(folder->Data() / "JIGYOSYO.CSV", FixtureList());
+        form = std::make_unique<TForm1>(folder->AnsiRoot());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::setActiveWindow(form.get());
+        QApplication::clipboard()->clear();
+    }
+
+    void cleanup() {
+        form.reset();
+        QVERIFY(!std::filesystem::exists(folder->Cache()));
+        folder.reset();
+        dialogs.reset();
+    }
+
+    void startsIdleWithThePrefecturesAndTheWindowSettings() {
+        QCOMPARE(Items(Combo(1)), QStringList({None, "東京都", "大阪府"}));
+        QCOMPARE(Combo(1)->currentIndex(), 0);
+        QCOMPARE(Items(Combo(2)), QStringList({None}));
+        QCOMPARE(ActualState(), Expected("location search idle"));
+        QCOMPARE(form->windowTitle(), "ミルテア");
+        QCOMPARE(form->centralWidget()->size(), QSize(696, 466));
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+        QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(Get<QLabel>("Label1")->font().pixelSize(), 12);
+        QVERIFY(Memo1()->isReadOnly());
+        QCOMPARE(Memo1()->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(Memo1()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(!Button(1)->autoDefault() && !Button(1)->isDefault());
+        QVERIFY(!Edit1()->testAttribute(Qt::WA_InputMethodEnabled));
+
+        Choose(1, 0);
+        QCOMPARE(ActualState(), Expected("location search idle"));
+    }
+
+    void searchByLocationShowsTheCodeAndCopiesIt() {
+        Choose(1, 1);
+        QCOMPARE(ActualState(), Expected("prefecture chosen"));
+        QCOMPARE(Items(Combo(2)), QStringList({None, "千代田区", "港区", "千代田区"}));
+        Choose(2, 1);
+        QCOMPARE(ActualState(), Expected("city chosen"));
+        QCOMPARE(Items(Combo(3)), QStringList({None, "丸の内１丁目１　テスト商事", "大手町２丁目２　テスト銀行"}));
+        Choose(3, 2);
+        QCOMPARE(ActualState(), Expected("place chosen"));
+        Click(Button(1));
+        QCOMPARE(ActualState(), Expected("location result shown"));
+        QCOMPARE(Memo1()->toPlainText(), "1008002");
+
+        Click(Button(2));
+        QCOMPARE(QApplication::clipboard()->text(), "1008002");
+        QCOMPARE(dialogs->Log().size(), 2u);
+        QCOMPARE(dialogs->Log()[0].What, "beep");
+        QCOMPARE(dialogs->Log()[1].What, "information");
+        QCOMPARE(dialogs->Log()[1].Owner, form.get());
+        QCOMPARE(dialogs->Log()[1].Text, "検索結果をテキストデータとして任意の箇所に貼り付けられます！");
+        QCOMPARE(ActualState(), Expected("location result shown"));
+    }
+
+    void arrowKeysStepThroughThePrefectures() {
+        Combo(1)->setFocus();
+        QTest::keyClick(Combo(1), Qt::Key_Down);
+        QCOMPARE(ActualState(), Expected("prefecture chosen"));
+        QTest::keyClick(Combo(1), Qt::Key_Down);
+        QCOMPARE(Items(Combo(2)), QStringList({None, "大阪市北区", "髙槻市"}));
+        QTest::keyClick(Combo(1), Qt::Key_Up);
+        QTest::keyClick(Combo(1), Qt::Key_Up);
+        QCOMPARE(ActualState(), Expected("location search idle"));
+    }
+
+    void samePrefectureAgainDoesNothing_data() {
+        QTest::addColumn<bool>("backspace");
+        QTest::newRow("same item") << false;
+        QTest::newRow("Backspace") << true;
+    }
+    void samePrefectureAgainDoesNothing() {
+        QFETCH(bool, backspace);
+        Choose(1, 1);
+        Choose(2, 2);
+        if (backspace) {
+            QTest::keyClick(Combo(1), Qt::Key_Backspace);
+        } else {
+            Choose(1, 1);
+        }
+        QCOMPARE(Combo(2)->currentIndex(), 2);
+        QCOMPARE(ActualState(), Expected("city chosen"));
+    }
+
+    void samePlaceAgainClearsTheResult_data() { samePrefectureAgainDoesNothing_data(); }
+    void samePlaceAgainClearsTheResult() {
+        QFETCH(bool, backspace);
+        ToLocationResult();
+        if (backspace) {
+            QTest::keyClick(Combo(3), Qt::Key_Backspace);
+        } else {
+            Choose(3, 2);
+        }
+        QCOMPARE(ActualState(), Expected("place chosen"));
+        QCOMPARE(Memo1()->toPlainText(), "");
+        Click(Button(1));
+        QCOMPARE(Memo1()->toPlainText(), "1008002");
+    }
+
+    void anotherPrefectureAfterAResultRebuildsTheLists() {
+        ToLocationResult();
+        Choose(1, 2);
+        QCOMPARE(ActualState(), Expected("prefecture chosen"));
+        QCOMPARE(Items(Combo(2)), QStringList({None, "大阪市北区", "髙槻市"}));
+        QCOMPARE(Items(Combo(3)), QStringList({None}));
+        QCOMPARE(Memo1()->toPlainText(), "");
+    }
+
+    void noneCityAfterACityResetsThePlaces() {
+        Choose(1, 1);
+        Choose(2, 1);
+        Choose(2, 0);
+        QCOMPARE(ActualState(), Expected("prefecture chosen"));
+        QCOMPARE(Items(Combo(3)), QStringList({None}));
+        Choose(2, 1);
+        QCOMPARE(ActualState(), Expected("city chosen"));
+    }
+
+    void sameCityTextAtAnotherIndexIsAChange() {
+        Choose(1, 1);
+        Choose(2, 1);
+        Choose(3, 1);
+        Choose(2, 3);
+        QCOMPARE(ActualState(), Expected("city chosen"));
+        QCOMPARE(Combo(3)->currentIndex(), 0);
+    }
+
+    void searchByCodeShowsEveryRecordOnItsOwnLine() {
+        ToCodeSearch("1058001");
+        QCOMPARE(ActualState(), Expected("code valid"));
+        Click(Button(1));
+        QCOMPARE(ActualState(), Expected("code result shown"));
+        const QString expected = "東京都港区芝公園４丁目２　港テスト協会\n東京都港区芝公園４丁目３　港テスト財団";
+        QCOMPARE(Memo1()->toPlainText(), expected);
+        QCOMPARE(Memo1()->document()->blockCount(), 2);
+        Click(Button(2));
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+    }
+
+    void onlySevenAsciiDigitsEnableTheSearch_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("seven digits") << "1234567" << "" << "1234567" << true;
+        QTest::newRow("six digits") << "123456" << "" << "123456" << false;
+        QTest::newRow("hyphen") << "105-800" << "" << "105-800" << false;
+        QTest::newRow("space") << "123 456" << "" << "123 456" << false;
+        QTest::newRow("full-width digits pasted") << "" << "１２３４５６７" << "１２３４５６７" << false;
+        QTest::newRow("eighth digit typed") << "12345678" << "" << "1234567" << true;
+        QTest::newRow("nine digits pasted") << "" << "123456789" << "1234567" << true;
+        QTest::newRow("sixth digit removed") << "1234567\b" << "" << "123456" << false;
+    }
+    void onlySevenAsciiDigitsEnableTheSearch() {
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        ToCodeSearch({});
+        for (const QChar c : typed) {
+            if (c == u'\b') {
+                QTest::keyClick(Edit1(), Qt::Key_Backspace);
+            } else {
+                QTest::keyClicks(Edit1(), QString(c));
+            }
+        }
+        if (!pasted.isEmpty()) {
+            QApplication::clipboard()->setText(pasted);
+            QTest::keyClick(Edit1(), Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(Edit1()->text(), text);
+        QCOMPARE(ActualState(), Expected(valid ? "code valid" : "code not valid"));
+    }
+
+    void noMatchShowsTheMessageAndCopiesIt() {
+        ToCodeSearch("9999999");
+        Click(Button(1));
+        QCOMPARE(Memo1()->toPlainText(), NotFound);
+        QCOMPARE(ActualState(), Expected("code result shown"));
+        Click(Button(2));
+        QCOMPARE(QApplication::clipboard()->text(), NotFound);
+    }
+
+    void switchingSearchesAndBackAsksForTheCitiesAgain() {
+        Choose(1, 1);
+        Choose(2, 2);
+        ToCodeSearch("5308001");
+        QCOMPARE(Combo(1)->currentIndex(), 0);
+        QCOMPARE(Combo(2)->currentIndex(), 0);
+        QCOMPARE(Combo(2)->count(), 4);
+        QCOMPARE(ActualState(), Expected("code valid"));
+        Click(Button(1));
+        QCOMPARE(Memo1()->toPlainText(), "大阪府大阪市北区梅田１丁目　梅田テスト");
+
+        Click(Get<QRadioButton>("RadioButton1"));
+        QCOMPARE(ActualState(), Expected("location search idle"));
+        QCOMPARE(Edit1()->text(), "");
+        QCOMPARE(QApplication::focusWidget(), Combo(1));
+        Choose(1, 1);
+        QCOMPARE(ActualState(), Expected("prefecture chosen"));
+        Choose(2, 1);
+        Choose(3, 1);
+        Click(Button(1));
+        QCOMPARE(Memo1()->toPlainText(), "1008001");
+    }
+
+    void clickingTheCheckedRadioButtonDoesNothing() {
+        ToLocationResult();
+        Click(Get<QRadioButton>("RadioButton1"));
+        QCOMPARE(ActualState(), Expected("location result shown"));
+        QCOMPARE(Memo1()->toPlainText(), "1008002");
+    }
+
+    void duplicateCodeBytesOfAChoiceAreKept() {
+        Choose(1, 2);
+        Choose(2, 2);
+        QCOMPARE(Items(Combo(3)), QStringList({None, "城北町１丁目　髙橋商店"}));
+        Choose(3, 1);
+        Click(Button(1));
+        QCOMPARE(Memo1()->toPlainText(), "5690001");
+    }
+
+    void copyButtonTakesEverythingAndTheContextMenuTheSelection() {
+        ToCodeSearch("1058001");
+        Click(Button(1));
+        Memo1()->setFocus();
+        QTest::keyClick(Memo1(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(Memo1(), Qt::Key_End, Qt::ShiftModifier);
+        QVERIFY(Memo1()->textCursor().hasSelection());
+        Click(Button(2));
+        QCOMPARE(QApplication::clipboard()->text().count(u'\n'), 1);
+
+        auto* menu = Get<QMenu>("PopupMenu2");
+        OpenContextMenu(Memo1()->viewport(), menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QVERIFY(Get<QAction>("PopupCopy1")->isEnabled());
+        QTest::keyClick(menu, Qt::Key_C);
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(QApplication::clipboard()->text(), "東京都港区芝公園４丁目２　港テスト協会");
+    }
+
+    void contextMenuOfTheMemoCopiesNothingWithoutASelection() {
+        ToLocationResult();
+        Memo1()->setFocus();
+        auto* menu = Get<QMenu>("PopupMenu2");
+        OpenContextMenu(Memo1()->viewport(), menu);
+        QVERIFY(!Get<QAction>("PopupCopy1")->isEnabled());
+        menu->close();
+    }
+
+    void contextMenuOfTheEditPastesAtMostSevenCharacters() {
+        ToCodeSearch("12");
+        auto* menu = Get<QMenu>("PopupMenu1");
+        OpenContextMenu(Edit1(), menu);
+        QVERIFY(!Get<QAction>("PopupPaste1")->isEnabled());
+        menu->close();
+
+        QApplication::clipboard()->setText("3456789");
+        OpenContextMenu(Edit1(), menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QVERIFY(Get<QAction>("PopupPaste1")->isEnabled());
+        QTest::keyClick(menu, Qt::Key_P);
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(Edit1()->text(), "1234567");
+        QCOMPARE(ActualState(), Expected("code valid"));
+    }
+
+    void aboutBoxOpensFromTheToolBarAndFromCtrlAInTheEditBox() {
+        TAboutBox aboutBox;
+        form->SetAboutBox(&aboutBox);
+        int shown = 0;
+        auto closeWhenShown = [&] {
+            QTimer::singleShot(0, &aboutBox, [&] {
+                shown += aboutBox.isVisible() ? 1 : 0;
+                aboutBox.reject();
+            });
+        };
+        closeWhenShown();
+        Click(Get<QToolButton>("ToolButton2"));
+        QApplication::setActiveWindow(form.get());
+        ToCodeSearch("12");
+        closeWhenShown();
+        QTest::keyClick(Edit1(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(shown, 2);
+        QCOMPARE(Edit1()->selectedText(), "");
+        form->SetAboutBox(nullptr);
+    }
+
+    void missingPrefectureFileIsReportedOwnedByTheWindow() {
+        Choose(1, 1);
+        std::filesystem::remove(CacheFile("大阪府"));
+        Choose(1, 2);
+        const auto& report = OnlyShown();
+        QCOMPARE(report.What, "error box");
+        QCOMPARE(report.Owner, form.get());
+        QCOMPARE(report.Caption, "例外 - ミルテア");
+        QVERIFY(report.Text.endsWith("\n\n例外（EFOpenError）が発生したため、アプリケーションを終了します！"));
+        QVERIFY(Application::Terminated());
+        // The handler finishes with the cities of the prefecture loaded before.
+        QCOMPARE(Items(Combo(2)), QStringList({None, "千代田区", "港区", "千代田区"}));
+        QCOMPARE(ActualState(), Expected("prefecture chosen"));
+    }
+
+    void missingPrefectureFileDuringACodeSearchIsReported() {
+        std::filesystem::remove(CacheFile("大阪府"));
+        ToCodeSearch("5308001");
+        Click(Button(1));
+        QCOMPARE(OnlyShown().Owner, form.get());
+        QVERIFY(Application::Terminated());
+        QCOMPARE(Memo1()->toPlainText(), NotFound);
+        QCOMPARE(ActualState(), Expected("code result shown"));
+    }
+
+    void shortRecordIsShownAndTheWindowStaysInUse() {
+        TestFolder::WriteBytes(CacheFile("東京都"),
+                               CodePage::Utf8ToAnsi("1008001,千代田区,丸の内１丁目１　テスト商事\r\n1009999,千代田区\r\n"));
+        Choose(1, 1);
+        QCOMPARE(Items(Combo(2)), QStringList({None, "千代田区"}));
+        Choose(2, 1);
+        const auto& shown = OnlyShown();
+        QCOMPARE(shown.What, "exception box");
+        QCOMPARE(shown.Caption, "ミルテア");
+        QVERIFY(shown.Text.contains("リスト インデックスが範囲外です"));
+        QVERIFY(shown.Text.endsWith(u'.'));
+        QVERIFY(!Application::Terminated());
+        QCOMPARE(Items(Combo(3)), QStringList({None}));
+        QCOMPARE(ActualState(), Expected("prefecture chosen"));
+
+        Choose(2, 0);
+        QCOMPARE(dialogs->Log().size(), 1u);
+        Choose(2, 1);
+        QCOMPARE(dialogs->Log().size(), 2u);
+        Choose(1, 2);
+        QCOMPARE(ActualState(), Expected("prefecture chosen"));
+        QCOMPARE(Items(Combo(2)), QStringList({None, "大阪市北区", "髙槻市"}));
+    }
+};
+
+QTEST_MAIN(Form1Test)
+#include "Form1Test.moc"
