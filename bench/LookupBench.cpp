@@ -14,7 +14,6 @@
 namespace {
 
 std::vector<AnsiString> Items(const AnsiString& newlineList) {
-    std::vector<AnsiString> items;
     StringList lines;
     lines.SetText(newlineList);
     return lines.Lines();
