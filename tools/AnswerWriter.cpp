@@ -37,7 +37,8 @@ Json AnswerJson(const Answer& answer) {
     for (const auto& item : answer.Items) {
         items.push_back(ItemJson(answer, item));
     }
-    Json object = {{"operation", answer.Operation}, {"arguments", arguments}, {"items", items}, {"found", answer.Found}};
+    Json object = {
+        {"operation", answer.Operation}, {"arguments", arguments}, {"items", items}, {"found", answer.Found}};
     if (answer.Line != 0) {
         object["line"] = answer.Line;
     }

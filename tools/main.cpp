@@ -134,6 +134,8 @@ Answer AskOnce(LookupSession& session, const ToolRequest& request) {
 void RunCommand(LookupSession& session, const ToolRequest& request, ExitStatus& status) {
     const auto format = request.Json ? AnswerWriter::Format::Json : AnswerWriter::Format::Text;
     if (request.Command == "batch") {
+        // std::cin stays synchronised with stdio on purpose: its reads then return when a signal
+        // arrives, where the unsynchronised stream would retry them and keep waiting for input.
         AnswerWriter writer(std::cout, format, AnswerWriter::Layout::AnswerPerLine);
         BatchRunner(session, writer, std::cerr).Run(std::cin, status);
         return;
@@ -200,7 +202,8 @@ int main(int argc, char** argv) {
         if (app.exit(error) == 0) {
             return 0;
         }
-        std::cerr << "引数が正しくありません。使い方は --help で表示します。(invalid arguments; see --help)" << std::endl;
+        std::cerr << "引数が正しくありません。使い方は --help で表示します。(invalid arguments; see --help)"
+                  << std::endl;
         return ExitStatus::Failed;
     }
     return Run(request);

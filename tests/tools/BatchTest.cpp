@@ -103,8 +103,12 @@ TEST_F(BatchTest, JsonGivesOneObjectPerLineWithErrorsMarked) {
 // which nothing in the data store catches: that line fails, the batch goes on.
 TEST_F(BatchTest, UnguardedFailureFailsOnlyItsLine) {
     const ToolResult result = Batch("cities\t沖縄県\n"
-                                    "places\t" + BrokenCity + "\n"
-                                    "find\t" + BrokenCity + "\tx\n"
+                                    "places\t" +
+                                    BrokenCity +
+                                    "\n"
+                                    "find\t" +
+                                    BrokenCity +
+                                    "\tx\n"
                                     "cities\t大阪府\n");
     EXPECT_EQ(Lines(result.Out), (std::vector<std::string>{BrokenCity, "", "", "大阪市北区"}));
     EXPECT_EQ(result.Status, 2);

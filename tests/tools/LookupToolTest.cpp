@@ -52,10 +52,12 @@ INSTANTIATE_TEST_SUITE_P(
         OneShotCase{"cities", {"cities", "東京都"}, "千代田区\n中央区\n", 0, ""},
         OneShotCase{"citiesOfUnknownPrefecture", {"cities", "北海道"}, "", 1, NothingFound},
         OneShotCase{"citiesOfPathLikePrefecture", {"cities", "../東京都"}, "", 1, NothingFound},
-        OneShotCase{"places", {"places", "東京都", "千代田区"}, "丸の内１丁目　株式会社Ａ\n丸の内２丁目　株式会社Ｂ\n", 0, ""},
+        OneShotCase{
+            "places", {"places", "東京都", "千代田区"}, "丸の内１丁目　株式会社Ａ\n丸の内２丁目　株式会社Ｂ\n", 0, ""},
         OneShotCase{"placesOfCityElsewhere", {"places", "大阪府", "千代田区"}, "", 1, NothingFound},
         OneShotCase{"find", {"find", "東京都", "千代田区", "丸の内２丁目　株式会社Ｂ"}, "1008002\n", 0, ""},
-        OneShotCase{"findSeveralCodes", {"find", "東京都", "中央区", "銀座２丁目　株式会社Ｄ"}, "1048001\n1048002\n", 0, ""},
+        OneShotCase{
+            "findSeveralCodes", {"find", "東京都", "中央区", "銀座２丁目　株式会社Ｄ"}, "1048001\n1048002\n", 0, ""},
         OneShotCase{"findIbmExtension", {"find", "東京都", "中央区", "銀座３丁目　株式会社髙島屋"}, "1048003\n", 0, ""},
         OneShotCase{"findNothing", {"find", "東京都", "中央区", "銀座９丁目　株式会社Ｚ"}, "", 1, NothingFound},
         OneShotCase{"code", {"code", "1048001"}, "東京都\t中央区\t銀座２丁目　株式会社Ｄ\n", 0, ""},
