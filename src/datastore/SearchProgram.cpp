@@ -63,6 +63,18 @@ AnsiString PrefectureFileName(const AnsiString& prefecture) {
     return encoded;
 }
 
+constexpr bool IsBlank(char c) { return c >= 1 && c <= 32; }
+
+// False only when the line's first field certainly differs from the code: a line that starts
+// with an ordinary character has its first field end at the first comma or blank. Lines that
+// could hold the code, or could fail to split, are left to the full split.
+bool MayCarryCode(std::string_view line, std::string_view code) {
+    if (line.empty() || line[0] == '"' || IsBlank(line[0])) {
+        return true;
+    }
+    return line.starts_with(code) && (line.size() == code.size() || line[code.size()] == ',' || IsBlank(line[code.size()]));
+}
+
 AnsiString WithoutTrailingDelimiter(AnsiString folder) {
     while (folder.size() > 1 && folder.ends_with(FileSystem::PathDelim)) {
         folder.pop_back();
@@ -139,7 +151,7 @@ AnsiString SearchProgram::SplitByPrefecture() {
     try {
         const std::vector<std::string>& lines = SourceLines->Lines();
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            fields.SetCommaText(lines[i]);
+            fields.SetCommaText(lines[i], 8);
             const AnsiString& code = fields[7];
             const AnsiString& prefecture = fields[3];
             if (prefecture != current) {
@@ -185,7 +197,7 @@ AnsiString SearchProgram::GetCities(AnsiString prefecture) {
     AnsiString previous;
     AnsiString result;
     for (const std::string& line : WorkLines->Lines()) {
-        fields.SetCommaText(line);
+        fields.SetCommaText(line, 2);
         const AnsiString& city = fields[1];
         if (city != previous) {
             previous = city;
@@ -201,7 +213,7 @@ AnsiString SearchProgram::GetPlaces(AnsiString city) {
     AnsiString result;
     bool matched = false;
     for (const std::string& line : WorkLines->Lines()) {
-        fields.SetCommaText(line);
+        fields.SetCommaText(line, 3);
         if (fields[1] == city) {
             result += fields[2];
             result += '\n';
@@ -218,7 +230,7 @@ AnsiString SearchProgram::FindPostalCode(AnsiString city, AnsiString place) {
     StringList fields;
     std::vector<AnsiString> codes;
     for (const std::string& line : WorkLines->Lines()) {
-        fields.SetCommaText(line);
+        fields.SetCommaText(line, 3);
         if (fields[1] == city && fields[2] == place) {
             const AnsiString& code = fields[0];
             if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) {
@@ -244,13 +256,16 @@ AnsiString SearchProgram::SearchByPostalCode(AnsiString code) {
     bool found = false;
     try {
         for (const std::string& indexLine : PrefectureIndex->Lines()) {
-            indexFields.SetCommaText(indexLine);
+            indexFields.SetCommaText(indexLine, 3);
             if (code < indexFields[0] || code > indexFields[1]) {
                 continue;
             }
             WorkLines->LoadFromFile(PrefectureFilePath(indexFields[2]));
             for (const std::string& line : WorkLines->Lines()) {
-                recordFields.SetCommaText(line);
+                if (!MayCarryCode(line, code)) {
+                    continue;
+                }
+                recordFields.SetCommaText(line, 3);
                 if (recordFields[0] == code) {
                     // Built whole before it is added, so a short record adds nothing half-way.
                     const AnsiString record = indexFields[2] + recordFields[1] + recordFields[2];

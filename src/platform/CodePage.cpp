@@ -8,7 +8,8 @@
 namespace CodePage {
 namespace {
 
-// One conversion direction, opened once per thread and reset before each use.
+// One conversion direction, opened once per thread and reset before each use. Converters are
+// never destroyed, so conversions keep working in destructors that run while the program exits.
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -90,20 +91,20 @@ template <bool BigEndian> std::size_t Utf16SequenceLength(std::string_view text)
 }
 
 const Converter& FromAnsi() {
-    thread_local const Converter converter("UTF-8", "CP932");
-    return converter;
+    thread_local const Converter* const converter = new Converter("UTF-8", "CP932");
+    return *converter;
 }
 const Converter& FromUtf8() {
-    thread_local const Converter converter("CP932", "UTF-8");
-    return converter;
+    thread_local const Converter* const converter = new Converter("CP932", "UTF-8");
+    return *converter;
 }
 const Converter& FromUtf16Le() {
-    thread_local const Converter converter("CP932", "UTF-16LE");
-    return converter;
+    thread_local const Converter* const converter = new Converter("CP932", "UTF-16LE");
+    return *converter;
 }
 const Converter& FromUtf16Be() {
-    thread_local const Converter converter("CP932", "UTF-16BE");
-    return converter;
+    thread_local const Converter* const converter = new Converter("CP932", "UTF-16BE");
+    return *converter;
 }
 
 constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";

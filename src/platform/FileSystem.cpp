@@ -138,6 +138,11 @@ void WriteFileAtomic(const AnsiString& ansiPath, std::string_view bytes) {
     }
 }
 
+bool Exists(const AnsiString& ansiPath) noexcept {
+    struct stat status {};
+    return ::lstat(NativePath(ansiPath).c_str(), &status) == 0;
+}
+
 void CreateFolder(const AnsiString& ansiPath) noexcept { ::mkdir(NativePath(ansiPath).c_str(), 0755); }
 
 bool RemoveTree(const AnsiString& ansiPath) noexcept {

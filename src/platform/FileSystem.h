@@ -28,6 +28,8 @@ std::string ReadFile(const AnsiString& ansiPath);
 // reader sees either the old or the new content. Throws EFCreateError on failure.
 void WriteFileAtomic(const AnsiString& ansiPath, std::string_view bytes);
 
+// True when something exists at the path (a dangling symbolic link counts).
+bool Exists(const AnsiString& ansiPath) noexcept;
 // Creates one folder level; the result is not reported.
 void CreateFolder(const AnsiString& ansiPath) noexcept;
 // Removes a folder and everything in it without following symbolic links. Returns false when

@@ -62,7 +62,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 
 // Field strings left over from the previous line are reused, so splitting line after line of
 // the same shape allocates nothing.
-void SplitCommaText(std::string_view line, std::vector<std::string>& fields) {
+void SplitCommaText(std::string_view line, std::vector<std::string>& fields, std::size_t maxFields) {
     std::size_t count = 0;
     auto nextField = [&]() -> std::string& {
         if (count == fields.size()) {
@@ -80,7 +80,7 @@ void SplitCommaText(std::string_view line, std::vector<std::string>& fields) {
         }
     };
     skipBlanks();
-    while (i < n) {
+    while (i < n && count < maxFields) {
         std::string& field = nextField();
         if (line[i] == '"') {
             ++i;
@@ -111,7 +111,9 @@ void SplitCommaText(std::string_view line, std::vector<std::string>& fields) {
         if (i < n && line[i] == ',') {
             ++i;
             if (i == n) {
-                nextField();
+                if (count < maxFields) {
+                    nextField();
+                }
                 break;
             }
             skipBlanks();
@@ -125,12 +127,9 @@ void StringList::LoadFromFile(const AnsiString& path) { SetText(DecodeFileText(F
 void StringList::SaveToFile(const AnsiString& path) const { FileSystem::WriteFileAtomic(path, Text()); }
 
 void StringList::AppendToFile(const AnsiString& path) const {
-    std::string content;
-    try {
-        content = FileSystem::ReadFile(path);
-    } catch (const EFOpenError&) {
-        // A file that cannot be read is created anew; the write below reports what stops it.
-    }
+    // Only a missing file starts empty: one that exists but cannot be read fails here, so its
+    // earlier lines are never silently replaced.
+    std::string content = FileSystem::Exists(path) ? FileSystem::ReadFile(path) : std::string();
     content += Text();
     FileSystem::WriteFileAtomic(path, content);
 }
@@ -143,6 +142,8 @@ const std::string& StringList::Strings(long long index) const {
 }
 
 void StringList::SetCommaText(std::string_view line) { SplitCommaText(line, lines_); }
+
+void StringList::SetCommaText(std::string_view line, std::size_t maxFields) { SplitCommaText(line, lines_, maxFields); }
 
 void StringList::SetText(std::string_view text) {
     const std::vector<std::string_view> lines = SplitLines(text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,8 @@ public:
     // runs to the end); blanks around commas belong to no field; a comma that is the very last
     // character adds one empty field; an empty or blank line gives no fields.
     void SetCommaText(std::string_view line);
+    // The same, stopping after the first maxFields fields: for readers that need only those.
+    void SetCommaText(std::string_view line, std::size_t maxFields);
 
     // Replaces all lines with the lines of a text, by the line rule.
     void SetText(std::string_view text);
@@ -54,5 +57,5 @@ private:
 
 // Splits a text into lines by the line rule.
 std::vector<std::string_view> SplitLines(std::string_view text);
-// Splits one line into fields by the comma-text rule.
-void SplitCommaText(std::string_view line, std::vector<std::string>& fields);
+// Splits one line into fields by the comma-text rule, at most maxFields of them.
+void SplitCommaText(std::string_view line, std::vector<std::string>& fields, std::size_t maxFields = SIZE_MAX);
