@@ -120,6 +120,7 @@ void TForm1::SetUpWindow() {
     ui->Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     ui->Edit1->installEventFilter(this);
     ui->Memo1->installEventFilter(this);
+    UpdateRadioTabStops();
     setFixedSize(696, 466 + ui->MainMenu1->sizeHint().height());
     if (const QScreen* desktop = screen()) {
         move(desktop->availableGeometry().center() - rect().center());
@@ -136,11 +137,13 @@ void TForm1::Bind(Sender* sender, Signal signal, void (TForm1::*handler)()) {
 // radio button's click is its becoming checked.
 void TForm1::BindEvents() {
     connect(ui->RadioButton1, &QRadioButton::toggled, this, [this](bool checked) {
+        UpdateRadioTabStops();
         if (checked) {
             Guarded([this] { RadioButton1Click(); });
         }
     });
     connect(ui->RadioButton2, &QRadioButton::toggled, this, [this](bool checked) {
+        UpdateRadioTabStops();
         if (checked) {
             Guarded([this] { RadioButton2Click(); });
         }
@@ -160,29 +163,41 @@ void TForm1::BindEvents() {
     Bind(ui->EditPaste1, &QAction::triggered, &TForm1::EditPaste1Execute);
 }
 
+// Only the checked radio button is a tab stop; the arrow keys still move between the two.
+void TForm1::UpdateRadioTabStops() {
+    for (QRadioButton* radioButton : {ui->RadioButton1, ui->RadioButton2}) {
+        radioButton->setFocusPolicy(radioButton->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
 // Backspace in a drop-down list raises its change event with the selection unchanged. In the edit
 // boxes the menu's shortcuts (Ctrl+A, Ctrl+E) go to the menu, not to the box.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    const auto* key = static_cast<QKeyEvent*>(event);
     if (event->type() == QEvent::ShortcutOverride && (watched == ui->Edit1 || watched == ui->Memo1)) {
-        const QKeySequence pressed(key->keyCombination());
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
         if (pressed == ui->Exit1->shortcut() || pressed == ui->About1->shortcut()) {
             event->ignore();
             return true;
         }
-        return QMainWindow::eventFilter(watched, event);
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier) {
+            return RaiseChange(watched);
+        }
     }
-    if (event->type() != QEvent::KeyPress || key->key() != Qt::Key_Backspace || key->modifiers() != Qt::NoModifier) {
-        return QMainWindow::eventFilter(watched, event);
-    }
-    if (watched == ui->ComboBox1) {
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Runs the change handler of the drop-down list; false when the object is none of them.
+bool TForm1::RaiseChange(QObject* comboBox) {
+    if (comboBox == ui->ComboBox1) {
         Guarded([this] { ComboBox1Change(); });
-    } else if (watched == ui->ComboBox2) {
+    } else if (comboBox == ui->ComboBox2) {
         Guarded([this] { ComboBox2Change(); });
-    } else if (watched == ui->ComboBox3) {
+    } else if (comboBox == ui->ComboBox3) {
         Guarded([this] { ComboBox3Change(); });
     } else {
-        return QMainWindow::eventFilter(watched, event);
+        return false;
     }
     return true;
 }

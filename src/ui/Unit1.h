@@ -52,6 +52,8 @@ private:
     void EditCopy1Execute();
     void EditPaste1Execute();
     void UpdateEditActions();
+    void UpdateRadioTabStops();
+    bool RaiseChange(QObject* comboBox);
 
     void SetUpImages();
     void SetUpPopupMenus();

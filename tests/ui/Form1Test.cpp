@@ -199,6 +199,22 @@ private slots:
         QCOMPARE(ActualState(), Expected("location search idle"));
     }
 
+    void tabSkipsTheUncheckedRadioButtonAndDisabledControls() {
+        auto* radioButton1 = Get<QRadioButton>("RadioButton1");
+        radioButton1->setFocus();
+        QTest::keyClick(radioButton1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Combo(1));
+        QTest::keyClick(Combo(1), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), radioButton1);
+
+        Click(Get<QRadioButton>("RadioButton2"));
+        QCOMPARE(QApplication::focusWidget(), Edit1());
+        QTest::keyClick(Edit1(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), Get<QRadioButton>("RadioButton2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), Edit1());
+    }
+
     void searchByLocationShowsTheCodeAndCopiesIt() {
         Choose(1, 1);
         QCOMPARE(ActualState(), Expected("prefecture chosen"));
