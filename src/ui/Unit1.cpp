@@ -106,11 +106,12 @@ void TForm1::SetUpWindow() {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     ui->ToolBar1->setContentsMargins(6, 0, 0, 0);
     // The frame line runs through the middle of the caption, so the controls placed 16 pixels
-    // below the box's top stand inside the frame.
+    // below the box's top stand inside the frame. An open drop-down list shows at most 20 items.
     ui->GroupBox1->setStyleSheet(QStringLiteral(
         "QGroupBox#GroupBox1 { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
         "QGroupBox#GroupBox1::title { subcontrol-origin: margin; subcontrol-position: top left; left: 8px;"
-        " padding: 0 2px; }"));
+        " padding: 0 2px; }"
+        "QComboBox { combobox-popup: 0; }"));
     for (QWidget* widget : std::initializer_list<QWidget*>{ui->Edit1, ui->ComboBox1, ui->ComboBox2, ui->ComboBox3}) {
         widget->setAttribute(Qt::WA_InputMethodEnabled, false);
     }
