@@ -25,11 +25,11 @@ std::string ReadAll(const fs::path& path) {
 // The list's lines grouped into runs of one prefecture, in file order.
 std::vector<std::vector<std::string_view>> PrefectureBlocks(std::string_view text) {
     std::vector<std::vector<std::string_view>> blocks;
-    std::vector<std::string> fields;
+    StringList fields;
     std::string current;
     for (const std::string_view line : SplitLines(text)) {
-        SplitCommaText(line, fields);
-        const std::string prefecture = fields.size() > 3 ? fields[3] : std::string();
+        fields.SetCommaText(line);
+        const std::string prefecture = fields.Count() > 3 ? std::string(fields[3]) : std::string();
         if (blocks.empty() || prefecture != current) {
             blocks.emplace_back();
             current = prefecture;

@@ -55,13 +55,13 @@ void BM_PlainCopy(benchmark::State& state) {
 // Byte lengths of the list's runs of one prefecture, line breaks included.
 std::vector<std::size_t> PrefectureBlockSizes(const std::string& text) {
     std::vector<std::size_t> sizes;
-    std::vector<std::string> fields;
+    StringList fields;
     std::string current;
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
-        SplitCommaText(std::string_view(text).substr(start, end - start), fields);
-        const std::string prefecture = fields.size() > 3 ? fields[3] : std::string();
+        fields.SetCommaText(std::string_view(text).substr(start, end - start));
+        const std::string prefecture = fields.Count() > 3 ? std::string(fields[3]) : std::string();
         if (sizes.empty() || prefecture != current) {
             sizes.push_back(0);
             current = prefecture;

@@ -19,7 +19,7 @@ struct CodeRange {
     AnsiString Lowest;
     AnsiString Highest;
 
-    void Widen(const AnsiString& code) {
+    void Widen(std::string_view code) {
         if (Lowest.empty() && Highest.empty()) {
             Lowest = Highest = code;
             return;
@@ -148,12 +148,12 @@ AnsiString SearchProgram::SplitByPrefecture() {
     CodeRange range;
     AnsiString current;
     AnsiString names;
+    std::string record;
     try {
-        const std::vector<std::string>& lines = SourceLines->Lines();
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            fields.SetCommaText(lines[i], 8);
-            const AnsiString& code = fields[7];
-            const AnsiString& prefecture = fields[3];
+        for (std::size_t i = 0; i < SourceLines->Count(); ++i) {
+            fields.SetCommaText(SourceLines->Strings(static_cast<long long>(i)), 8);
+            const std::string_view code = fields[7];
+            const std::string_view prefecture = fields[3];
             if (prefecture != current) {
                 if (i != 0) {
                     saveGroup(current);
@@ -168,11 +168,10 @@ AnsiString SearchProgram::SplitByPrefecture() {
                 }
             }
             range.Widen(code);
-            std::string record;
-            record.reserve(code.size() + fields[4].size() + fields[5].size() + fields[6].size() + fields[2].size() + 4);
+            record.clear();
             record.append(code).append(",").append(fields[4]).append(",");
             record.append(fields[5]).append(fields[6]).append(IdeographicSpace).append(fields[2]);
-            WorkLines->Add(std::move(record));
+            WorkLines->Add(record);
         }
         saveGroup(current);
     } catch (const Exception& error) {
@@ -196,9 +195,9 @@ AnsiString SearchProgram::GetCities(AnsiString prefecture) {
     StringList fields;
     AnsiString previous;
     AnsiString result;
-    for (const std::string& line : WorkLines->Lines()) {
+    for (const std::string_view line : *WorkLines) {
         fields.SetCommaText(line, 2);
-        const AnsiString& city = fields[1];
+        const std::string_view city = fields[1];
         if (city != previous) {
             previous = city;
             result += city;
@@ -212,7 +211,7 @@ AnsiString SearchProgram::GetPlaces(AnsiString city) {
     StringList fields;
     AnsiString result;
     bool matched = false;
-    for (const std::string& line : WorkLines->Lines()) {
+    for (const std::string_view line : *WorkLines) {
         fields.SetCommaText(line, 3);
         if (fields[1] == city) {
             result += fields[2];
@@ -229,12 +228,12 @@ AnsiString SearchProgram::FindPostalCode(AnsiString city, AnsiString place) {
     // One establishment may carry several codes under identical entries: every code is shown.
     StringList fields;
     std::vector<AnsiString> codes;
-    for (const std::string& line : WorkLines->Lines()) {
+    for (const std::string_view line : *WorkLines) {
         fields.SetCommaText(line, 3);
         if (fields[1] == city && fields[2] == place) {
-            const AnsiString& code = fields[0];
+            const std::string_view code = fields[0];
             if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) {
-                codes.push_back(code);
+                codes.emplace_back(code);
             }
         }
     }
@@ -255,20 +254,21 @@ AnsiString SearchProgram::SearchByPostalCode(AnsiString code) {
     AnsiString result;
     bool found = false;
     try {
-        for (const std::string& indexLine : PrefectureIndex->Lines()) {
+        for (const std::string_view indexLine : *PrefectureIndex) {
             indexFields.SetCommaText(indexLine, 3);
             if (code < indexFields[0] || code > indexFields[1]) {
                 continue;
             }
-            WorkLines->LoadFromFile(PrefectureFilePath(indexFields[2]));
-            for (const std::string& line : WorkLines->Lines()) {
+            const AnsiString prefecture(indexFields[2]);
+            WorkLines->LoadFromFile(PrefectureFilePath(prefecture));
+            for (const std::string_view line : *WorkLines) {
                 if (!MayCarryCode(line, code)) {
                     continue;
                 }
                 recordFields.SetCommaText(line, 3);
                 if (recordFields[0] == code) {
                     // Built whole before it is added, so a short record adds nothing half-way.
-                    const AnsiString record = indexFields[2] + recordFields[1] + recordFields[2];
+                    const AnsiString record = prefecture + std::string(recordFields[1]) + std::string(recordFields[2]);
                     if (found) {
                         result += "\r\n";
                     }

@@ -60,69 +60,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
-// Field strings left over from the previous line are reused, so splitting line after line of
-// the same shape allocates nothing.
-void SplitCommaText(std::string_view line, std::vector<std::string>& fields, std::size_t maxFields) {
-    std::size_t count = 0;
-    auto nextField = [&]() -> std::string& {
-        if (count == fields.size()) {
-            fields.emplace_back();
-        }
-        std::string& field = fields[count++];
-        field.clear();
-        return field;
-    };
-    std::size_t i = 0;
-    const std::size_t n = line.size();
-    auto skipBlanks = [&] {
-        while (i < n && IsBlank(line[i])) {
-            ++i;
-        }
-    };
-    skipBlanks();
-    while (i < n && count < maxFields) {
-        std::string& field = nextField();
-        if (line[i] == '"') {
-            ++i;
-            while (i < n) {
-                const std::size_t quote = line.find('"', i);
-                if (quote == std::string_view::npos) {
-                    field.append(line.substr(i));
-                    i = n;
-                    break;
-                }
-                field.append(line.substr(i, quote - i));
-                i = quote + 1;
-                if (i < n && line[i] == '"') {
-                    field += '"';
-                    ++i;
-                } else {
-                    break;
-                }
-            }
-        } else {
-            const std::size_t start = i;
-            while (i < n && line[i] != ',' && !IsBlank(line[i])) {
-                ++i;
-            }
-            field.assign(line.substr(start, i - start));
-        }
-        skipBlanks();
-        if (i < n && line[i] == ',') {
-            ++i;
-            if (i == n) {
-                if (count < maxFields) {
-                    nextField();
-                }
-                break;
-            }
-            skipBlanks();
-        }
-    }
-    fields.resize(count);
-}
-
-void StringList::LoadFromFile(const AnsiString& path) { SetText(DecodeFileText(FileSystem::ReadFile(path))); }
+void StringList::LoadFromFile(const AnsiString& path) { Adopt(DecodeFileText(FileSystem::ReadFile(path))); }
 
 void StringList::SaveToFile(const AnsiString& path) const { FileSystem::WriteFileAtomic(path, Text()); }
 
@@ -134,30 +72,98 @@ void StringList::AppendToFile(const AnsiString& path) const {
     FileSystem::WriteFileAtomic(path, content);
 }
 
-const std::string& StringList::Strings(long long index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= lines_.size()) {
-        throw EStringListError::IndexOutOfBounds(index, static_cast<long long>(lines_.size()));
+std::string_view StringList::Strings(long long index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= spans_.size()) {
+        throw EStringListError::IndexOutOfBounds(index, static_cast<long long>(spans_.size()));
     }
-    return lines_[static_cast<std::size_t>(index)];
+    return At(static_cast<std::size_t>(index));
 }
 
-void StringList::SetCommaText(std::string_view line) { SplitCommaText(line, lines_); }
-
-void StringList::SetCommaText(std::string_view line, std::size_t maxFields) { SplitCommaText(line, lines_, maxFields); }
-
-void StringList::SetText(std::string_view text) {
-    const std::vector<std::string_view> lines = SplitLines(text);
-    lines_.assign(lines.begin(), lines.end());
+void StringList::Add(std::string_view line) {
+    spans_.push_back({text_.size(), line.size()});
+    text_.append(line);
 }
+
+void StringList::Clear() noexcept {
+    text_.clear();
+    spans_.clear();
+}
+
+void StringList::SetCommaText(std::string_view line, std::size_t maxFields) {
+    Clear();
+    text_.reserve(line.size());
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    auto skipBlanks = [&] {
+        while (i < n && IsBlank(line[i])) {
+            ++i;
+        }
+    };
+    auto endField = [&](std::size_t offset) { spans_.push_back({offset, text_.size() - offset}); };
+    skipBlanks();
+    while (i < n && spans_.size() < maxFields) {
+        const std::size_t offset = text_.size();
+        if (line[i] == '"') {
+            ++i;
+            while (i < n) {
+                const std::size_t quote = line.find('"', i);
+                if (quote == std::string_view::npos) {
+                    text_.append(line.substr(i));
+                    i = n;
+                    break;
+                }
+                text_.append(line.substr(i, quote - i));
+                i = quote + 1;
+                if (i < n && line[i] == '"') {
+                    text_ += '"';
+                    ++i;
+                } else {
+                    break;
+                }
+            }
+        } else {
+            const std::size_t start = i;
+            while (i < n && line[i] != ',' && !IsBlank(line[i])) {
+                ++i;
+            }
+            text_.append(line.substr(start, i - start));
+        }
+        endField(offset);
+        skipBlanks();
+        if (i < n && line[i] == ',') {
+            ++i;
+            if (i == n) {
+                if (spans_.size() < maxFields) {
+                    endField(text_.size());
+                }
+                break;
+            }
+            skipBlanks();
+        }
+    }
+}
+
+void StringList::SetText(std::string_view text) { Adopt(std::string(text)); }
+
+void StringList::Adopt(std::string text) {
+    spans_.clear();
+    // The lines are found in the text itself and kept there, break characters and all.
+    text_ = std::move(text);
+    for (const std::string_view line : SplitLines(text_)) {
+        spans_.push_back({static_cast<std::size_t>(line.data() - text_.data()), line.size()});
+    }
+}
+
+std::vector<std::string> StringList::Lines() const { return {begin(), end()}; }
 
 std::string StringList::Text() const {
     std::size_t size = 0;
-    for (const std::string& line : lines_) {
-        size += line.size() + 2;
+    for (const Span& span : spans_) {
+        size += span.Length + 2;
     }
     std::string text;
     text.reserve(size);
-    for (const std::string& line : lines_) {
+    for (const std::string_view line : *this) {
         text += line;
         text += "\r\n";
     }

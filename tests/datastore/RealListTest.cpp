@@ -36,7 +36,7 @@ TEST(RealListTest, SplitsIntoFortySevenPrefecturesHoldingEveryRecordOnce) {
     for (const std::string& line : index.Lines()) {
         indexFields.SetCommaText(line);
         StringList file;
-        file.LoadFromFile(store.PrefectureFilePath(indexFields[2]));
+        file.LoadFromFile(store.PrefectureFilePath(std::string(indexFields[2])));
         for (const std::string& record : file.Lines()) {
             recordFields.SetCommaText(record);
             EXPECT_GE(recordFields[0], indexFields[0]);

@@ -198,9 +198,10 @@ TEST_P(CommaTextRule, SplitsLineIntoFields) {
     list.SetCommaText(GetParam().line);
     EXPECT_EQ(list.Lines(), GetParam().fields);
 
-    std::vector<std::string> fields{"left over"};
-    SplitCommaText(GetParam().line, fields);
-    EXPECT_EQ(fields, GetParam().fields);
+    // Stopping after some fields gives the same first fields.
+    const std::size_t some = GetParam().fields.empty() ? 0 : GetParam().fields.size() - 1;
+    list.SetCommaText(GetParam().line, some);
+    EXPECT_EQ(list.Lines(), Lines(GetParam().fields.begin(), GetParam().fields.begin() + static_cast<long>(some)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommaTextRule, testing::Values(

@@ -31,10 +31,10 @@ std::vector<Establishment> ReadRealList(const std::filesystem::path& path) {
     bytes << in.rdbuf();
     const std::string text = bytes.str();
     std::vector<Establishment> list;
-    std::vector<std::string> fields;
+    StringList fields;
     for (const std::string_view line : SplitLines(text)) {
-        SplitCommaText(line, fields);
-        const auto utf8 = [&fields](int i) { return CodePage::AnsiToUtf8(fields.at(i)); };
+        fields.SetCommaText(line);
+        const auto utf8 = [&fields](int i) { return CodePage::AnsiToUtf8(fields[i]); };
         list.push_back({utf8(3), utf8(4), utf8(5) + utf8(6) + "　" + utf8(2), utf8(7)});
     }
     return list;
