@@ -192,7 +192,6 @@ private slots:
         QVERIFY(Memo1()->isReadOnly());
         QCOMPARE(Memo1()->lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(Memo1()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QVERIFY(!Button(1)->autoDefault() && !Button(1)->isDefault());
         QVERIFY(!Edit1()->testAttribute(Qt::WA_InputMethodEnabled));
 
         Choose(1, 0);
@@ -355,6 +354,15 @@ private slots:
         }
         QCOMPARE(Edit1()->text(), text);
         QCOMPARE(ActualState(), Expected(valid ? "code valid" : "code not valid"));
+    }
+
+    void enterPressesOnlyTheFocusedButton() {
+        ToCodeSearch("1058001");
+        QTest::keyClick(Edit1(), Qt::Key_Return);
+        QCOMPARE(ActualState(), Expected("code valid"));
+        Button(1)->setFocus();
+        QTest::keyClick(Button(1), Qt::Key_Return);
+        QCOMPARE(ActualState(), Expected("code result shown"));
     }
 
     void noMatchShowsTheMessageAndCopiesIt() {
