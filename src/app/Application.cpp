@@ -26,7 +26,8 @@ State& Current() {
 // Quitting does nothing while no loop runs, so the quit is posted and, if a nested loop took it
 // before the message loop started, posted again by Run.
 void PostQuit() {
-    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }
 
 void ShowErrorBox(WindowHandle owner, const std::string& text, const std::string& caption) {
@@ -61,14 +62,18 @@ void SetTitle(const QString& title) {
     MessageHooks::SetApplicationTitle(title.toStdString());
 }
 
-QString Title() { return Current().title; }
+QString Title() {
+    return Current().title;
+}
 
 void Terminate() {
     Current().terminationRequested = true;
     PostQuit();
 }
 
-bool Terminated() { return Current().terminationRequested; }
+bool Terminated() {
+    return Current().terminationRequested;
+}
 
 void Run() {
     if (Terminated()) {
@@ -86,8 +91,12 @@ QString ExceptionText(const Exception& error) {
     return text;
 }
 
-void ShowException(const Exception& error) { Dialogs::Current().ExceptionBox(ExceptionText(error), Title()); }
+void ShowException(const Exception& error) {
+    Dialogs::Current().ExceptionBox(ExceptionText(error), Title());
+}
 
-AnsiString ExeDir() { return FileSystem::AnsiPath(FileSystem::ExecutableDir()); }
+AnsiString ExeDir() {
+    return FileSystem::AnsiPath(FileSystem::ExecutableDir());
+}
 
 } // namespace Application

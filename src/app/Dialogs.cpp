@@ -43,7 +43,9 @@ std::unique_ptr<Dialogs>& Installed() {
 
 } // namespace
 
-Dialogs& Dialogs::Current() { return *Installed(); }
+Dialogs& Dialogs::Current() {
+    return *Installed();
+}
 
 std::unique_ptr<Dialogs> Dialogs::Replace(std::unique_ptr<Dialogs> dialogs) {
     Installed().swap(dialogs);

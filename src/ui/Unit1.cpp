@@ -24,9 +24,13 @@ namespace {
 
 const QString NoneItem = QStringLiteral("（なし）");
 
-QString FromAnsi(std::string_view ansi) { return QString::fromStdString(CodePage::AnsiToUtf8(ansi)); }
+QString FromAnsi(std::string_view ansi) {
+    return QString::fromStdString(CodePage::AnsiToUtf8(ansi));
+}
 
-AnsiString ToAnsi(const QString& text) { return CodePage::Utf8ToAnsi(text.toStdString()); }
+AnsiString ToAnsi(const QString& text) {
+    return CodePage::Utf8ToAnsi(text.toStdString());
+}
 
 // Fills a drop-down list with "（なし）" and the items of a newline list, and selects item 0. Each
 // item keeps the exact bytes it came from, because code page 932 has characters with two codes
@@ -47,7 +51,9 @@ void ResetItems(QComboBox* comboBox) {
 }
 
 // The bytes of the selected item of a drop-down list.
-AnsiString ChosenItem(const QComboBox* comboBox) { return comboBox->currentData().toByteArray().toStdString(); }
+AnsiString ChosenItem(const QComboBox* comboBox) {
+    return comboBox->currentData().toByteArray().toStdString();
+}
 
 bool IsSevenAsciiDigits(const QString& text) {
     return text.size() == 7 && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
@@ -60,6 +66,7 @@ TForm1::TForm1(AnsiString appDir, QWidget* parent) : QMainWindow(parent), ui(std
     SetUpImages();
     SetUpPopupMenus();
     SetUpWindow();
+    SetUpInput();
     BindEvents();
     LastPrefectureIndex = 0;
     LastCityIndex = 0;
@@ -67,7 +74,9 @@ TForm1::TForm1(AnsiString appDir, QWidget* parent) : QMainWindow(parent), ui(std
     FillItems(ui->ComboBox1, Searcher->SplitByPrefecture());
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1() {
+    FormDestroy();
+}
 
 void TForm1::SetUpImages() {
     ImageList1 = {QIcon(QPixmap(Exit_xpm)), QIcon(QPixmap(About_xpm))};
@@ -87,19 +96,10 @@ void TForm1::SetUpPopupMenus() {
     PopupCopy1 = PopupMenu2->addAction(ui->EditCopy1->text(), ui->EditCopy1, &QAction::trigger);
     PopupCopy1->setObjectName(QStringLiteral("PopupCopy1"));
     UpdateEditActions();
-    connect(ui->Edit1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        UpdateEditActions();
-        PopupMenu1->popup(ui->Edit1->mapToGlobal(at));
-    });
-    connect(ui->Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        UpdateEditActions();
-        PopupMenu2->popup(ui->Memo1->viewport()->mapToGlobal(at));
-    });
 }
 
 // Fixed size with a client area of 696 x 466 below the menu bar, no maximise box, centred on the
-// desktop; every control takes the window's font; the input method stays off where only digits
-// or list items are entered.
+// desktop; every control takes the window's font.
 void TForm1::SetUpWindow() {
     setFont(Application::WindowFont());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -112,20 +112,24 @@ void TForm1::SetUpWindow() {
         "QGroupBox#GroupBox1::title { subcontrol-origin: margin; subcontrol-position: top left; left: 8px;"
         " padding: 0 2px; }"
         "QComboBox { combobox-popup: 0; }"));
-    for (QWidget* widget : std::initializer_list<QWidget*>{ui->Edit1, ui->ComboBox1, ui->ComboBox2, ui->ComboBox3}) {
-        widget->setAttribute(Qt::WA_InputMethodEnabled, false);
-    }
-    for (QComboBox* comboBox : {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3}) {
-        comboBox->installEventFilter(this);
-    }
-    ui->Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    ui->Edit1->installEventFilter(this);
-    ui->Memo1->installEventFilter(this);
-    UpdateRadioTabStops();
     setFixedSize(696, 466 + ui->MainMenu1->sizeHint().height());
     if (const QScreen* desktop = screen()) {
         move(desktop->availableGeometry().center() - rect().center());
     }
+}
+
+// The input method stays off where only digits or list items are entered; the result can be
+// selected with the keyboard too; the key filter sees the drop-down lists and the edit boxes.
+void TForm1::SetUpInput() {
+    for (QWidget* widget : std::initializer_list<QWidget*>{ui->Edit1, ui->ComboBox1, ui->ComboBox2, ui->ComboBox3}) {
+        widget->setAttribute(Qt::WA_InputMethodEnabled, false);
+    }
+    ui->Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{ui->ComboBox1, ui->ComboBox2, ui->ComboBox3, ui->Edit1, ui->Memo1}) {
+        widget->installEventFilter(this);
+    }
+    UpdateRadioTabStops();
 }
 
 template <typename Sender, typename Signal>
@@ -133,9 +137,9 @@ void TForm1::Bind(Sender* sender, Signal signal, void (TForm1::*handler)()) {
     connect(sender, signal, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
 }
 
-// Every event reaches its handler through the guard. A drop-down list's change is the user's
-// choice (also of the same item) or an arrow-key step, never a change made by the program; a
-// radio button's click is its becoming checked.
+// Every event reaches its handler through the guard, and the context menus open here. A drop-down list's change is the
+// user's choice (also of the same item) or an arrow-key step, never a change made by the program; a radio button's
+// click is its becoming checked.
 void TForm1::BindEvents() {
     connect(ui->RadioButton1, &QRadioButton::toggled, this, [this](bool checked) {
         UpdateRadioTabStops();
@@ -162,6 +166,14 @@ void TForm1::BindEvents() {
     Bind(ui->Download1, &QAction::triggered, &TForm1::Download1Click);
     Bind(ui->EditCopy1, &QAction::triggered, &TForm1::EditCopy1Execute);
     Bind(ui->EditPaste1, &QAction::triggered, &TForm1::EditPaste1Execute);
+    connect(ui->Edit1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        UpdateEditActions();
+        PopupMenu1->popup(ui->Edit1->mapToGlobal(at));
+    });
+    connect(ui->Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        UpdateEditActions();
+        PopupMenu2->popup(ui->Memo1->viewport()->mapToGlobal(at));
+    });
 }
 
 // Only the checked radio button is a tab stop; the arrow keys still move between the two.
@@ -218,7 +230,7 @@ void TForm1::ResetResult() {
 
 void TForm1::ShowResult(const AnsiString& result) {
     ui->Memo1->setPlainText(result == SearchProgram::NoMatch ? QStringLiteral("該当するデータが見つかりませんでした！")
-                                                         : FromAnsi(result));
+                                                             : FromAnsi(result));
 }
 
 void TForm1::ComboBox1Change() {
@@ -322,7 +334,9 @@ void TForm1::Button2Click() {
                                   QStringLiteral("検索結果をテキストデータとして任意の箇所に貼り付けられます！"));
 }
 
-void TForm1::Exit1Click() { Application::Terminate(); }
+void TForm1::Exit1Click() {
+    Application::Terminate();
+}
 
 void TForm1::About1Click() {
     if (AboutBox) {
@@ -330,9 +344,13 @@ void TForm1::About1Click() {
     }
 }
 
-void TForm1::Download1Click() { OpenDownloadLink(this); }
+void TForm1::Download1Click() {
+    OpenDownloadLink(this);
+}
 
-void TForm1::FormDestroy() { Searcher.reset(); }
+void TForm1::FormDestroy() {
+    Searcher.reset();
+}
 
 // Copy works on the focused edit box with a selection; paste on a focused box that is not
 // read-only while the clipboard holds text.

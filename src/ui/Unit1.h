@@ -58,9 +58,9 @@ private:
     void SetUpImages();
     void SetUpPopupMenus();
     void SetUpWindow();
+    void SetUpInput();
     void BindEvents();
-    template <typename Sender, typename Signal>
-    void Bind(Sender* sender, Signal signal, void (TForm1::*handler)());
+    template <typename Sender, typename Signal> void Bind(Sender* sender, Signal signal, void (TForm1::*handler)());
 
     void ResetResult();
     void ShowResult(const AnsiString& result);

@@ -23,7 +23,9 @@ struct TextCase {
     QString Shown;
 };
 
-void PrintTo(const TextCase& testCase, std::ostream* out) { *out << testCase.Name; }
+void PrintTo(const TextCase& testCase, std::ostream* out) {
+    *out << testCase.Name;
+}
 
 class ExceptionTextTest : public testing::TestWithParam<TextCase> {};
 

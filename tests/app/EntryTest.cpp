@@ -67,7 +67,9 @@ struct EndingCase {
     std::function<void(TForm1*)> End;
 };
 
-void PrintTo(const EndingCase& testCase, std::ostream* out) { *out << testCase.Name; }
+void PrintTo(const EndingCase& testCase, std::ostream* out) {
+    *out << testCase.Name;
+}
 
 class EndingTest : public EntryTest, public testing::WithParamInterface<EndingCase> {};
 
@@ -84,29 +86,30 @@ void Activate(TForm1* form) {
     form->activateWindow();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, EndingTest,
-    testing::Values(
-        EndingCase{"ToolButton1",
-                   [](TForm1* form) { QTest::mouseClick(form->findChild<QToolButton*>("ToolButton1"), Qt::LeftButton); }},
-        EndingCase{"Exit1Shortcut",
-                   [](TForm1* form) {
-                       Activate(form);
-                       QTest::keyClick(form, Qt::Key_E, Qt::ControlModifier);
-                   }},
-        EndingCase{"Exit1FromTheFileMenu",
-                   [](TForm1* form) {
-                       Activate(form);
-                       QTest::keyClick(form, Qt::Key_F, Qt::AltModifier);
-                       QMenu* file = form->findChild<QMenu*>("File1");
-                       QTRY_VERIFY(file->isVisible());
-                       QTest::keyClick(file, Qt::Key_X);
-                   }},
-        EndingCase{"CloseBox", [](TForm1* form) { form->close(); }},
-        EndingCase{"SIGTERM", [](TForm1*) { std::raise(SIGTERM); }},
-        EndingCase{"SIGINT", [](TForm1*) { std::raise(SIGINT); }},
-        EndingCase{"SIGHUP", [](TForm1*) { std::raise(SIGHUP); }}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Paths, EndingTest,
+                         testing::Values(EndingCase{"ToolButton1",
+                                                    [](TForm1* form) {
+                                                        QTest::mouseClick(form->findChild<QToolButton*>("ToolButton1"),
+                                                                          Qt::LeftButton);
+                                                    }},
+                                         EndingCase{"Exit1Shortcut",
+                                                    [](TForm1* form) {
+                                                        Activate(form);
+                                                        QTest::keyClick(form, Qt::Key_E, Qt::ControlModifier);
+                                                    }},
+                                         EndingCase{"Exit1FromTheFileMenu",
+                                                    [](TForm1* form) {
+                                                        Activate(form);
+                                                        QTest::keyClick(form, Qt::Key_F, Qt::AltModifier);
+                                                        QMenu* file = form->findChild<QMenu*>("File1");
+                                                        QTRY_VERIFY(file->isVisible());
+                                                        QTest::keyClick(file, Qt::Key_X);
+                                                    }},
+                                         EndingCase{"CloseBox", [](TForm1* form) { form->close(); }},
+                                         EndingCase{"SIGTERM", [](TForm1*) { std::raise(SIGTERM); }},
+                                         EndingCase{"SIGINT", [](TForm1*) { std::raise(SIGINT); }},
+                                         EndingCase{"SIGHUP", [](TForm1*) { std::raise(SIGHUP); }}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(EntryTest, MissingListIsReportedWithoutOwnerAndTheProgramEndsAtOnce) {
     std::filesystem::remove(folder.Data() / "JIGYOSYO.CSV");

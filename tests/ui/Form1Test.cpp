@@ -60,10 +60,14 @@ struct WindowState {
     int Radio;
 };
 const std::map<QString, WindowState> States = {
-    {"location search idle", {"YY-----------", 1}}, {"prefecture chosen", {"YYYY---------", 1}},
-    {"city chosen", {"YYYYYY-------", 1}},          {"place chosen", {"YYYYYY---Y---", 1}},
-    {"location result shown", {"YYYYYY----YYY", 1}}, {"code not valid", {"------YYY----", 2}},
-    {"code valid", {"------YYYY---", 2}},           {"code result shown", {"------YYY-YYY", 2}},
+    {"location search idle", {"YY-----------", 1}},
+    {"prefecture chosen", {"YYYY---------", 1}},
+    {"city chosen", {"YYYYYY-------", 1}},
+    {"place chosen", {"YYYYYY---Y---", 1}},
+    {"location result shown", {"YYYYYY----YYY", 1}},
+    {"code not valid", {"------YYY----", 2}},
+    {"code valid", {"------YYYY---", 2}},
+    {"code result shown", {"------YYY-YYY", 2}},
 };
 
 } // namespace
@@ -77,8 +81,7 @@ private:
     std::unique_ptr<DialogRecorder> dialogs;
     std::unique_ptr<TForm1> form;
 
-    template <typename T>
-    T* Get(const char* name) const {
+    template <typename T> T* Get(const char* name) const {
         T* widget = form->findChild<T*>(name);
         if (!widget) {
             qFatal("no control %s", name);
@@ -119,9 +122,9 @@ private:
     void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
     QString ActualState() const {
-        static const char* const names[] = {"Label1", "ComboBox1", "Label2", "ComboBox2", "Label3",
-                                            "ComboBox3", "Label4", "Edit1", "Label5", "Button1",
-                                            "Label6", "Memo1", "Button2"};
+        static const char* const names[] = {"Label1",    "ComboBox1", "Label2", "ComboBox2", "Label3",
+                                            "ComboBox3", "Label4",    "Edit1",  "Label5",    "Button1",
+                                            "Label6",    "Memo1",     "Button2"};
         QString enabled;
         for (const char* name : names) {
             enabled += Get<QWidget>(name)->isEnabled() ? u'Y' : u'-';
@@ -326,14 +329,30 @@ private slots:
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("seven digits") << "1234567" << "" << "1234567" << true;
-        QTest::newRow("six digits") << "123456" << "" << "123456" << false;
-        QTest::newRow("hyphen") << "105-800" << "" << "105-800" << false;
-        QTest::newRow("space") << "123 456" << "" << "123 456" << false;
-        QTest::newRow("full-width digits pasted") << "" << "１２３４５６７" << "１２３４５６７" << false;
-        QTest::newRow("eighth digit typed") << "12345678" << "" << "1234567" << true;
-        QTest::newRow("nine digits pasted") << "" << "123456789" << "1234567" << true;
-        QTest::newRow("sixth digit removed") << "1234567\b" << "" << "123456" << false;
+        QTest::newRow("seven digits") << "1234567"
+                                      << ""
+                                      << "1234567" << true;
+        QTest::newRow("six digits") << "123456"
+                                    << ""
+                                    << "123456" << false;
+        QTest::newRow("hyphen") << "105-800"
+                                << ""
+                                << "105-800" << false;
+        QTest::newRow("space") << "123 456"
+                               << ""
+                               << "123 456" << false;
+        QTest::newRow("full-width digits pasted") << ""
+                                                  << "１２３４５６７"
+                                                  << "１２３４５６７" << false;
+        QTest::newRow("eighth digit typed") << "12345678"
+                                            << ""
+                                            << "1234567" << true;
+        QTest::newRow("nine digits pasted") << ""
+                                            << "123456789"
+                                            << "1234567" << true;
+        QTest::newRow("sixth digit removed") << "1234567\b"
+                                             << ""
+                                             << "123456" << false;
     }
     void onlySevenAsciiDigitsEnableTheSearch() {
         QFETCH(QString, typed);
@@ -505,8 +524,9 @@ private slots:
     }
 
     void shortRecordIsShownAndTheWindowStaysInUse() {
-        TestFolder::WriteBytes(CacheFile("東京都"),
-                               CodePage::Utf8ToAnsi("1008001,千代田区,丸の内１丁目１　テスト商事\r\n1009999,千代田区\r\n"));
+        TestFolder::WriteBytes(
+            CacheFile("東京都"),
+            CodePage::Utf8ToAnsi("1008001,千代田区,丸の内１丁目１　テスト商事\r\n1009999,千代田区\r\n"));
         Choose(1, 1);
         QCOMPARE(Items(Combo(2)), QStringList({None, "千代田区"}));
         Choose(2, 1);
