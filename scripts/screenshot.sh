@@ -10,7 +10,15 @@ build=${1:-$root/build}
 out=${2:-$root/screenshots}
 display=:99
 run=$(mktemp -d)
-trap 'kill "$program" "$xvfb" 2>/dev/null || true; rm -rf "$run"' EXIT
+program=""
+xvfb=""
+# The program ends first (it removes its cache folder on SIGTERM), then the X server.
+finish() {
+    [ -n "$program" ] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$run"
+}
+trap finish EXIT
 
 mkdir -p "$run/data" "$out"
 cp "$build/miltea" "$run/"
