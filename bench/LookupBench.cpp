@@ -60,14 +60,14 @@ struct Lookups {
         StringList fields;
         for (const std::string& line : Searcher->GetSourceLines().Lines()) {
             fields.SetCommaText(line);
-            ++records[fields[3]];
+            ++records[std::string(fields[3])];
         }
         Prefecture = MostFrequent(records);
         Searcher->GetCities(Prefecture);
         std::map<AnsiString, int> cityRecords;
         for (const std::string& line : Searcher->GetWorkLines().Lines()) {
             fields.SetCommaText(line);
-            ++cityRecords[fields[1]];
+            ++cityRecords[std::string(fields[1])];
         }
         City = MostFrequent(cityRecords);
         LastPlace = Items(Searcher->GetPlaces(City)).back();
@@ -78,7 +78,7 @@ struct Lookups {
         StringList fields;
         for (const std::string& line : Searcher->GetSourceLines().Lines()) {
             fields.SetCommaText(line);
-            codes.insert(fields[7]);
+            codes.emplace(fields[7]);
         }
         for (const AnsiString& code : codes) {
             const int ranges = RangesHolding(Searcher->GetPrefectureIndex(), code);
