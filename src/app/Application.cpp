@@ -42,7 +42,7 @@ void Initialize() {
     QCoreApplication::setApplicationName(QStringLiteral("miltea"));
     QCoreApplication::setOrganizationName(QStringLiteral("miltea"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MILTEA_PRODUCT_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("miltea"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(MILTEA_APP_ID));
     QApplication::setFont(WindowFont());
     SetTitle(QStringLiteral("ミルテア"));
     MessageHooks::SetErrorBox(&ShowErrorBox);

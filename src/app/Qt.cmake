@@ -9,7 +9,7 @@ add_library(appqt STATIC
 )
 target_include_directories(appqt PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(appqt PUBLIC Qt6::Widgets platform report)
-target_compile_definitions(appqt PRIVATE MILTEA_PRODUCT_VERSION="${MILTEA_PRODUCT_VERSION}")
+target_compile_definitions(appqt PRIVATE MILTEA_PRODUCT_VERSION="${MILTEA_PRODUCT_VERSION}" MILTEA_APP_ID="${MILTEA_APP_ID}")
 
 # The entry routine: start-up, message loop and shutdown around the windows of src/ui.
 add_library(shell STATIC ${CMAKE_CURRENT_LIST_DIR}/Entry.cpp)

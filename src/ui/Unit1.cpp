@@ -100,7 +100,14 @@ void TForm1::SetUpPopupMenus() {
 
 // Fixed size with a client area of 696 x 466 below the menu bar, no maximise box, centred on the
 // desktop; every control takes the window's font.
+// The program icon is compiled into this static library, whose resources must be registered by name.
+static void LoadProgramIcon() {
+    Q_INIT_RESOURCE(About);
+}
+
 void TForm1::SetUpWindow() {
+    LoadProgramIcon();
+    setWindowIcon(QIcon(QStringLiteral(":/about/images/ProgramIcon.png")));
     setFont(Application::WindowFont());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

@@ -53,7 +53,7 @@ TEST_F(ApplicationTest, NamesTheProgram) {
     EXPECT_EQ(Application::Title(), "ミルテア");
     EXPECT_EQ(MessageHooks::ApplicationTitle(), "ミルテア");
     EXPECT_EQ(QCoreApplication::applicationVersion(), MILTEA_PRODUCT_VERSION);
-    EXPECT_EQ(QGuiApplication::desktopFileName(), "miltea");
+    EXPECT_EQ(QGuiApplication::desktopFileName(), MILTEA_APP_ID) << "the name of the installed desktop entry";
     EXPECT_EQ(QCoreApplication::organizationName(), "miltea");
     EXPECT_EQ(QApplication::font().pixelSize(), 12);
     EXPECT_EQ(QApplication::font().families(), QStringList({"ＭＳ Ｐゴシック", "IPAPGothic"}));
