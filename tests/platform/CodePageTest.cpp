@@ -13,6 +13,7 @@ struct Pair {
     std::string ansi;
     std::string utf8;
 };
+void PrintTo(const Pair& c, std::ostream* out) { *out << c.name; }
 
 class RoundTrip : public testing::TestWithParam<Pair> {};
 
@@ -51,6 +52,7 @@ struct Unencodable {
     std::string utf8;
     std::string ansi;
 };
+void PrintTo(const Unencodable& c, std::ostream* out) { *out << c.name; }
 
 class CharactersOutsideCp932 : public testing::TestWithParam<Unencodable> {};
 

@@ -22,6 +22,7 @@ struct LineCase {
     std::string text;
     Lines lines;
 };
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
 
 class LineRule : public testing::TestWithParam<LineCase> {};
 
@@ -67,6 +68,7 @@ struct LoadCase {
     std::string bytes;
     Lines lines;
 };
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
 
 class LoadRule : public testing::TestWithParam<LoadCase> {};
 
@@ -122,6 +124,7 @@ struct SaveCase {
     Lines lines;
     std::string bytes;
 };
+void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
 
 class SaveRule : public testing::TestWithParam<SaveCase> {};
 
@@ -189,6 +192,7 @@ struct CommaCase {
     std::string line;
     Lines fields;
 };
+void PrintTo(const CommaCase& c, std::ostream* out) { *out << c.name; }
 
 class CommaTextRule : public testing::TestWithParam<CommaCase> {};
 
@@ -246,6 +250,7 @@ struct OrderCase {
     AnsiString lower;
     AnsiString higher;
 };
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
 
 class ByteOrder : public testing::TestWithParam<OrderCase> {};
 

@@ -108,6 +108,7 @@ struct StartFailureCase {
     bool DataFolder;
     std::vector<std::string> Arguments;
 };
+void PrintTo(const StartFailureCase& c, std::ostream* out) { *out << c.Name; }
 
 class StartFailureTest : public testing::TestWithParam<StartFailureCase> {};
 
