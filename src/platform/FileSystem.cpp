@@ -99,8 +99,9 @@ std::string ReadFile(const AnsiString& ansiPath) {
     if (S_ISDIR(status.st_mode)) {
         throw EFOpenError::ForFile(ansiPath, EISDIR);
     }
+    // One byte more than the file's size, so the read that finds the end needs no larger buffer.
     std::string bytes;
-    bytes.resize(S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0);
+    bytes.resize(S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) + 1 : 0);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {

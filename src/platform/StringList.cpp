@@ -27,15 +27,14 @@ std::string DecodeFileText(std::string bytes) {
     return bytes;
 }
 
-} // namespace
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+// Calls found(line) for each line of the text by the line rule.
+template <typename Found> void ForEachLine(std::string_view text, Found found) {
     const char* const end = text.data() + text.size();
     // The next CR and the next LF, each searched again only once passed.
     auto next = [end](const char* from, char c) {
-        const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
-        return found ? static_cast<const char*>(found) : end;
+        const void* hit = std::memchr(from, c, static_cast<std::size_t>(end - from));
+        return hit ? static_cast<const char*>(hit) : end;
     };
     const char* p = text.data();
     const char* cr = next(p, '\r');
@@ -48,7 +47,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
             lf = next(p, '\n');
         }
         const char* lineBreak = std::min(cr, lf);
-        lines.emplace_back(p, static_cast<std::size_t>(lineBreak - p));
+        found(std::string_view(p, static_cast<std::size_t>(lineBreak - p)));
         if (lineBreak == end) {
             break;
         }
@@ -57,6 +56,13 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
             ++p;
         }
     }
+}
+
+} // namespace
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    ForEachLine(text, [&lines](std::string_view line) { lines.push_back(line); });
     return lines;
 }
 
@@ -149,9 +155,10 @@ void StringList::Adopt(std::string text) {
     spans_.clear();
     // The lines are found in the text itself and kept there, break characters and all.
     text_ = std::move(text);
-    for (const std::string_view line : SplitLines(text_)) {
-        spans_.push_back({static_cast<std::size_t>(line.data() - text_.data()), line.size()});
-    }
+    const char* const start = text_.data();
+    ForEachLine(text_, [this, start](std::string_view line) {
+        spans_.push_back({static_cast<std::size_t>(line.data() - start), line.size()});
+    });
 }
 
 std::vector<std::string> StringList::Lines() const { return {begin(), end()}; }
