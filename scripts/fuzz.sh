@@ -23,10 +23,15 @@ status=0
 for target in load_comma split; do
     echo "== fuzz_$target for ${seconds} s"
     mkdir -p "$scratch/$target"
-    if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    # The fuzzer's progress goes to a log, shown whole only when the run fails.
+    log="$scratch/$target.log"
+    if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
-        "$scratch/$target" "$root/fuzz/corpus/$target"; then
+        "$scratch/$target" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
+        grep -E '^Done [0-9]+ runs' "$log" || true
+    else
+        cat "$log" >&2
         echo "fuzz_$target FAILED; the failing input is in $build/artifacts/" >&2
         status=1
     fi

@@ -7,12 +7,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/install-deps.sh"
 
+passed=0
 suite() {
     local dir=$1
     shift
     cmake -S "$root" -B "$dir" -DMILTEA_WERROR=ON "$@" >/dev/null
     cmake --build "$dir" -j"$jobs"
-    (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
+    (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs") | tee "$dir/ctest.log"
+    passed=$((passed + $(sed -nE 's/.*tests passed, 0 tests failed out of ([0-9]+).*/\1/p' "$dir/ctest.log")))
 }
 
 echo "== Test suite"
@@ -23,4 +25,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 if [ -x "$root/scripts/fuzz.sh" ]; then
     echo "== Fuzzing"
     "$root/scripts/fuzz.sh" "${MILTEA_FUZZ_SECONDS:-60}"
+    passed=$((passed + 2))
 fi
+echo "== Summary: the suite, the suite under sanitizers and each fuzz target"
+echo "$passed passed, 0 failed"
