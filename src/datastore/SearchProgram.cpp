@@ -150,12 +150,13 @@ AnsiString SearchProgram::SplitByPrefecture() {
     AnsiString names;
     std::string record;
     try {
-        for (std::size_t i = 0; i < SourceLines->Count(); ++i) {
-            fields.SetCommaText(SourceLines->Strings(static_cast<long long>(i)), 8);
+        bool firstLine = true;
+        for (const std::string_view line : *SourceLines) {
+            fields.SetCommaText(line, 8);
             const std::string_view code = fields[7];
             const std::string_view prefecture = fields[3];
             if (prefecture != current) {
-                if (i != 0) {
+                if (!firstLine) {
                     saveGroup(current);
                     WorkLines->Clear();
                     indexGroup(current, range);
@@ -172,6 +173,7 @@ AnsiString SearchProgram::SplitByPrefecture() {
             record.append(code).append(",").append(fields[4]).append(",");
             record.append(fields[5]).append(fields[6]).append(IdeographicSpace).append(fields[2]);
             WorkLines->Add(record);
+            firstLine = false;
         }
         saveGroup(current);
     } catch (const Exception& error) {

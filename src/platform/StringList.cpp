@@ -95,52 +95,61 @@ void StringList::Clear() noexcept {
     spans_.clear();
 }
 
+// The line is copied once and each field is a span of that copy. A quoted field loses its
+// quotes in place: its text moves towards its start, never past what is still to be read.
 void StringList::SetCommaText(std::string_view line, std::size_t maxFields) {
-    Clear();
-    text_.reserve(line.size());
+    spans_.clear();
+    text_.assign(line);
+    char* const s = text_.data();
+    const std::size_t n = text_.size();
     std::size_t i = 0;
-    const std::size_t n = line.size();
     auto skipBlanks = [&] {
-        while (i < n && IsBlank(line[i])) {
+        while (i < n && IsBlank(s[i])) {
             ++i;
         }
     };
-    auto endField = [&](std::size_t offset) { spans_.push_back({offset, text_.size() - offset}); };
     skipBlanks();
     while (i < n && spans_.size() < maxFields) {
-        const std::size_t offset = text_.size();
-        if (line[i] == '"') {
-            ++i;
+        if (s[i] == '"') {
+            const std::size_t start = ++i;
+            std::size_t written = start;
+            auto keep = [&](std::size_t from, std::size_t length) {
+                if (written != from) {
+                    std::memmove(s + written, s + from, length);
+                }
+                written += length;
+            };
             while (i < n) {
-                const std::size_t quote = line.find('"', i);
-                if (quote == std::string_view::npos) {
-                    text_.append(line.substr(i));
+                const void* found = std::memchr(s + i, '"', n - i);
+                if (found == nullptr) {
+                    keep(i, n - i);
                     i = n;
                     break;
                 }
-                text_.append(line.substr(i, quote - i));
+                const auto quote = static_cast<std::size_t>(static_cast<const char*>(found) - s);
+                keep(i, quote - i);
                 i = quote + 1;
-                if (i < n && line[i] == '"') {
-                    text_ += '"';
+                if (i < n && s[i] == '"') {
+                    keep(i, 1);
                     ++i;
                 } else {
                     break;
                 }
             }
+            spans_.push_back({start, written - start});
         } else {
             const std::size_t start = i;
-            while (i < n && line[i] != ',' && !IsBlank(line[i])) {
+            while (i < n && s[i] != ',' && !IsBlank(s[i])) {
                 ++i;
             }
-            text_.append(line.substr(start, i - start));
+            spans_.push_back({start, i - start});
         }
-        endField(offset);
         skipBlanks();
-        if (i < n && line[i] == ',') {
+        if (i < n && s[i] == ',') {
             ++i;
             if (i == n) {
                 if (spans_.size() < maxFields) {
-                    endField(text_.size());
+                    spans_.push_back({n, 0});
                 }
                 break;
             }
