@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-// The About box and the download link need an application object; without a display they run on
-// Qt's offscreen platform, which is also what CTest sets.
+// GoogleTest's entry for tests of Qt code, which need an application object; without a display
+// they run on Qt's offscreen platform, which is also what CTest sets.
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
