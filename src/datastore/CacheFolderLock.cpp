@@ -14,6 +14,11 @@ int OpenFolder(const std::string& nativePath) {
     return ::open(nativePath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+bool IsLink(const std::string& nativePath) {
+    struct stat status {};
+    return ::lstat(nativePath.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 // True when the path still names the folder open at fd (it was not removed and made anew).
 bool StillThere(int fd, const std::string& nativePath) {
     struct stat opened {};
@@ -32,24 +37,30 @@ int LockWithRetry(int fd, int operation) {
 
 } // namespace
 
-std::unique_ptr<CacheFolderLock> CacheFolderLock::Acquire(const AnsiString& folder) {
+std::unique_ptr<CacheFolderLock> CacheFolderLock::Acquire(const AnsiString& folder, int& error) {
     const std::string native = FileSystem::NativePath(folder);
-    // Another instance may remove the folder between our open and our lock; a few tries settle it.
+    // Another instance may remove the folder before our open or between our open and our lock;
+    // a few tries, each making the folder again, settle it.
+    error = ENOENT;
     for (int attempt = 0; attempt < 8; ++attempt) {
+        FileSystem::CreateFolder(folder);
         const int fd = OpenFolder(native);
         if (fd < 0) {
+            // The kernel says "not a folder" for a link to one; the reason shown names the link.
+            error = IsLink(native) ? ELOOP : errno;
             return nullptr;
         }
         if (LockWithRetry(fd, LOCK_SH) == 0 && StillThere(fd, native)) {
             return std::unique_ptr<CacheFolderLock>(new CacheFolderLock(fd));
         }
         ::close(fd);
-        FileSystem::CreateFolder(folder);
     }
     return nullptr;
 }
 
-CacheFolderLock::~CacheFolderLock() { ::close(fd_); }
+CacheFolderLock::~CacheFolderLock() {
+    ::close(fd_);
+}
 
 void CacheFolderLock::RemoveUnlessShared(const AnsiString& folder, std::unique_ptr<CacheFolderLock> held) noexcept {
     const std::string native = FileSystem::NativePath(folder);
@@ -57,8 +68,7 @@ void CacheFolderLock::RemoveUnlessShared(const AnsiString& folder, std::unique_p
         const int fd = OpenFolder(native);
         if (fd < 0) {
             // Nothing we can lock: a symbolic link in the folder's place is removed, never followed.
-            struct stat status {};
-            if (::lstat(native.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+            if (IsLink(native)) {
                 ::unlink(native.c_str());
             }
             return;
@@ -66,6 +76,9 @@ void CacheFolderLock::RemoveUnlessShared(const AnsiString& folder, std::unique_p
         held.reset(new CacheFolderLock(fd));
     }
     if (LockWithRetry(held->fd_, LOCK_EX | LOCK_NB) == 0 && StillThere(held->fd_, native)) {
-        FileSystem::RemoveTree(folder);
+        // Emptied through the descriptor, so only the folder we locked loses its files.
+        if (FileSystem::RemoveContentsAt(held->fd_)) {
+            ::rmdir(native.c_str());
+        }
     }
 }

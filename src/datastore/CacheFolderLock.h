@@ -1,23 +1,30 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/AnsiString.h"
 
 // Lets several instances share one cache folder: each holds a shared lock on the folder while
 // it uses it, and the folder is removed only by an instance that can take the lock exclusively,
-// that is, when no other instance still uses it.
+// that is, when no other instance still uses it. The folder is opened once, never through a
+// symbolic link, and its files are reached through that descriptor.
 class CacheFolderLock {
 public:
-    // Takes a shared lock on the folder; null when the folder cannot be opened. If another
-    // instance removed the folder meanwhile, the folder is created again and locked anew.
-    static std::unique_ptr<CacheFolderLock> Acquire(const AnsiString& folder);
+    // Creates the folder when it is missing and takes a shared lock on it; null when the folder
+    // cannot be opened as a real folder (a symbolic link in its place included), with the
+    // reason in error. If another instance removes the folder meanwhile, it is made again.
+    static std::unique_ptr<CacheFolderLock> Acquire(const AnsiString& folder, int& error);
     ~CacheFolderLock();
     CacheFolderLock(const CacheFolderLock&) = delete;
     CacheFolderLock& operator=(const CacheFolderLock&) = delete;
 
+    // The open folder, for creating, reading and removing files by name inside it.
+    int Descriptor() const noexcept { return fd_; }
+
     // Removes the folder and everything in it unless another instance holds it. Uses the lock
-    // held, if any, and releases it. Never throws; a failure leaves the folder.
+    // held, if any, and releases it. A symbolic link in the folder's place is removed, never
+    // followed. Never throws; a failure leaves the folder.
     static void RemoveUnlessShared(const AnsiString& folder, std::unique_ptr<CacheFolderLock> held) noexcept;
 
 private:

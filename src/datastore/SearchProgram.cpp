@@ -63,7 +63,9 @@ AnsiString PrefectureFileName(const AnsiString& prefecture) {
     return encoded;
 }
 
-constexpr bool IsBlank(char c) { return c >= 1 && c <= 32; }
+constexpr bool IsBlank(char c) {
+    return c >= 1 && c <= 32;
+}
 
 // False only when the line's first field certainly differs from the code: a line that starts
 // with an ordinary character has its first field end at the first comma or blank. Lines that
@@ -72,7 +74,8 @@ bool MayCarryCode(std::string_view line, std::string_view code) {
     if (line.empty() || line[0] == '"' || IsBlank(line[0])) {
         return true;
     }
-    return line.starts_with(code) && (line.size() == code.size() || line[code.size()] == ',' || IsBlank(line[code.size()]));
+    return line.starts_with(code) &&
+           (line.size() == code.size() || line[code.size()] == ',' || IsBlank(line[code.size()]));
 }
 
 AnsiString WithoutTrailingDelimiter(AnsiString folder) {
@@ -86,7 +89,9 @@ AnsiString WithoutTrailingDelimiter(AnsiString folder) {
 
 const AnsiString SearchProgram::NoMatch = "\x8A\x59\x93\x96\x82\xC8\x82\xB5\x81\x49";
 
-AnsiString SearchProgram::DefaultAppDir() { return FileSystem::AnsiPath(FileSystem::ExecutableDir()); }
+AnsiString SearchProgram::DefaultAppDir() {
+    return FileSystem::AnsiPath(FileSystem::ExecutableDir());
+}
 
 SearchProgram::SearchProgram(WindowHandle ownerWindow, AnsiString appDir)
     : OwnerWindow(ownerWindow), AppDir(WithoutTrailingDelimiter(std::move(appDir))),
@@ -106,16 +111,39 @@ SearchProgram::~SearchProgram() {
     CacheFolderLock::RemoveUnlessShared(CacheFolderPath(), std::move(CacheLock));
 }
 
-AnsiString SearchProgram::CacheFolderPath() const { return AppDir + "/data/prefectures"; }
+AnsiString SearchProgram::CacheFolderPath() const {
+    return AppDir + "/data/prefectures";
+}
 
 AnsiString SearchProgram::PrefectureFilePath(const AnsiString& prefecture) const {
     return CacheFolderPath() + "/" + PrefectureFileName(prefecture) + ".dat";
 }
 
-AnsiString SearchProgram::SplitByPrefecture() {
-    FileSystem::CreateFolder(CacheFolderPath() + "/");
+std::string SearchProgram::ReadPrefectureFile(const AnsiString& prefecture) const {
     if (!CacheLock) {
-        CacheLock = CacheFolderLock::Acquire(CacheFolderPath());
+        throw EFOpenError::ForFile(PrefectureFilePath(prefecture), CacheFolderError);
+    }
+    const std::string name = FileSystem::NativePath(PrefectureFileName(prefecture) + ".dat");
+    return FileSystem::ReadFileAt(CacheLock->Descriptor(), name, PrefectureFilePath(prefecture));
+}
+
+void SearchProgram::LoadPrefectureFile(const AnsiString& prefecture) {
+    WorkLines->LoadFromBytes(ReadPrefectureFile(prefecture));
+}
+
+void SearchProgram::SavePrefectureFile(const AnsiString& prefecture, std::string_view bytes) {
+    if (!CacheLock) {
+        throw EFCreateError::ForFile(PrefectureFilePath(prefecture), CacheFolderError);
+    }
+    const std::string name = FileSystem::NativePath(PrefectureFileName(prefecture) + ".dat");
+    FileSystem::WriteFileAtomicAt(CacheLock->Descriptor(), name, bytes, PrefectureFilePath(prefecture));
+}
+
+AnsiString SearchProgram::SplitByPrefecture() {
+    if (!CacheLock) {
+        // A symbolic link in the folder's place is never followed: the folder counts as one
+        // that cannot be created, and every file in it as one that cannot be created.
+        CacheLock = CacheFolderLock::Acquire(CacheFolderPath(), CacheFolderError);
     }
 
     // One index entry per distinct prefecture, in order of first appearance. A prefecture that
@@ -130,9 +158,9 @@ AnsiString SearchProgram::SplitByPrefecture() {
     std::unordered_set<AnsiString> listed;
     auto saveGroup = [&](const AnsiString& prefecture) {
         if (entryOf.contains(prefecture)) {
-            WorkLines->AppendToFile(PrefectureFilePath(prefecture));
+            SavePrefectureFile(prefecture, ReadPrefectureFile(prefecture) + WorkLines->Text());
         } else {
-            WorkLines->SaveToFile(PrefectureFilePath(prefecture));
+            SavePrefectureFile(prefecture, WorkLines->Text());
         }
     };
     auto indexGroup = [&](const AnsiString& prefecture, const CodeRange& range) {
@@ -190,7 +218,7 @@ AnsiString SearchProgram::SplitByPrefecture() {
 
 AnsiString SearchProgram::GetCities(AnsiString prefecture) {
     try {
-        WorkLines->LoadFromFile(PrefectureFilePath(prefecture));
+        LoadPrefectureFile(prefecture);
     } catch (const Exception& error) {
         FatalDataErrorReport(error, OwnerWindow);
     }
@@ -262,7 +290,7 @@ AnsiString SearchProgram::SearchByPostalCode(AnsiString code) {
                 continue;
             }
             const AnsiString prefecture(indexFields[2]);
-            WorkLines->LoadFromFile(PrefectureFilePath(prefecture));
+            LoadPrefectureFile(prefecture);
             for (const std::string_view line : *WorkLines) {
                 if (!MayCarryCode(line, code)) {
                     continue;

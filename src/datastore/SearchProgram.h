@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <memory>
 
 #include "platform/AnsiString.h"
@@ -47,10 +48,17 @@ public:
     AnsiString CacheFolderPath() const;
 
 private:
+    // The prefecture's cache file, read or written through the cache folder held open.
+    std::string ReadPrefectureFile(const AnsiString& prefecture) const;
+    void LoadPrefectureFile(const AnsiString& prefecture);
+    void SavePrefectureFile(const AnsiString& prefecture, std::string_view bytes);
+
     WindowHandle OwnerWindow;
     AnsiString AppDir;
     std::unique_ptr<StringList> SourceLines;
     std::unique_ptr<StringList> WorkLines;
     std::unique_ptr<StringList> PrefectureIndex;
     std::unique_ptr<CacheFolderLock> CacheLock;
+    // Why the cache folder could not be opened, while CacheLock is null.
+    int CacheFolderError = ENOENT;
 };

@@ -2,10 +2,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
@@ -50,16 +56,107 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::string TemporaryName(const std::string& nativePath) {
-    static std::atomic<unsigned> counter{0};
-    return nativePath + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+constexpr std::string_view TemporaryMark = ".tmp.";
+constexpr std::size_t TemporarySuffixLength = 16;
+
+std::string RandomSuffix() {
+    static constexpr char Hex[] = "0123456789abcdef";
+    unsigned char bytes[TemporarySuffixLength / 2] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        // Without the kernel's random source, the clock and a counter still make repeats unlikely.
+        static std::atomic<unsigned> counter{0};
+        const auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                          (static_cast<unsigned long long>(counter++) << 48);
+        std::memcpy(bytes, &seed, sizeof bytes);
+    }
+    std::string suffix;
+    for (const unsigned char byte : bytes) {
+        suffix += Hex[byte >> 4];
+        suffix += Hex[byte & 0x0F];
+    }
+    return suffix;
+}
+
+// A name made by CreateTemporary: the mark followed by exactly the random suffix.
+bool IsTemporaryName(std::string_view name) {
+    if (name.size() <= TemporaryMark.size() + TemporarySuffixLength) {
+        return false;
+    }
+    const std::string_view suffix = name.substr(name.size() - TemporarySuffixLength);
+    return name.substr(0, name.size() - TemporarySuffixLength).ends_with(TemporaryMark) &&
+           suffix.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+int LockWithRetry(int fd, int operation) {
+    int result;
+    do {
+        result = ::flock(fd, operation);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+// Creates a new temporary file beside the named one and locks it for as long as it is open, so
+// that RemoveStaleTemporaries can tell it from a leftover. Returns -1 with errno set on failure.
+int CreateTemporary(int folder, const std::string& name, std::string& temporary) {
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        temporary = name + std::string(TemporaryMark) + RandomSuffix();
+        const int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return -1;
+        }
+        struct stat status {};
+        // A cleaner that took the file before our lock has removed it: make another one.
+        if (LockWithRetry(fd, LOCK_EX) == 0 && ::fstat(fd, &status) == 0 && status.st_nlink > 0) {
+            return fd;
+        }
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// True when the name in the folder still is the file open at fd.
+bool NamesFile(int folder, const char* name, int fd) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// The names in the open folder, "." and ".." left out.
+std::vector<std::string> FolderNames(int folder) {
+    std::vector<std::string> names;
+    const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* const dir = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (dir == nullptr) {
+        if (copy >= 0) {
+            ::close(copy);
+        }
+        return names;
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    ::closedir(dir);
+    return names;
 }
 
 } // namespace
 
-std::string NativePath(const AnsiString& ansiPath) { return CodePage::AnsiToUtf8(ansiPath); }
+std::string NativePath(const AnsiString& ansiPath) {
+    return CodePage::AnsiToUtf8(ansiPath);
+}
 
-AnsiString AnsiPath(std::string_view nativePath) { return CodePage::Utf8ToAnsi(nativePath); }
+AnsiString AnsiPath(std::string_view nativePath) {
+    return CodePage::Utf8ToAnsi(nativePath);
+}
 
 AnsiString FullPath(const AnsiString& ansiPath) {
     if (ansiPath.starts_with(PathDelim)) {
@@ -88,16 +185,20 @@ std::string ExecutableDir() {
 }
 
 std::string ReadFile(const AnsiString& ansiPath) {
-    const FileDescriptor file(::open(NativePath(ansiPath).c_str(), O_RDONLY | O_CLOEXEC));
+    return ReadFileAt(AT_FDCWD, NativePath(ansiPath), ansiPath);
+}
+
+std::string ReadFileAt(int folder, const std::string& name, const AnsiString& shownPath) {
+    const FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0) {
-        throw EFOpenError::ForFile(ansiPath, errno);
+        throw EFOpenError::ForFile(shownPath, errno);
     }
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0) {
-        throw EFOpenError::ForFile(ansiPath, errno);
+        throw EFOpenError::ForFile(shownPath, errno);
     }
     if (S_ISDIR(status.st_mode)) {
-        throw EFOpenError::ForFile(ansiPath, EISDIR);
+        throw EFOpenError::ForFile(shownPath, EISDIR);
     }
     // One byte more than the file's size, so the read that finds the end needs no larger buffer.
     std::string bytes;
@@ -112,7 +213,7 @@ std::string ReadFile(const AnsiString& ansiPath) {
             if (errno == EINTR) {
                 continue;
             }
-            throw EFOpenError::ForFile(ansiPath, errno);
+            throw EFOpenError::ForFile(shownPath, errno);
         }
         if (got == 0) {
             break;
@@ -124,18 +225,44 @@ std::string ReadFile(const AnsiString& ansiPath) {
 }
 
 void WriteFileAtomic(const AnsiString& ansiPath, std::string_view bytes) {
-    const std::string target = NativePath(ansiPath);
-    const std::string temporary = TemporaryName(target);
-    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (file.Get() < 0) {
-        // Reported against the file that was asked for, not the temporary name.
+    const std::filesystem::path target(NativePath(ansiPath));
+    const std::string folder = target.has_parent_path() ? target.parent_path().native() : std::string(".");
+    const FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (opened.Get() < 0) {
         throw EFCreateError::ForFile(ansiPath, errno);
     }
-    const bool written = WriteAll(file.Get(), bytes) && file.Close();
-    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    WriteFileAtomicAt(opened.Get(), target.filename().native(), bytes, ansiPath);
+}
+
+void WriteFileAtomicAt(int folder, const std::string& name, std::string_view bytes, const AnsiString& shownPath) {
+    std::string temporary;
+    FileDescriptor file(CreateTemporary(folder, name, temporary));
+    if (file.Get() < 0) {
+        // Reported against the file that was asked for, not the temporary name.
+        throw EFCreateError::ForFile(shownPath, errno);
+    }
+    const bool written = WriteAll(file.Get(), bytes);
+    // Renamed while still open and locked, so no cleaner ever takes it for a leftover.
+    if (!written || ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
         const int error = errno;
-        ::unlink(temporary.c_str());
-        throw EFCreateError::ForFile(ansiPath, error);
+        ::unlinkat(folder, temporary.c_str(), 0);
+        throw EFCreateError::ForFile(shownPath, error);
+    }
+    if (!file.Close()) {
+        throw EFCreateError::ForFile(shownPath, errno);
+    }
+}
+
+void RemoveStaleTemporaries(int folder) noexcept {
+    for (const std::string& name : FolderNames(folder)) {
+        if (!IsTemporaryName(name)) {
+            continue;
+        }
+        const FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (file.Get() >= 0 && LockWithRetry(file.Get(), LOCK_EX | LOCK_NB) == 0 &&
+            NamesFile(folder, name.c_str(), file.Get())) {
+            ::unlinkat(folder, name.c_str(), 0);
+        }
     }
 }
 
@@ -144,12 +271,29 @@ bool Exists(const AnsiString& ansiPath) noexcept {
     return ::lstat(NativePath(ansiPath).c_str(), &status) == 0;
 }
 
-void CreateFolder(const AnsiString& ansiPath) noexcept { ::mkdir(NativePath(ansiPath).c_str(), 0755); }
+void CreateFolder(const AnsiString& ansiPath) noexcept {
+    ::mkdir(NativePath(ansiPath).c_str(), 0755);
+}
 
 bool RemoveTree(const AnsiString& ansiPath) noexcept {
     std::error_code error;
     std::filesystem::remove_all(NativePath(ansiPath), error);
     return !error;
+}
+
+bool RemoveContentsAt(int folder) noexcept {
+    bool removed = true;
+    for (const std::string& name : FolderNames(folder)) {
+        if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) {
+            continue;
+        }
+        // A folder inside: emptied through its own descriptor, which is never a link's target.
+        const FileDescriptor inner(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (inner.Get() < 0 || !RemoveContentsAt(inner.Get()) || ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0) {
+            removed = false;
+        }
+    }
+    return removed;
 }
 
 } // namespace FileSystem

@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr bool IsBlank(char c) { return c >= 1 && c <= 32; }
+constexpr bool IsBlank(char c) {
+    return c >= 1 && c <= 32;
+}
 
 // The file's text in the ANSI code page, chosen by its byte-order mark.
 std::string DecodeFileText(std::string bytes) {
@@ -26,7 +28,6 @@ std::string DecodeFileText(std::string bytes) {
     }
     return bytes;
 }
-
 
 // Calls found(line) for each line of the text by the line rule.
 template <typename Found> void ForEachLine(std::string_view text, Found found) {
@@ -66,9 +67,17 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
-void StringList::LoadFromFile(const AnsiString& path) { Adopt(DecodeFileText(FileSystem::ReadFile(path))); }
+void StringList::LoadFromFile(const AnsiString& path) {
+    LoadFromBytes(FileSystem::ReadFile(path));
+}
 
-void StringList::SaveToFile(const AnsiString& path) const { FileSystem::WriteFileAtomic(path, Text()); }
+void StringList::LoadFromBytes(std::string bytes) {
+    Adopt(DecodeFileText(std::move(bytes)));
+}
+
+void StringList::SaveToFile(const AnsiString& path) const {
+    FileSystem::WriteFileAtomic(path, Text());
+}
 
 void StringList::AppendToFile(const AnsiString& path) const {
     // Only a missing file starts empty: one that exists but cannot be read fails here, so its
@@ -158,7 +167,9 @@ void StringList::SetCommaText(std::string_view line, std::size_t maxFields) {
     }
 }
 
-void StringList::SetText(std::string_view text) { Adopt(std::string(text)); }
+void StringList::SetText(std::string_view text) {
+    Adopt(std::string(text));
+}
 
 void StringList::Adopt(std::string text) {
     spans_.clear();
@@ -170,7 +181,9 @@ void StringList::Adopt(std::string text) {
     });
 }
 
-std::vector<std::string> StringList::Lines() const { return {begin(), end()}; }
+std::vector<std::string> StringList::Lines() const {
+    return {begin(), end()};
+}
 
 std::string StringList::Text() const {
     std::size_t size = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "datastore/SearchProgram.h"
@@ -10,7 +11,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string U(const std::string& ansi) { return CodePage::AnsiToUtf8(ansi); }
+std::string U(const std::string& ansi) {
+    return CodePage::AnsiToUtf8(ansi);
+}
 
 std::vector<std::string> IndexLines(const SearchProgram& store) {
     std::vector<std::string> lines;
@@ -40,7 +43,7 @@ TEST_F(SplitTest, WritesOneFileIndexLineAndNamePerPrefectureInInputOrder) {
     EXPECT_EQ(U(store.SplitByPrefecture()), "北海道\n東京都\n");
     EXPECT_EQ(IndexLines(store), (std::vector<std::string>{"0018501,0608621,北海道", "1008799,1008799,東京都"}));
     EXPECT_EQ(CacheFile(folder, "北海道"), "0608621,札幌市中央区,北一条西６丁目　株式会社　さくら\r\n"
-                                          "0018501,札幌市北区,北七条１番　みなと商事\r\n");
+                                           "0018501,札幌市北区,北七条１番　みなと商事\r\n");
     EXPECT_EQ(CacheFile(folder, "東京都"), "1008799,千代田区,丸の内１丁目　ミルテア\r\n");
     EXPECT_TRUE(recorder.Reports().empty());
     EXPECT_EQ(recorder.Terminations(), 0);
@@ -59,6 +62,43 @@ TEST_F(SplitTest, DestructionRemovesTheWholeCacheFolderWithoutFollowingLinks) {
     }
     EXPECT_FALSE(fs::exists(folder.Cache()));
     EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+}
+
+// Every file under the folder with its content, links as their targets.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        contents[name] = entry.is_symlink()        ? "-> " + fs::read_symlink(entry.path()).string()
+                         : entry.is_regular_file() ? TestFolder::ReadBytes(entry.path())
+                                                   : "(folder)";
+    }
+    return contents;
+}
+
+// A link in the cache folder's place is never followed: nothing is written where it points, the
+// split reports a cache file that cannot be created, and only the link goes at the end.
+TEST_F(SplitTest, SymbolicLinkAsTheCacheFolderIsNotFollowed) {
+    folder.WriteList({Record("東京都", "千代田区", "丸の内", "", "ミルテア", "1008799")});
+    const fs::path outside = folder.Root() / "outside";
+    fs::create_directory(outside);
+    TestFolder::WriteBytes(outside / "東京都.dat", "precious");
+    TestFolder::WriteBytes(outside / "other.txt", "other");
+    fs::create_directory_symlink(outside, folder.Cache());
+    const auto before = Contents(outside);
+    {
+        SearchProgram store(NoWindow, folder.AnsiRoot());
+        EXPECT_EQ(U(store.SplitByPrefecture()), "東京都\n");
+        ASSERT_EQ(recorder.Reports().size(), 1u);
+        EXPECT_EQ(recorder.Reports()[0].Text,
+                  "ファイル \"" + (folder.Cache() / "東京都.dat").string() +
+                      "\" を作成できません。指定されたパスはシンボリック リンクです。\n\n"
+                      "例外（EFCreateError）が発生したため、アプリケーションを終了します！");
+        EXPECT_EQ(store.SearchByPostalCode("1008799"), SearchProgram::NoMatch);
+        EXPECT_EQ(Contents(outside), before);
+    }
+    EXPECT_EQ(Contents(outside), before);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder.Cache())));
 }
 
 TEST_F(SplitTest, CacheFolderStaysWhileAnotherInstanceUsesIt) {
@@ -108,7 +148,8 @@ TEST_F(SplitTest, PrefectureNamesThatCouldLeaveTheCacheFolderAreEncoded) {
             files.insert(entry.path().filename().string());
         }
     }
-    EXPECT_EQ(files, (std::set<std::string>{"%2E%2E%2Fescape.dat", "%2E%2E.dat", "%2E.dat", "a%2Fb.dat", "a%252Fb.dat"}));
+    EXPECT_EQ(files,
+              (std::set<std::string>{"%2E%2E%2Fescape.dat", "%2E%2E.dat", "%2E.dat", "a%2Fb.dat", "a%252Fb.dat"}));
     for (const char* code : {"1000001", "1000002", "1000003", "1000004", "1000005"}) {
         EXPECT_NE(store.SearchByPostalCode(code), SearchProgram::NoMatch) << code;
     }
@@ -157,7 +198,9 @@ struct BrokenLine {
     const char* Message;
 };
 
-void PrintTo(const BrokenLine& line, std::ostream* out) { *out << line.Name; }
+void PrintTo(const BrokenLine& line, std::ostream* out) {
+    *out << line.Name;
+}
 
 class SplitFailureTest : public SplitTest, public ::testing::WithParamInterface<BrokenLine> {};
 
@@ -173,8 +216,9 @@ TEST_P(SplitFailureTest, BrokenLineStopsTheSplitAfterTheClosedGroups) {
     SearchProgram store(NoWindow, folder.AnsiRoot());
     EXPECT_EQ(U(store.SplitByPrefecture()), "北海道\n東京都\n");
     ASSERT_EQ(recorder.Reports().size(), 1u);
-    EXPECT_EQ(recorder.Reports()[0].Text, std::string(GetParam().Message) +
-                                              "\n\n例外（EStringListError）が発生したため、アプリケーションを終了します！");
+    EXPECT_EQ(recorder.Reports()[0].Text,
+              std::string(GetParam().Message) +
+                  "\n\n例外（EStringListError）が発生したため、アプリケーションを終了します！");
     EXPECT_EQ(IndexLines(store), (std::vector<std::string>{"0600001,0600001,北海道", "1000005,1000005,東京都"}));
     EXPECT_TRUE(fs::exists(folder.Cache() / "北海道.dat"));
     EXPECT_FALSE(fs::exists(folder.Cache() / "東京都.dat"));
@@ -183,10 +227,12 @@ TEST_P(SplitFailureTest, BrokenLineStopsTheSplitAfterTheClosedGroups) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, SplitFailureTest,
-    ::testing::Values(
-        BrokenLine{"BlankLine", "", "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..-1 です。"},
-        BrokenLine{"BlanksOnly", "  \t ", "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..-1 です。"},
-        BrokenLine{"SevenFields", "1,2,3,4,5,6,7", "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..6 です。"}),
+    ::testing::Values(BrokenLine{"BlankLine", "",
+                                 "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..-1 です。"},
+                      BrokenLine{"BlanksOnly", "  \t ",
+                                 "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..-1 です。"},
+                      BrokenLine{"SevenFields", "1,2,3,4,5,6,7",
+                                 "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..6 です。"}),
     [](const auto& info) { return info.param.Name; });
 
 TEST_F(SplitTest, FileThatCannotBeCreatedIsReported) {
@@ -198,10 +244,9 @@ TEST_F(SplitTest, FileThatCannotBeCreatedIsReported) {
     SearchProgram store(NoWindow, folder.AnsiRoot());
     EXPECT_EQ(U(store.SplitByPrefecture()), "北海道\n");
     ASSERT_EQ(recorder.Reports().size(), 1u);
-    EXPECT_EQ(recorder.Reports()[0].Text,
-              "ファイル \"" + (folder.Cache() / "北海道.dat").string() +
-                  "\" を作成できません。指定されたパスはフォルダーです。\n\n"
-                  "例外（EFCreateError）が発生したため、アプリケーションを終了します！");
+    EXPECT_EQ(recorder.Reports()[0].Text, "ファイル \"" + (folder.Cache() / "北海道.dat").string() +
+                                              "\" を作成できません。指定されたパスはフォルダーです。\n\n"
+                                              "例外（EFCreateError）が発生したため、アプリケーションを終了します！");
     EXPECT_EQ(IndexLines(store), std::vector<std::string>{"0600001,0600001,北海道"});
 }
 
