@@ -1,43 +1,20 @@
 #include "datastore/SearchProgram.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+#include <new>
 #include <vector>
 
 #include "app/FatalDataErrorReport.h"
 #include "datastore/CacheFolderLock.h"
+#include "datastore/PrefectureGroups.h"
+#include "platform/CommaText.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 
 namespace {
 
-constexpr std::string_view IdeographicSpace = "\x81\x40";
-
-// Lowest and highest code of a run of records, by byte order.
-struct CodeRange {
-    AnsiString Lowest;
-    AnsiString Highest;
-
-    void Widen(std::string_view code) {
-        if (Lowest.empty() && Highest.empty()) {
-            Lowest = Highest = code;
-            return;
-        }
-        if (Lowest > code) {
-            Lowest = code;
-        }
-        if (Highest < code) {
-            Highest = code;
-        }
-    }
-    void Widen(const CodeRange& other) {
-        if (!other.Lowest.empty() || !other.Highest.empty()) {
-            Widen(other.Lowest);
-            Widen(other.Highest);
-        }
-    }
-};
+// Records between two looks at a pending end while one group goes on.
+constexpr std::size_t StopCheckInterval = 65536;
 
 // The file name of a prefecture's cache file. Names that could leave the cache folder or name
 // the folder itself (a separator, a NUL, "." or "..") are percent-encoded; "%" is encoded too,
@@ -139,81 +116,71 @@ void SearchProgram::SavePrefectureFile(const AnsiString& prefecture, std::string
     FileSystem::WriteFileAtomicAt(CacheLock->Descriptor(), name, bytes, PrefectureFilePath(prefecture));
 }
 
-AnsiString SearchProgram::SplitByPrefecture() {
+AnsiString SearchProgram::SplitByPrefecture(const std::function<bool()>& shouldStop) {
     if (!CacheLock) {
         // A symbolic link in the folder's place is never followed: the folder counts as one
         // that cannot be created, and every file in it as one that cannot be created.
         CacheLock = CacheFolderLock::Acquire(CacheFolderPath(), CacheFolderError);
     }
-
-    // One index entry per distinct prefecture, in order of first appearance. A prefecture that
-    // comes back after another one has its later records appended to its file and its range
-    // widened, so no record is lost from the cache and none is listed twice.
-    struct IndexEntry {
-        AnsiString Prefecture;
-        CodeRange Range;
-    };
-    std::vector<IndexEntry> index;
-    std::unordered_map<AnsiString, std::size_t> entryOf;
-    std::unordered_set<AnsiString> listed;
-    auto saveGroup = [&](const AnsiString& prefecture) {
-        if (entryOf.contains(prefecture)) {
-            SavePrefectureFile(prefecture, ReadPrefectureFile(prefecture) + WorkLines->Text());
-        } else {
-            SavePrefectureFile(prefecture, WorkLines->Text());
-        }
-    };
-    auto indexGroup = [&](const AnsiString& prefecture, const CodeRange& range) {
-        const auto [found, added] = entryOf.try_emplace(prefecture, index.size());
-        if (added) {
-            index.push_back({prefecture, range});
-        } else {
-            index[found->second].Range.Widen(range);
-        }
-    };
-
-    StringList fields;
-    CodeRange range;
-    AnsiString current;
-    AnsiString names;
-    std::string record;
+    PrefectureGroups groups;
+    bool stopped = false;
     try {
-        bool firstLine = true;
-        for (const std::string_view line : *SourceLines) {
-            fields.SetCommaText(line, 8);
-            const std::string_view code = fields[7];
-            const std::string_view prefecture = fields[3];
-            if (prefecture != current) {
-                if (!firstLine) {
-                    saveGroup(current);
-                    WorkLines->Clear();
-                    indexGroup(current, range);
-                    range = {};
-                }
-                current = prefecture;
-                if (listed.insert(current).second) {
-                    names += current;
-                    names += '\n';
-                }
-            }
-            range.Widen(code);
-            record.clear();
-            record.append(code).append(",").append(fields[4]).append(",");
-            record.append(fields[5]).append(fields[6]).append(IdeographicSpace).append(fields[2]);
-            WorkLines->Add(record);
-            firstLine = false;
+        try {
+            stopped = CollectGroups(groups, shouldStop);
+        } catch (const Exception&) {
+            // The groups closed before the failure are saved; the one in progress is not.
+            SaveClosedGroups(groups, std::nothrow);
+            throw;
         }
-        saveGroup(current);
+        if (!stopped) {
+            groups.CloseLast();
+            SaveClosedGroups(groups);
+        }
     } catch (const Exception& error) {
         FatalDataErrorReport(error, NoWindow);
     }
-    indexGroup(current, range);
-
+    WorkLines->SetText(groups.LastGroupLines());
     PrefectureIndex->Clear();
-    for (const IndexEntry& entry : index) {
-        PrefectureIndex->Add(entry.Range.Lowest + "," + entry.Range.Highest + "," + entry.Prefecture);
+    for (const PrefectureGroups::Prefecture& prefecture : groups.Prefectures()) {
+        PrefectureIndex->Add(prefecture.Range.Lowest + "," + prefecture.Range.Highest + "," + prefecture.Name);
     }
-    return names;
+    return groups.Names();
+}
+
+bool SearchProgram::CollectGroups(PrefectureGroups& groups, const std::function<bool()>& shouldStop) const {
+    CommaText::Fields fields;
+    std::size_t sinceCheck = 0;
+    for (const std::string_view line : *SourceLines) {
+        fields.Split(line, 8);
+        const std::string_view code = fields[7];
+        const std::string_view prefecture = fields[3];
+        // A pending end is looked at between groups, and now and then within a long one.
+        if ((groups.Enter(prefecture) || ++sinceCheck == StopCheckInterval) && shouldStop && shouldStop()) {
+            return true;
+        }
+        sinceCheck %= StopCheckInterval;
+        groups.Add(code, fields[4], fields[5], fields[6], fields[2]);
+    }
+    return false;
+}
+
+void SearchProgram::SaveClosedGroups(PrefectureGroups& groups) {
+    if (CacheLock) {
+        FileSystem::RemoveStaleTemporaries(CacheLock->Descriptor());
+    }
+    for (const PrefectureGroups::Prefecture& prefecture : groups.Prefectures()) {
+        if (prefecture.HasClosedGroup) {
+            SavePrefectureFile(prefecture.Name, std::string_view(prefecture.Lines).substr(0, prefecture.ClosedLength));
+        }
+    }
+}
+
+void SearchProgram::SaveClosedGroups(PrefectureGroups& groups, std::nothrow_t) noexcept {
+    try {
+        SaveClosedGroups(groups);
+    } catch (const Exception&) {
+        // The failure that stopped the split is the one reported.
+    }
 }
 
 AnsiString SearchProgram::GetCities(AnsiString prefecture) {

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cerrno>
+#include <functional>
 #include <memory>
+#include <new>
 
 #include "platform/AnsiString.h"
 #include "platform/MessageHooks.h"
 #include "platform/StringList.h"
 
 class CacheFolderLock;
+class PrefectureGroups;
 
 // The postal data store: loads JIGYOSYO.CSV, writes one cache file per prefecture under
 // data/prefectures, keeps an index of each prefecture's lowest and highest code, and answers
@@ -21,7 +24,9 @@ public:
     SearchProgram& operator=(const SearchProgram&) = delete;
 
     // Writes the prefecture files and the index; returns the prefecture names as a newline list.
-    AnsiString SplitByPrefecture();
+    // Each prefecture's file holds all its records, written once. When shouldStop answers true
+    // (asked between groups), the split ends early without a report and saves nothing.
+    AnsiString SplitByPrefecture(const std::function<bool()>& shouldStop = {});
 
     // The cities of a prefecture as a newline list; loads its file into WorkLines.
     AnsiString GetCities(AnsiString prefecture);
@@ -48,6 +53,10 @@ public:
     AnsiString CacheFolderPath() const;
 
 private:
+    // Reads the list into the groups; true when it stopped on request.
+    bool CollectGroups(PrefectureGroups& groups, const std::function<bool()>& shouldStop) const;
+    void SaveClosedGroups(PrefectureGroups& groups);
+    void SaveClosedGroups(PrefectureGroups& groups, std::nothrow_t) noexcept;
     // The prefecture's cache file, read or written through the cache folder held open.
     std::string ReadPrefectureFile(const AnsiString& prefecture) const;
     void LoadPrefectureFile(const AnsiString& prefecture);

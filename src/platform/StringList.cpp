@@ -5,14 +5,11 @@
 #include <cstring>
 
 #include "platform/CodePage.h"
+#include "platform/CommaText.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 
 namespace {
-
-constexpr bool IsBlank(char c) {
-    return c >= 1 && c <= 32;
-}
 
 // The file's text in the ANSI code page, chosen by its byte-order mark.
 std::string DecodeFileText(std::string bytes) {
@@ -104,67 +101,11 @@ void StringList::Clear() noexcept {
     spans_.clear();
 }
 
-// The line is copied once and each field is a span of that copy. A quoted field loses its
-// quotes in place: its text moves towards its start, never past what is still to be read.
+// The line is copied once and each field is a span of that copy.
 void StringList::SetCommaText(std::string_view line, std::size_t maxFields) {
     spans_.clear();
     text_.assign(line);
-    char* const s = text_.data();
-    const std::size_t n = text_.size();
-    std::size_t i = 0;
-    auto skipBlanks = [&] {
-        while (i < n && IsBlank(s[i])) {
-            ++i;
-        }
-    };
-    skipBlanks();
-    while (i < n && spans_.size() < maxFields) {
-        if (s[i] == '"') {
-            const std::size_t start = ++i;
-            std::size_t written = start;
-            auto keep = [&](std::size_t from, std::size_t length) {
-                if (written != from) {
-                    std::memmove(s + written, s + from, length);
-                }
-                written += length;
-            };
-            while (i < n) {
-                const void* found = std::memchr(s + i, '"', n - i);
-                if (found == nullptr) {
-                    keep(i, n - i);
-                    i = n;
-                    break;
-                }
-                const auto quote = static_cast<std::size_t>(static_cast<const char*>(found) - s);
-                keep(i, quote - i);
-                i = quote + 1;
-                if (i < n && s[i] == '"') {
-                    keep(i, 1);
-                    ++i;
-                } else {
-                    break;
-                }
-            }
-            spans_.push_back({start, written - start});
-        } else {
-            const std::size_t start = i;
-            while (i < n && s[i] != ',' && !IsBlank(s[i])) {
-                ++i;
-            }
-            spans_.push_back({start, i - start});
-        }
-        skipBlanks();
-        if (i < n && s[i] == ',') {
-            ++i;
-            if (i == n) {
-                if (spans_.size() < maxFields) {
-                    spans_.push_back({n, 0});
-                }
-                break;
-            }
-            skipBlanks();
-        }
-    }
+    CommaText::SplitInPlace(text_, maxFields, spans_);
 }
 
 void StringList::SetText(std::string_view text) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AnsiString.h"
+#include "CommaText.h"
 
 // An ordered list of text lines, the line list the data store keeps all its text in. Lines are
 // held as bytes in the ANSI code page.
@@ -17,7 +18,7 @@
 // Load rule: a leading EF BB BF, FF FE or FE FF selects UTF-8, UTF-16LE or UTF-16BE, whose text
 // is converted to the ANSI code page; without a mark the bytes are taken as ANSI text.
 // Save rule: every line followed by CR LF, no byte-order mark.
-// Comma-text rule: see SetCommaText.
+// Comma-text rule: see CommaText.h.
 //
 // The lines are kept end to end in one buffer, so loading a file of many lines costs one
 // allocation rather than one per line. A view returned by Strings() or by iteration stays valid
@@ -42,11 +43,7 @@ public:
     std::string_view Strings(long long index) const;
     std::string_view operator[](long long index) const { return Strings(index); }
 
-    // Replaces all lines with the fields of one line by the comma-text rule:
-    // blanks are the characters 1..32; fields are separated by a comma or by blanks; a field
-    // starting with a double quote is quoted (a doubled quote stands for one, an unclosed quote
-    // runs to the end); blanks around commas belong to no field; a comma that is the very last
-    // character adds one empty field; an empty or blank line gives no fields.
+    // Replaces all lines with the fields of one line by the comma-text rule (see CommaText.h).
     void SetCommaText(std::string_view line, std::size_t maxFields = SIZE_MAX);
 
     // Replaces all lines with the lines of a text, by the line rule.
@@ -87,10 +84,7 @@ public:
     Iterator end() const { return {this, spans_.size()}; }
 
 private:
-    struct Span {
-        std::size_t Offset;
-        std::size_t Length;
-    };
+    using Span = CommaText::Span;
     void Adopt(std::string text);
     std::string_view At(std::size_t index) const { return {text_.data() + spans_[index].Offset, spans_[index].Length}; }
 

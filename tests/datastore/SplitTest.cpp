@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "datastore/SearchProgram.h"
 #include "support/TestFolder.h"
@@ -235,6 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..6 です。"}),
     [](const auto& info) { return info.param.Name; });
 
+// The files are written once the whole list is read, so every group is named and indexed; the
+// first file that cannot be created stops the writing and is reported.
 TEST_F(SplitTest, FileThatCannotBeCreatedIsReported) {
     folder.WriteList({
         Record("北海道", "札幌市", "北一条", "", "甲", "0600001"),
@@ -242,12 +246,58 @@ TEST_F(SplitTest, FileThatCannotBeCreatedIsReported) {
     });
     fs::create_directories(folder.Cache() / "北海道.dat");
     SearchProgram store(NoWindow, folder.AnsiRoot());
-    EXPECT_EQ(U(store.SplitByPrefecture()), "北海道\n");
+    EXPECT_EQ(U(store.SplitByPrefecture()), "北海道\n東京都\n");
     ASSERT_EQ(recorder.Reports().size(), 1u);
     EXPECT_EQ(recorder.Reports()[0].Text, "ファイル \"" + (folder.Cache() / "北海道.dat").string() +
                                               "\" を作成できません。指定されたパスはフォルダーです。\n\n"
                                               "例外（EFCreateError）が発生したため、アプリケーションを終了します！");
-    EXPECT_EQ(IndexLines(store), std::vector<std::string>{"0600001,0600001,北海道"});
+    EXPECT_EQ(IndexLines(store), (std::vector<std::string>{"0600001,0600001,北海道", "1000005,1000005,東京都"}));
+    EXPECT_FALSE(fs::exists(folder.Cache() / "東京都.dat"));
+}
+
+// Several processes split one list whose prefectures come back again and again into one cache
+// folder at the same time; each must find every record exactly once.
+TEST_F(SplitTest, ProcessesSharingTheCacheAnswerAsIfAlone) {
+    std::vector<std::string> lines;
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (int group = 0; group < 40; ++group) {
+        const std::string prefecture = group % 2 == 0 ? "東京都" : "大阪府";
+        for (int record = 0; record < 5; ++record) {
+            const std::string code = std::to_string(1000000 + group * 10 + record);
+            const std::string name = "社" + std::to_string(group * 10 + record);
+            lines.push_back(Record(prefecture, "区", "町", "", name, code));
+            expected.emplace_back(code, prefecture + "区町　" + name);
+        }
+    }
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += CodePage::Utf8ToAnsi(line) + "\r\n";
+    }
+    TestFolder::WriteBytes(folder.Data() / "JIGYOSYO.CSV", bytes);
+
+    std::vector<pid_t> children;
+    for (int process = 0; process < 6; ++process) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int wrong = 0;
+            for (int round = 0; round < 5; ++round) {
+                SearchProgram store(NoWindow, folder.AnsiRoot());
+                store.SplitByPrefecture();
+                for (const auto& [code, record] : expected) {
+                    wrong += U(store.SearchByPostalCode(code)) == record ? 0 : 1;
+                }
+            }
+            ::_exit(wrong == 0 && recorder.Reports().empty() ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a process found wrong records";
+    }
+    EXPECT_FALSE(fs::exists(folder.Cache()));
 }
 
 TEST_F(SplitTest, ExistingCacheFilesAreOverwrittenAndTheFirstEmptyNameIsNotListed) {
