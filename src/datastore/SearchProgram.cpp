@@ -6,6 +6,7 @@
 
 #include "app/FatalDataErrorReport.h"
 #include "datastore/CacheFolderLock.h"
+#include "datastore/PrefectureFileName.h"
 #include "datastore/PrefectureGroups.h"
 #include "platform/CommaText.h"
 #include "platform/Exception.h"
@@ -15,30 +16,6 @@ namespace {
 
 // Records between two looks at a pending end while one group goes on.
 constexpr std::size_t StopCheckInterval = 65536;
-
-// The file name of a prefecture's cache file. Names that could leave the cache folder or name
-// the folder itself (a separator, a NUL, "." or "..") are percent-encoded; "%" is encoded too,
-// so distinct names always give distinct files. Every other name, Japanese included, is kept.
-AnsiString PrefectureFileName(const AnsiString& prefecture) {
-    const bool unsafe = prefecture == "." || prefecture == ".." ||
-                        prefecture.find_first_of(std::string_view("/%\0", 3)) != AnsiString::npos;
-    if (!unsafe) {
-        return prefecture;
-    }
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    AnsiString encoded;
-    for (const char c : prefecture) {
-        if (c == '/' || c == '%' || c == '\0' || c == '.') {
-            const auto byte = static_cast<unsigned char>(c);
-            encoded += '%';
-            encoded += Hex[byte >> 4];
-            encoded += Hex[byte & 0x0F];
-        } else {
-            encoded += c;
-        }
-    }
-    return encoded;
-}
 
 constexpr bool IsBlank(char c) {
     return c >= 1 && c <= 32;
@@ -93,14 +70,14 @@ AnsiString SearchProgram::CacheFolderPath() const {
 }
 
 AnsiString SearchProgram::PrefectureFilePath(const AnsiString& prefecture) const {
-    return CacheFolderPath() + "/" + PrefectureFileName(prefecture) + ".dat";
+    return CacheFolderPath() + "/" + FileSystem::AnsiPath(PrefectureFileName(prefecture));
 }
 
 std::string SearchProgram::ReadPrefectureFile(const AnsiString& prefecture) const {
     if (!CacheLock) {
         throw EFOpenError::ForFile(PrefectureFilePath(prefecture), CacheFolderError);
     }
-    const std::string name = FileSystem::NativePath(PrefectureFileName(prefecture) + ".dat");
+    const std::string name = PrefectureFileName(prefecture);
     return FileSystem::ReadFileAt(CacheLock->Descriptor(), name, PrefectureFilePath(prefecture));
 }
 
@@ -112,7 +89,7 @@ void SearchProgram::SavePrefectureFile(const AnsiString& prefecture, std::string
     if (!CacheLock) {
         throw EFCreateError::ForFile(PrefectureFilePath(prefecture), CacheFolderError);
     }
-    const std::string name = FileSystem::NativePath(PrefectureFileName(prefecture) + ".dat");
+    const std::string name = PrefectureFileName(prefecture);
     FileSystem::WriteFileAtomicAt(CacheLock->Descriptor(), name, bytes, PrefectureFilePath(prefecture));
 }
 

@@ -158,6 +158,38 @@ TEST_F(SplitTest, PrefectureNamesThatCouldLeaveTheCacheFolderAreEncoded) {
     EXPECT_TRUE(recorder.Reports().empty());
 }
 
+// Names that differ only in bytes code page 932 cannot decode, or in two codes of one character
+// (0x81E6 and 0x879A are both "∵"), keep files of their own.
+TEST_F(SplitTest, NamesThatDecodeAlikeKeepFilesOfTheirOwn) {
+    const std::vector<std::pair<std::string, std::string>> names{{"X\x80", "X%80.dat"},
+                                                                 {"X\xA0", "X%A0.dat"},
+                                                                 {"\x81\xE6", "∵.dat"},
+                                                                 {"\x87\x9A", "%87%9A.dat"},
+                                                                 {"Y\x81", "Y%81.dat"}};
+    std::string bytes;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string line = CodePage::Utf8ToAnsi(Record("PREF", "市", "町", "", "甲", std::to_string(1000001 + i)));
+        line.replace(line.find("PREF"), 4, names[i].first);
+        bytes += line + "\r\n";
+    }
+    TestFolder::WriteBytes(folder.Data() / "JIGYOSYO.CSV", bytes);
+    SearchProgram store(NoWindow, folder.AnsiRoot());
+    store.SplitByPrefecture();
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder.Cache())) {
+        files.insert(entry.path().filename().string());
+    }
+    std::set<std::string> expected;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        expected.insert(names[i].second);
+        EXPECT_EQ(store.SearchByPostalCode(std::to_string(1000001 + i)),
+                  names[i].first + CodePage::Utf8ToAnsi("市町　甲"))
+            << names[i].second;
+    }
+    EXPECT_EQ(files, expected);
+    EXPECT_TRUE(recorder.Reports().empty());
+}
+
 TEST_F(SplitTest, EmptyListWritesAnEmptyNamelessFile) {
     folder.WriteList({});
     SearchProgram store(NoWindow, folder.AnsiRoot());
