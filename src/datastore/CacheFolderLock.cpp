@@ -40,14 +40,18 @@ int LockWithRetry(int fd, int operation) {
 std::unique_ptr<CacheFolderLock> CacheFolderLock::Acquire(const AnsiString& folder, int& error) {
     const std::string native = FileSystem::NativePath(folder);
     // Another instance may remove the folder before our open or between our open and our lock;
-    // a few tries, each making the folder again, settle it.
+    // a few tries, each making the folder again, settle it. A folder removed between our
+    // making it and our open is made again as well.
     error = ENOENT;
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    for (int attempt = 0; attempt < 64; ++attempt) {
         FileSystem::CreateFolder(folder);
         const int fd = OpenFolder(native);
         if (fd < 0) {
             // The kernel says "not a folder" for a link to one; the reason shown names the link.
             error = IsLink(native) ? ELOOP : errno;
+            if (error == ENOENT) {
+                continue;
+            }
             return nullptr;
         }
         if (LockWithRetry(fd, LOCK_SH) == 0 && StillThere(fd, native)) {
