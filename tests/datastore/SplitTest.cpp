@@ -332,6 +332,18 @@ TEST_F(SplitTest, ProcessesSharingTheCacheAnswerAsIfAlone) {
     EXPECT_FALSE(fs::exists(folder.Cache()));
 }
 
+// A cache folder left by a killed run, temporary file and all, is reused and cleared of it.
+TEST_F(SplitTest, TemporaryFileLeftByAKilledRunIsCleared) {
+    folder.WriteList({Record("東京都", "千代田区", "丸の内", "", "乙", "1000005")});
+    fs::create_directory(folder.Cache());
+    TestFolder::WriteBytes(folder.Cache() / "東京都.dat.tmp.00000000000000ff", "half written");
+    SearchProgram store(NoWindow, folder.AnsiRoot());
+    store.SplitByPrefecture();
+    EXPECT_TRUE(recorder.Reports().empty());
+    EXPECT_FALSE(fs::exists(folder.Cache() / "東京都.dat.tmp.00000000000000ff"));
+    EXPECT_EQ(CacheFile(folder, "東京都"), "1000005,千代田区,丸の内　乙\r\n");
+}
+
 TEST_F(SplitTest, ExistingCacheFilesAreOverwrittenAndTheFirstEmptyNameIsNotListed) {
     folder.WriteList({
         Record("", "市", "町", "", "甲", "0000001"),

@@ -2,8 +2,11 @@
 // and removing a folder never follows a symbolic link out of it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "TempFolder.h"
 #include "platform/Exception.h"
@@ -82,6 +85,37 @@ TEST(AtomicWrite, FailureKeepsTheOldFile) {
     EXPECT_THROW(FileSystem::WriteFileAtomic(temp / "target", "x"), EFCreateError);
     EXPECT_TRUE(fs::is_directory(temp.Path() / "target"));
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1);
+}
+
+// A leftover of a killed writer with the name a writer of this process would once have chosen
+// (same process number after a restart in a container) does not stop the next write.
+TEST(AtomicWrite, LeftoverTemporaryFilesDoNotCollide) {
+    TempFolder temp;
+    for (int counter = 0; counter < 64; ++counter) {
+        WriteBytes(temp / ("a.dat.tmp." + std::to_string(::getpid()) + "." + std::to_string(counter)), "left");
+    }
+    FileSystem::WriteFileAtomic(temp / "a.dat", "new");
+    EXPECT_EQ(ReadBytes(temp.Path() / "a.dat"), "new");
+}
+
+// Only the program's own temporary names are cleared, and only when no writer holds them.
+TEST(AtomicWrite, StaleTemporariesAreRemovedAndLiveOnesKept) {
+    TempFolder temp;
+    const std::string stale = "a.dat.tmp.0123456789abcdef";
+    const std::string live = "b.dat.tmp.fedcba9876543210";
+    for (const std::string& name : {stale, live, std::string("c.dat"), std::string("d.dat.tmp.xyz"),
+                                    std::string("e.dat.tmp.0123456789abcdef.dat")}) {
+        WriteBytes(temp.Path() / name, name);
+    }
+    const int held = ::open((temp.Path() / live).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const int folder = ::open(temp.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    FileSystem::RemoveStaleTemporaries(folder);
+    ::close(folder);
+    ::close(held);
+    EXPECT_FALSE(fs::exists(temp.Path() / stale));
+    EXPECT_TRUE(fs::exists(temp.Path() / live));
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 4);
 }
 
 TEST(RemoveTree, RemovesNestedContent) {
