@@ -26,6 +26,8 @@ std::string SystemErrorText(int error) {
     case ENOSPC:
     case EDQUOT:
         return "ディスクに十分な空き領域がありません。";
+    case ENXIO:
+        return "通常のファイルではありません。";
     case ELOOP:
         return "指定されたパスはシンボリック リンクです。";
     case ENAMETOOLONG:

@@ -189,7 +189,8 @@ std::string ReadFile(const AnsiString& ansiPath) {
 }
 
 std::string ReadFileAt(int folder, const std::string& name, const AnsiString& shownPath) {
-    const FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without blocking: a FIFO in the file's place must not keep the program waiting.
+    const FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.Get() < 0) {
         throw EFOpenError::ForFile(shownPath, errno);
     }
@@ -200,9 +201,12 @@ std::string ReadFileAt(int folder, const std::string& name, const AnsiString& sh
     if (S_ISDIR(status.st_mode)) {
         throw EFOpenError::ForFile(shownPath, EISDIR);
     }
+    if (!S_ISREG(status.st_mode)) {
+        throw EFOpenError::ForFile(shownPath, ENXIO);
+    }
     // One byte more than the file's size, so the read that finds the end needs no larger buffer.
     std::string bytes;
-    bytes.resize(S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) + 1 : 0);
+    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {

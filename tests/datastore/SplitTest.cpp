@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,6 +212,17 @@ TEST_F(SplitTest, MissingListIsReportedAndSplitGoesOnAsForAnEmptyList) {
     EXPECT_EQ(store.SplitByPrefecture(), "");
     EXPECT_EQ(recorder.Reports().size(), 1u);
     EXPECT_TRUE(fs::exists(folder.Cache() / ".dat"));
+}
+
+// A FIFO in the list's place is refused at once instead of waiting for a writer.
+TEST_F(SplitTest, ListThatIsNoRegularFileIsReportedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo((folder.Data() / "JIGYOSYO.CSV").c_str(), 0644), 0);
+    SearchProgram store(NoWindow, folder.AnsiRoot());
+    ASSERT_EQ(recorder.Reports().size(), 1u);
+    EXPECT_EQ(recorder.Reports()[0].Text, "ファイル " + (folder.Data() / "JIGYOSYO.CSV").string() +
+                                              " は開けません。 通常のファイルではありません。 \n\n"
+                                              "例外（EFOpenError）が発生したため、アプリケーションを終了します！");
+    EXPECT_EQ(store.GetSourceLines().Count(), 0u);
 }
 
 TEST_F(SplitTest, MissingDataFolderGivesTwoReports) {
