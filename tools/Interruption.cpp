@@ -14,8 +14,9 @@ void Handle(int signalNumber) {
     struct sigaction action {};
     action.sa_handler = RecordSignal;
     sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a read that waits for input must return so the tool can end.
-    action.sa_flags = SA_RESETHAND;
+    // No SA_RESTART: a read that waits for input must return so the tool can end. The handler
+    // stays for a second signal too, so the tool always ends through the cache folder's removal.
+    action.sa_flags = 0;
     sigaction(signalNumber, &action, nullptr);
 }
 

@@ -2,8 +2,8 @@
 
 // Lets SIGINT, SIGTERM and SIGHUP end the tool through normal destruction, so the data store
 // always removes its cache folder: the handlers only record the signal and the tool looks at it
-// between steps. A blocked read of standard input returns at once. A second signal of the same
-// kind ends the process at once. SIGPIPE is ignored, so a closed output shows as a failed write.
+// between steps, the split included. A blocked read of standard input returns at once. A second
+// signal is recorded like the first. SIGPIPE is ignored, so a closed output shows as a failed write.
 namespace Interruption {
 
 void Install();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "Interruption.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -64,7 +65,8 @@ AnsiString LongestPrefix(const std::vector<AnsiString>& names, std::string_view 
 } // namespace
 
 LookupSession::LookupSession(AnsiString appDir) : Searcher(NoWindow, std::move(appDir)) {
-    PrefectureNames = NewlineListItems(Searcher.SplitByPrefecture());
+    // A signal ends the split between two groups; the tool then ends as after any signal.
+    PrefectureNames = NewlineListItems(Searcher.SplitByPrefecture([] { return Interruption::Signal() != 0; }));
 }
 
 Answer LookupSession::Prefectures() const {

@@ -191,6 +191,22 @@ TEST_F(SplitTest, NamesThatDecodeAlikeKeepFilesOfTheirOwn) {
     EXPECT_TRUE(recorder.Reports().empty());
 }
 
+// A pending end is asked about between groups: the split stops there, reports nothing and
+// writes nothing.
+TEST_F(SplitTest, PendingEndStopsTheSplitBetweenGroups) {
+    folder.WriteList({
+        Record("北海道", "札幌市", "北一条", "", "甲", "0600001"),
+        Record("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
+        Record("大阪府", "大阪市", "梅田", "", "丙", "5300001"),
+    });
+    SearchProgram store(NoWindow, folder.AnsiRoot());
+    int asked = 0;
+    EXPECT_EQ(U(store.SplitByPrefecture([&] { return ++asked == 2; })), "北海道\n東京都\n大阪府\n");
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(recorder.Reports().empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Cache()), fs::directory_iterator()), 0);
+}
+
 TEST_F(SplitTest, EmptyListWritesAnEmptyNamelessFile) {
     folder.WriteList({});
     SearchProgram store(NoWindow, folder.AnsiRoot());

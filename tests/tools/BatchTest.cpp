@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <csignal>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ListFolder.h"
@@ -152,6 +154,28 @@ TEST_P(BatchSignalTest, RemovesTheCacheAndReportsTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, BatchSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP));
+
+// Two signals during a long split end it between groups, and the tool still removes the cache.
+TEST(BatchSignals, TwoSignalsDuringTheSplitStillRemoveTheCache) {
+    ListFolder folder;
+    std::vector<std::string> lines;
+    for (int record = 0; record < 40000; ++record) {
+        lines.push_back(ListRecord(record % 2 == 0 ? "東京都" : "大阪府", "千代田区", "丸の内", "１丁目",
+                                   "株式会社ミルテア" + std::to_string(record), std::to_string(1000000 + record)));
+    }
+    folder.WriteList(lines);
+    RunningTool tool({"--dir", folder.Path(), "batch"});
+    for (int wait = 0; wait < 2000 && !folder.CacheExists(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(folder.CacheExists()) << "the split never began";
+    tool.Signal(SIGINT);
+    // Apart, so the second is not merged into the first while it is pending.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tool.Signal(SIGINT);
+    EXPECT_EQ(tool.Wait(), 128 + SIGINT);
+    EXPECT_FALSE(folder.CacheExists());
+}
 
 TEST(BatchOutput, ClosedOutputEndsTheBatchWithStatus2) {
     ListFolder folder;
