@@ -16,7 +16,6 @@
 #include "Interruption.h"
 #include "LookupSession.h"
 #include "platform/Exception.h"
-#include "platform/FileSystem.h"
 
 namespace {
 
@@ -111,8 +110,8 @@ std::string RequestProblem(const ToolRequest& request) {
     return {};
 }
 
-AnsiString AppDir(const ToolRequest& request) {
-    return request.DirGiven ? FileSystem::AnsiPath(request.Dir) : SearchProgram::DefaultAppDir();
+std::string AppDir(const ToolRequest& request) {
+    return request.DirGiven ? request.Dir : SearchProgram::DefaultAppDir();
 }
 
 Answer AskOnce(LookupSession& session, const ToolRequest& request) {

@@ -96,7 +96,7 @@ void ShowException(const Exception& error) {
 }
 
 AnsiString ExeDir() {
-    return FileSystem::AnsiPath(FileSystem::ExecutableDir());
+    return FileSystem::ExecutableDir();
 }
 
 } // namespace Application

@@ -37,7 +37,7 @@ QString ExceptionText(const Exception& error);
 // The standard exception display: a modal box captioned with the title, stop icon, one OK button.
 void ShowException(const Exception& error);
 
-// The folder of the running executable as an ANSI path.
+// The folder of the running executable, as the file system names it.
 AnsiString ExeDir();
 
 } // namespace Application

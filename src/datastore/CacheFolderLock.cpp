@@ -37,8 +37,8 @@ int LockWithRetry(int fd, int operation) {
 
 } // namespace
 
-std::unique_ptr<CacheFolderLock> CacheFolderLock::Acquire(const AnsiString& folder, int& error) {
-    const std::string native = FileSystem::NativePath(folder);
+std::unique_ptr<CacheFolderLock> CacheFolderLock::Acquire(const std::string& folder, int& error) {
+    const std::string& native = folder;
     // Another instance may remove the folder before our open or between our open and our lock;
     // a few tries, each making the folder again, settle it. A folder removed between our
     // making it and our open is made again as well.
@@ -66,8 +66,8 @@ CacheFolderLock::~CacheFolderLock() {
     ::close(fd_);
 }
 
-void CacheFolderLock::RemoveUnlessShared(const AnsiString& folder, std::unique_ptr<CacheFolderLock> held) noexcept {
-    const std::string native = FileSystem::NativePath(folder);
+void CacheFolderLock::RemoveUnlessShared(const std::string& folder, std::unique_ptr<CacheFolderLock> held) noexcept {
+    const std::string& native = folder;
     if (!held) {
         const int fd = OpenFolder(native);
         if (fd < 0) {

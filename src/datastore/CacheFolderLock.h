@@ -3,18 +3,16 @@
 #include <memory>
 #include <string>
 
-#include "platform/AnsiString.h"
-
 // Lets several instances share one cache folder: each holds a shared lock on the folder while
 // it uses it, and the folder is removed only by an instance that can take the lock exclusively,
-// that is, when no other instance still uses it. The folder is opened once, never through a
-// symbolic link, and its files are reached through that descriptor.
+// that is, when no other instance still uses it. Paths are the file system's own. The folder is opened once, never
+// through a symbolic link, and its files are reached through that descriptor.
 class CacheFolderLock {
 public:
     // Creates the folder when it is missing and takes a shared lock on it; null when the folder
     // cannot be opened as a real folder (a symbolic link in its place included), with the
     // reason in error. If another instance removes the folder meanwhile, it is made again.
-    static std::unique_ptr<CacheFolderLock> Acquire(const AnsiString& folder, int& error);
+    static std::unique_ptr<CacheFolderLock> Acquire(const std::string& folder, int& error);
     ~CacheFolderLock();
     CacheFolderLock(const CacheFolderLock&) = delete;
     CacheFolderLock& operator=(const CacheFolderLock&) = delete;
@@ -25,7 +23,7 @@ public:
     // Removes the folder and everything in it unless another instance holds it. Uses the lock
     // held, if any, and releases it. A symbolic link in the folder's place is removed, never
     // followed. Never throws; a failure leaves the folder.
-    static void RemoveUnlessShared(const AnsiString& folder, std::unique_ptr<CacheFolderLock> held) noexcept;
+    static void RemoveUnlessShared(const std::string& folder, std::unique_ptr<CacheFolderLock> held) noexcept;
 
 private:
     explicit CacheFolderLock(int fd) : fd_(fd) {}

@@ -32,7 +32,7 @@ bool MayCarryCode(std::string_view line, std::string_view code) {
            (line.size() == code.size() || line[code.size()] == ',' || IsBlank(line[code.size()]));
 }
 
-AnsiString WithoutTrailingDelimiter(AnsiString folder) {
+std::string WithoutTrailingDelimiter(std::string folder) {
     while (folder.size() > 1 && folder.ends_with(FileSystem::PathDelim)) {
         folder.pop_back();
     }
@@ -43,11 +43,11 @@ AnsiString WithoutTrailingDelimiter(AnsiString folder) {
 
 const AnsiString SearchProgram::NoMatch = "\x8A\x59\x93\x96\x82\xC8\x82\xB5\x81\x49";
 
-AnsiString SearchProgram::DefaultAppDir() {
-    return FileSystem::AnsiPath(FileSystem::ExecutableDir());
+std::string SearchProgram::DefaultAppDir() {
+    return FileSystem::ExecutableDir();
 }
 
-SearchProgram::SearchProgram(WindowHandle ownerWindow, AnsiString appDir)
+SearchProgram::SearchProgram(WindowHandle ownerWindow, std::string appDir)
     : OwnerWindow(ownerWindow), AppDir(WithoutTrailingDelimiter(std::move(appDir))),
       SourceLines(std::make_unique<StringList>()), WorkLines(std::make_unique<StringList>()),
       PrefectureIndex(std::make_unique<StringList>()) {
@@ -65,12 +65,12 @@ SearchProgram::~SearchProgram() {
     CacheFolderLock::RemoveUnlessShared(CacheFolderPath(), std::move(CacheLock));
 }
 
-AnsiString SearchProgram::CacheFolderPath() const {
+std::string SearchProgram::CacheFolderPath() const {
     return AppDir + "/data/prefectures";
 }
 
-AnsiString SearchProgram::PrefectureFilePath(const AnsiString& prefecture) const {
-    return CacheFolderPath() + "/" + FileSystem::AnsiPath(PrefectureFileName(prefecture));
+std::string SearchProgram::PrefectureFilePath(const AnsiString& prefecture) const {
+    return CacheFolderPath() + "/" + PrefectureFileName(prefecture);
 }
 
 std::string SearchProgram::ReadPrefectureFile(const AnsiString& prefecture) const {

@@ -14,11 +14,12 @@ class PrefectureGroups;
 
 // The postal data store: loads JIGYOSYO.CSV, writes one cache file per prefecture under
 // data/prefectures, keeps an index of each prefecture's lowest and highest code, and answers
-// the lookups. All arguments and results are byte strings in code page 932.
+// the lookups. All arguments and results are byte strings in code page 932; the program's folder
+// and the paths built on it are the file system's own names.
 class SearchProgram {
 public:
     // Loads <appDir>/data/JIGYOSYO.CSV. A failure is shown with the fatal data error report.
-    explicit SearchProgram(WindowHandle ownerWindow, AnsiString appDir = DefaultAppDir());
+    explicit SearchProgram(WindowHandle ownerWindow, std::string appDir = DefaultAppDir());
     ~SearchProgram();
     SearchProgram(const SearchProgram&) = delete;
     SearchProgram& operator=(const SearchProgram&) = delete;
@@ -38,19 +39,19 @@ public:
     // or the no-match marker.
     AnsiString SearchByPostalCode(AnsiString code);
 
-    // The folder of the running executable as an ANSI path.
-    static AnsiString DefaultAppDir();
+    // The folder of the running executable, as the file system names it.
+    static std::string DefaultAppDir();
     // The byte string the lookups return when they find nothing: "該当なし！".
     static const AnsiString NoMatch;
 
     // Read access for tools and tests.
-    const AnsiString& GetAppDir() const noexcept { return AppDir; }
+    const std::string& GetAppDir() const noexcept { return AppDir; }
     const StringList& GetSourceLines() const noexcept { return *SourceLines; }
     const StringList& GetWorkLines() const noexcept { return *WorkLines; }
     const StringList& GetPrefectureIndex() const noexcept { return *PrefectureIndex; }
     // The path of a prefecture's cache file.
-    AnsiString PrefectureFilePath(const AnsiString& prefecture) const;
-    AnsiString CacheFolderPath() const;
+    std::string PrefectureFilePath(const AnsiString& prefecture) const;
+    std::string CacheFolderPath() const;
 
 private:
     // Reads the list into the groups; true when it stopped on request.
@@ -63,7 +64,8 @@ private:
     void SavePrefectureFile(const AnsiString& prefecture, std::string_view bytes);
 
     WindowHandle OwnerWindow;
-    AnsiString AppDir;
+    // The program's folder as the file system names it; never converted, so any folder works.
+    std::string AppDir;
     std::unique_ptr<StringList> SourceLines;
     std::unique_ptr<StringList> WorkLines;
     std::unique_ptr<StringList> PrefectureIndex;

@@ -3,12 +3,15 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 
 namespace {
 
-std::string FullPathText(const AnsiString& path) { return CodePage::AnsiToUtf8(FileSystem::FullPath(path)); }
+// The path as the file system names it, made absolute: a folder name that code page 932 cannot
+// carry is shown as it is.
+std::string FullPathText(const std::string& path) {
+    return FileSystem::FullPath(path);
+}
 
 } // namespace
 
@@ -39,11 +42,11 @@ std::string SystemErrorText(int error) {
     }
 }
 
-EFOpenError EFOpenError::ForFile(const AnsiString& path, int error) {
+EFOpenError EFOpenError::ForFile(const std::string& path, int error) {
     return EFOpenError("ファイル " + FullPathText(path) + " は開けません。 " + SystemErrorText(error) + " ");
 }
 
-EFCreateError EFCreateError::ForFile(const AnsiString& path, int error) {
+EFCreateError EFCreateError::ForFile(const std::string& path, int error) {
     return EFCreateError("ファイル \"" + FullPathText(path) + "\" を作成できません。" + SystemErrorText(error));
 }
 

@@ -24,8 +24,9 @@ public:
     using Exception::Exception;
     const char* ClassName() const noexcept override { return "EFOpenError"; }
 
-    // "ファイル <full path> は開けません。 <system text> " for the given errno value.
-    static EFOpenError ForFile(const AnsiString& path, int error);
+    // "ファイル <full path> は開けません。 <system text> " for the given errno value; the path
+    // as the file system names it.
+    static EFOpenError ForFile(const std::string& path, int error);
 };
 
 // A file could not be created or written.
@@ -35,7 +36,7 @@ public:
     const char* ClassName() const noexcept override { return "EFCreateError"; }
 
     // "ファイル "<full path>" を作成できません。<system text>" for the given errno value.
-    static EFCreateError ForFile(const AnsiString& path, int error);
+    static EFCreateError ForFile(const std::string& path, int error);
 };
 
 // A line list was read at an index outside its items.

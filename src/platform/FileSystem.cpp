@@ -158,20 +158,20 @@ AnsiString AnsiPath(std::string_view nativePath) {
     return CodePage::Utf8ToAnsi(nativePath);
 }
 
-AnsiString FullPath(const AnsiString& ansiPath) {
-    if (ansiPath.starts_with(PathDelim)) {
-        return ansiPath;
+std::string FullPath(const std::string& path) {
+    if (path.starts_with(PathDelim)) {
+        return path;
     }
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
     if (error) {
-        return ansiPath;
+        return path;
     }
-    AnsiString base = AnsiPath(current.native());
+    std::string base = current.native();
     if (!base.ends_with(PathDelim)) {
         base += PathDelim;
     }
-    return base + ansiPath;
+    return base + path;
 }
 
 std::string ExecutableDir() {
@@ -184,11 +184,11 @@ std::string ExecutableDir() {
     return folder.empty() ? "/" : folder;
 }
 
-std::string ReadFile(const AnsiString& ansiPath) {
-    return ReadFileAt(AT_FDCWD, NativePath(ansiPath), ansiPath);
+std::string ReadFile(const std::string& path) {
+    return ReadFileAt(AT_FDCWD, path, path);
 }
 
-std::string ReadFileAt(int folder, const std::string& name, const AnsiString& shownPath) {
+std::string ReadFileAt(int folder, const std::string& name, const std::string& shownPath) {
     // Opened without blocking: a FIFO in the file's place must not keep the program waiting.
     const FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.Get() < 0) {
@@ -228,17 +228,17 @@ std::string ReadFileAt(int folder, const std::string& name, const AnsiString& sh
     return bytes;
 }
 
-void WriteFileAtomic(const AnsiString& ansiPath, std::string_view bytes) {
-    const std::filesystem::path target(NativePath(ansiPath));
+void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+    const std::filesystem::path target(path);
     const std::string folder = target.has_parent_path() ? target.parent_path().native() : std::string(".");
     const FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (opened.Get() < 0) {
-        throw EFCreateError::ForFile(ansiPath, errno);
+        throw EFCreateError::ForFile(path, errno);
     }
-    WriteFileAtomicAt(opened.Get(), target.filename().native(), bytes, ansiPath);
+    WriteFileAtomicAt(opened.Get(), target.filename().native(), bytes, path);
 }
 
-void WriteFileAtomicAt(int folder, const std::string& name, std::string_view bytes, const AnsiString& shownPath) {
+void WriteFileAtomicAt(int folder, const std::string& name, std::string_view bytes, const std::string& shownPath) {
     std::string temporary;
     FileDescriptor file(CreateTemporary(folder, name, temporary));
     if (file.Get() < 0) {
@@ -270,18 +270,18 @@ void RemoveStaleTemporaries(int folder) noexcept {
     }
 }
 
-bool Exists(const AnsiString& ansiPath) noexcept {
+bool Exists(const std::string& path) noexcept {
     struct stat status {};
-    return ::lstat(NativePath(ansiPath).c_str(), &status) == 0;
+    return ::lstat(path.c_str(), &status) == 0;
 }
 
-void CreateFolder(const AnsiString& ansiPath) noexcept {
-    ::mkdir(NativePath(ansiPath).c_str(), 0755);
+void CreateFolder(const std::string& path) noexcept {
+    ::mkdir(path.c_str(), 0755);
 }
 
-bool RemoveTree(const AnsiString& ansiPath) noexcept {
+bool RemoveTree(const std::string& path) noexcept {
     std::error_code error;
-    std::filesystem::remove_all(NativePath(ansiPath), error);
+    std::filesystem::remove_all(path, error);
     return !error;
 }
 

@@ -64,7 +64,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
-void StringList::LoadFromFile(const AnsiString& path) {
+void StringList::LoadFromFile(const std::string& path) {
     LoadFromBytes(FileSystem::ReadFile(path));
 }
 
@@ -72,11 +72,11 @@ void StringList::LoadFromBytes(std::string bytes) {
     Adopt(DecodeFileText(std::move(bytes)));
 }
 
-void StringList::SaveToFile(const AnsiString& path) const {
+void StringList::SaveToFile(const std::string& path) const {
     FileSystem::WriteFileAtomic(path, Text());
 }
 
-void StringList::AppendToFile(const AnsiString& path) const {
+void StringList::AppendToFile(const std::string& path) const {
     // Only a missing file starts empty: one that exists but cannot be read fails here, so its
     // earlier lines are never silently replaced.
     std::string content = FileSystem::Exists(path) ? FileSystem::ReadFile(path) : std::string();

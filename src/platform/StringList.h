@@ -26,14 +26,14 @@
 class StringList {
 public:
     // Replaces all lines with the lines of the file. Throws EFOpenError when it cannot be read.
-    void LoadFromFile(const AnsiString& path);
+    void LoadFromFile(const std::string& path);
     // Replaces all lines with the lines of a file's bytes already read, by the load rule.
     void LoadFromBytes(std::string bytes);
     // Writes all lines to the file, replacing it atomically. Throws EFCreateError on failure.
-    void SaveToFile(const AnsiString& path) const;
+    void SaveToFile(const std::string& path) const;
     // Appends all lines to the end of an existing file (created when missing), replacing the file
     // atomically. Throws EFCreateError on failure.
-    void AppendToFile(const AnsiString& path) const;
+    void AppendToFile(const std::string& path) const;
 
     void Add(std::string_view line);
     void Clear() noexcept;

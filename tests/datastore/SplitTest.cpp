@@ -207,6 +207,39 @@ TEST_F(SplitTest, PendingEndStopsTheSplitBetweenGroups) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Cache()), fs::directory_iterator()), 0);
 }
 
+// The program's folder is used as the file system names it: a name with a character code page
+// 932 lacks neither fails nor reaches a sibling folder whose name only code page 932 confuses.
+TEST_F(SplitTest, ProgramFolderNamedOutsideCodePage932) {
+    for (const std::string name : {"𠮷野家", "café"}) {
+        const std::size_t before = recorder.Reports().size();
+        const fs::path program = folder.Root() / name;
+        const fs::path sibling = folder.Root() / CodePage::AnsiToUtf8(CodePage::Utf8ToAnsi(name));
+        fs::create_directories(program / "data");
+        fs::create_directories(sibling / "data" / "prefectures");
+        TestFolder::WriteBytes(sibling / "data" / "prefectures" / "東京都.dat", "sibling's");
+        const std::string list =
+            CodePage::Utf8ToAnsi(Record("東京都", "千代田区", "丸の内", "", "ミルテア", "1008799"));
+        TestFolder::WriteBytes(program / "data" / "JIGYOSYO.CSV", list + "\r\n");
+        {
+            SearchProgram store(NoWindow, program.string());
+            EXPECT_EQ(U(store.SplitByPrefecture()), "東京都\n");
+            EXPECT_EQ(U(store.SearchByPostalCode("1008799")), "東京都千代田区丸の内　ミルテア");
+            EXPECT_TRUE(fs::exists(program / "data" / "prefectures" / "東京都.dat"));
+            EXPECT_EQ(recorder.Reports().size(), before);
+        }
+        EXPECT_FALSE(fs::exists(program / "data" / "prefectures"));
+        EXPECT_EQ(TestFolder::ReadBytes(sibling / "data" / "prefectures" / "東京都.dat"), "sibling's");
+
+        const std::size_t reports = recorder.Reports().size();
+        fs::remove(program / "data" / "JIGYOSYO.CSV");
+        SearchProgram missing(NoWindow, program.string());
+        ASSERT_EQ(recorder.Reports().size(), reports + 1);
+        EXPECT_EQ(recorder.Reports().back().Text.find("ファイル " + (program / "data" / "JIGYOSYO.CSV").string() +
+                                                      " は開けません。"),
+                  0u);
+    }
+}
+
 TEST_F(SplitTest, EmptyListWritesAnEmptyNamelessFile) {
     folder.WriteList({});
     SearchProgram store(NoWindow, folder.AnsiRoot());

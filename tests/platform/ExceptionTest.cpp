@@ -44,15 +44,15 @@ TEST(ExceptionTexts, BaseClassAndCatchingAsBase) {
     }
 }
 
-TEST(ExceptionTexts, AnsiPathAppearsAsUtf8) {
-    const AnsiString path = "/\x83\x66\x81\x5B\x83\x5E/\x93\x8C\x8B\x9E\x93\x73.dat";
-    EXPECT_EQ(EFOpenError::ForFile(path, ENOENT).Message(),
-              "ファイル /データ/東京都.dat は開けません。 " + SystemErrorText(ENOENT) + " ");
+// The path is the file system's own: a name that code page 932 lacks is shown as it is.
+TEST(ExceptionTexts, PathAppearsAsTheFileSystemNamesIt) {
+    EXPECT_EQ(EFOpenError::ForFile("/𠮷野家/café/東京都.dat", ENOENT).Message(),
+              "ファイル /𠮷野家/café/東京都.dat は開けません。 " + SystemErrorText(ENOENT) + " ");
 }
 
 // The common file errors read in Japanese; each is a full sentence.
 TEST(SystemErrorTexts, CommonFileErrorsAreJapanese) {
-    for (const int error : {ENOENT, EACCES, EISDIR, ENOSPC, ENAMETOOLONG}) {
+    for (const int error : {ENOENT, EACCES, EISDIR, ENOSPC, ENAMETOOLONG, ENXIO, ELOOP}) {
         const std::string text = SystemErrorText(error);
         EXPECT_TRUE(text.ends_with("。")) << error << ": " << text;
         EXPECT_TRUE(CodePage::Utf8FitsAnsi(text)) << error << ": " << text;
@@ -75,8 +75,8 @@ TEST_F(FileErrors, LoadingAMissingFile) {
         list.LoadFromFile(folder / "JIGYOSYO.CSV");
         FAIL() << "no error";
     } catch (const EFOpenError& error) {
-        EXPECT_EQ(error.Message(), "ファイル " + (folder / "JIGYOSYO.CSV") + " は開けません。 " +
-                                       SystemErrorText(ENOENT) + " ");
+        EXPECT_EQ(error.Message(),
+                  "ファイル " + (folder / "JIGYOSYO.CSV") + " は開けません。 " + SystemErrorText(ENOENT) + " ");
     }
 }
 
@@ -85,8 +85,8 @@ TEST_F(FileErrors, LoadingAFolder) {
         list.LoadFromFile(folder.Path().string());
         FAIL() << "no error";
     } catch (const EFOpenError& error) {
-        EXPECT_EQ(error.Message(), "ファイル " + folder.Path().string() + " は開けません。 " +
-                                       SystemErrorText(EISDIR) + " ");
+        EXPECT_EQ(error.Message(),
+                  "ファイル " + folder.Path().string() + " は開けません。 " + SystemErrorText(EISDIR) + " ");
     }
 }
 
@@ -127,7 +127,8 @@ TEST_F(FileErrors, SavingIntoAFolderWithoutWriteAccess) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root may write into any folder; access denial cannot be shown";
     }
-    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(folder.Path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     std::string message;
     try {
         list.SaveToFile(folder / "a.dat");

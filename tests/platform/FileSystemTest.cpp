@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 // "データ" and "東京都.dat" in code page 932.
 const AnsiString DataFolderAnsi = "\x83\x66\x81\x5B\x83\x5E";
-const AnsiString TokyoFileAnsi = "\x93\x8C\x8B\x9E\x93\x73.dat";
 
 TEST(AnsiPaths, ConvertToAndFromNativeNames) {
     EXPECT_EQ(FileSystem::NativePath("/tmp/" + DataFolderAnsi), "/tmp/データ");
@@ -29,7 +28,7 @@ TEST(AnsiPaths, ConvertToAndFromNativeNames) {
 
 TEST(AnsiPaths, FullPathKeepsAbsoluteAndPrefixesRelative) {
     EXPECT_EQ(FileSystem::FullPath("/x/y.csv"), "/x/y.csv");
-    const AnsiString current = FileSystem::AnsiPath(fs::current_path().native());
+    const std::string current = fs::current_path().native();
     EXPECT_EQ(FileSystem::FullPath("y.csv"), current + "/y.csv");
 }
 
@@ -39,24 +38,27 @@ TEST(AnsiPaths, ExecutableDirIsTheFolderOfThisProgram) {
     EXPECT_TRUE(fs::exists(fs::path(FileSystem::ExecutableDir()) / self.filename()));
 }
 
-TEST(AnsiPaths, FilesInAJapaneseFolderAppearWithUtf8Names) {
+// Paths are the file system's own: a folder named with characters outside code page 932 works.
+TEST(AnsiPaths, FilesInAnyFolderKeepTheirNames) {
     TempFolder temp;
-    const AnsiString folder = temp.Path().string() + "/" + DataFolderAnsi;
-    FileSystem::CreateFolder(folder);
-    ASSERT_TRUE(fs::is_directory(temp.Path() / "データ"));
+    for (const char* name : {"データ", "𠮷野家", "café"}) {
+        const std::string folder = temp / name;
+        FileSystem::CreateFolder(folder);
+        ASSERT_TRUE(fs::is_directory(temp.Path() / name));
 
-    StringList list;
-    list.Add("\x93\x8C\x8B\x9E\x93\x73");
-    list.SaveToFile(folder + "/" + TokyoFileAnsi);
-    EXPECT_EQ(ReadBytes(temp.Path() / "データ" / "東京都.dat"), "\x93\x8C\x8B\x9E\x93\x73\r\n");
+        StringList list;
+        list.Add("\x93\x8C\x8B\x9E\x93\x73");
+        list.SaveToFile(folder + "/東京都.dat");
+        EXPECT_EQ(ReadBytes(temp.Path() / name / "東京都.dat"), "\x93\x8C\x8B\x9E\x93\x73\r\n");
 
-    StringList loaded;
-    loaded.LoadFromFile(folder + "/" + TokyoFileAnsi);
-    EXPECT_EQ(loaded.Lines(), list.Lines());
-    EXPECT_EQ(FileSystem::ReadFile(folder + "/" + TokyoFileAnsi), "\x93\x8C\x8B\x9E\x93\x73\r\n");
+        StringList loaded;
+        loaded.LoadFromFile(folder + "/東京都.dat");
+        EXPECT_EQ(loaded.Lines(), list.Lines());
+        EXPECT_EQ(FileSystem::ReadFile(folder + "/東京都.dat"), "\x93\x8C\x8B\x9E\x93\x73\r\n");
 
-    EXPECT_TRUE(FileSystem::RemoveTree(folder));
-    EXPECT_FALSE(fs::exists(temp.Path() / "データ"));
+        EXPECT_TRUE(FileSystem::RemoveTree(folder));
+        EXPECT_FALSE(fs::exists(temp.Path() / name));
+    }
 }
 
 TEST(AnsiPaths, CreateFolderMakesOneLevelOnly) {
