@@ -6,6 +6,7 @@
 
 #include "app/FatalDataErrorReport.h"
 #include "datastore/CacheFolderLock.h"
+#include "datastore/PrefectureFileCache.h"
 #include "datastore/PrefectureFileName.h"
 #include "datastore/PrefectureGroups.h"
 #include "platform/CommaText.h"
@@ -49,8 +50,8 @@ std::string SearchProgram::DefaultAppDir() {
 
 SearchProgram::SearchProgram(WindowHandle ownerWindow, std::string appDir)
     : OwnerWindow(ownerWindow), AppDir(WithoutTrailingDelimiter(std::move(appDir))),
-      SourceLines(std::make_unique<StringList>()), WorkLines(std::make_unique<StringList>()),
-      PrefectureIndex(std::make_unique<StringList>()) {
+      SourceLines(std::make_unique<StringList>()), WorkLines(std::make_shared<const RecordLines>()),
+      PrefectureIndex(std::make_unique<StringList>()), PrefectureFiles(std::make_unique<PrefectureFileCache>()) {
     try {
         SourceLines->LoadFromFile(AppDir + "/data/JIGYOSYO.CSV");
     } catch (const Exception& error) {
@@ -73,16 +74,12 @@ std::string SearchProgram::PrefectureFilePath(const AnsiString& prefecture) cons
     return CacheFolderPath() + "/" + PrefectureFileName(prefecture);
 }
 
-std::string SearchProgram::ReadPrefectureFile(const AnsiString& prefecture) const {
+void SearchProgram::LoadPrefectureFile(const AnsiString& prefecture) {
     if (!CacheLock) {
         throw EFOpenError::ForFile(PrefectureFilePath(prefecture), CacheFolderError);
     }
-    const std::string name = PrefectureFileName(prefecture);
-    return FileSystem::ReadFileAt(CacheLock->Descriptor(), name, PrefectureFilePath(prefecture));
-}
-
-void SearchProgram::LoadPrefectureFile(const AnsiString& prefecture) {
-    WorkLines->LoadFromBytes(ReadPrefectureFile(prefecture));
+    WorkLines =
+        PrefectureFiles->Load(CacheLock->Descriptor(), PrefectureFileName(prefecture), PrefectureFilePath(prefecture));
 }
 
 void SearchProgram::SavePrefectureFile(const AnsiString& prefecture, std::string_view bytes) {
@@ -116,7 +113,9 @@ AnsiString SearchProgram::SplitByPrefecture(const std::function<bool()>& shouldS
     } catch (const Exception& error) {
         FatalDataErrorReport(error, NoWindow);
     }
-    WorkLines->SetText(groups.LastGroupLines());
+    StringList lastGroup;
+    lastGroup.SetText(groups.LastGroupLines());
+    WorkLines = std::make_shared<const RecordLines>(std::move(lastGroup));
     PrefectureIndex->Clear();
     for (const PrefectureGroups::Prefecture& prefecture : groups.Prefectures()) {
         PrefectureIndex->Add(prefecture.Range.Lowest + "," + prefecture.Range.Highest + "," + prefecture.Name);
@@ -166,27 +165,51 @@ AnsiString SearchProgram::GetCities(AnsiString prefecture) {
     } catch (const Exception& error) {
         FatalDataErrorReport(error, OwnerWindow);
     }
-    StringList fields;
+    const RecordLines& lines = *WorkLines;
+    CommaText::Fields fields;
     AnsiString previous;
     AnsiString result;
-    for (const std::string_view line : *WorkLines) {
-        fields.SetCommaText(line, 2);
-        const std::string_view city = fields[1];
+    auto note = [&](std::string_view city) {
         if (city != previous) {
             previous = city;
             result += city;
             result += '\n';
         }
+    };
+    for (const RecordLines::Run& run : lines.Runs()) {
+        if (run.Plain) {
+            note(lines.City(run.First));
+            continue;
+        }
+        fields.Split(lines.Lines()[static_cast<long long>(run.First)], 2);
+        note(fields[1]);
     }
     return result;
 }
 
+// A run of plain lines of another city is passed over whole: its lines have the fields the walk
+// would read, so none of them could fail.
 AnsiString SearchProgram::GetPlaces(AnsiString city) {
-    StringList fields;
+    const RecordLines& lines = *WorkLines;
+    CommaText::Fields fields;
     AnsiString result;
     bool matched = false;
-    for (const std::string_view line : *WorkLines) {
-        fields.SetCommaText(line, 3);
+    for (const RecordLines::Run& run : lines.Runs()) {
+        if (run.Plain) {
+            if (lines.City(run.First) != city) {
+                if (matched) {
+                    break;
+                }
+                continue;
+            }
+            for (std::size_t line = run.First; line < run.End; ++line) {
+                result += lines.Place(line);
+                result += '\n';
+            }
+            matched = true;
+            continue;
+        }
+        fields.Split(lines.Lines()[static_cast<long long>(run.First)], 3);
         if (fields[1] == city) {
             result += fields[2];
             result += '\n';
@@ -200,15 +223,29 @@ AnsiString SearchProgram::GetPlaces(AnsiString city) {
 
 AnsiString SearchProgram::FindPostalCode(AnsiString city, AnsiString place) {
     // One establishment may carry several codes under identical entries: every code is shown.
-    StringList fields;
+    const RecordLines& lines = *WorkLines;
+    CommaText::Fields fields;
     std::vector<AnsiString> codes;
-    for (const std::string_view line : *WorkLines) {
-        fields.SetCommaText(line, 3);
-        if (fields[1] == city && fields[2] == place) {
-            const std::string_view code = fields[0];
-            if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) {
-                codes.emplace_back(code);
+    auto note = [&](std::string_view code) {
+        if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) {
+            codes.emplace_back(code);
+        }
+    };
+    for (const RecordLines::Run& run : lines.Runs()) {
+        if (run.Plain) {
+            if (lines.City(run.First) != city) {
+                continue;
             }
+            for (std::size_t line = run.First; line < run.End; ++line) {
+                if (lines.Place(line) == place) {
+                    note(lines.Code(line));
+                }
+            }
+            continue;
+        }
+        fields.Split(lines.Lines()[static_cast<long long>(run.First)], 3);
+        if (fields[1] == city && fields[2] == place) {
+            note(fields[0]);
         }
     }
     if (codes.empty()) {
@@ -235,7 +272,7 @@ AnsiString SearchProgram::SearchByPostalCode(AnsiString code) {
             }
             const AnsiString prefecture(indexFields[2]);
             LoadPrefectureFile(prefecture);
-            for (const std::string_view line : *WorkLines) {
+            for (const std::string_view line : WorkLines->Lines()) {
                 if (!MayCarryCode(line, code)) {
                     continue;
                 }

@@ -5,11 +5,13 @@
 #include <memory>
 #include <new>
 
+#include "datastore/RecordLines.h"
 #include "platform/AnsiString.h"
 #include "platform/MessageHooks.h"
 #include "platform/StringList.h"
 
 class CacheFolderLock;
+class PrefectureFileCache;
 class PrefectureGroups;
 
 // The postal data store: loads JIGYOSYO.CSV, writes one cache file per prefecture under
@@ -47,7 +49,7 @@ public:
     // Read access for tools and tests.
     const std::string& GetAppDir() const noexcept { return AppDir; }
     const StringList& GetSourceLines() const noexcept { return *SourceLines; }
-    const StringList& GetWorkLines() const noexcept { return *WorkLines; }
+    const StringList& GetWorkLines() const noexcept { return WorkLines->Lines(); }
     const StringList& GetPrefectureIndex() const noexcept { return *PrefectureIndex; }
     // The path of a prefecture's cache file.
     std::string PrefectureFilePath(const AnsiString& prefecture) const;
@@ -59,7 +61,6 @@ private:
     void SaveClosedGroups(PrefectureGroups& groups);
     void SaveClosedGroups(PrefectureGroups& groups, std::nothrow_t) noexcept;
     // The prefecture's cache file, read or written through the cache folder held open.
-    std::string ReadPrefectureFile(const AnsiString& prefecture) const;
     void LoadPrefectureFile(const AnsiString& prefecture);
     void SavePrefectureFile(const AnsiString& prefecture, std::string_view bytes);
 
@@ -67,8 +68,10 @@ private:
     // The program's folder as the file system names it; never converted, so any folder works.
     std::string AppDir;
     std::unique_ptr<StringList> SourceLines;
-    std::unique_ptr<StringList> WorkLines;
+    // Shared with the file cache, which keeps the prefecture files read.
+    std::shared_ptr<const RecordLines> WorkLines;
     std::unique_ptr<StringList> PrefectureIndex;
+    std::unique_ptr<PrefectureFileCache> PrefectureFiles;
     std::unique_ptr<CacheFolderLock> CacheLock;
     // Why the cache folder could not be opened, while CacheLock is null.
     int CacheFolderError = ENOENT;

@@ -1,9 +1,11 @@
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -118,6 +120,56 @@ int CreateTemporary(int folder, const std::string& name, std::string& temporary)
     return -1;
 }
 
+long long Nanoseconds(const timespec& time) {
+    return time.tv_sec * 1'000'000'000LL + time.tv_nsec;
+}
+
+long long Now() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+
+// File times advance in ticks of the kernel's clock; a read this long after a file's last change
+// cannot share its tick with a later change.
+constexpr long long SettledAfter = 50'000'000;
+
+FileStamp StampOf(const struct stat& status) {
+    FileStamp stamp;
+    stamp.Device = status.st_dev;
+    stamp.Inode = status.st_ino;
+    stamp.Size = status.st_size;
+    stamp.Modified = Nanoseconds(status.st_mtim);
+    stamp.Changed = Nanoseconds(status.st_ctim);
+    return stamp;
+}
+
+// The whole content of a regular file open at fd.
+std::string ReadOpened(int fd, const struct stat& status, const std::string& shownPath) {
+    // One byte more than the file's size, so the read that finds the end needs no larger buffer.
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            bytes.resize(bytes.size() + 65536);
+        }
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw EFOpenError::ForFile(shownPath, errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
 // True when the name in the folder still is the file open at fd.
 bool NamesFile(int folder, const char* name, int fd) {
     struct stat opened {};
@@ -189,6 +241,14 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::string ReadFileAt(int folder, const std::string& name, const std::string& shownPath) {
+    FileStamp stamp;
+    std::string bytes;
+    ReadFileAtIfChanged(folder, name, shownPath, stamp, bytes);
+    return bytes;
+}
+
+bool ReadFileAtIfChanged(int folder, const std::string& name, const std::string& shownPath, FileStamp& stamp,
+                         std::string& bytes) {
     // Opened without blocking: a FIFO in the file's place must not keep the program waiting.
     const FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.Get() < 0) {
@@ -204,28 +264,15 @@ std::string ReadFileAt(int folder, const std::string& name, const std::string& s
     if (!S_ISREG(status.st_mode)) {
         throw EFOpenError::ForFile(shownPath, ENXIO);
     }
-    // One byte more than the file's size, so the read that finds the end needs no larger buffer.
-    std::string bytes;
-    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            bytes.resize(bytes.size() + 65536);
-        }
-        const ssize_t got = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw EFOpenError::ForFile(shownPath, errno);
-        }
-        if (got == 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(got);
+    const FileStamp current = StampOf(status);
+    if (stamp.Settled && stamp.SameFile(current)) {
+        return false;
     }
-    bytes.resize(filled);
-    return bytes;
+    const long long readAt = Now();
+    bytes = ReadOpened(file.Get(), status, shownPath);
+    stamp = current;
+    stamp.Settled = readAt - std::max(current.Modified, current.Changed) > SettledAfter;
+    return true;
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {

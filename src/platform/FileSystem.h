@@ -29,6 +29,25 @@ std::string ExecutableDir();
 // opened or read, or is no regular file; a FIFO or device is refused without waiting on it.
 std::string ReadFile(const std::string& path);
 std::string ReadFileAt(int folder, const std::string& name, const std::string& shownPath);
+// What tells one version of a file from another: its identity, size, and modification and
+// change times. Settled when the file was read clearly after its last change, so that a change
+// made later cannot leave the same times behind.
+struct FileStamp {
+    unsigned long long Device = 0;
+    unsigned long long Inode = 0;
+    long long Size = -1;
+    long long Modified = 0;
+    long long Changed = 0;
+    bool Settled = false;
+    bool SameFile(const FileStamp& other) const noexcept {
+        return Device == other.Device && Inode == other.Inode && Size == other.Size && Modified == other.Modified &&
+               Changed == other.Changed;
+    }
+};
+// Opens the file as ReadFileAt does, with the same errors; reads it only when it is not the
+// settled version the stamp describes. Returns true and updates the stamp when it read it.
+bool ReadFileAtIfChanged(int folder, const std::string& name, const std::string& shownPath, FileStamp& stamp,
+                         std::string& bytes);
 // Writes a whole file through a temporary file in the same folder and an atomic rename, so a
 // reader sees either the old or the new content. Temporary names are random and never reused.
 // Throws EFCreateError on failure.

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
 
 #include "datastore/SearchProgram.h"
 #include "platform/Exception.h"
@@ -10,8 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string U(const std::string& ansi) { return CodePage::AnsiToUtf8(ansi); }
-std::string A(std::string_view utf8) { return CodePage::Utf8ToAnsi(utf8); }
+std::string U(const std::string& ansi) {
+    return CodePage::AnsiToUtf8(ansi);
+}
+std::string A(std::string_view utf8) {
+    return CodePage::Utf8ToAnsi(utf8);
+}
 
 constexpr WindowHandle MainWindow = 0x1234;
 
@@ -58,7 +66,9 @@ struct FindCase {
     const char* Expected;
 };
 
-void PrintTo(const FindCase& c, std::ostream* out) { *out << c.City << " / " << c.Place; }
+void PrintTo(const FindCase& c, std::ostream* out) {
+    *out << c.City << " / " << c.Place;
+}
 
 class FindPostalCodeTest : public LookupTest, public ::testing::WithParamInterface<FindCase> {};
 
@@ -85,7 +95,7 @@ TEST_F(LookupTest, SearchByPostalCodeSearchesEveryPrefectureWhoseRangeHoldsTheCo
     EXPECT_EQ(U(store->SearchByPostalCode("1000014")), "東京都千代田区永田町　丁会館\r\n神奈川県川崎市宮本町　己");
     EXPECT_EQ(U(store->GetPlaces(A("川崎市"))), "宮本町　己\n") << "WorkLines holds the last file searched";
     EXPECT_EQ(U(store->SearchByPostalCode("2200012")), "神奈川県横浜市西区みなとみらい　戊\r\n"
-                                                        "神奈川県横浜市西区みなとみらい　戊");
+                                                       "神奈川県横浜市西区みなとみらい　戊");
     EXPECT_TRUE(recorder.Reports().empty());
 }
 
@@ -135,6 +145,79 @@ TEST_F(LookupTest, ShortRecordInSearchByPostalCodeIsReported) {
     EXPECT_EQ(store->SearchByPostalCode("1000014"), SearchProgram::NoMatch) << "no half-built record";
     ASSERT_EQ(recorder.Reports().size(), 1u);
     EXPECT_NE(recorder.Reports()[0].Text.find("（EStringListError）"), std::string::npos);
+}
+
+struct FileChange {
+    const char* Name;
+    void (*Change)(const fs::path& file);
+    const char* Cities;
+    int Reports;
+};
+
+void PrintTo(const FileChange& change, std::ostream* out) {
+    *out << change.Name;
+}
+
+class ChangedFileTest : public LookupTest, public ::testing::WithParamInterface<FileChange> {};
+
+// A prefecture file kept from an earlier lookup is used again only while it is the same file:
+// a change of any kind between two lookups is seen as if the file were read afresh.
+TEST_P(ChangedFileTest, ChangeBetweenTwoLookupsIsSeen) {
+    const fs::path file = folder.Cache() / "神奈川県.dat";
+    // Long enough after the split that the file's version is settled and kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    ASSERT_EQ(U(store->GetCities(A("神奈川県"))), "横浜市西区\n川崎市\n");
+    ASSERT_EQ(U(store->GetCities(A("神奈川県"))), "横浜市西区\n川崎市\n");
+    store->GetCities(A("東京都"));
+    GetParam().Change(file);
+    EXPECT_EQ(U(store->GetCities(A("神奈川県"))), GetParam().Cities);
+    EXPECT_EQ(static_cast<int>(recorder.Reports().size()), GetParam().Reports);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedFileTest,
+    ::testing::Values(FileChange{"SameSizeInPlace",
+                                 [](const fs::path& file) {
+                                     std::string bytes = TestFolder::ReadBytes(file);
+                                     bytes.replace(bytes.find(A("川崎市")), A("川崎市").size(), A("川口市"));
+                                     std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << bytes;
+                                 },
+                                 "横浜市西区\n川口市\n", 0},
+                      FileChange{"ReplacedByRename",
+                                 [](const fs::path& file) {
+                                     TestFolder::WriteBytes(file.string() + ".new", A("1,大和市,x\r\n"));
+                                     fs::rename(file.string() + ".new", file);
+                                 },
+                                 "大和市\n", 0},
+                      FileChange{"Removed", [](const fs::path& file) { fs::remove(file); },
+                                 "千代田区\n港区\n千代田区\n", 1},
+                      FileChange{"ReplacedByAFifo",
+                                 [](const fs::path& file) {
+                                     fs::remove(file);
+                                     ::mkfifo(file.c_str(), 0644);
+                                 },
+                                 "千代田区\n港区\n千代田区\n", 1}),
+    [](const auto& info) { return info.param.Name; });
+
+// Lines whose first fields are not plain (quoted, after blanks, empty, a comma last) are split as
+// every line once was; the lookups give the comma-text rule's fields for them.
+TEST_F(LookupTest, LinesThatAreNotPlainAreSplitByTheRule) {
+    TestFolder::WriteBytes(folder.Cache() / "東京都.dat", A("1,区,a b\r\n"
+                                                            "\"2\",区,c\r\n"
+                                                            "3 ,区,d\r\n"
+                                                            "4,\"区\",\"e,f\"\r\n"
+                                                            "5, 区,g\r\n"
+                                                            "6,区,\r\n"
+                                                            "7,区,\"h\"\"i\"\r\n"
+                                                            "8,,j\r\n"
+                                                            "9,区,a\r\n"));
+    EXPECT_EQ(U(store->GetCities(A("東京都"))), "区\n\n区\n");
+    EXPECT_EQ(U(store->GetPlaces(A("区"))), "a\nc\nd\ne,f\ng\n\nh\"i\n");
+    EXPECT_EQ(U(store->FindPostalCode(A("区"), A("a"))), "1\r\n9");
+    EXPECT_EQ(U(store->FindPostalCode(A("区"), A("e,f"))), "4");
+    EXPECT_EQ(U(store->FindPostalCode(A("区"), "")), "6");
+    EXPECT_EQ(U(store->FindPostalCode(A("区"), A("h\"i"))), "7");
+    EXPECT_EQ(U(store->FindPostalCode("", A("j"))), "8");
 }
 
 TEST_F(LookupTest, PrefectureArgumentCannotLeaveTheCacheFolder) {
