@@ -1,25 +1,17 @@
-// Fuzzes the load rule with the comma-text rule: the input is written to a file, loaded as a
-// line list, and every line is split into fields. Besides the sanitizers' findings, a line that
-// still holds a line break, or lines that do not survive a save-and-split round trip, stop it.
+// Fuzzes the load rule with the comma-text rule: the input is taken as a file's bytes, loaded as
+// a line list from memory (reading the file itself is tested elsewhere), and every line is split
+// into fields, by the line list and as views. Besides the sanitizers' findings, a line that still holds a line break, or lines
+// that do not survive a save-and-split round trip, stop it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
-#include "platform/Exception.h"
+#include "platform/CommaText.h"
 #include "platform/StringList.h"
 
 namespace {
-
-const std::string& InputPath() {
-    static const std::string path = "/tmp/miltea-fuzz-load-" + std::to_string(::getpid()) + ".csv";
-    // Registered after the path is made, so it runs before the path is destroyed.
-    static const bool removedAtExit = std::atexit([] { std::remove(InputPath().c_str()); }) == 0;
-    (void)removedAtExit;
-    return path;
-}
 
 void Check(bool condition, const char* what) {
     if (!condition) {
@@ -28,29 +20,23 @@ void Check(bool condition, const char* what) {
     }
 }
 
-void WriteInput(const std::uint8_t* data, std::size_t size) {
-    std::FILE* file = std::fopen(InputPath().c_str(), "wb");
-    Check(file != nullptr, "cannot write the input file");
-    Check(size == 0 || std::fwrite(data, 1, size, file) == size, "short write of the input file");
-    std::fclose(file);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    WriteInput(data, size);
     StringList lines;
-    try {
-        lines.LoadFromFile(InputPath());
-    } catch (const Exception&) {
-        Check(false, "a readable file failed to load");
-    }
+    lines.LoadFromBytes(std::string(reinterpret_cast<const char*>(data), size));
 
     StringList fields;
+    CommaText::Fields views;
     for (const std::string& line : lines.Lines()) {
         Check(line.find_first_of("\r\n") == std::string::npos, "a loaded line holds a line break");
         fields.SetCommaText(line);
         Check(fields.Count() <= line.size() + 1, "more fields than characters");
+        views.Split(line);
+        Check(views.Count() == fields.Count(), "field views and the line list disagree on the count");
+        for (std::size_t i = 0; i < views.Count(); ++i) {
+            Check(views[i] == fields[static_cast<long long>(i)], "field views and the line list disagree");
+        }
     }
 
     StringList reread;

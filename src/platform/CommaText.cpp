@@ -1,11 +1,32 @@
 #include "platform/CommaText.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/Exception.h"
 
 namespace CommaText {
 namespace {
+
+// The first double quote from p on, or end; eight bytes at a time, as quoted fields are most of
+// a list's bytes.
+const char* FindQuote(const char* p, const char* end) {
+    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t Highs = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t x = word ^ (Ones * '"');
+        if (((x - Ones) & ~x & Highs) != 0) {
+            break;
+        }
+        p += 8;
+    }
+    while (p != end && *p != '"') {
+        ++p;
+    }
+    return p;
+}
 
 constexpr bool IsBlank(char c) {
     return c >= 1 && c <= 32;
@@ -81,16 +102,65 @@ void SplitInPlace(std::string& text, std::size_t maxFields, std::vector<Span>& s
 }
 
 void Fields::Split(std::string_view line, std::size_t maxFields) {
+    if (SplitWithoutCopy(line, maxFields)) {
+        return;
+    }
+    // A doubled quote: its field is shorter than its text, so the line is split in a copy.
     spans_.clear();
     text_.assign(line);
     SplitInPlace(text_, maxFields, spans_);
+    fields_.clear();
+    for (const Span& span : spans_) {
+        fields_.emplace_back(text_.data() + span.Offset, span.Length);
+    }
 }
 
-std::string_view Fields::operator[](std::size_t index) const {
-    if (index >= spans_.size()) {
-        throw EStringListError::IndexOutOfBounds(static_cast<long long>(index), static_cast<long long>(spans_.size()));
+// The rule of SplitInPlace read on the line itself, for lines whose quoted fields hold no
+// doubled quote, each field being a part of the line. False, with nothing kept, at a doubled quote.
+bool Fields::SplitWithoutCopy(std::string_view line, std::size_t maxFields) {
+    fields_.clear();
+    const char* const s = line.data();
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < n && IsBlank(s[i])) {
+            ++i;
+        }
+    };
+    skipBlanks();
+    while (i < n && fields_.size() < maxFields) {
+        if (s[i] == '"') {
+            const std::size_t start = ++i;
+            i = static_cast<std::size_t>(FindQuote(s + i, s + n) - s);
+            if (i + 1 < n && s[i + 1] == '"') {
+                return false;
+            }
+            fields_.emplace_back(s + start, i - start);
+            i = i < n ? i + 1 : n;
+        } else {
+            const std::size_t start = i;
+            while (i < n && s[i] != ',' && !IsBlank(s[i])) {
+                ++i;
+            }
+            fields_.emplace_back(s + start, i - start);
+        }
+        skipBlanks();
+        if (i < n && s[i] == ',') {
+            ++i;
+            if (i == n) {
+                if (fields_.size() < maxFields) {
+                    fields_.emplace_back(s + n, 0);
+                }
+                break;
+            }
+            skipBlanks();
+        }
     }
-    return {text_.data() + spans_[index].Offset, spans_[index].Length};
+    return true;
+}
+
+void Fields::OutOfBounds(std::size_t index) const {
+    throw EStringListError::IndexOutOfBounds(static_cast<long long>(index), static_cast<long long>(fields_.size()));
 }
 
 } // namespace CommaText

@@ -24,16 +24,26 @@ struct Span {
 // to be read.
 void SplitInPlace(std::string& text, std::size_t maxFields, std::vector<Span>& spans);
 
-// The fields of one line as views. A line is copied once into the object's own buffer, so the
-// views stay valid until the next Split.
+// The fields of one line as views: into the line itself, which must outlive them, or, when a
+// quoted field holds a doubled quote, into a copy of the line that the object keeps. Valid until
+// the next Split.
 class Fields {
 public:
     void Split(std::string_view line, std::size_t maxFields = SIZE_MAX);
-    std::size_t Count() const noexcept { return spans_.size(); }
+    std::size_t Count() const noexcept { return fields_.size(); }
     // The field at a 0-based index; throws EStringListError outside the fields.
-    std::string_view operator[](std::size_t index) const;
+    std::string_view operator[](std::size_t index) const {
+        if (index >= fields_.size()) {
+            OutOfBounds(index);
+        }
+        return fields_[index];
+    }
 
 private:
+    [[noreturn]] void OutOfBounds(std::size_t index) const;
+    bool SplitWithoutCopy(std::string_view line, std::size_t maxFields);
+
+    std::vector<std::string_view> fields_;
     std::string text_;
     std::vector<Span> spans_;
 };
