@@ -1,4 +1,5 @@
-// Fuzzes the split by prefecture: the input is the list JIGYOSYO.CSV in a folder of its own; the
+// Fuzzes the split by prefecture: the input is the list JIGYOSYO.CSV in a folder of its own (in
+// /dev/shm when there is one, so the writes cost little); the
 // data store loads it, splits it, answers a few lookups and is destroyed. Error boxes are
 // counted instead of shown. Besides the sanitizers' findings, a prefecture file outside the cache
 // folder or a cache folder left behind stops it.
@@ -28,7 +29,12 @@ int terminations = 0;
 
 const fs::path& AppFolder() {
     static const fs::path folder = [] {
-        const fs::path made = fs::temp_directory_path() / ("miltea-fuzz-split-" + std::to_string(::getpid()));
+        // In memory where the system has it: the split writes files on every input.
+        std::error_code error;
+        const fs::path base = fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0
+                                  ? fs::path("/dev/shm")
+                                  : fs::temp_directory_path();
+        const fs::path made = base / ("miltea-fuzz-split-" + std::to_string(::getpid()));
         fs::create_directories(made / "data");
         MessageHooks::SetErrorBox([](WindowHandle, const std::string&, const std::string&) { ++errorBoxes; });
         MessageHooks::SetTerminate([] { ++terminations; });
