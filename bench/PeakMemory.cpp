@@ -1,9 +1,11 @@
 // Peak memory of loading and splitting a list, beyond the process's baseline, measured in a
 // fresh process. "prepare" writes the list (the real one, or it repeated) into a folder;
-// "measure" loads and splits it there and prints the figures.
+// "measure" loads and splits it there and prints the figures: peak memory and the seconds that
+// loading and splitting took.
 //
 // Usage: miltea_bench_memory prepare <folder> <times>
 //        miltea_bench_memory measure <folder>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -50,14 +52,18 @@ int Measure(const fs::path& folder) {
     BenchData::CountErrorBoxes();
     const double listBytes = static_cast<double>(fs::file_size(folder / "data" / "JIGYOSYO.CSV"));
     const long baseline = PeakResidentKiB();
+    double seconds = 0;
     {
+        const auto start = std::chrono::steady_clock::now();
         SearchProgram searcher(NoWindow, folder.string());
         searcher.SplitByPrefecture();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     const long peak = PeakResidentKiB();
     const double beyond = static_cast<double>(peak - baseline) * 1024.0;
-    std::printf("{\"list_bytes\": %.0f, \"baseline_kib\": %ld, \"peak_kib\": %ld, \"ratio\": %.2f, \"errors\": %d}\n",
-                listBytes, baseline, peak, beyond / listBytes, BenchData::ErrorBoxes());
+    std::printf("{\"list_bytes\": %.0f, \"baseline_kib\": %ld, \"peak_kib\": %ld, \"ratio\": %.2f, "
+                "\"load_split_seconds\": %.4f, \"errors\": %d}\n",
+                listBytes, baseline, peak, beyond / listBytes, seconds, BenchData::ErrorBoxes());
     return BenchData::ErrorBoxes() == 0 ? 0 : 1;
 }
 

@@ -1,8 +1,11 @@
 #!/bin/bash
-# Times `miltea-lookup batch` answering 10,000 random `code` lines from Japan Post's list after one
-# start-up, and the start-up alone. Target: the 10,000 answers in under 2 seconds.
+# Times `miltea-lookup batch` as whole processes, side by side with its yardstick, the Python
+# script bench/batch_baseline.py that reads the list into dicts once: 10,000 `find` lines in the
+# largest prefecture (after one `cities` line that selects it), and 10,000 `code` lines. The two
+# programs run in turn, several times each; the medians and their ratio are printed, and both
+# programs' answers are compared. Target: each ratio at most 1.5.
 #
-#   bench/batch.sh [MILTEA_LOOKUP] [JIGYOSYO.CSV]
+#   bench/batch.sh [MILTEA_LOOKUP] [JIGYOSYO.CSV] [RUNS]
 #
 # MILTEA_LOOKUP defaults to build/tools/miltea-lookup (build it with -DCMAKE_BUILD_TYPE=Release);
 # the list defaults to ../shared/data/JIGYOSYO.CSV beside the project. The list is linked into a
@@ -13,7 +16,9 @@ export LC_ALL=C
 root=$(cd "$(dirname "$0")/.." && pwd)
 tool=${1:-$root/build/tools/miltea-lookup}
 list=${2:-$root/../shared/data/JIGYOSYO.CSV}
+runs=${3:-7}
 lines=10000
+baseline=$root/bench/batch_baseline.py
 
 if [[ ! -x $tool ]]; then
     echo "miltea-lookup が見つかりません / not found: $tool" >&2
@@ -29,31 +34,39 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/data"
 ln -s "$(realpath "$list")" "$work/data/JIGYOSYO.CSV"
 
-# Field 8 of every record is its code, quoted, followed by the quoted five-character old code.
-iconv -f CP932 -t UTF-8 "$list" | grep -oE '"[0-9]{7}","[0-9 ]{5}"' | cut -c2-8 |
-    shuf -r -n "$lines" --random-source=<(yes) | sed 's/^/code\t/' > "$work/input.txt"
-
-# Wall-clock seconds that a command takes.
+# Wall-clock seconds of one run of a command reading the file on standard input.
 seconds() {
+    local input=$1
+    shift
     local start=$EPOCHREALTIME
-    "$@"
-    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }'
+    "$@" < "$input" > /dev/null
+    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
 }
 
-run_batch() {
-    "$tool" --dir "$work" batch < "$1" > "$work/output.txt"
+median() {
+    sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-startup=$(seconds run_batch /dev/null)
-total=$(seconds run_batch "$work/input.txt")
-answered=$(wc -l < "$work/output.txt")
-answering=$(awk -v a="$startup" -v b="$total" 'BEGIN { printf "%.3f", b - a }')
-
-printf 'start-up alone:            %.3f s\n' "$startup"
-printf 'start-up + %d answers:  %.3f s\n' "$lines" "$total"
-printf '%d answers:             %.3f s (target < 2 s)\n' "$lines" "$answering"
-awk -v s="$answering" -v n="$lines" 'BEGIN { printf "per answer:                %.3f ms\n", s * 1000 / n }'
-if [[ $answered -ne $lines ]]; then
-    echo "answers: $answered of $lines" >&2
-    exit 1
-fi
+status=0
+for kind in find code; do
+    input=$work/$kind.txt
+    python3 "$baseline" "$list" --make "$kind" "$lines" > "$input"
+    "$tool" --dir "$work" batch < "$input" > "$work/tool.out"
+    python3 "$baseline" "$work/data/JIGYOSYO.CSV" < "$input" > "$work/baseline.out"
+    if ! cmp -s "$work/tool.out" "$work/baseline.out"; then
+        echo "$kind: the answers differ from the baseline's" >&2
+        status=1
+    fi
+    : > "$work/tool.times"
+    : > "$work/baseline.times"
+    for ((run = 0; run < runs; run++)); do
+        seconds "$input" "$tool" --dir "$work" batch >> "$work/tool.times"
+        seconds "$input" python3 "$baseline" "$work/data/JIGYOSYO.CSV" >> "$work/baseline.times"
+    done
+    tool_s=$(median < "$work/tool.times")
+    baseline_s=$(median < "$work/baseline.times")
+    awk -v k="$kind" -v n="$lines" -v t="$tool_s" -v b="$baseline_s" 'BEGIN {
+        printf "%d %s lines: miltea-lookup %.3f s, Python dicts %.3f s, ratio %.2f (target <= 1.5)\n", n, k, t, b, t / b
+    }'
+done
+exit "$status"
