@@ -14,8 +14,11 @@ namespace {
 
 // The signal handler writes one byte into the first socket; the event loop reads the second.
 int signalSockets[2] = {-1, -1};
+// Set by the handler too, for work that runs before the event loop and asks between its steps.
+volatile std::sig_atomic_t signalPending = 0;
 
 void OnSignal(int) {
+    signalPending = 1;
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(signalSockets[0], &byte, 1);
 }
@@ -42,6 +45,10 @@ void CatchSignal(int signalNumber) {
 }
 
 } // namespace
+
+bool TerminationSignalPending() noexcept {
+    return signalPending != 0;
+}
 
 void InstallTerminationSignals() {
     static QPointer<QSocketNotifier> notifier;

@@ -4,3 +4,6 @@
 // message loop and its usual shutdown (the cache folder is removed). A signal that arrives before
 // the loop runs ends the loop as soon as it starts. Needs a QApplication.
 void InstallTerminationSignals();
+// True once one of these signals has arrived; safe to ask from any step, the split included, which
+// ends early when it is.
+bool TerminationSignalPending() noexcept;

@@ -10,6 +10,7 @@
 
 #include "app/Dialogs.h"
 #include "app/HandlerGuard.h"
+#include "app/TerminationSignals.h"
 #include "datastore/SearchProgram.h"
 #include "platform/CodePage.h"
 #include "platform/StringList.h"
@@ -71,7 +72,7 @@ TForm1::TForm1(AnsiString appDir, QWidget* parent) : QMainWindow(parent), ui(std
     LastPrefectureIndex = 0;
     LastCityIndex = 0;
     Searcher = std::make_unique<SearchProgram>(static_cast<WindowHandle>(winId()), std::move(appDir));
-    FillItems(ui->ComboBox1, Searcher->SplitByPrefecture());
+    FillItems(ui->ComboBox1, Searcher->SplitByPrefecture(&TerminationSignalPending));
 }
 
 TForm1::~TForm1() {
