@@ -28,6 +28,10 @@ bool NeedsEncoding(std::string_view name) {
     if (name == "." || name == "..") {
         return true;
     }
+    // Most names survive whole: one trip there and back settles them.
+    if (name.find_first_of(std::string_view("/%.\0", 4)) == std::string_view::npos && RoundTrips(name)) {
+        return false;
+    }
     for (std::size_t at = 0; at < name.size();) {
         const std::string_view character = name.substr(at, CharacterLength(name.substr(at)));
         if ((character.size() == 1 && IsReserved(character[0])) || !RoundTrips(character)) {

@@ -71,23 +71,34 @@ std::string SearchProgram::CacheFolderPath() const {
 }
 
 std::string SearchProgram::PrefectureFilePath(const AnsiString& prefecture) const {
-    return CacheFolderPath() + "/" + PrefectureFileName(prefecture);
+    return CacheFolderPath() + "/" + FileNameOf(prefecture);
+}
+
+const std::string& SearchProgram::FileNameOf(const AnsiString& prefecture) const {
+    auto found = FileNames.find(prefecture);
+    if (found == FileNames.end()) {
+        // Names asked for by the caller may be any; the memory they take stays bounded.
+        if (FileNames.size() >= 4096) {
+            FileNames.clear();
+        }
+        found = FileNames.emplace(prefecture, PrefectureFileName(prefecture)).first;
+    }
+    return found->second;
 }
 
 void SearchProgram::LoadPrefectureFile(const AnsiString& prefecture) {
     if (!CacheLock) {
         throw EFOpenError::ForFile(PrefectureFilePath(prefecture), CacheFolderError);
     }
-    WorkLines =
-        PrefectureFiles->Load(CacheLock->Descriptor(), PrefectureFileName(prefecture), PrefectureFilePath(prefecture));
+    WorkLines = PrefectureFiles->Load(CacheLock->Descriptor(), FileNameOf(prefecture), PrefectureFilePath(prefecture));
 }
 
 void SearchProgram::SavePrefectureFile(const AnsiString& prefecture, std::string_view bytes) {
     if (!CacheLock) {
         throw EFCreateError::ForFile(PrefectureFilePath(prefecture), CacheFolderError);
     }
-    const std::string name = PrefectureFileName(prefecture);
-    FileSystem::WriteFileAtomicAt(CacheLock->Descriptor(), name, bytes, PrefectureFilePath(prefecture));
+    FileSystem::WriteFileAtomicAt(CacheLock->Descriptor(), FileNameOf(prefecture), bytes,
+                                  PrefectureFilePath(prefecture));
 }
 
 AnsiString SearchProgram::SplitByPrefecture(const std::function<bool()>& shouldStop) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 #include "datastore/RecordLines.h"
 #include "platform/AnsiString.h"
@@ -63,6 +65,8 @@ private:
     // The prefecture's cache file, read or written through the cache folder held open.
     void LoadPrefectureFile(const AnsiString& prefecture);
     void SavePrefectureFile(const AnsiString& prefecture, std::string_view bytes);
+    // The prefecture's file name, made once per name.
+    const std::string& FileNameOf(const AnsiString& prefecture) const;
 
     WindowHandle OwnerWindow;
     // The program's folder as the file system names it; never converted, so any folder works.
@@ -73,6 +77,7 @@ private:
     std::unique_ptr<StringList> PrefectureIndex;
     std::unique_ptr<PrefectureFileCache> PrefectureFiles;
     std::unique_ptr<CacheFolderLock> CacheLock;
+    mutable std::unordered_map<AnsiString, std::string> FileNames;
     // Why the cache folder could not be opened, while CacheLock is null.
     int CacheFolderError = ENOENT;
 };
