@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
@@ -19,8 +20,10 @@ TEST(CacheFolderLockTest, FolderRemovedWhileTakenIsMadeAgain) {
     const std::string cache = folder.Cache().string();
     std::atomic<bool> done{false};
     std::thread remover([&] {
+        // As instances ending one after another would: each removal a moment after the last.
         while (!done) {
             ::rmdir(cache.c_str());
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
     });
     int failures = 0;
