@@ -9,7 +9,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,20 +60,23 @@ bool WriteAll(int fd, std::string_view bytes) {
 constexpr std::string_view TemporaryMark = ".tmp.";
 constexpr std::size_t TemporarySuffixLength = 16;
 
+// A random start drawn once per process, then a counter: names never repeat within a process
+// and two processes (a restart in a container has the same process number) start far apart.
 std::string RandomSuffix() {
+    static const std::uint64_t start = [] {
+        std::uint64_t drawn = 0;
+        if (::getrandom(&drawn, sizeof drawn, 0) != static_cast<ssize_t>(sizeof drawn)) {
+            drawn = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    (static_cast<std::uint64_t>(::getpid()) << 40);
+        }
+        return drawn;
+    }();
+    static std::atomic<std::uint64_t> counter{0};
+    const std::uint64_t value = start + counter++;
     static constexpr char Hex[] = "0123456789abcdef";
-    unsigned char bytes[TemporarySuffixLength / 2] = {};
-    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        // Without the kernel's random source, the clock and a counter still make repeats unlikely.
-        static std::atomic<unsigned> counter{0};
-        const auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                          (static_cast<unsigned long long>(counter++) << 48);
-        std::memcpy(bytes, &seed, sizeof bytes);
-    }
-    std::string suffix;
-    for (const unsigned char byte : bytes) {
-        suffix += Hex[byte >> 4];
-        suffix += Hex[byte & 0x0F];
+    std::string suffix(TemporarySuffixLength, '0');
+    for (std::size_t i = 0; i < TemporarySuffixLength; ++i) {
+        suffix[TemporarySuffixLength - 1 - i] = Hex[(value >> (4 * i)) & 0x0F];
     }
     return suffix;
 }
@@ -89,36 +91,21 @@ bool IsTemporaryName(std::string_view name) {
            suffix.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-int LockWithRetry(int fd, int operation) {
-    int result;
-    do {
-        result = ::flock(fd, operation);
-    } while (result != 0 && errno == EINTR);
-    return result;
-}
-
-// Creates a new temporary file beside the named one and locks it for as long as it is open, so
-// that RemoveStaleTemporaries can tell it from a leftover. Returns -1 with errno set on failure.
+// Creates a new temporary file beside the named one. Returns -1 with errno set on failure.
 int CreateTemporary(int folder, const std::string& name, std::string& temporary) {
     for (int attempt = 0; attempt < 64; ++attempt) {
         temporary = name + std::string(TemporaryMark) + RandomSuffix();
         const int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            return -1;
-        }
-        struct stat status {};
-        // A cleaner that took the file before our lock has removed it: make another one.
-        if (LockWithRetry(fd, LOCK_EX) == 0 && ::fstat(fd, &status) == 0 && status.st_nlink > 0) {
+        if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
-        ::close(fd);
     }
     errno = EEXIST;
     return -1;
 }
+
+// A writer finishes its temporary file in far less time; one this old was left by a killed run.
+constexpr long long StaleAfterSeconds = 600;
 
 long long Nanoseconds(const timespec& time) {
     return time.tv_sec * 1'000'000'000LL + time.tv_nsec;
@@ -168,14 +155,6 @@ std::string ReadOpened(int fd, const struct stat& status, const std::string& sho
     }
     bytes.resize(filled);
     return bytes;
-}
-
-// True when the name in the folder still is the file open at fd.
-bool NamesFile(int folder, const char* name, int fd) {
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 // The names in the open folder, "." and ".." left out.
@@ -292,26 +271,20 @@ void WriteFileAtomicAt(int folder, const std::string& name, std::string_view byt
         // Reported against the file that was asked for, not the temporary name.
         throw EFCreateError::ForFile(shownPath, errno);
     }
-    const bool written = WriteAll(file.Get(), bytes);
-    // Renamed while still open and locked, so no cleaner ever takes it for a leftover.
+    const bool written = WriteAll(file.Get(), bytes) && file.Close();
     if (!written || ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
         const int error = errno;
         ::unlinkat(folder, temporary.c_str(), 0);
         throw EFCreateError::ForFile(shownPath, error);
     }
-    if (!file.Close()) {
-        throw EFCreateError::ForFile(shownPath, errno);
-    }
 }
 
 void RemoveStaleTemporaries(int folder) noexcept {
+    const std::time_t now = std::time(nullptr);
     for (const std::string& name : FolderNames(folder)) {
-        if (!IsTemporaryName(name)) {
-            continue;
-        }
-        const FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (file.Get() >= 0 && LockWithRetry(file.Get(), LOCK_EX | LOCK_NB) == 0 &&
-            NamesFile(folder, name.c_str(), file.Get())) {
+        struct stat status {};
+        if (IsTemporaryName(name) && ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && now - status.st_mtime > StaleAfterSeconds) {
             ::unlinkat(folder, name.c_str(), 0);
         }
     }

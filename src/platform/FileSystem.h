@@ -53,8 +53,8 @@ bool ReadFileAtIfChanged(int folder, const std::string& name, const std::string&
 // Throws EFCreateError on failure.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 void WriteFileAtomicAt(int folder, const std::string& name, std::string_view bytes, const std::string& shownPath);
-// Removes the temporary files that a writer killed half-way left in the folder; a temporary
-// file that a live writer still holds is left alone.
+// Removes the temporary files that a writer killed half-way left in the folder: those of its
+// names that have not been written to for ten minutes, far longer than any write takes.
 void RemoveStaleTemporaries(int folder) noexcept;
 
 // True when something exists at the path (a dangling symbolic link counts).

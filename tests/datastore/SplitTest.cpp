@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -398,6 +399,8 @@ TEST_F(SplitTest, TemporaryFileLeftByAKilledRunIsCleared) {
     folder.WriteList({Record("東京都", "千代田区", "丸の内", "", "乙", "1000005")});
     fs::create_directory(folder.Cache());
     TestFolder::WriteBytes(folder.Cache() / "東京都.dat.tmp.00000000000000ff", "half written");
+    fs::last_write_time(folder.Cache() / "東京都.dat.tmp.00000000000000ff",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
     SearchProgram store(NoWindow, folder.AnsiRoot());
     store.SplitByPrefecture();
     EXPECT_TRUE(recorder.Reports().empty());

@@ -2,10 +2,10 @@
 // and removing a folder never follows a symbolic link out of it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "TempFolder.h"
@@ -100,23 +100,25 @@ TEST(AtomicWrite, LeftoverTemporaryFilesDoNotCollide) {
     EXPECT_EQ(ReadBytes(temp.Path() / "a.dat"), "new");
 }
 
-// Only the program's own temporary names are cleared, and only when no writer holds them.
-TEST(AtomicWrite, StaleTemporariesAreRemovedAndLiveOnesKept) {
+// Only the program's own temporary names are cleared, and only when no writer could still be
+// writing them.
+TEST(AtomicWrite, StaleTemporariesAreRemovedAndFreshOnesKept) {
     TempFolder temp;
     const std::string stale = "a.dat.tmp.0123456789abcdef";
-    const std::string live = "b.dat.tmp.fedcba9876543210";
-    for (const std::string& name : {stale, live, std::string("c.dat"), std::string("d.dat.tmp.xyz"),
+    const std::string fresh = "b.dat.tmp.fedcba9876543210";
+    const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const std::string& name : {stale, fresh, std::string("c.dat"), std::string("d.dat.tmp.xyz"),
                                     std::string("e.dat.tmp.0123456789abcdef.dat")}) {
         WriteBytes(temp.Path() / name, name);
+        if (name != fresh) {
+            fs::last_write_time(temp.Path() / name, anHourAgo);
+        }
     }
-    const int held = ::open((temp.Path() / live).c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     const int folder = ::open(temp.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     FileSystem::RemoveStaleTemporaries(folder);
     ::close(folder);
-    ::close(held);
     EXPECT_FALSE(fs::exists(temp.Path() / stale));
-    EXPECT_TRUE(fs::exists(temp.Path() / live));
+    EXPECT_TRUE(fs::exists(temp.Path() / fresh));
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 4);
 }
 
