@@ -42,7 +42,7 @@ bool PrefectureGroups::Enter(std::string_view prefecture) {
     }
     const auto [found, added] = indexOf_.try_emplace(name, prefectures_.size());
     if (added) {
-        prefectures_.push_back({name, {}, {}, 0, false});
+        prefectures_.push_back({name, {}, {}, 0, false, names_.size()});
     }
     current_ = found->second;
     groupStart_ = prefectures_[current_].Lines.size();

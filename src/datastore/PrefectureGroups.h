@@ -29,6 +29,8 @@ public:
         // How much of Lines belongs to closed groups; only that part is ever saved.
         std::size_t ClosedLength = 0;
         bool HasClosedGroup = false;
+        // The length of the names when this prefecture first came, its own name included.
+        std::size_t NamesLength = 0;
     };
 
     // Makes the record's prefecture the current one; true when a group closed for it.

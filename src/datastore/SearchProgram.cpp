@@ -108,18 +108,21 @@ AnsiString SearchProgram::SplitByPrefecture(const std::function<bool()>& shouldS
         CacheLock = CacheFolderLock::Acquire(CacheFolderPath(), CacheFolderError);
     }
     PrefectureGroups groups;
-    bool stopped = false;
+    // The prefectures that stay named and indexed: all, unless a file could not be written.
+    std::size_t kept = SIZE_MAX;
     try {
+        bool stopped = false;
         try {
             stopped = CollectGroups(groups, shouldStop);
         } catch (const Exception&) {
             // The groups closed before the failure are saved; the one in progress is not.
-            SaveClosedGroups(groups, std::nothrow);
+            SaveClosedGroups(groups, kept, std::nothrow);
+            kept = SIZE_MAX;
             throw;
         }
         if (!stopped) {
             groups.CloseLast();
-            SaveClosedGroups(groups);
+            SaveClosedGroups(groups, kept);
         }
     } catch (const Exception& error) {
         FatalDataErrorReport(error, NoWindow);
@@ -127,11 +130,20 @@ AnsiString SearchProgram::SplitByPrefecture(const std::function<bool()>& shouldS
     StringList lastGroup;
     lastGroup.SetText(groups.LastGroupLines());
     WorkLines = std::make_shared<const RecordLines>(std::move(lastGroup));
+    return IndexAndNames(groups, kept);
+}
+
+// A file that could not be written ends the split at its prefecture, as if the split had stopped
+// when that prefecture's group closed: it and the prefectures before it stay named and indexed.
+AnsiString SearchProgram::IndexAndNames(PrefectureGroups& groups, std::size_t kept) {
+    const std::vector<PrefectureGroups::Prefecture>& prefectures = groups.Prefectures();
+    kept = std::min(kept, prefectures.size());
     PrefectureIndex->Clear();
-    for (const PrefectureGroups::Prefecture& prefecture : groups.Prefectures()) {
+    for (std::size_t i = 0; i < kept; ++i) {
+        const PrefectureGroups::Prefecture& prefecture = prefectures[i];
         PrefectureIndex->Add(prefecture.Range.Lowest + "," + prefecture.Range.Highest + "," + prefecture.Name);
     }
-    return groups.Names();
+    return kept == prefectures.size() ? groups.Names() : groups.Names().substr(0, prefectures[kept - 1].NamesLength);
 }
 
 bool SearchProgram::CollectGroups(PrefectureGroups& groups, const std::function<bool()>& shouldStop) const {
@@ -151,20 +163,24 @@ bool SearchProgram::CollectGroups(PrefectureGroups& groups, const std::function<
     return false;
 }
 
-void SearchProgram::SaveClosedGroups(PrefectureGroups& groups) {
+void SearchProgram::SaveClosedGroups(PrefectureGroups& groups, std::size_t& reached) {
     if (CacheLock) {
         FileSystem::RemoveStaleTemporaries(CacheLock->Descriptor());
     }
-    for (const PrefectureGroups::Prefecture& prefecture : groups.Prefectures()) {
+    const std::vector<PrefectureGroups::Prefecture>& prefectures = groups.Prefectures();
+    for (std::size_t i = 0; i < prefectures.size(); ++i) {
+        const PrefectureGroups::Prefecture& prefecture = prefectures[i];
+        reached = i + 1;
         if (prefecture.HasClosedGroup) {
             SavePrefectureFile(prefecture.Name, std::string_view(prefecture.Lines).substr(0, prefecture.ClosedLength));
         }
     }
+    reached = SIZE_MAX;
 }
 
-void SearchProgram::SaveClosedGroups(PrefectureGroups& groups, std::nothrow_t) noexcept {
+void SearchProgram::SaveClosedGroups(PrefectureGroups& groups, std::size_t& reached, std::nothrow_t) noexcept {
     try {
-        SaveClosedGroups(groups);
+        SaveClosedGroups(groups, reached);
     } catch (const Exception&) {
         // The failure that stopped the split is the one reported.
     }

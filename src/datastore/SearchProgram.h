@@ -60,8 +60,10 @@ public:
 private:
     // Reads the list into the groups; true when it stopped on request.
     bool CollectGroups(PrefectureGroups& groups, const std::function<bool()>& shouldStop) const;
-    void SaveClosedGroups(PrefectureGroups& groups);
-    void SaveClosedGroups(PrefectureGroups& groups, std::nothrow_t) noexcept;
+    // Writes the files of the closed groups; reached tells how far it came when one fails.
+    void SaveClosedGroups(PrefectureGroups& groups, std::size_t& reached);
+    void SaveClosedGroups(PrefectureGroups& groups, std::size_t& reached, std::nothrow_t) noexcept;
+    AnsiString IndexAndNames(PrefectureGroups& groups, std::size_t kept);
     // The prefecture's cache file, read or written through the cache folder held open.
     void LoadPrefectureFile(const AnsiString& prefecture);
     void SavePrefectureFile(const AnsiString& prefecture, std::string_view bytes);

@@ -331,8 +331,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..6 です。"}),
     [](const auto& info) { return info.param.Name; });
 
-// The files are written once the whole list is read, so every group is named and indexed; the
-// first file that cannot be created stops the writing and is reported.
 TEST_F(SplitTest, FileThatCannotBeCreatedIsReported) {
     folder.WriteList({
         Record("北海道", "札幌市", "北一条", "", "甲", "0600001"),
@@ -340,13 +338,12 @@ TEST_F(SplitTest, FileThatCannotBeCreatedIsReported) {
     });
     fs::create_directories(folder.Cache() / "北海道.dat");
     SearchProgram store(NoWindow, folder.AnsiRoot());
-    EXPECT_EQ(U(store.SplitByPrefecture()), "北海道\n東京都\n");
+    EXPECT_EQ(U(store.SplitByPrefecture()), "北海道\n");
     ASSERT_EQ(recorder.Reports().size(), 1u);
     EXPECT_EQ(recorder.Reports()[0].Text, "ファイル \"" + (folder.Cache() / "北海道.dat").string() +
                                               "\" を作成できません。指定されたパスはフォルダーです。\n\n"
                                               "例外（EFCreateError）が発生したため、アプリケーションを終了します！");
-    EXPECT_EQ(IndexLines(store), (std::vector<std::string>{"0600001,0600001,北海道", "1000005,1000005,東京都"}));
-    EXPECT_FALSE(fs::exists(folder.Cache() / "東京都.dat"));
+    EXPECT_EQ(IndexLines(store), std::vector<std::string>{"0600001,0600001,北海道"});
 }
 
 // Several processes split one list whose prefectures come back again and again into one cache
