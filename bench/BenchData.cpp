@@ -84,12 +84,24 @@ void WriteRepeatedList(const fs::path& realList, const fs::path& target, int tim
     }
 }
 
-void CountErrorBoxes() {
-    MessageHooks::SetErrorBox([](WindowHandle, const std::string&, const std::string&) { ++errorBoxes; });
-    MessageHooks::SetTerminate([] {});
+DataErrorPresenter& ErrorCounter() {
+    class Counter : public DataErrorPresenter {
+    public:
+        std::string Title() const override { return "ミルテア"; }
+        void ShowErrorBox(ReportOwner, const std::string&, const std::string&) override { ++errorBoxes; }
+        void RequestTermination() override {}
+    };
+    static Counter counter;
+    return counter;
 }
 
-int ErrorBoxes() { return errorBoxes; }
+void CountErrorBoxes() {
+    errorBoxes = 0;
+}
+
+int ErrorBoxes() {
+    return errorBoxes;
+}
 
 AppFolder::AppFolder() {
     std::string pattern = (fs::temp_directory_path() / "miltea-bench-XXXXXX").string();
@@ -119,7 +131,9 @@ std::vector<std::function<void()>>& Releases() {
 
 } // namespace
 
-void AtRelease(std::function<void()> release) { Releases().push_back(std::move(release)); }
+void AtRelease(std::function<void()> release) {
+    Releases().push_back(std::move(release));
+}
 
 void ReleaseAll() {
     for (auto release = Releases().rbegin(); release != Releases().rend(); ++release) {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/MessageHooks.h"
+#include "datastore/FatalDataErrorReport.h"
 
 // The lists the benchmarks work on: Japan Post's real list, and one ten times its size made
 // from it, each placed as data/JIGYOSYO.CSV in a folder of its own.
@@ -22,7 +22,9 @@ std::string MissingListMessage();
 // prefecture stays one group and the list grows `times` fold.
 void WriteRepeatedList(const std::filesystem::path& realList, const std::filesystem::path& target, int times);
 
-// Error boxes are counted instead of printed; a benchmark that raised one is not valid.
+// Error boxes are counted instead of printed; a benchmark that raised one is not valid. The data
+// stores of the benchmarks report through ErrorCounter; CountErrorBoxes starts the count afresh.
+DataErrorPresenter& ErrorCounter();
 void CountErrorBoxes();
 int ErrorBoxes();
 

@@ -85,7 +85,8 @@ void CopyIntoFiles(const fs::path& from, const fs::path& folder, const std::vect
     ::mkdir(folder.c_str(), 0755);
     std::size_t offset = 0;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        const int out = ::open((folder / (std::to_string(i) + ".dat")).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int out =
+            ::open((folder / (std::to_string(i) + ".dat")).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         benchmark::DoNotOptimize(::write(out, bytes.data() + offset, sizes[i]));
         ::close(out);
         offset += sizes[i];
@@ -120,7 +121,7 @@ void BM_Load(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        SearchProgram searcher(NoWindow, folder->Path().string());
+        SearchProgram searcher(BenchData::ErrorCounter(), folder->Path().string());
         benchmark::DoNotOptimize(searcher.GetSourceLines().Count());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(folder->List())));
@@ -139,7 +140,7 @@ void BM_LoadAndSplit(benchmark::State& state) {
     }
     std::size_t prefectures = 0;
     for (auto _ : state) {
-        auto searcher = std::make_unique<SearchProgram>(NoWindow, folder->Path().string());
+        auto searcher = std::make_unique<SearchProgram>(BenchData::ErrorCounter(), folder->Path().string());
         benchmark::DoNotOptimize(searcher->SplitByPrefecture());
         prefectures = searcher->GetPrefectureIndex().Count();
         state.PauseTiming();

@@ -19,11 +19,10 @@ std::vector<AnsiString> Items(const AnsiString& newlineList) {
     return lines.Lines();
 }
 
-template <typename Count>
-AnsiString MostFrequent(const Count& counts) {
-    return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-               return a.second < b.second;
-           })->first;
+template <typename Count> AnsiString MostFrequent(const Count& counts) {
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
 }
 
 // The number of index lines whose range holds the code.
@@ -49,7 +48,7 @@ struct Lookups {
     int AbsentRanges = 0;
 
     explicit Lookups(const BenchData::AppFolder& folder)
-        : Searcher(std::make_unique<SearchProgram>(NoWindow, folder.Path().string())) {
+        : Searcher(std::make_unique<SearchProgram>(BenchData::ErrorCounter(), folder.Path().string())) {
         Searcher->SplitByPrefecture();
         ChoosePrefectureAndCity();
         ChooseCodes();

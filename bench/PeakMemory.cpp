@@ -51,7 +51,7 @@ int Measure(const fs::path& folder) {
     const double listBytes = static_cast<double>(fs::file_size(folder / "data" / "JIGYOSYO.CSV"));
     const long baseline = PeakResidentKiB();
     {
-        SearchProgram searcher(NoWindow, folder.string());
+        SearchProgram searcher(BenchData::ErrorCounter(), folder.string());
         searcher.SplitByPrefecture();
     }
     const long peak = PeakResidentKiB();

@@ -3,10 +3,10 @@
 #include <array>
 #include <exception>
 
-#include "DataErrorRecorder.h"
 #include "InputCheck.h"
 #include "Interruption.h"
 #include "platform/Exception.h"
+#include "platform/TextSplit.h"
 
 namespace {
 
@@ -32,18 +32,6 @@ const BatchOperation* FindOperation(std::string_view name) {
         }
     }
     return nullptr;
-}
-
-std::vector<std::string> SplitTabs(std::string_view line) {
-    std::vector<std::string> fields;
-    for (std::size_t at = 0;;) {
-        const std::size_t end = line.find('\t', at);
-        fields.emplace_back(line.substr(at, end - at));
-        if (end == std::string_view::npos) {
-            return fields;
-        }
-        at = end + 1;
-    }
 }
 
 Answer ErrorAnswer(std::string message) {
@@ -92,7 +80,8 @@ void BatchRunner::Run(std::istream& in, ExitStatus& status) {
 }
 
 Answer BatchRunner::AnswerLine(std::string_view line) {
-    const std::vector<std::string> fields = SplitTabs(line);
+    const std::vector<std::string_view> pieces = SplitOn(line, "\t");
+    const std::vector<std::string> fields(pieces.begin(), pieces.end());
     if (std::string problem = FieldsProblem(fields); !problem.empty()) {
         return ErrorAnswer(std::move(problem));
     }
@@ -123,5 +112,5 @@ Answer BatchRunner::Ask(const std::vector<std::string>& fields) {
 }
 
 bool BatchRunner::MustStop() const {
-    return DataErrorRecorder::Happened() || Interruption::Signal() != 0 || !writer_.Good();
+    return session_.DataErrorHappened() || Interruption::Signal() != 0 || !writer_.Good();
 }

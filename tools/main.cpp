@@ -10,7 +10,6 @@
 
 #include "AnswerWriter.h"
 #include "BatchRunner.h"
-#include "DataErrorRecorder.h"
 #include "ExitStatus.h"
 #include "InputCheck.h"
 #include "Interruption.h"
@@ -153,11 +152,13 @@ void RunCommand(LookupSession& session, const ToolRequest& request, ExitStatus& 
 // every way out, an escaping exception included.
 int RunWithSession(const ToolRequest& request) {
     ExitStatus status;
+    bool dataError = false;
     {
         LookupSession session(AppDir(request));
-        if (!DataErrorRecorder::Happened() && Interruption::Signal() == 0) {
+        if (!session.DataErrorHappened() && Interruption::Signal() == 0) {
             RunCommand(session, request, status);
         }
+        dataError = session.DataErrorHappened();
     }
     if (Interruption::Signal() != 0) {
         std::cerr << "中断しました。(interrupted)" << std::endl;
@@ -167,7 +168,7 @@ int RunWithSession(const ToolRequest& request) {
         std::cerr << "標準出力に書き込めません。(cannot write to standard output)" << std::endl;
         status.Note(ExitStatus::Failed);
     }
-    if (DataErrorRecorder::Happened()) {
+    if (dataError) {
         status.Note(ExitStatus::Failed);
     }
     return status.Code();
@@ -192,7 +193,6 @@ int Run(const ToolRequest& request) {
 
 int main(int argc, char** argv) {
     Interruption::Install();
-    DataErrorRecorder::Install();
     ToolRequest request;
     CLI::App app(Description, "miltea-lookup");
     DescribeTool(app, request);

@@ -5,8 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/FatalDataErrorReport.h"
 #include "datastore/CacheFolderLock.h"
+#include "datastore/FatalDataErrorReport.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 
@@ -63,7 +63,9 @@ AnsiString PrefectureFileName(const AnsiString& prefecture) {
     return encoded;
 }
 
-constexpr bool IsBlank(char c) { return c >= 1 && c <= 32; }
+constexpr bool IsBlank(char c) {
+    return c >= 1 && c <= 32;
+}
 
 // False only when the line's first field certainly differs from the code: a line that starts
 // with an ordinary character has its first field end at the first comma or blank. Lines that
@@ -72,7 +74,8 @@ bool MayCarryCode(std::string_view line, std::string_view code) {
     if (line.empty() || line[0] == '"' || IsBlank(line[0])) {
         return true;
     }
-    return line.starts_with(code) && (line.size() == code.size() || line[code.size()] == ',' || IsBlank(line[code.size()]));
+    return line.starts_with(code) &&
+           (line.size() == code.size() || line[code.size()] == ',' || IsBlank(line[code.size()]));
 }
 
 AnsiString WithoutTrailingDelimiter(AnsiString folder) {
@@ -86,16 +89,18 @@ AnsiString WithoutTrailingDelimiter(AnsiString folder) {
 
 const AnsiString SearchProgram::NoMatch = "\x8A\x59\x93\x96\x82\xC8\x82\xB5\x81\x49";
 
-AnsiString SearchProgram::DefaultAppDir() { return FileSystem::AnsiPath(FileSystem::ExecutableDir()); }
+AnsiString SearchProgram::DefaultAppDir() {
+    return FileSystem::AnsiPath(FileSystem::ExecutableDir());
+}
 
-SearchProgram::SearchProgram(WindowHandle ownerWindow, AnsiString appDir)
-    : OwnerWindow(ownerWindow), AppDir(WithoutTrailingDelimiter(std::move(appDir))),
+SearchProgram::SearchProgram(DataErrorPresenter& presenter, AnsiString appDir)
+    : Presenter(presenter), AppDir(WithoutTrailingDelimiter(std::move(appDir))),
       SourceLines(std::make_unique<StringList>()), WorkLines(std::make_unique<StringList>()),
       PrefectureIndex(std::make_unique<StringList>()) {
     try {
         SourceLines->LoadFromFile(AppDir + "/data/JIGYOSYO.CSV");
     } catch (const Exception& error) {
-        FatalDataErrorReport(error, NoWindow);
+        FatalDataErrorReport(error, Presenter, ReportOwner::None);
     }
 }
 
@@ -106,7 +111,9 @@ SearchProgram::~SearchProgram() {
     CacheFolderLock::RemoveUnlessShared(CacheFolderPath(), std::move(CacheLock));
 }
 
-AnsiString SearchProgram::CacheFolderPath() const { return AppDir + "/data/prefectures"; }
+AnsiString SearchProgram::CacheFolderPath() const {
+    return AppDir + "/data/prefectures";
+}
 
 AnsiString SearchProgram::PrefectureFilePath(const AnsiString& prefecture) const {
     return CacheFolderPath() + "/" + PrefectureFileName(prefecture) + ".dat";
@@ -177,7 +184,7 @@ AnsiString SearchProgram::SplitByPrefecture() {
         }
         saveGroup(current);
     } catch (const Exception& error) {
-        FatalDataErrorReport(error, NoWindow);
+        FatalDataErrorReport(error, Presenter, ReportOwner::None);
     }
     indexGroup(current, range);
 
@@ -192,7 +199,7 @@ AnsiString SearchProgram::GetCities(AnsiString prefecture) {
     try {
         WorkLines->LoadFromFile(PrefectureFilePath(prefecture));
     } catch (const Exception& error) {
-        FatalDataErrorReport(error, OwnerWindow);
+        FatalDataErrorReport(error, Presenter, ReportOwner::Window);
     }
     StringList fields;
     AnsiString previous;
@@ -280,7 +287,7 @@ AnsiString SearchProgram::SearchByPostalCode(AnsiString code) {
             }
         }
     } catch (const Exception& error) {
-        FatalDataErrorReport(error, OwnerWindow);
+        FatalDataErrorReport(error, Presenter, ReportOwner::Window);
     }
     return result.empty() ? NoMatch : result;
 }

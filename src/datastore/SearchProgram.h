@@ -3,18 +3,19 @@
 #include <memory>
 
 #include "platform/AnsiString.h"
-#include "platform/MessageHooks.h"
 #include "platform/StringList.h"
 
 class CacheFolderLock;
+class DataErrorPresenter;
 
 // The postal data store: loads JIGYOSYO.CSV, writes one cache file per prefecture under
 // data/prefectures, keeps an index of each prefecture's lowest and highest code, and answers
 // the lookups. All arguments and results are byte strings in code page 932.
 class SearchProgram {
 public:
-    // Loads <appDir>/data/JIGYOSYO.CSV. A failure is shown with the fatal data error report.
-    explicit SearchProgram(WindowHandle ownerWindow, AnsiString appDir = DefaultAppDir());
+    // Loads <appDir>/data/JIGYOSYO.CSV. A failure is shown with the fatal data error report, through
+    // the presenter, which must outlive the data store.
+    explicit SearchProgram(DataErrorPresenter& presenter, AnsiString appDir = DefaultAppDir());
     ~SearchProgram();
     SearchProgram(const SearchProgram&) = delete;
     SearchProgram& operator=(const SearchProgram&) = delete;
@@ -47,7 +48,7 @@ public:
     AnsiString CacheFolderPath() const;
 
 private:
-    WindowHandle OwnerWindow;
+    DataErrorPresenter& Presenter;
     AnsiString AppDir;
     std::unique_ptr<StringList> SourceLines;
     std::unique_ptr<StringList> WorkLines;

@@ -3,15 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/CodePage.h"
-#include "platform/FileSystem.h"
-
-namespace {
-
-std::string FullPathText(const AnsiString& path) { return CodePage::AnsiToUtf8(FileSystem::FullPath(path)); }
-
-} // namespace
-
 std::string SystemErrorText(int error) {
     switch (error) {
     case ENOENT:
@@ -35,12 +26,12 @@ std::string SystemErrorText(int error) {
     }
 }
 
-EFOpenError EFOpenError::ForFile(const AnsiString& path, int error) {
-    return EFOpenError("ファイル " + FullPathText(path) + " は開けません。 " + SystemErrorText(error) + " ");
+EFOpenError EFOpenError::ForFile(const std::string& fullPathUtf8, int error) {
+    return EFOpenError("ファイル " + fullPathUtf8 + " は開けません。 " + SystemErrorText(error) + " ");
 }
 
-EFCreateError EFCreateError::ForFile(const AnsiString& path, int error) {
-    return EFCreateError("ファイル \"" + FullPathText(path) + "\" を作成できません。" + SystemErrorText(error));
+EFCreateError EFCreateError::ForFile(const std::string& fullPathUtf8, int error) {
+    return EFCreateError("ファイル \"" + fullPathUtf8 + "\" を作成できません。" + SystemErrorText(error));
 }
 
 EStringListError EStringListError::IndexOutOfBounds(long long index, long long count) {

@@ -57,9 +57,13 @@ std::string TemporaryName(const std::string& nativePath) {
 
 } // namespace
 
-std::string NativePath(const AnsiString& ansiPath) { return CodePage::AnsiToUtf8(ansiPath); }
+std::string NativePath(const AnsiString& ansiPath) {
+    return CodePage::AnsiToUtf8(ansiPath);
+}
 
-AnsiString AnsiPath(std::string_view nativePath) { return CodePage::Utf8ToAnsi(nativePath); }
+AnsiString AnsiPath(std::string_view nativePath) {
+    return CodePage::Utf8ToAnsi(nativePath);
+}
 
 AnsiString FullPath(const AnsiString& ansiPath) {
     if (ansiPath.starts_with(PathDelim)) {
@@ -77,6 +81,14 @@ AnsiString FullPath(const AnsiString& ansiPath) {
     return base + ansiPath;
 }
 
+EFOpenError OpenError(const AnsiString& ansiPath, int error) {
+    return EFOpenError::ForFile(CodePage::AnsiToUtf8(FullPath(ansiPath)), error);
+}
+
+EFCreateError CreateError(const AnsiString& ansiPath, int error) {
+    return EFCreateError::ForFile(CodePage::AnsiToUtf8(FullPath(ansiPath)), error);
+}
+
 std::string ExecutableDir() {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -90,14 +102,14 @@ std::string ExecutableDir() {
 std::string ReadFile(const AnsiString& ansiPath) {
     const FileDescriptor file(::open(NativePath(ansiPath).c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0) {
-        throw EFOpenError::ForFile(ansiPath, errno);
+        throw OpenError(ansiPath, errno);
     }
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0) {
-        throw EFOpenError::ForFile(ansiPath, errno);
+        throw OpenError(ansiPath, errno);
     }
     if (S_ISDIR(status.st_mode)) {
-        throw EFOpenError::ForFile(ansiPath, EISDIR);
+        throw OpenError(ansiPath, EISDIR);
     }
     // One byte more than the file's size, so the read that finds the end needs no larger buffer.
     std::string bytes;
@@ -112,7 +124,7 @@ std::string ReadFile(const AnsiString& ansiPath) {
             if (errno == EINTR) {
                 continue;
             }
-            throw EFOpenError::ForFile(ansiPath, errno);
+            throw OpenError(ansiPath, errno);
         }
         if (got == 0) {
             break;
@@ -129,13 +141,13 @@ void WriteFileAtomic(const AnsiString& ansiPath, std::string_view bytes) {
     FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (file.Get() < 0) {
         // Reported against the file that was asked for, not the temporary name.
-        throw EFCreateError::ForFile(ansiPath, errno);
+        throw CreateError(ansiPath, errno);
     }
     const bool written = WriteAll(file.Get(), bytes) && file.Close();
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        throw EFCreateError::ForFile(ansiPath, error);
+        throw CreateError(ansiPath, error);
     }
 }
 
@@ -144,7 +156,9 @@ bool Exists(const AnsiString& ansiPath) noexcept {
     return ::lstat(NativePath(ansiPath).c_str(), &status) == 0;
 }
 
-void CreateFolder(const AnsiString& ansiPath) noexcept { ::mkdir(NativePath(ansiPath).c_str(), 0755); }
+void CreateFolder(const AnsiString& ansiPath) noexcept {
+    ::mkdir(NativePath(ansiPath).c_str(), 0755);
+}
 
 bool RemoveTree(const AnsiString& ansiPath) noexcept {
     std::error_code error;

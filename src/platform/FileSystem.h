@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "AnsiString.h"
+#include "Exception.h"
 
 // File access by ANSI path. Paths are built from ANSI byte strings with "/" as separator and
 // converted to the file system's UTF-8 names only where a file is opened, created or removed.
@@ -18,11 +19,15 @@ AnsiString AnsiPath(std::string_view nativePath);
 // The path made absolute against the current directory, for messages.
 AnsiString FullPath(const AnsiString& ansiPath);
 
+// The errors for a file that cannot be opened or created, naming its full path.
+EFOpenError OpenError(const AnsiString& ansiPath, int error);
+EFCreateError CreateError(const AnsiString& ansiPath, int error);
+
 // The folder of the running executable, without trailing separator (the root keeps its own).
 std::string ExecutableDir();
 
-// Reads a whole file. Throws EFOpenError when it cannot be opened or read. Takes a shared lock
-// while reading, so a writer that takes the exclusive lock never overlaps with it.
+// Reads a whole file. Throws EFOpenError when it cannot be opened or read. Writers replace files
+// by an atomic rename (WriteFileAtomic), so a read sees either the old or the new content.
 std::string ReadFile(const AnsiString& ansiPath);
 // Writes a whole file through a temporary file in the same folder and an atomic rename, so a
 // reader sees either the old or the new content. Throws EFCreateError on failure.

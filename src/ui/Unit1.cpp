@@ -8,12 +8,14 @@
 #include <QMimeData>
 #include <QScreen>
 
-#include "app/Dialogs.h"
-#include "app/HandlerGuard.h"
 #include "datastore/SearchProgram.h"
-#include "platform/CodePage.h"
 #include "platform/StringList.h"
+#include "shell/DataErrorBox.h"
+#include "shell/Dialogs.h"
+#include "shell/HandlerGuard.h"
+#include "ui/AnsiText.h"
 #include "ui/DownloadLink.h"
+#include "ui/ProgramIcon.h"
 #include "ui/Unit2.h"
 #include "ui_Unit1.h"
 
@@ -23,14 +25,6 @@
 namespace {
 
 const QString NoneItem = QStringLiteral("（なし）");
-
-QString FromAnsi(std::string_view ansi) {
-    return QString::fromStdString(CodePage::AnsiToUtf8(ansi));
-}
-
-AnsiString ToAnsi(const QString& text) {
-    return CodePage::Utf8ToAnsi(text.toStdString());
-}
 
 // Fills a drop-down list with "（なし）" and the items of a newline list, and selects item 0. Each
 // item keeps the exact bytes it came from, because code page 932 has characters with two codes
@@ -70,7 +64,7 @@ TForm1::TForm1(AnsiString appDir, QWidget* parent) : QMainWindow(parent), ui(std
     BindEvents();
     LastPrefectureIndex = 0;
     LastCityIndex = 0;
-    Searcher = std::make_unique<SearchProgram>(static_cast<WindowHandle>(winId()), std::move(appDir));
+    Searcher = std::make_unique<SearchProgram>(ErrorPresenter, std::move(appDir));
     FillItems(ui->ComboBox1, Searcher->SplitByPrefecture());
 }
 
@@ -100,14 +94,8 @@ void TForm1::SetUpPopupMenus() {
 
 // Fixed size with a client area of 696 x 466 below the menu bar, no maximise box, centred on the
 // desktop; every control takes the window's font.
-// The program icon is compiled into this static library, whose resources must be registered by name.
-static void LoadProgramIcon() {
-    Q_INIT_RESOURCE(About);
-}
-
 void TForm1::SetUpWindow() {
-    LoadProgramIcon();
-    setWindowIcon(QIcon(QStringLiteral(":/about/images/ProgramIcon.png")));
+    setWindowIcon(ProgramIcon());
     setFont(Application::WindowFont());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

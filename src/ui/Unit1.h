@@ -6,8 +6,9 @@
 #include <QIcon>
 #include <QMainWindow>
 
-#include "app/Application.h"
 #include "platform/AnsiString.h"
+#include "shell/Application.h"
+#include "shell/DataErrorBox.h"
 
 class QComboBox;
 class QMenu;
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     int LastPrefectureIndex = 0;
     int LastCityIndex = 0;
+    DataErrorBox ErrorPresenter{this};
     std::unique_ptr<SearchProgram> Searcher;
 
     std::array<QIcon, 2> ImageList1;

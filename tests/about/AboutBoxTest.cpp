@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "CurrentFolder.h"
+#include "Version.h"
 #include "platform/CodePage.h"
 #include "ui/DownloadLink.h"
 #include "ui/Unit2.h"
@@ -106,7 +107,7 @@ TEST(AboutBoxTest, ShippedAboutDatNamesThisVersionAndTheData) {
     CurrentFolder folder;
     folder.WriteBytes("data/about.dat", std::string(std::istreambuf_iterator<char>(shipped), {}));
     const TAboutBox box;
-    EXPECT_EQ(LabelText(box, "Version"), QStringLiteral("Version " MILTEA_PRODUCT_VERSION));
+    EXPECT_EQ(LabelText(box, "Version"), QStringLiteral("Version ") + QString::fromUtf8(Version::ProductVersion));
     EXPECT_NE(LabelText(box, "Comments"), UnknownData);
 }
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "app/Dialogs.h"
+#include "shell/Dialogs.h"
 
 // Stands in for the real dialogs while a test runs: records every sound, dialog and opened
 // address in order, opens nothing, and answers the opener with a preset result.

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "app/Dialogs.h"
+#include "shell/Dialogs.h"
 
 // Stands in for the real dialogs while it lives: records every sound, box and opened address in
 // order with its owner, caption and text, and shows nothing, so no test waits for a person.

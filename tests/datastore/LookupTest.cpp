@@ -10,10 +10,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string U(const std::string& ansi) { return CodePage::AnsiToUtf8(ansi); }
-std::string A(std::string_view utf8) { return CodePage::Utf8ToAnsi(utf8); }
-
-constexpr WindowHandle MainWindow = 0x1234;
+std::string U(const std::string& ansi) {
+    return CodePage::AnsiToUtf8(ansi);
+}
+std::string A(std::string_view utf8) {
+    return CodePage::Utf8ToAnsi(utf8);
+}
 
 // 東京都 holds the cities A, A, B, A in this order of lines; 神奈川県's range overlaps 東京都's.
 class LookupTest : public ::testing::Test {
@@ -29,7 +31,7 @@ protected:
             Record("神奈川県", "横浜市西区", "みなとみらい", "", "戊", "2200012"),
             Record("神奈川県", "川崎市", "宮本町", "", "己", "1000014"),
         });
-        store = std::make_unique<SearchProgram>(MainWindow, folder.AnsiRoot());
+        store = std::make_unique<SearchProgram>(recorder, folder.AnsiRoot());
         store->SplitByPrefecture();
     }
 
@@ -58,7 +60,9 @@ struct FindCase {
     const char* Expected;
 };
 
-void PrintTo(const FindCase& c, std::ostream* out) { *out << c.City << " / " << c.Place; }
+void PrintTo(const FindCase& c, std::ostream* out) {
+    *out << c.City << " / " << c.Place;
+}
 
 class FindPostalCodeTest : public LookupTest, public ::testing::WithParamInterface<FindCase> {};
 
@@ -85,7 +89,7 @@ TEST_F(LookupTest, SearchByPostalCodeSearchesEveryPrefectureWhoseRangeHoldsTheCo
     EXPECT_EQ(U(store->SearchByPostalCode("1000014")), "東京都千代田区永田町　丁会館\r\n神奈川県川崎市宮本町　己");
     EXPECT_EQ(U(store->GetPlaces(A("川崎市"))), "宮本町　己\n") << "WorkLines holds the last file searched";
     EXPECT_EQ(U(store->SearchByPostalCode("2200012")), "神奈川県横浜市西区みなとみらい　戊\r\n"
-                                                        "神奈川県横浜市西区みなとみらい　戊");
+                                                       "神奈川県横浜市西区みなとみらい　戊");
     EXPECT_TRUE(recorder.Reports().empty());
 }
 
@@ -104,7 +108,7 @@ TEST_F(LookupTest, GetCitiesReportsAMissingFileAndAnswersFromWhatWasLoaded) {
     fs::remove(folder.Cache() / "神奈川県.dat");
     EXPECT_EQ(U(store->GetCities(A("神奈川県"))), "千代田区\n港区\n千代田区\n");
     ASSERT_EQ(recorder.Reports().size(), 1u);
-    EXPECT_EQ(recorder.Reports()[0].Owner, MainWindow);
+    EXPECT_EQ(recorder.Reports()[0].Owner, ReportOwner::Window);
     EXPECT_EQ(recorder.Reports()[0].Text, "ファイル " + (folder.Cache() / "神奈川県.dat").string() +
                                               " は開けません。 指定されたファイルが見つかりません。 \n\n"
                                               "例外（EFOpenError）が発生したため、アプリケーションを終了します！");
@@ -115,7 +119,7 @@ TEST_F(LookupTest, SearchByPostalCodeReportsAMissingFileAndReturnsWhatItFound) {
     fs::remove(folder.Cache() / "神奈川県.dat");
     EXPECT_EQ(U(store->SearchByPostalCode("1000014")), "東京都千代田区永田町　丁会館");
     ASSERT_EQ(recorder.Reports().size(), 1u);
-    EXPECT_EQ(recorder.Reports()[0].Owner, MainWindow);
+    EXPECT_EQ(recorder.Reports()[0].Owner, ReportOwner::Window);
     EXPECT_EQ(recorder.Terminations(), 1);
 }
 

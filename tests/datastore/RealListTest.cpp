@@ -10,7 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path RealList = fs::path(MILTEA_SHARED_DATA) / "JIGYOSYO.CSV";
+const fs::path RealList = fs::path(MILTEA_REAL_LIST);
 
 // Japan Post's real list: 47 prefectures, each in one file whose index range holds its codes,
 // every record in exactly one file.
@@ -21,7 +21,7 @@ TEST(RealListTest, SplitsIntoFortySevenPrefecturesHoldingEveryRecordOnce) {
     TestFolder folder;
     ReportRecorder recorder;
     fs::copy_file(RealList, folder.Data() / "JIGYOSYO.CSV");
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiRoot());
     const std::string names = store.SplitByPrefecture();
     ASSERT_TRUE(recorder.Reports().empty());
 

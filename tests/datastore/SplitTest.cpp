@@ -10,7 +10,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string U(const std::string& ansi) { return CodePage::AnsiToUtf8(ansi); }
+std::string U(const std::string& ansi) {
+    return CodePage::AnsiToUtf8(ansi);
+}
 
 std::vector<std::string> IndexLines(const SearchProgram& store) {
     std::vector<std::string> lines;
@@ -36,11 +38,11 @@ TEST_F(SplitTest, WritesOneFileIndexLineAndNamePerPrefectureInInputOrder) {
         Record("北海道", "札幌市北区", "北七条", "１番", "みなと商事", "0018501"),
         Record("東京都", "千代田区", "丸の内", "１丁目", "ミルテア", "1008799"),
     });
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiRoot());
     EXPECT_EQ(U(store.SplitByPrefecture()), "北海道\n東京都\n");
     EXPECT_EQ(IndexLines(store), (std::vector<std::string>{"0018501,0608621,北海道", "1008799,1008799,東京都"}));
     EXPECT_EQ(CacheFile(folder, "北海道"), "0608621,札幌市中央区,北一条西６丁目　株式会社　さくら\r\n"
-                                          "0018501,札幌市北区,北七条１番　みなと商事\r\n");
+                                           "0018501,札幌市北区,北七条１番　みなと商事\r\n");
     EXPECT_EQ(CacheFile(folder, "東京都"), "1008799,千代田区,丸の内１丁目　ミルテア\r\n");
     EXPECT_TRUE(recorder.Reports().empty());
     EXPECT_EQ(recorder.Terminations(), 0);
@@ -52,7 +54,7 @@ TEST_F(SplitTest, DestructionRemovesTheWholeCacheFolderWithoutFollowingLinks) {
     fs::create_directory(outside);
     TestFolder::WriteBytes(outside / "keep.txt", "keep");
     {
-        SearchProgram store(NoWindow, folder.AnsiRoot());
+        SearchProgram store(recorder, folder.AnsiRoot());
         store.SplitByPrefecture();
         TestFolder::WriteBytes(folder.Cache() / "stale.dat", "from an earlier run");
         fs::create_directory_symlink(outside, folder.Cache() / "link");
@@ -63,10 +65,10 @@ TEST_F(SplitTest, DestructionRemovesTheWholeCacheFolderWithoutFollowingLinks) {
 
 TEST_F(SplitTest, CacheFolderStaysWhileAnotherInstanceUsesIt) {
     folder.WriteList({Record("東京都", "千代田区", "丸の内", "", "ミルテア", "1008799")});
-    auto first = std::make_unique<SearchProgram>(NoWindow, folder.AnsiRoot());
+    auto first = std::make_unique<SearchProgram>(recorder, folder.AnsiRoot());
     first->SplitByPrefecture();
     {
-        SearchProgram second(NoWindow, folder.AnsiRoot());
+        SearchProgram second(recorder, folder.AnsiRoot());
         second.SplitByPrefecture();
         first.reset();
         ASSERT_TRUE(fs::exists(folder.Cache()));
@@ -83,7 +85,7 @@ TEST_F(SplitTest, ReturningPrefectureKeepsEveryRecordOnce) {
         Record("大阪府", "大阪市北区", "梅田", "", "乙", "5300001"),
         Record("東京都", "港区", "芝", "", "丙", "1050014"),
     });
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiRoot());
     EXPECT_EQ(U(store.SplitByPrefecture()), "東京都\n大阪府\n");
     EXPECT_EQ(IndexLines(store), (std::vector<std::string>{"1000005,1050014,東京都", "5300001,5300001,大阪府"}));
     EXPECT_EQ(CacheFile(folder, "東京都"), "1000005,千代田区,丸の内　甲\r\n1050014,港区,芝　丙\r\n");
@@ -99,7 +101,7 @@ TEST_F(SplitTest, PrefectureNamesThatCouldLeaveTheCacheFolderAreEncoded) {
         Record("a/b", "市", "町", "", "丁", "1000004"),
         Record("a%2Fb", "市", "町", "", "戊", "1000005"),
     });
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiRoot());
     EXPECT_EQ(store.SplitByPrefecture(), "../escape\n..\n.\na/b\na%2Fb\n");
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder.Root())) {
@@ -108,7 +110,8 @@ TEST_F(SplitTest, PrefectureNamesThatCouldLeaveTheCacheFolderAreEncoded) {
             files.insert(entry.path().filename().string());
         }
     }
-    EXPECT_EQ(files, (std::set<std::string>{"%2E%2E%2Fescape.dat", "%2E%2E.dat", "%2E.dat", "a%2Fb.dat", "a%252Fb.dat"}));
+    EXPECT_EQ(files,
+              (std::set<std::string>{"%2E%2E%2Fescape.dat", "%2E%2E.dat", "%2E.dat", "a%2Fb.dat", "a%252Fb.dat"}));
     for (const char* code : {"1000001", "1000002", "1000003", "1000004", "1000005"}) {
         EXPECT_NE(store.SearchByPostalCode(code), SearchProgram::NoMatch) << code;
     }
@@ -117,17 +120,17 @@ TEST_F(SplitTest, PrefectureNamesThatCouldLeaveTheCacheFolderAreEncoded) {
 
 TEST_F(SplitTest, EmptyListWritesAnEmptyNamelessFile) {
     folder.WriteList({});
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiRoot());
     EXPECT_EQ(store.SplitByPrefecture(), "");
     EXPECT_EQ(IndexLines(store), std::vector<std::string>{",,"});
     EXPECT_EQ(fs::file_size(folder.Cache() / ".dat"), 0u);
 }
 
 TEST_F(SplitTest, MissingListIsReportedAndSplitGoesOnAsForAnEmptyList) {
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiRoot());
     ASSERT_EQ(recorder.Reports().size(), 1u);
     const auto& report = recorder.Reports()[0];
-    EXPECT_EQ(report.Owner, NoWindow);
+    EXPECT_EQ(report.Owner, ReportOwner::None);
     EXPECT_EQ(report.Caption, "例外 - ミルテア");
     EXPECT_EQ(report.Text, "ファイル " + (folder.Data() / "JIGYOSYO.CSV").string() +
                                " は開けません。 指定されたファイルが見つかりません。 \n\n"
@@ -140,7 +143,7 @@ TEST_F(SplitTest, MissingListIsReportedAndSplitGoesOnAsForAnEmptyList) {
 
 TEST_F(SplitTest, MissingDataFolderGivesTwoReports) {
     fs::remove(folder.Data());
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiRoot());
     EXPECT_EQ(store.SplitByPrefecture(), "");
     ASSERT_EQ(recorder.Reports().size(), 2u);
     EXPECT_NE(recorder.Reports()[0].Text.find("（EFOpenError）"), std::string::npos);
@@ -157,7 +160,9 @@ struct BrokenLine {
     const char* Message;
 };
 
-void PrintTo(const BrokenLine& line, std::ostream* out) { *out << line.Name; }
+void PrintTo(const BrokenLine& line, std::ostream* out) {
+    *out << line.Name;
+}
 
 class SplitFailureTest : public SplitTest, public ::testing::WithParamInterface<BrokenLine> {};
 
@@ -170,11 +175,12 @@ TEST_P(SplitFailureTest, BrokenLineStopsTheSplitAfterTheClosedGroups) {
         GetParam().Line,
         Record("大阪府", "大阪市", "梅田", "", "丙", "5300001"),
     });
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiRoot());
     EXPECT_EQ(U(store.SplitByPrefecture()), "北海道\n東京都\n");
     ASSERT_EQ(recorder.Reports().size(), 1u);
-    EXPECT_EQ(recorder.Reports()[0].Text, std::string(GetParam().Message) +
-                                              "\n\n例外（EStringListError）が発生したため、アプリケーションを終了します！");
+    EXPECT_EQ(recorder.Reports()[0].Text,
+              std::string(GetParam().Message) +
+                  "\n\n例外（EStringListError）が発生したため、アプリケーションを終了します！");
     EXPECT_EQ(IndexLines(store), (std::vector<std::string>{"0600001,0600001,北海道", "1000005,1000005,東京都"}));
     EXPECT_TRUE(fs::exists(folder.Cache() / "北海道.dat"));
     EXPECT_FALSE(fs::exists(folder.Cache() / "東京都.dat"));
@@ -183,10 +189,12 @@ TEST_P(SplitFailureTest, BrokenLineStopsTheSplitAfterTheClosedGroups) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, SplitFailureTest,
-    ::testing::Values(
-        BrokenLine{"BlankLine", "", "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..-1 です。"},
-        BrokenLine{"BlanksOnly", "  \t ", "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..-1 です。"},
-        BrokenLine{"SevenFields", "1,2,3,4,5,6,7", "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..6 です。"}),
+    ::testing::Values(BrokenLine{"BlankLine", "",
+                                 "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..-1 です。"},
+                      BrokenLine{"BlanksOnly", "  \t ",
+                                 "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..-1 です。"},
+                      BrokenLine{"SevenFields", "1,2,3,4,5,6,7",
+                                 "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..6 です。"}),
     [](const auto& info) { return info.param.Name; });
 
 TEST_F(SplitTest, FileThatCannotBeCreatedIsReported) {
@@ -195,13 +203,12 @@ TEST_F(SplitTest, FileThatCannotBeCreatedIsReported) {
         Record("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
     });
     fs::create_directories(folder.Cache() / "北海道.dat");
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiRoot());
     EXPECT_EQ(U(store.SplitByPrefecture()), "北海道\n");
     ASSERT_EQ(recorder.Reports().size(), 1u);
-    EXPECT_EQ(recorder.Reports()[0].Text,
-              "ファイル \"" + (folder.Cache() / "北海道.dat").string() +
-                  "\" を作成できません。指定されたパスはフォルダーです。\n\n"
-                  "例外（EFCreateError）が発生したため、アプリケーションを終了します！");
+    EXPECT_EQ(recorder.Reports()[0].Text, "ファイル \"" + (folder.Cache() / "北海道.dat").string() +
+                                              "\" を作成できません。指定されたパスはフォルダーです。\n\n"
+                                              "例外（EFCreateError）が発生したため、アプリケーションを終了します！");
     EXPECT_EQ(IndexLines(store), std::vector<std::string>{"0600001,0600001,北海道"});
 }
 
@@ -212,7 +219,7 @@ TEST_F(SplitTest, ExistingCacheFilesAreOverwrittenAndTheFirstEmptyNameIsNotListe
     });
     fs::create_directory(folder.Cache());
     TestFolder::WriteBytes(folder.Cache() / "東京都.dat", "old content\r\n");
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiRoot());
     EXPECT_EQ(U(store.SplitByPrefecture()), "東京都\n");
     EXPECT_EQ(IndexLines(store), (std::vector<std::string>{"0000001,0000001,", "1000005,1000005,東京都"}));
     EXPECT_EQ(CacheFile(folder, "東京都"), "1000005,千代田区,丸の内　乙\r\n");

@@ -8,6 +8,7 @@
 #include "TempFolder.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 #include "platform/StringList.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST(ExceptionTexts, BaseClassAndCatchingAsBase) {
 
 TEST(ExceptionTexts, AnsiPathAppearsAsUtf8) {
     const AnsiString path = "/\x83\x66\x81\x5B\x83\x5E/\x93\x8C\x8B\x9E\x93\x73.dat";
-    EXPECT_EQ(EFOpenError::ForFile(path, ENOENT).Message(),
+    EXPECT_EQ(FileSystem::OpenError(path, ENOENT).Message(),
               "ファイル /データ/東京都.dat は開けません。 " + SystemErrorText(ENOENT) + " ");
 }
 
@@ -75,8 +76,8 @@ TEST_F(FileErrors, LoadingAMissingFile) {
         list.LoadFromFile(folder / "JIGYOSYO.CSV");
         FAIL() << "no error";
     } catch (const EFOpenError& error) {
-        EXPECT_EQ(error.Message(), "ファイル " + (folder / "JIGYOSYO.CSV") + " は開けません。 " +
-                                       SystemErrorText(ENOENT) + " ");
+        EXPECT_EQ(error.Message(),
+                  "ファイル " + (folder / "JIGYOSYO.CSV") + " は開けません。 " + SystemErrorText(ENOENT) + " ");
     }
 }
 
@@ -85,8 +86,8 @@ TEST_F(FileErrors, LoadingAFolder) {
         list.LoadFromFile(folder.Path().string());
         FAIL() << "no error";
     } catch (const EFOpenError& error) {
-        EXPECT_EQ(error.Message(), "ファイル " + folder.Path().string() + " は開けません。 " +
-                                       SystemErrorText(EISDIR) + " ");
+        EXPECT_EQ(error.Message(),
+                  "ファイル " + folder.Path().string() + " は開けません。 " + SystemErrorText(EISDIR) + " ");
     }
 }
 
@@ -127,7 +128,8 @@ TEST_F(FileErrors, SavingIntoAFolderWithoutWriteAccess) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root may write into any folder; access denial cannot be shown";
     }
-    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(folder.Path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     std::string message;
     try {
         list.SaveToFile(folder / "a.dat");

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "datastore/FatalDataErrorReport.h"
 #include "platform/CodePage.h"
-#include "platform/MessageHooks.h"
 
 // A temporary application folder with a data/ folder, removed with everything in it at the end.
 class TestFolder {
@@ -64,28 +64,20 @@ inline std::string Record(std::string_view prefecture, std::string_view city, st
     return line;
 }
 
-// Records every fatal data error report and termination request while it lives.
-class ReportRecorder {
+// Records every fatal data error report and termination request of the data stores given it.
+class ReportRecorder : public DataErrorPresenter {
 public:
     struct Report {
-        WindowHandle Owner;
+        ReportOwner Owner;
         std::string Text;
         std::string Caption;
     };
 
-    ReportRecorder() {
-        MessageHooks::SetApplicationTitle("ミルテア");
-        MessageHooks::SetErrorBox([this](WindowHandle owner, const std::string& text, const std::string& caption) {
-            reports_.push_back({owner, text, caption});
-        });
-        MessageHooks::SetTerminate([this] { ++terminations_; });
+    std::string Title() const override { return "ミルテア"; }
+    void ShowErrorBox(ReportOwner owner, const std::string& text, const std::string& caption) override {
+        reports_.push_back({owner, text, caption});
     }
-    ~ReportRecorder() {
-        MessageHooks::SetErrorBox(nullptr);
-        MessageHooks::SetTerminate(nullptr);
-    }
-    ReportRecorder(const ReportRecorder&) = delete;
-    ReportRecorder& operator=(const ReportRecorder&) = delete;
+    void RequestTermination() override { ++terminations_; }
 
     const std::vector<Report>& Reports() const { return reports_; }
     int Terminations() const { return terminations_; }

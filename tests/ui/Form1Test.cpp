@@ -18,7 +18,7 @@
 #include <QToolButton>
 
 #include "DialogRecorder.h"
-#include "app/Application.h"
+#include "shell/Application.h"
 #include "support/TestFolder.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"

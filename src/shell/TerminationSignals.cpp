@@ -1,4 +1,4 @@
-#include "app/TerminationSignals.h"
+#include "shell/TerminationSignals.h"
 
 #include <csignal>
 #include <sys/socket.h>
@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
-#include "app/Application.h"
+#include "shell/Application.h"
 
 namespace {
 

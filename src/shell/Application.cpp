@@ -1,14 +1,13 @@
-#include "app/Application.h"
+#include "shell/Application.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
-#include <QWidget>
 
-#include "app/Dialogs.h"
+#include "Version.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
-#include "platform/MessageHooks.h"
+#include "shell/Dialogs.h"
 
 namespace Application {
 namespace {
@@ -30,23 +29,16 @@ void PostQuit() {
         qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }
 
-void ShowErrorBox(WindowHandle owner, const std::string& text, const std::string& caption) {
-    Dialogs::Current().ErrorBox(QWidget::find(static_cast<WId>(owner)), QString::fromUtf8(text),
-                                QString::fromUtf8(caption));
-}
-
 } // namespace
 
 void Initialize() {
     Current().terminationRequested = false;
     QCoreApplication::setApplicationName(QStringLiteral("miltea"));
     QCoreApplication::setOrganizationName(QStringLiteral("miltea"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(MILTEA_PRODUCT_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral(MILTEA_APP_ID));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(Version::ProductVersion));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(Version::AppId));
     QApplication::setFont(WindowFont());
-    SetTitle(QStringLiteral("ミルテア"));
-    MessageHooks::SetErrorBox(&ShowErrorBox);
-    MessageHooks::SetTerminate(&Terminate);
+    SetTitle(QString::fromUtf8(Version::ProductName));
 }
 
 QFont WindowFont() {
@@ -59,7 +51,6 @@ QFont WindowFont() {
 void SetTitle(const QString& title) {
     Current().title = title;
     QGuiApplication::setApplicationDisplayName(title);
-    MessageHooks::SetApplicationTitle(title.toStdString());
 }
 
 QString Title() {

@@ -12,8 +12,7 @@ class Exception;
 // must exist before any of these is used.
 namespace Application {
 
-// Names the program (title "ミルテア", version, organisation, desktop file), sets its font and fills
-// the data store's message hooks with the dialogs in use.
+// Names the program (title "ミルテア", version, organisation, desktop file) and sets its font.
 void Initialize();
 
 // The font of every window: "ＭＳ Ｐゴシック" 12 pixels high, or the metric-alike IPAPGothic where it is
