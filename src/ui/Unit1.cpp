@@ -114,14 +114,15 @@ void TForm1::SetUpWindow() {
 }
 
 // The input method stays off where only digits or list items are entered; the result can be
-// selected with the keyboard too; the key filter sees the drop-down lists and the edit boxes.
+// selected with the keyboard too; the key filter sees the radio buttons, the drop-down lists and the
+// edit boxes.
 void TForm1::SetUpInput() {
     for (QWidget* widget : std::initializer_list<QWidget*>{ui->Edit1, ui->ComboBox1, ui->ComboBox2, ui->ComboBox3}) {
         widget->setAttribute(Qt::WA_InputMethodEnabled, false);
     }
     ui->Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{ui->ComboBox1, ui->ComboBox2, ui->ComboBox3, ui->Edit1, ui->Memo1}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{ui->RadioButton1, ui->RadioButton2, ui->ComboBox1,
+                                                           ui->ComboBox2, ui->ComboBox3, ui->Edit1, ui->Memo1}) {
         widget->installEventFilter(this);
     }
     UpdateRadioTabStops();
@@ -178,8 +179,9 @@ void TForm1::UpdateRadioTabStops() {
     }
 }
 
-// Backspace in a drop-down list raises its change event with the selection unchanged. In the edit
-// boxes the menu's shortcuts (Ctrl+A, Ctrl+E) go to the menu, not to the box.
+// Backspace in a drop-down list raises its change event with the selection unchanged; an arrow key
+// on a radio button may switch the search. In the edit boxes the menu's shortcuts (Ctrl+A, Ctrl+E)
+// go to the menu, not to the box.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride && (watched == ui->Edit1 || watched == ui->Memo1)) {
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
@@ -192,6 +194,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier) {
             return RaiseChange(watched);
         }
+        return SwitchSearchByKey(watched, key->key());
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -207,6 +210,23 @@ bool TForm1::RaiseChange(QObject* comboBox) {
     } else {
         return false;
     }
+    return true;
+}
+
+// Down on the checked RadioButton1 or Up on the checked RadioButton2 checks the other one. Its click
+// handler gives the focus to the first control of the chosen search, which must keep it: Qt's own
+// arrow-key step would move the focus onto the radio button after the handler has run.
+bool TForm1::SwitchSearchByKey(QObject* watched, int key) {
+    QRadioButton* next = nullptr;
+    if (watched == ui->RadioButton1 && key == Qt::Key_Down) {
+        next = ui->RadioButton2;
+    } else if (watched == ui->RadioButton2 && key == Qt::Key_Up) {
+        next = ui->RadioButton1;
+    }
+    if (!next || !static_cast<QRadioButton*>(watched)->isChecked()) {
+        return false;
+    }
+    next->click();
     return true;
 }
 

@@ -55,6 +55,7 @@ private:
     void UpdateEditActions();
     void UpdateRadioTabStops();
     bool RaiseChange(QObject* comboBox);
+    bool SwitchSearchByKey(QObject* watched, int key);
 
     void SetUpImages();
     void SetUpPopupMenus();

@@ -217,6 +217,32 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), Edit1());
     }
 
+    // However the search is switched, the focus goes where the chosen search starts.
+    void arrowKeySwitchesTheSearchAndMovesTheFocus_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("Down on RadioButton1") << 1 << int(Qt::Key_Down) << "code not valid"
+                                              << "Edit1";
+        QTest::newRow("Up on RadioButton2") << 2 << int(Qt::Key_Up) << "location search idle"
+                                            << "ComboBox1";
+    }
+    void arrowKeySwitchesTheSearchAndMovesTheFocus() {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(QString, state);
+        QFETCH(QString, focus);
+        auto* radioButton = Get<QRadioButton>(qPrintable(QString("RadioButton%1").arg(from)));
+        if (from == 2) {
+            Click(radioButton);
+        }
+        radioButton->setFocus();
+        QTest::keyClick(radioButton, Qt::Key(key));
+        QCOMPARE(ActualState(), Expected(state));
+        QCOMPARE(QApplication::focusWidget(), Get<QWidget>(qPrintable(focus)));
+    }
+
     void searchByLocationShowsTheCodeAndCopiesIt() {
         Choose(1, 1);
         QCOMPARE(ActualState(), Expected("prefecture chosen"));
