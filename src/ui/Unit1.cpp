@@ -339,6 +339,8 @@ void TForm1::Button1Click() {
     ui->Memo1->setEnabled(true);
     ShowResult(result);
     ui->Button2->setEnabled(true);
+    // Button1 has just disabled itself; the result and the copy button after it are what come next.
+    ui->Memo1->setFocus();
 }
 
 // Copies the whole result, not only a selection.

@@ -410,6 +410,28 @@ private slots:
         QCOMPARE(ActualState(), Expected("code result shown"));
     }
 
+    // The result box takes the focus, so one Tab reaches the copy button.
+    void resultTakesTheFocusAfterASearch_data() {
+        QTest::addColumn<bool>("byLocation");
+        QTest::newRow("location, button clicked") << true;
+        QTest::newRow("postal code, Space on the button") << false;
+    }
+    void resultTakesTheFocusAfterASearch() {
+        QFETCH(bool, byLocation);
+        if (byLocation) {
+            ToLocationResult();
+        } else {
+            ToCodeSearch("1058001");
+            QTest::keyClick(Edit1(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), Button(1));
+            QTest::keyClick(Button(1), Qt::Key_Space);
+        }
+        QCOMPARE(ActualState(), Expected(byLocation ? "location result shown" : "code result shown"));
+        QCOMPARE(QApplication::focusWidget(), Memo1());
+        QTest::keyClick(Memo1(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Button(2));
+    }
+
     void noMatchShowsTheMessageAndCopiesIt() {
         ToCodeSearch("9999999");
         Click(Button(1));
