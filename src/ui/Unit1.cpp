@@ -180,8 +180,8 @@ void TForm1::UpdateRadioTabStops() {
 }
 
 // Backspace in a drop-down list raises its change event with the selection unchanged; an arrow key
-// on a radio button may switch the search. In the edit boxes the menu's shortcuts (Ctrl+A, Ctrl+E)
-// go to the menu, not to the box.
+// on a radio button may switch the search; the wheel changes a list only while it has the focus.
+// In the edit boxes the menu's shortcuts (Ctrl+A, Ctrl+E) go to the menu, not to the box.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride && (watched == ui->Edit1 || watched == ui->Memo1)) {
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
@@ -195,8 +195,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return RaiseChange(watched);
         }
         return SwitchSearchByKey(watched, key->key());
+    } else if (event->type() == QEvent::Wheel && IsDropDownList(watched) &&
+               !static_cast<QWidget*>(watched)->hasFocus()) {
+        // Pointing at a list must not change it: the wheel goes on to what lies behind the list.
+        event->ignore();
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::IsDropDownList(const QObject* object) const {
+    return object == ui->ComboBox1 || object == ui->ComboBox2 || object == ui->ComboBox3;
 }
 
 // Runs the change handler of the drop-down list; false when the object is none of them.

@@ -54,6 +54,7 @@ private:
     void EditPaste1Execute();
     void UpdateEditActions();
     void UpdateRadioTabStops();
+    bool IsDropDownList(const QObject* object) const;
     bool RaiseChange(QObject* comboBox);
     bool SwitchSearchByKey(QObject* watched, int key);
 

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "DialogRecorder.h"
 #include "shell/Application.h"
@@ -275,6 +276,31 @@ private slots:
         QTest::keyClick(Combo(1), Qt::Key_Up);
         QTest::keyClick(Combo(1), Qt::Key_Up);
         QCOMPARE(ActualState(), Expected("location search idle"));
+    }
+
+    // One notch down over the prefecture list while a result is shown.
+    void wheelChangesOnlyTheFocusedList_data() {
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("not focused") << false << 1 << "location result shown";
+        QTest::newRow("focused") << true << 2 << "prefecture chosen";
+    }
+    void wheelChangesOnlyTheFocusedList() {
+        QFETCH(bool, focused);
+        QFETCH(int, index);
+        QFETCH(QString, state);
+        ToLocationResult();
+        if (focused) {
+            Combo(1)->setFocus();
+        }
+        const QPointF at(Combo(1)->rect().center());
+        QWheelEvent notch(at, Combo(1)->mapToGlobal(at), {}, {0, -QWheelEvent::DefaultDeltasPerStep}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Combo(1), &notch);
+        QCOMPARE(Combo(1)->currentIndex(), index);
+        QCOMPARE(ActualState(), Expected(state));
+        QCOMPARE(Memo1()->toPlainText().isEmpty(), focused);
     }
 
     void samePrefectureAgainDoesNothing_data() {
