@@ -13,6 +13,7 @@
 #include "shell/DataErrorBox.h"
 #include "shell/Dialogs.h"
 #include "shell/HandlerGuard.h"
+#include "ui/AccessibleControls.h"
 #include "ui/AnsiText.h"
 #include "ui/DownloadLink.h"
 #include "ui/ProgramIcon.h"
@@ -56,11 +57,13 @@ bool IsSevenAsciiDigits(const QString& text) {
 } // namespace
 
 TForm1::TForm1(AnsiString appDir, QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
+    InstallAccessibleControls();
     ui->setupUi(this);
     SetUpImages();
     SetUpPopupMenus();
     SetUpWindow();
     SetUpInput();
+    SetUpAccessibility();
     BindEvents();
     LastPrefectureIndex = 0;
     LastCityIndex = 0;
@@ -126,6 +129,26 @@ void TForm1::SetUpInput() {
         widget->installEventFilter(this);
     }
     UpdateRadioTabStops();
+}
+
+// Screen readers hear each input by its label's caption without the colon, the code box with the
+// hint beside it as its description, and each tool button by its hint.
+void TForm1::SetUpAccessibility() {
+    const std::pair<QLabel*, QWidget*> labelled[] = {{ui->Label1, ui->ComboBox1},
+                                                     {ui->Label2, ui->ComboBox2},
+                                                     {ui->Label3, ui->ComboBox3},
+                                                     {ui->Label4, ui->Edit1},
+                                                     {ui->Label6, ui->Memo1}};
+    for (const auto& [label, control] : labelled) {
+        label->setBuddy(control);
+        QString name = label->text();
+        name.chop(name.endsWith(u'：') ? 1 : 0);
+        control->setAccessibleName(name);
+    }
+    ui->Edit1->setAccessibleDescription(ui->Label5->text());
+    for (QToolButton* button : {ui->ToolButton1, ui->ToolButton2}) {
+        button->setAccessibleName(button->toolTip());
+    }
 }
 
 template <typename Sender, typename Signal>

@@ -62,6 +62,7 @@ private:
     void SetUpPopupMenus();
     void SetUpWindow();
     void SetUpInput();
+    void SetUpAccessibility();
     void BindEvents();
     template <typename Sender, typename Signal> void Bind(Sender* sender, Signal signal, void (TForm1::*handler)());
 

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -242,6 +243,107 @@ private slots:
         QTest::keyClick(radioButton, Qt::Key(key));
         QCOMPARE(ActualState(), Expected(state));
         QCOMPARE(QApplication::focusWidget(), Get<QWidget>(qPrintable(focus)));
+    }
+
+    // What a screen reader announces for each control, through Qt's accessibility interfaces.
+    void screenReaderNames_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("label");
+        const int list = QAccessible::ComboBox;
+        const int edit = QAccessible::EditableText;
+        const int button = QAccessible::Button;
+        QTest::newRow("ComboBox1") << "ComboBox1" << list << "都道府県"
+                                   << ""
+                                   << "Label1";
+        QTest::newRow("ComboBox2") << "ComboBox2" << list << "市区町村"
+                                   << ""
+                                   << "Label2";
+        QTest::newRow("ComboBox3") << "ComboBox3" << list << "町域以下および事業所"
+                                   << ""
+                                   << "Label3";
+        QTest::newRow("Edit1") << "Edit1" << edit << "郵便番号"
+                               << "※ハイフンを入れずに7桁の数字を入力"
+                               << "Label4";
+        QTest::newRow("Memo1") << "Memo1" << edit << "検索結果"
+                               << ""
+                               << "Label6";
+        QTest::newRow("ToolButton1") << "ToolButton1" << button << "終了"
+                                     << ""
+                                     << "";
+        QTest::newRow("ToolButton2") << "ToolButton2" << button << "本アプリケーションについて"
+                                     << ""
+                                     << "";
+        QTest::newRow("Button1") << "Button1" << button << "検索"
+                                 << ""
+                                 << "";
+        QTest::newRow("Bevel1") << "Bevel1" << int(QAccessible::Separator) << ""
+                                << ""
+                                << "";
+    }
+    void screenReaderNames() {
+        QFETCH(QString, control);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        QFETCH(QString, label);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(Get<QWidget>(qPrintable(control)));
+        QVERIFY(reader);
+        QCOMPARE(int(reader->role()), role);
+        QCOMPARE(reader->text(QAccessible::Name), name);
+        if (!description.isEmpty()) {
+            QCOMPARE(reader->text(QAccessible::Description), description);
+        }
+        if (!label.isEmpty()) {
+            QList<QObject*> labels;
+            for (const auto& [labelling, relation] : reader->relations(QAccessible::Label)) {
+                labels << labelling->object();
+            }
+            QVERIFY(labels.contains(Get<QLabel>(qPrintable(label))));
+        }
+    }
+
+    // A list keeps its name when an item is chosen, and tells the chosen item as its value.
+    void dropDownListTellsItsNameAndTheChosenItem() {
+        Choose(1, 1);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(Combo(1));
+        QCOMPARE(reader->text(QAccessible::Name), "都道府県");
+        QCOMPARE(reader->text(QAccessible::Value), "東京都");
+        QCOMPARE(reader->childCount(), 1);
+        QCOMPARE(reader->child(0)->object(), Combo(1)->view());
+        QCOMPARE(reader->indexOfChild(reader->child(0)), 0);
+    }
+
+    // Every control in the window's accessibility tree has a name of its own: no hidden button of
+    // the tool bar without one, no control named after the group box.
+    void everyControlInTheTreeHasItsOwnName() {
+        static const QSet<QAccessible::Role> controls = {
+            QAccessible::Button,   QAccessible::ButtonMenu, QAccessible::ButtonDropDown, QAccessible::RadioButton,
+            QAccessible::CheckBox, QAccessible::ComboBox,   QAccessible::EditableText,   QAccessible::MenuItem,
+            QAccessible::SpinBox,  QAccessible::Slider};
+        QList<QAccessibleInterface*> pending = {QAccessible::queryAccessibleInterface(form.get())};
+        int visited = 0;
+        while (!pending.isEmpty()) {
+            QAccessibleInterface* node = pending.takeFirst();
+            ++visited;
+            const QString name = node->text(QAccessible::Name);
+            const QString object = node->object() ? node->object()->objectName() : QString();
+            if (controls.contains(node->role())) {
+                QVERIFY2(!name.isEmpty(), qPrintable("no name: " + object));
+            }
+            if (name == "検索処理") {
+                QCOMPARE(object, "GroupBox1");
+            }
+            for (int i = 0; i < node->childCount(); ++i) {
+                QAccessibleInterface* child = node->child(i);
+                QVERIFY2(child, qPrintable(QString("child %1 of %2").arg(i).arg(object)));
+                QCOMPARE(child->parent(), node);
+                pending.append(child);
+            }
+        }
+        QVERIFY(visited > 20);
     }
 
     void searchByLocationShowsTheCodeAndCopiesIt() {
