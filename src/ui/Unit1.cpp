@@ -18,6 +18,7 @@
 #include "ui/DownloadLink.h"
 #include "ui/ProgramIcon.h"
 #include "ui/Unit2.h"
+#include "ui/WideOpenList.h"
 #include "ui_Unit1.h"
 
 #include "images/About.xpm"
@@ -129,6 +130,11 @@ void TForm1::SetUpInput() {
         widget->installEventFilter(this);
     }
     UpdateRadioTabStops();
+    // A place entry may be far wider than the list box: the open list shows it whole, and so does the
+    // tool tip of the box once it is chosen.
+    new WideOpenList(ui->ComboBox3);
+    connect(ui->ComboBox3, &QComboBox::currentIndexChanged, this,
+            [this](int index) { ui->ComboBox3->setToolTip(index > 0 ? ui->ComboBox3->itemText(index) : QString()); });
 }
 
 // Screen readers hear each input by its label's caption without the colon, the code box with the

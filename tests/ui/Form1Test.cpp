@@ -31,14 +31,28 @@ namespace {
 // which a round trip through Unicode turns into FB FC.
 constexpr std::string_view Duplicate = "#T#";
 
+std::string Repeated(std::string_view text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
+
+// Place entries wider than the list box: one of 港区 narrower than the screen, one of 大阪市北区 wider.
+const std::string LongName = Repeated("港テスト長名", 8);
+const std::string LongerName = Repeated("港テスト超長名称", 12);
+
 std::string FixtureList() {
     const std::string lines[] = {
         Record("東京都", "千代田区", "丸の内", "１丁目１", "テスト商事", "1008001"),
         Record("東京都", "千代田区", "大手町", "２丁目２", "テスト銀行", "1008002"),
         Record("東京都", "港区", "芝公園", "４丁目２", "港テスト協会", "1058001"),
         Record("東京都", "港区", "芝公園", "４丁目３", "港テスト財団", "1058001"),
+        Record("東京都", "港区", "芝公園", "４丁目５", LongName, "1058002"),
         Record("東京都", "千代田区", "神田", "１丁目", "神田テスト", "1008003"),
         Record("大阪府", "大阪市北区", "梅田", "１丁目", "梅田テスト", "5308001"),
+        Record("大阪府", "大阪市北区", "梅田", "２丁目", LongerName, "5308002"),
         Record("大阪府", "#T#槻市", "城北町", "１丁目", "#T#橋商店", "5690001"),
     };
     std::string bytes;
@@ -464,6 +478,49 @@ private slots:
         Choose(2, 3);
         QCOMPARE(ActualState(), Expected("city chosen"));
         QCOMPARE(Combo(3)->currentIndex(), 0);
+    }
+
+    // The open list shows a long place entry whole, as far as the screen allows, and the tool tip
+    // of the list box shows the chosen entry whole.
+    void longPlaceEntryIsShownWhole_data() {
+        QTest::addColumn<int>("prefecture");
+        QTest::addColumn<int>("city");
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("narrowerThanTheScreen");
+        QTest::newRow("wider than the box")
+            << 1 << 2 << 3 << "芝公園４丁目５　" + QString::fromStdString(LongName) << true;
+        QTest::newRow("wider than the screen")
+            << 2 << 1 << 2 << "梅田２丁目　" + QString::fromStdString(LongerName) << false;
+    }
+    void longPlaceEntryIsShownWhole() {
+        QFETCH(int, prefecture);
+        QFETCH(int, city);
+        QFETCH(int, place);
+        QFETCH(QString, entry);
+        QFETCH(bool, narrowerThanTheScreen);
+        Choose(1, prefecture);
+        Choose(2, city);
+        QCOMPARE(Combo(3)->itemText(place), entry);
+        QCOMPARE(Combo(3)->toolTip(), "");
+        Choose(3, place);
+        QCOMPARE(Combo(3)->toolTip(), entry);
+
+        Combo(3)->showPopup();
+        QAbstractItemView* view = Combo(3)->view();
+        QTRY_VERIFY(view->isVisible());
+        const QRect screen = Combo(3)->screen()->availableGeometry();
+        const QRect open = view->window()->frameGeometry();
+        const int longest = view->sizeHintForColumn(0);
+        QVERIFY2(longest > Combo(3)->width(), qPrintable(QString::number(longest)));
+        QVERIFY(screen.contains(open));
+        QCOMPARE(view->viewport()->width() >= longest, narrowerThanTheScreen);
+        if (!narrowerThanTheScreen) {
+            QCOMPARE(open.width(), screen.width());
+        }
+        Combo(3)->hidePopup();
+        Choose(3, 0);
+        QCOMPARE(Combo(3)->toolTip(), "");
     }
 
     void searchByCodeShowsEveryRecordOnItsOwnLine() {
