@@ -58,6 +58,7 @@ bool IsSevenAsciiDigits(const QString& text) {
 } // namespace
 
 TForm1::TForm1(AnsiString appDir, QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
+    // Before the controls exist: Qt keeps the accessibility interface it makes for a control first.
     InstallAccessibleControls();
     ui->setupUi(this);
     SetUpImages();
