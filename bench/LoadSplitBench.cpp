@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include "BenchData.h"
 #include "datastore/SearchProgram.h"
 #include "platform/StringList.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void PlainCopy(const fs::path& from, const fs::path& to) {
 }
 
 void BM_PlainCopy(benchmark::State& state) {
-    const BenchData::AppFolder* folder = BenchData::ListFolder(static_cast<int>(state.range(0)));
+    const TempFolder* folder = BenchData::ListFolder(static_cast<int>(state.range(0)));
     if (folder == nullptr) {
         state.SkipWithError(BenchData::MissingListMessage().c_str());
         return;
@@ -94,13 +94,12 @@ void CopyIntoFiles(const fs::path& from, const fs::path& folder, const std::vect
 }
 
 void BM_PlainCopyPerPrefecture(benchmark::State& state) {
-    const BenchData::AppFolder* folder = BenchData::ListFolder(static_cast<int>(state.range(0)));
+    const TempFolder* folder = BenchData::ListFolder(static_cast<int>(state.range(0)));
     if (folder == nullptr) {
         state.SkipWithError(BenchData::MissingListMessage().c_str());
         return;
     }
-    std::string text(fs::file_size(folder->List()), '\0');
-    std::ifstream(folder->List(), std::ios::binary).read(text.data(), static_cast<std::streamsize>(text.size()));
+    const std::string text = ReadBytes(folder->List());
     const std::vector<std::size_t> sizes = PrefectureBlockSizes(text);
     const fs::path copies = folder->Path() / "copies";
     for (auto _ : state) {
@@ -115,7 +114,7 @@ void BM_PlainCopyPerPrefecture(benchmark::State& state) {
 
 void BM_Load(benchmark::State& state) {
     BenchData::CountErrorBoxes();
-    const BenchData::AppFolder* folder = BenchData::ListFolder(static_cast<int>(state.range(0)));
+    const TempFolder* folder = BenchData::ListFolder(static_cast<int>(state.range(0)));
     if (folder == nullptr) {
         state.SkipWithError(BenchData::MissingListMessage().c_str());
         return;
@@ -133,7 +132,7 @@ void BM_Load(benchmark::State& state) {
 // Construction and split are timed; the destruction that removes the cache folder is not.
 void BM_LoadAndSplit(benchmark::State& state) {
     BenchData::CountErrorBoxes();
-    const BenchData::AppFolder* folder = BenchData::ListFolder(static_cast<int>(state.range(0)));
+    const TempFolder* folder = BenchData::ListFolder(static_cast<int>(state.range(0)));
     if (folder == nullptr) {
         state.SkipWithError(BenchData::MissingListMessage().c_str());
         return;

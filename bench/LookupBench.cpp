@@ -47,7 +47,7 @@ struct Lookups {
     int CrossingRanges = 0;
     int AbsentRanges = 0;
 
-    explicit Lookups(const BenchData::AppFolder& folder)
+    explicit Lookups(const TempFolder& folder)
         : Searcher(std::make_unique<SearchProgram>(BenchData::ErrorCounter(), folder.Path().string())) {
         Searcher->SplitByPrefecture();
         ChoosePrefectureAndCity();
@@ -98,7 +98,7 @@ struct Lookups {
 Lookups* Shared(benchmark::State& state) {
     BenchData::CountErrorBoxes();
     static std::unique_ptr<Lookups> lookups;
-    const BenchData::AppFolder* folder = BenchData::ListFolder(1);
+    const TempFolder* folder = BenchData::ListFolder(1);
     if (folder == nullptr) {
         state.SkipWithError(BenchData::MissingListMessage().c_str());
         return nullptr;

@@ -8,25 +8,21 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "DialogRecorder.h"
 #include "Version.h"
 #include "app/Entry.h"
 #include "platform/Exception.h"
 #include "shell/Application.h"
 #include "shell/DataErrorBox.h"
 #include "shell/HandlerGuard.h"
+#include "support/DialogRecorder.h"
+#include "support/NamedCase.h"
 
 namespace {
 
-struct TextCase {
-    const char* Name;
+struct TextCase : NamedCase {
     QString Message;
     QString Shown;
 };
-
-void PrintTo(const TextCase& testCase, std::ostream* out) {
-    *out << testCase.Name;
-}
 
 class ExceptionTextTest : public testing::TestWithParam<TextCase> {};
 
@@ -41,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"FullStop", "done.", "done."}, TextCase{"Comma", "a,", "a,"},
                     TextCase{"Hyphen", "a-", "a-"}, TextCase{"Slash", "a/", "a/."}, TextCase{"Digit", "-1", "-1."},
                     TextCase{"OutsideTheBasicPlane", "𠮷", "𠮷."}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 class ApplicationTest : public testing::Test {
 protected:

@@ -2,9 +2,13 @@
 
 #include <filesystem>
 
+#include "ReportRecorder.h"
 #include "datastore/SearchProgram.h"
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "support/TestFolder.h"
+#include "support/FileBytes.h"
+#include "support/ListRecord.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -22,20 +26,20 @@ class LookupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder.WriteList({
-            Record("東京都", "千代田区", "丸の内", "１丁目", "甲商事", "1000005"),
-            Record("東京都", "千代田区", "大手町", "２丁目", "乙銀行", "1008001"),
-            Record("東京都", "港区", "芝", "１番", "丙電気", "1050014"),
-            Record("東京都", "千代田区", "永田町", "", "丁会館", "1000014"),
-            Record("神奈川県", "横浜市西区", "みなとみらい", "", "戊", "2200012"),
-            Record("神奈川県", "横浜市西区", "みなとみらい", "", "戊", "2200013"),
-            Record("神奈川県", "横浜市西区", "みなとみらい", "", "戊", "2200012"),
-            Record("神奈川県", "川崎市", "宮本町", "", "己", "1000014"),
+            ListRecord("東京都", "千代田区", "丸の内", "１丁目", "甲商事", "1000005"),
+            ListRecord("東京都", "千代田区", "大手町", "２丁目", "乙銀行", "1008001"),
+            ListRecord("東京都", "港区", "芝", "１番", "丙電気", "1050014"),
+            ListRecord("東京都", "千代田区", "永田町", "", "丁会館", "1000014"),
+            ListRecord("神奈川県", "横浜市西区", "みなとみらい", "", "戊", "2200012"),
+            ListRecord("神奈川県", "横浜市西区", "みなとみらい", "", "戊", "2200013"),
+            ListRecord("神奈川県", "横浜市西区", "みなとみらい", "", "戊", "2200012"),
+            ListRecord("神奈川県", "川崎市", "宮本町", "", "己", "1000014"),
         });
-        store = std::make_unique<SearchProgram>(recorder, folder.AnsiRoot());
+        store = std::make_unique<SearchProgram>(recorder, folder.AnsiPath());
         store->SplitByPrefecture();
     }
 
-    TestFolder folder;
+    TempFolder folder;
     ReportRecorder recorder;
     std::unique_ptr<SearchProgram> store;
 };
@@ -79,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindPostalCodeTest,
                                            FindCase{"", "", "該当なし！"}));
 
 TEST_F(LookupTest, FindPostalCodeSkipsEmptyCodes) {
-    TestFolder::WriteBytes(folder.Cache() / "東京都.dat", A(",港区,芝　甲\r\n1050014,港区,芝　甲\r\n,港区,芝　乙\r\n"));
+    WriteBytes(folder.Cache() / "東京都.dat", A(",港区,芝　甲\r\n1050014,港区,芝　甲\r\n,港区,芝　乙\r\n"));
     store->GetCities(A("東京都"));
     EXPECT_EQ(store->FindPostalCode(A("港区"), A("芝　甲")), "1050014");
     EXPECT_EQ(store->FindPostalCode(A("港区"), A("芝　乙")), SearchProgram::NoMatch);
@@ -124,25 +128,25 @@ TEST_F(LookupTest, SearchByPostalCodeReportsAMissingFileAndReturnsWhatItFound) {
 }
 
 TEST_F(LookupTest, ShortRecordsEscapeTheUnguardedLookups) {
-    TestFolder::WriteBytes(folder.Cache() / "東京都.dat", A("1000005,千代田区\r\n"));
+    WriteBytes(folder.Cache() / "東京都.dat", A("1000005,千代田区\r\n"));
     EXPECT_EQ(U(store->GetCities(A("東京都"))), "千代田区\n");
     EXPECT_THROW(store->GetPlaces(A("千代田区")), EStringListError);
     EXPECT_THROW(store->FindPostalCode(A("千代田区"), A("x")), EStringListError);
     EXPECT_EQ(store->GetPlaces(A("港区")), "");
-    TestFolder::WriteBytes(folder.Cache() / "東京都.dat", A("1000005\r\n"));
+    WriteBytes(folder.Cache() / "東京都.dat", A("1000005\r\n"));
     EXPECT_THROW(store->GetCities(A("東京都")), EStringListError);
     EXPECT_TRUE(recorder.Reports().empty());
 }
 
 TEST_F(LookupTest, ShortRecordInSearchByPostalCodeIsReported) {
-    TestFolder::WriteBytes(folder.Cache() / "東京都.dat", A("1000014,千代田区\r\n"));
+    WriteBytes(folder.Cache() / "東京都.dat", A("1000014,千代田区\r\n"));
     EXPECT_EQ(store->SearchByPostalCode("1000014"), SearchProgram::NoMatch) << "no half-built record";
     ASSERT_EQ(recorder.Reports().size(), 1u);
     EXPECT_NE(recorder.Reports()[0].Text.find("（EStringListError）"), std::string::npos);
 }
 
 TEST_F(LookupTest, PrefectureArgumentCannotLeaveTheCacheFolder) {
-    TestFolder::WriteBytes(folder.Data() / "secret.dat", A("1,秘密,x\r\n"));
+    WriteBytes(folder.Data() / "secret.dat", A("1,秘密,x\r\n"));
     EXPECT_EQ(U(store->GetCities("../secret")), "横浜市西区\n川崎市\n") << "answered from the last file loaded";
     ASSERT_EQ(recorder.Reports().size(), 1u);
     EXPECT_NE(recorder.Reports()[0].Text.find((folder.Cache() / "%2E%2E%2Fsecret.dat").string()), std::string::npos);

@@ -3,8 +3,13 @@
 #include <filesystem>
 #include <set>
 
+#include "ReportRecorder.h"
 #include "datastore/SearchProgram.h"
-#include "support/TestFolder.h"
+#include "platform/CodePage.h"
+#include "support/FileBytes.h"
+#include "support/ListRecord.h"
+#include "support/NamedCase.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -22,23 +27,25 @@ std::vector<std::string> IndexLines(const SearchProgram& store) {
     return lines;
 }
 
-std::string CacheFile(const TestFolder& folder, std::string_view utf8Name) {
-    return U(TestFolder::ReadBytes(folder.Cache() / (std::string(utf8Name) + ".dat")));
+std::string CacheFile(const TempFolder& folder, std::string_view utf8Name) {
+    return U(ReadBytes(folder.Cache() / (std::string(utf8Name) + ".dat")));
 }
 
 class SplitTest : public ::testing::Test {
 protected:
-    TestFolder folder;
+    SplitTest() { folder.MakeDataFolder(); }
+
+    TempFolder folder;
     ReportRecorder recorder;
 };
 
 TEST_F(SplitTest, WritesOneFileIndexLineAndNamePerPrefectureInInputOrder) {
     folder.WriteList({
-        Record("北海道", "札幌市中央区", "北一条西", "６丁目", "株式会社　さくら", "0608621"),
-        Record("北海道", "札幌市北区", "北七条", "１番", "みなと商事", "0018501"),
-        Record("東京都", "千代田区", "丸の内", "１丁目", "ミルテア", "1008799"),
+        ListRecord("北海道", "札幌市中央区", "北一条西", "６丁目", "株式会社　さくら", "0608621"),
+        ListRecord("北海道", "札幌市北区", "北七条", "１番", "みなと商事", "0018501"),
+        ListRecord("東京都", "千代田区", "丸の内", "１丁目", "ミルテア", "1008799"),
     });
-    SearchProgram store(recorder, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiPath());
     EXPECT_EQ(U(store.SplitByPrefecture()), "北海道\n東京都\n");
     EXPECT_EQ(IndexLines(store), (std::vector<std::string>{"0018501,0608621,北海道", "1008799,1008799,東京都"}));
     EXPECT_EQ(CacheFile(folder, "北海道"), "0608621,札幌市中央区,北一条西６丁目　株式会社　さくら\r\n"
@@ -49,14 +56,14 @@ TEST_F(SplitTest, WritesOneFileIndexLineAndNamePerPrefectureInInputOrder) {
 }
 
 TEST_F(SplitTest, DestructionRemovesTheWholeCacheFolderWithoutFollowingLinks) {
-    folder.WriteList({Record("東京都", "千代田区", "丸の内", "", "ミルテア", "1008799")});
-    const fs::path outside = folder.Root() / "outside";
+    folder.WriteList({ListRecord("東京都", "千代田区", "丸の内", "", "ミルテア", "1008799")});
+    const fs::path outside = folder.Path() / "outside";
     fs::create_directory(outside);
-    TestFolder::WriteBytes(outside / "keep.txt", "keep");
+    WriteBytes(outside / "keep.txt", "keep");
     {
-        SearchProgram store(recorder, folder.AnsiRoot());
+        SearchProgram store(recorder, folder.AnsiPath());
         store.SplitByPrefecture();
-        TestFolder::WriteBytes(folder.Cache() / "stale.dat", "from an earlier run");
+        WriteBytes(folder.Cache() / "stale.dat", "from an earlier run");
         fs::create_directory_symlink(outside, folder.Cache() / "link");
     }
     EXPECT_FALSE(fs::exists(folder.Cache()));
@@ -64,11 +71,11 @@ TEST_F(SplitTest, DestructionRemovesTheWholeCacheFolderWithoutFollowingLinks) {
 }
 
 TEST_F(SplitTest, CacheFolderStaysWhileAnotherInstanceUsesIt) {
-    folder.WriteList({Record("東京都", "千代田区", "丸の内", "", "ミルテア", "1008799")});
-    auto first = std::make_unique<SearchProgram>(recorder, folder.AnsiRoot());
+    folder.WriteList({ListRecord("東京都", "千代田区", "丸の内", "", "ミルテア", "1008799")});
+    auto first = std::make_unique<SearchProgram>(recorder, folder.AnsiPath());
     first->SplitByPrefecture();
     {
-        SearchProgram second(recorder, folder.AnsiRoot());
+        SearchProgram second(recorder, folder.AnsiPath());
         second.SplitByPrefecture();
         first.reset();
         ASSERT_TRUE(fs::exists(folder.Cache()));
@@ -81,11 +88,11 @@ TEST_F(SplitTest, CacheFolderStaysWhileAnotherInstanceUsesIt) {
 // and one list item, so the search by code finds each record exactly once.
 TEST_F(SplitTest, ReturningPrefectureKeepsEveryRecordOnce) {
     folder.WriteList({
-        Record("東京都", "千代田区", "丸の内", "", "甲", "1000005"),
-        Record("大阪府", "大阪市北区", "梅田", "", "乙", "5300001"),
-        Record("東京都", "港区", "芝", "", "丙", "1050014"),
+        ListRecord("東京都", "千代田区", "丸の内", "", "甲", "1000005"),
+        ListRecord("大阪府", "大阪市北区", "梅田", "", "乙", "5300001"),
+        ListRecord("東京都", "港区", "芝", "", "丙", "1050014"),
     });
-    SearchProgram store(recorder, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiPath());
     EXPECT_EQ(U(store.SplitByPrefecture()), "東京都\n大阪府\n");
     EXPECT_EQ(IndexLines(store), (std::vector<std::string>{"1000005,1050014,東京都", "5300001,5300001,大阪府"}));
     EXPECT_EQ(CacheFile(folder, "東京都"), "1000005,千代田区,丸の内　甲\r\n1050014,港区,芝　丙\r\n");
@@ -95,16 +102,16 @@ TEST_F(SplitTest, ReturningPrefectureKeepsEveryRecordOnce) {
 
 TEST_F(SplitTest, PrefectureNamesThatCouldLeaveTheCacheFolderAreEncoded) {
     folder.WriteList({
-        Record("../escape", "市", "町", "", "甲", "1000001"),
-        Record("..", "市", "町", "", "乙", "1000002"),
-        Record(".", "市", "町", "", "丙", "1000003"),
-        Record("a/b", "市", "町", "", "丁", "1000004"),
-        Record("a%2Fb", "市", "町", "", "戊", "1000005"),
+        ListRecord("../escape", "市", "町", "", "甲", "1000001"),
+        ListRecord("..", "市", "町", "", "乙", "1000002"),
+        ListRecord(".", "市", "町", "", "丙", "1000003"),
+        ListRecord("a/b", "市", "町", "", "丁", "1000004"),
+        ListRecord("a%2Fb", "市", "町", "", "戊", "1000005"),
     });
-    SearchProgram store(recorder, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiPath());
     EXPECT_EQ(store.SplitByPrefecture(), "../escape\n..\n.\na/b\na%2Fb\n");
     std::set<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder.Root())) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Path())) {
         if (entry.is_regular_file() && entry.path().filename() != "JIGYOSYO.CSV") {
             EXPECT_EQ(entry.path().parent_path(), folder.Cache()) << entry.path();
             files.insert(entry.path().filename().string());
@@ -120,19 +127,19 @@ TEST_F(SplitTest, PrefectureNamesThatCouldLeaveTheCacheFolderAreEncoded) {
 
 TEST_F(SplitTest, EmptyListWritesAnEmptyNamelessFile) {
     folder.WriteList({});
-    SearchProgram store(recorder, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiPath());
     EXPECT_EQ(store.SplitByPrefecture(), "");
     EXPECT_EQ(IndexLines(store), std::vector<std::string>{",,"});
     EXPECT_EQ(fs::file_size(folder.Cache() / ".dat"), 0u);
 }
 
 TEST_F(SplitTest, MissingListIsReportedAndSplitGoesOnAsForAnEmptyList) {
-    SearchProgram store(recorder, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiPath());
     ASSERT_EQ(recorder.Reports().size(), 1u);
     const auto& report = recorder.Reports()[0];
     EXPECT_EQ(report.Owner, ReportOwner::None);
     EXPECT_EQ(report.Caption, "例外 - ミルテア");
-    EXPECT_EQ(report.Text, "ファイル " + (folder.Data() / "JIGYOSYO.CSV").string() +
+    EXPECT_EQ(report.Text, "ファイル " + folder.List().string() +
                                " は開けません。 指定されたファイルが見つかりません。 \n\n"
                                "例外（EFOpenError）が発生したため、アプリケーションを終了します！");
     EXPECT_EQ(recorder.Terminations(), 1);
@@ -143,7 +150,7 @@ TEST_F(SplitTest, MissingListIsReportedAndSplitGoesOnAsForAnEmptyList) {
 
 TEST_F(SplitTest, MissingDataFolderGivesTwoReports) {
     fs::remove(folder.Data());
-    SearchProgram store(recorder, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiPath());
     EXPECT_EQ(store.SplitByPrefecture(), "");
     ASSERT_EQ(recorder.Reports().size(), 2u);
     EXPECT_NE(recorder.Reports()[0].Text.find("（EFOpenError）"), std::string::npos);
@@ -154,15 +161,10 @@ TEST_F(SplitTest, MissingDataFolderGivesTwoReports) {
     EXPECT_FALSE(fs::exists(folder.Data()));
 }
 
-struct BrokenLine {
-    const char* Name;
+struct BrokenLine : NamedCase {
     const char* Line;
     const char* Message;
 };
-
-void PrintTo(const BrokenLine& line, std::ostream* out) {
-    *out << line.Name;
-}
 
 class SplitFailureTest : public SplitTest, public ::testing::WithParamInterface<BrokenLine> {};
 
@@ -170,12 +172,12 @@ class SplitFailureTest : public SplitTest, public ::testing::WithParamInterface<
 // in progress is indexed with its range so far but not saved.
 TEST_P(SplitFailureTest, BrokenLineStopsTheSplitAfterTheClosedGroups) {
     folder.WriteList({
-        Record("北海道", "札幌市", "北一条", "", "甲", "0600001"),
-        Record("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
+        ListRecord("北海道", "札幌市", "北一条", "", "甲", "0600001"),
+        ListRecord("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
         GetParam().Line,
-        Record("大阪府", "大阪市", "梅田", "", "丙", "5300001"),
+        ListRecord("大阪府", "大阪市", "梅田", "", "丙", "5300001"),
     });
-    SearchProgram store(recorder, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiPath());
     EXPECT_EQ(U(store.SplitByPrefecture()), "北海道\n東京都\n");
     ASSERT_EQ(recorder.Reports().size(), 1u);
     EXPECT_EQ(recorder.Reports()[0].Text,
@@ -195,15 +197,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..-1 です。"},
                       BrokenLine{"SevenFields", "1,2,3,4,5,6,7",
                                  "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..6 です。"}),
-    [](const auto& info) { return info.param.Name; });
+    CaseName());
 
 TEST_F(SplitTest, FileThatCannotBeCreatedIsReported) {
     folder.WriteList({
-        Record("北海道", "札幌市", "北一条", "", "甲", "0600001"),
-        Record("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
+        ListRecord("北海道", "札幌市", "北一条", "", "甲", "0600001"),
+        ListRecord("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
     });
     fs::create_directories(folder.Cache() / "北海道.dat");
-    SearchProgram store(recorder, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.AnsiPath());
     EXPECT_EQ(U(store.SplitByPrefecture()), "北海道\n");
     ASSERT_EQ(recorder.Reports().size(), 1u);
     EXPECT_EQ(recorder.Reports()[0].Text, "ファイル \"" + (folder.Cache() / "北海道.dat").string() +
@@ -214,12 +216,12 @@ TEST_F(SplitTest, FileThatCannotBeCreatedIsReported) {
 
 TEST_F(SplitTest, ExistingCacheFilesAreOverwrittenAndTheFirstEmptyNameIsNotListed) {
     folder.WriteList({
-        Record("", "市", "町", "", "甲", "0000001"),
-        Record("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
+        ListRecord("", "市", "町", "", "甲", "0000001"),
+        ListRecord("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
     });
     fs::create_directory(folder.Cache());
-    TestFolder::WriteBytes(folder.Cache() / "東京都.dat", "old content\r\n");
-    SearchProgram store(recorder, folder.AnsiRoot());
+    WriteBytes(folder.Cache() / "東京都.dat", "old content\r\n");
+    SearchProgram store(recorder, folder.AnsiPath());
     EXPECT_EQ(U(store.SplitByPrefecture()), "東京都\n");
     EXPECT_EQ(IndexLines(store), (std::vector<std::string>{"0000001,0000001,", "1000005,1000005,東京都"}));
     EXPECT_EQ(CacheFile(folder, "東京都"), "1000005,千代田区,丸の内　乙\r\n");

@@ -5,11 +5,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "TempFolder.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/StringList.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -92,15 +92,13 @@ TEST_F(FileErrors, LoadingAFolder) {
 }
 
 TEST_F(FileErrors, RelativePathIsShownInFull) {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder.Path());
+    folder.MakeCurrent();
     std::string message;
     try {
         list.LoadFromFile("missing.csv");
     } catch (const EFOpenError& error) {
         message = error.Message();
     }
-    std::filesystem::current_path(previous);
     EXPECT_EQ(message, "ファイル " + (folder / "missing.csv") + " は開けません。 " + SystemErrorText(ENOENT) + " ");
 }
 

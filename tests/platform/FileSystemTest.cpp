@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "TempFolder.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/StringList.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ListFolder.h"
 #include "SampleList.h"
 #include "ToolProcess.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -26,16 +26,16 @@ protected:
     void SetUp() override { folder_.WriteList(SampleListLines()); }
 
     ToolResult Batch(const std::string& input, bool json = false) {
-        std::vector<std::string> arguments{"--dir", folder_.Path(), "batch"};
+        std::vector<std::string> arguments{"--dir", folder_.Path().string(), "batch"};
         if (json) {
             arguments.push_back("--json");
         }
         ToolResult result = RunTool(arguments, input);
-        EXPECT_FALSE(folder_.CacheExists());
+        EXPECT_FALSE(std::filesystem::exists(folder_.Cache()));
         return result;
     }
 
-    ListFolder folder_;
+    TempFolder folder_;
 };
 
 // The operations act on the data store exactly as the window's calls do: places and find answer
@@ -140,29 +140,29 @@ class BatchSignalTest : public testing::TestWithParam<int> {};
 
 // A signal while the batch waits for input ends the tool through normal destruction.
 TEST_P(BatchSignalTest, RemovesTheCacheAndReportsTheSignal) {
-    ListFolder folder;
+    TempFolder folder;
     folder.WriteList(SampleListLines());
-    RunningTool tool({"--dir", folder.Path(), "batch"});
+    RunningTool tool({"--dir", folder.Path().string(), "batch"});
     tool.Send("cities\t大阪府\n");
     ASSERT_EQ(tool.ReadLine(), "大阪市北区");
-    ASSERT_TRUE(folder.CacheExists());
+    ASSERT_TRUE(std::filesystem::exists(folder.Cache()));
     tool.Signal(GetParam());
     EXPECT_EQ(tool.Wait(), 128 + GetParam());
-    EXPECT_FALSE(folder.CacheExists());
+    EXPECT_FALSE(std::filesystem::exists(folder.Cache()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, BatchSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP));
 
 TEST(BatchOutput, ClosedOutputEndsTheBatchWithStatus2) {
-    ListFolder folder;
+    TempFolder folder;
     folder.WriteList(SampleListLines());
-    RunningTool tool({"--dir", folder.Path(), "batch"});
+    RunningTool tool({"--dir", folder.Path().string(), "batch"});
     tool.Send("cities\t大阪府\n");
     ASSERT_EQ(tool.ReadLine(), "大阪市北区");
     tool.CloseOutput();
     tool.Send("cities\t東京都\ncities\t東京都\n");
     EXPECT_EQ(tool.Wait(), 2);
-    EXPECT_FALSE(folder.CacheExists());
+    EXPECT_FALSE(std::filesystem::exists(folder.Cache()));
 }
 
 } // namespace

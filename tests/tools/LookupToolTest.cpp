@@ -4,34 +4,30 @@
 #include <string>
 #include <vector>
 
-#include "ListFolder.h"
 #include "SampleList.h"
 #include "ToolProcess.h"
+#include "support/NamedCase.h"
+#include "support/TempFolder.h"
 
 namespace {
 
-struct OneShotCase {
-    const char* Name;
+struct OneShotCase : NamedCase {
     std::vector<std::string> Arguments;
     std::string Out;
     int Status;
     std::string ErrPart;
 };
 
-void PrintTo(const OneShotCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
 class OneShotTest : public testing::TestWithParam<OneShotCase> {
 protected:
     void SetUp() override { folder_.WriteList(SampleListLines()); }
 
     ToolResult Run(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"--dir", folder_.Path()});
+        arguments.insert(arguments.begin(), {"--dir", folder_.Path().string()});
         return RunTool(arguments);
     }
 
-    ListFolder folder_;
+    TempFolder folder_;
 };
 
 TEST_P(OneShotTest, PrintsTheAnswerAndRemovesTheCache) {
@@ -40,7 +36,7 @@ TEST_P(OneShotTest, PrintsTheAnswerAndRemovesTheCache) {
     EXPECT_EQ(result.Out, c.Out);
     EXPECT_EQ(result.Status, c.Status) << result.Err;
     EXPECT_NE(result.Err.find(c.ErrPart), std::string::npos) << result.Err;
-    EXPECT_FALSE(folder_.CacheExists());
+    EXPECT_FALSE(std::filesystem::exists(folder_.Cache()));
 }
 
 const std::string NothingFound = "該当するデータが見つかりませんでした！";
@@ -72,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         OneShotCase{"controlCharacter", {"code", "100\t8001"}, "", 2, "U+0009"},
         OneShotCase{"missingArgument", {"find", "東京都", "千代田区"}, "", 2, "--help"},
         OneShotCase{"unknownSubcommand", {"zip", "1008001"}, "", 2, "--help"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(OneShotTest, JsonNamesTheArgumentsAndSplitsRecordsIntoColumns) {
     const ToolResult result = Run({"code", "1008002", "--json"});
@@ -103,24 +99,21 @@ TEST(LookupToolHelp, IsInJapaneseAndEnglish) {
     }
 }
 
-struct StartFailureCase {
-    const char* Name;
+struct StartFailureCase : NamedCase {
     bool DataFolder;
     std::vector<std::string> Arguments;
 };
-void PrintTo(const StartFailureCase& c, std::ostream* out) { *out << c.Name; }
-
 class StartFailureTest : public testing::TestWithParam<StartFailureCase> {};
 
 // Without a list the data store reports a data error while starting: the report goes to
 // standard error, nothing is answered, the status is 2 and no cache folder stays behind.
 TEST_P(StartFailureTest, ReportsTheDataErrorAndEndsWithStatus2) {
     const StartFailureCase& c = GetParam();
-    ListFolder folder;
+    TempFolder folder;
     if (c.DataFolder) {
         folder.MakeDataFolder();
     }
-    std::vector<std::string> arguments{"--dir", folder.Path()};
+    std::vector<std::string> arguments{"--dir", folder.Path().string()};
     arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
     const ToolResult result = RunTool(arguments, "code\t1008001\n");
     EXPECT_EQ(result.Status, 2);
@@ -128,14 +121,14 @@ TEST_P(StartFailureTest, ReportsTheDataErrorAndEndsWithStatus2) {
     EXPECT_NE(result.Err.find("例外 - ミルテア"), std::string::npos) << result.Err;
     EXPECT_NE(result.Err.find("JIGYOSYO.CSV は開けません。"), std::string::npos) << result.Err;
     EXPECT_NE(result.Err.find("例外（EFOpenError）が発生したため、アプリケーションを終了します！"), std::string::npos);
-    EXPECT_FALSE(folder.CacheExists());
+    EXPECT_FALSE(std::filesystem::exists(folder.Cache()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, StartFailureTest,
                          testing::Values(StartFailureCase{"noListPrefectures", true, {"prefectures"}},
                                          StartFailureCase{"noListBatch", true, {"batch"}},
                                          StartFailureCase{"noDataFolderCode", false, {"code", "1008001"}}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName());
 
 TEST(LookupToolDir, EmptyFolderNameIsRefused) {
     const ToolResult result = RunTool({"--dir", "", "prefectures"});

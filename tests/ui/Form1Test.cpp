@@ -19,9 +19,12 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-#include "DialogRecorder.h"
+#include "platform/CodePage.h"
 #include "shell/Application.h"
-#include "support/TestFolder.h"
+#include "support/DialogRecorder.h"
+#include "support/FileBytes.h"
+#include "support/ListRecord.h"
+#include "support/TempFolder.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -45,15 +48,15 @@ const std::string LongerName = Repeated("港テスト超長名称", 12);
 
 std::string FixtureList() {
     const std::string lines[] = {
-        Record("東京都", "千代田区", "丸の内", "１丁目１", "テスト商事", "1008001"),
-        Record("東京都", "千代田区", "大手町", "２丁目２", "テスト銀行", "1008002"),
-        Record("東京都", "港区", "芝公園", "４丁目２", "港テスト協会", "1058001"),
-        Record("東京都", "港区", "芝公園", "４丁目３", "港テスト財団", "1058001"),
-        Record("東京都", "港区", "芝公園", "４丁目５", LongName, "1058002"),
-        Record("東京都", "千代田区", "神田", "１丁目", "神田テスト", "1008003"),
-        Record("大阪府", "大阪市北区", "梅田", "１丁目", "梅田テスト", "5308001"),
-        Record("大阪府", "大阪市北区", "梅田", "２丁目", LongerName, "5308002"),
-        Record("大阪府", "#T#槻市", "城北町", "１丁目", "#T#橋商店", "5690001"),
+        ListRecord("東京都", "千代田区", "丸の内", "１丁目１", "テスト商事", "1008001"),
+        ListRecord("東京都", "千代田区", "大手町", "２丁目２", "テスト銀行", "1008002"),
+        ListRecord("東京都", "港区", "芝公園", "４丁目２", "港テスト協会", "1058001"),
+        ListRecord("東京都", "港区", "芝公園", "４丁目３", "港テスト財団", "1058001"),
+        ListRecord("東京都", "港区", "芝公園", "４丁目５", LongName, "1058002"),
+        ListRecord("東京都", "千代田区", "神田", "１丁目", "神田テスト", "1008003"),
+        ListRecord("大阪府", "大阪市北区", "梅田", "１丁目", "梅田テスト", "5308001"),
+        ListRecord("大阪府", "大阪市北区", "梅田", "２丁目", LongerName, "5308002"),
+        ListRecord("大阪府", "#T#槻市", "城北町", "１丁目", "#T#橋商店", "5690001"),
     };
     std::string bytes;
     for (const std::string& line : lines) {
@@ -93,7 +96,7 @@ class Form1Test : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestFolder> folder;
+    std::unique_ptr<TempFolder> folder;
     std::unique_ptr<DialogRecorder> dialogs;
     std::unique_ptr<TForm1> form;
 
@@ -182,9 +185,9 @@ private slots:
     void init() {
         Application::Initialize();
         dialogs = std::make_unique<DialogRecorder>();
-        folder = std::make_unique<TestFolder>();
-        TestFolder::WriteBytes(folder->Data() / "JIGYOSYO.CSV", FixtureList());
-        form = std::make_unique<TForm1>(folder->AnsiRoot());
+        folder = std::make_unique<TempFolder>();
+        WriteBytes(folder->List(), FixtureList());
+        form = std::make_unique<TForm1>(folder->AnsiPath());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QApplication::setActiveWindow(form.get());
@@ -757,9 +760,8 @@ private slots:
     }
 
     void shortRecordIsShownAndTheWindowStaysInUse() {
-        TestFolder::WriteBytes(
-            CacheFile("東京都"),
-            CodePage::Utf8ToAnsi("1008001,千代田区,丸の内１丁目１　テスト商事\r\n1009999,千代田区\r\n"));
+        WriteBytes(CacheFile("東京都"),
+                   CodePage::Utf8ToAnsi("1008001,千代田区,丸の内１丁目１　テスト商事\r\n1009999,千代田区\r\n"));
         Choose(1, 1);
         QCOMPARE(Items(Combo(2)), QStringList({None, "千代田区"}));
         Choose(2, 1);
