@@ -8,6 +8,7 @@
 #include "platform/Exception.h"
 #include "support/FileBytes.h"
 #include "support/ListRecord.h"
+#include "support/NamedCase.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -138,12 +139,39 @@ TEST_F(LookupTest, ShortRecordsEscapeTheUnguardedLookups) {
     EXPECT_TRUE(recorder.Reports().empty());
 }
 
-TEST_F(LookupTest, ShortRecordInSearchByPostalCodeIsReported) {
-    WriteBytes(folder.Cache() / "東京都.dat", A("1000014,千代田区\r\n"));
-    EXPECT_EQ(store->SearchByPostalCode("1000014"), SearchProgram::NoMatch) << "no half-built record";
-    ASSERT_EQ(recorder.Reports().size(), 1u);
-    EXPECT_NE(recorder.Reports()[0].Text.find("（EStringListError）"), std::string::npos);
+// 東京都's whole cache file, as the search for 1000014 meets it: a record's first field is the code
+// however it is written, and a record that stops short is reported with nothing half-built.
+struct CodeLineCase : NamedCase {
+    const char* File;
+    const char* Expected;
+    bool Reported;
+};
+
+class CodeLineTest : public LookupTest, public ::testing::WithParamInterface<CodeLineCase> {};
+
+TEST_P(CodeLineTest, SearchByPostalCodeReadsTheFirstFieldAsTheSplitDoes) {
+    WriteBytes(folder.Cache() / "東京都.dat", A(GetParam().File));
+    EXPECT_EQ(U(store->SearchByPostalCode("1000014")), GetParam().Expected);
+    ASSERT_EQ(recorder.Reports().size(), GetParam().Reported ? 1u : 0u);
+    if (GetParam().Reported) {
+        EXPECT_NE(recorder.Reports()[0].Text.find("（EStringListError）"), std::string::npos);
+    }
 }
+
+constexpr const char* BothRecords = "東京都千代田区永田町　丁会館\r\n神奈川県川崎市宮本町　己";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CodeLineTest,
+    ::testing::Values(CodeLineCase{"CodeThenComma", "1000014,千代田区,永田町　丁会館\r\n", BothRecords, false},
+                      CodeLineCase{"CodeThenBlank", "1000014 ,千代田区,永田町　丁会館\r\n", BothRecords, false},
+                      CodeLineCase{"BlankThenCode", " 1000014,千代田区,永田町　丁会館\r\n", BothRecords, false},
+                      CodeLineCase{"QuotedCode", "\"1000014\",千代田区,永田町　丁会館\r\n", BothRecords, false},
+                      CodeLineCase{"LongerCode", "10000145,千代田区,永田町　丁会館\r\n", "神奈川県川崎市宮本町　己",
+                                   false},
+                      CodeLineCase{"ShortRecord", "1000014,千代田区\r\n", "該当なし！", true},
+                      CodeLineCase{"OnlyTheCode", "1000014\r\n", "該当なし！", true},
+                      CodeLineCase{"OnlyTheCodeWithoutLineBreak", "1000014", "該当なし！", true}),
+    CaseName());
 
 TEST_F(LookupTest, PrefectureArgumentCannotLeaveTheCacheFolder) {
     WriteBytes(folder.Data() / "secret.dat", A("1,秘密,x\r\n"));
