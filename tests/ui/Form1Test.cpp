@@ -464,14 +464,30 @@ private slots:
         QCOMPARE(Memo1()->toPlainText(), "");
     }
 
-    void noneCityAfterACityResetsThePlaces() {
+    // After a city, a choice that empties the place list; choosing the same city number again
+    // fills it anew.
+    void sameCityNumberAgainFillsThePlaces_data() {
+        QTest::addColumn<int>("comboBox");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("places");
+        QTest::newRow("none city") << 2 << 0
+                                   << QStringList({None, "丸の内１丁目１　テスト商事", "大手町２丁目２　テスト銀行"});
+        QTest::newRow("another prefecture")
+            << 1 << 2
+            << QStringList({None, "梅田１丁目　梅田テスト", "梅田２丁目　" + QString::fromStdString(LongerName)});
+    }
+    void sameCityNumberAgainFillsThePlaces() {
+        QFETCH(int, comboBox);
+        QFETCH(int, index);
+        QFETCH(QStringList, places);
         Choose(1, 1);
         Choose(2, 1);
-        Choose(2, 0);
+        Choose(comboBox, index);
         QCOMPARE(ActualState(), Expected("prefecture chosen"));
         QCOMPARE(Items(Combo(3)), QStringList({None}));
         Choose(2, 1);
         QCOMPARE(ActualState(), Expected("city chosen"));
+        QCOMPARE(Items(Combo(3)), places);
     }
 
     void sameCityTextAtAnotherIndexIsAChange() {
