@@ -56,6 +56,11 @@ LookupSession::LookupSession(AnsiString appDir) : Searcher(Recorder, std::move(a
     PrefectureNames = NewlineListItems(Searcher.SplitByPrefecture());
 }
 
+LookupSession::LookupSession(AnsiString appDir, DataLocation location)
+    : Searcher(Recorder, std::move(appDir), std::move(location)) {
+    PrefectureNames = NewlineListItems(Searcher.SplitByPrefecture());
+}
+
 Answer LookupSession::Prefectures() const {
     return WithItems(MakeAnswer("prefectures", {}), PrefectureNames);
 }

@@ -16,6 +16,8 @@
 class LookupSession {
 public:
     explicit LookupSession(AnsiString appDir);
+    // The list and cache folder at the location.
+    LookupSession(AnsiString appDir, DataLocation location);
 
     Answer Prefectures() const;
     Answer Cities(const std::string& prefecture);

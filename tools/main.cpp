@@ -37,9 +37,13 @@ const char* const Description =
 
 const char* const Footer =
     "データ: <フォルダ>/data/JIGYOSYO.CSV（フォルダは --dir、既定は実行ファイルのフォルダ）。作業用の\n"
-    "  <フォルダ>/data/prefectures は起動時に作られ、終了時に削除されます。\n"
+    "  <フォルダ>/data/prefectures は起動時に作られ、終了時に削除されます。data に書き込めないときは作業用\n"
+    "  フォルダが ~/.cache/miltea/prefectures になり、--dir がなければ ~/.local/share/miltea/JIGYOSYO.CSV\n"
+    "  があればそれを読みます。\n"
     "  Data: <folder>/data/JIGYOSYO.CSV (folder from --dir, by default the executable's folder). The cache\n"
-    "  folder <folder>/data/prefectures is made at start and removed at the end.\n"
+    "  folder <folder>/data/prefectures is made at start and removed at the end. Where data cannot be\n"
+    "  written, the cache folder is ~/.cache/miltea/prefectures and, without --dir, the list is\n"
+    "  ~/.local/share/miltea/JIGYOSYO.CSV when it exists.\n"
     "batch: 標準入力の 1 行に 1 操作、項目はタブ区切り / one operation per line of standard input, tab-separated:\n"
     "  cities<TAB>都道府県   places<TAB>市区町村   find<TAB>市区町村<TAB>事業所   code<TAB>郵便番号\n"
     "  テキスト出力は 1 行に 1 回答（結果はタブ区切り）/ text output is one line per answer, items tab-separated.\n"
@@ -114,6 +118,12 @@ AnsiString AppDir(const ToolRequest& request) {
     return request.DirGiven ? FileSystem::AnsiPath(request.Dir) : SearchProgram::DefaultAppDir();
 }
 
+// A folder named with --dir always gives its own list; the program's folder may give the user's.
+DataLocation Location(const ToolRequest& request) {
+    return request.DirGiven ? DataLocation::ForNamedFolder(request.Dir)
+                            : DataLocation::ForProgramFolder(FileSystem::ExecutableDir());
+}
+
 Answer AskOnce(LookupSession& session, const ToolRequest& request) {
     if (request.Command == "cities") {
         return session.Cities(request.Prefecture);
@@ -154,7 +164,7 @@ int RunWithSession(const ToolRequest& request) {
     ExitStatus status;
     bool dataError = false;
     {
-        LookupSession session(AppDir(request));
+        LookupSession session(AppDir(request), Location(request));
         if (!session.DataErrorHappened() && Interruption::Signal() == 0) {
             RunCommand(session, request, status);
         }

@@ -94,11 +94,15 @@ AnsiString SearchProgram::DefaultAppDir() {
 }
 
 SearchProgram::SearchProgram(DataErrorPresenter& presenter, AnsiString appDir)
-    : Presenter(presenter), AppDir(WithoutTrailingDelimiter(std::move(appDir))),
+    : SearchProgram(presenter, appDir,
+                    DataLocation::ForProgramFolder(FileSystem::NativePath(WithoutTrailingDelimiter(appDir)))) {}
+
+SearchProgram::SearchProgram(DataErrorPresenter& presenter, AnsiString appDir, DataLocation location)
+    : Presenter(presenter), AppDir(WithoutTrailingDelimiter(std::move(appDir))), Location(std::move(location)),
       SourceLines(std::make_unique<StringList>()), WorkLines(std::make_unique<StringList>()),
       PrefectureIndex(std::make_unique<StringList>()) {
     try {
-        SourceLines->LoadFromFile(AppDir + "/data/JIGYOSYO.CSV");
+        SourceLines->LoadFromFile(FileSystem::AnsiPath(Location.ListPath));
     } catch (const Exception& error) {
         FatalDataErrorReport(error, Presenter, ReportOwner::None);
     }
@@ -112,7 +116,7 @@ SearchProgram::~SearchProgram() {
 }
 
 AnsiString SearchProgram::CacheFolderPath() const {
-    return AppDir + "/data/prefectures";
+    return FileSystem::AnsiPath(Location.CacheFolder);
 }
 
 AnsiString SearchProgram::PrefectureFilePath(const AnsiString& prefecture) const {
@@ -120,7 +124,8 @@ AnsiString SearchProgram::PrefectureFilePath(const AnsiString& prefecture) const
 }
 
 AnsiString SearchProgram::SplitByPrefecture() {
-    FileSystem::CreateFolder(CacheFolderPath() + "/");
+    // A folder that cannot be made is reported at the first file with its own cause.
+    const int folderError = Location.CreateCacheFolder();
     if (!CacheLock) {
         CacheLock = CacheFolderLock::Acquire(CacheFolderPath());
     }
@@ -136,6 +141,9 @@ AnsiString SearchProgram::SplitByPrefecture() {
     std::unordered_map<AnsiString, std::size_t> entryOf;
     std::unordered_set<AnsiString> listed;
     auto saveGroup = [&](const AnsiString& prefecture) {
+        if (folderError != 0) {
+            throw FileSystem::CreateError(PrefectureFilePath(prefecture), folderError);
+        }
         if (entryOf.contains(prefecture)) {
             WorkLines->AppendToFile(PrefectureFilePath(prefecture));
         } else {

@@ -2,20 +2,25 @@
 
 #include <memory>
 
+#include "datastore/DataLocation.h"
 #include "platform/AnsiString.h"
 #include "platform/StringList.h"
 
 class CacheFolderLock;
 class DataErrorPresenter;
 
-// The postal data store: loads JIGYOSYO.CSV, writes one cache file per prefecture under
-// data/prefectures, keeps an index of each prefecture's lowest and highest code, and answers
-// the lookups. All arguments and results are byte strings in code page 932.
+// The postal data store: loads JIGYOSYO.CSV, writes one cache file per prefecture into its cache
+// folder (data/prefectures, or the user's own, see DataLocation), keeps an index of each
+// prefecture's lowest and highest code, and answers the lookups. All arguments and results are
+// byte strings in code page 932.
 class SearchProgram {
 public:
-    // Loads <appDir>/data/JIGYOSYO.CSV. A failure is shown with the fatal data error report, through
-    // the presenter, which must outlive the data store.
+    // Loads the list of the program folder appDir, found as DataLocation::ForProgramFolder finds
+    // it. A failure is shown with the fatal data error report, through the presenter, which must
+    // outlive the data store.
     explicit SearchProgram(DataErrorPresenter& presenter, AnsiString appDir = DefaultAppDir());
+    // Loads the list at the location and keeps the cache in its cache folder.
+    SearchProgram(DataErrorPresenter& presenter, AnsiString appDir, DataLocation location);
     ~SearchProgram();
     SearchProgram(const SearchProgram&) = delete;
     SearchProgram& operator=(const SearchProgram&) = delete;
@@ -50,6 +55,7 @@ public:
 private:
     DataErrorPresenter& Presenter;
     AnsiString AppDir;
+    DataLocation Location;
     std::unique_ptr<StringList> SourceLines;
     std::unique_ptr<StringList> WorkLines;
     std::unique_ptr<StringList> PrefectureIndex;
