@@ -10,6 +10,7 @@
 
 #include "AnswerWriter.h"
 #include "BatchRunner.h"
+#include "ClosedOutput.h"
 #include "ExitStatus.h"
 #include "InputCheck.h"
 #include "Interruption.h"
@@ -48,7 +49,8 @@ const char* const Footer =
     "  cities<TAB>都道府県   places<TAB>市区町村   find<TAB>市区町村<TAB>事業所   code<TAB>郵便番号\n"
     "  テキスト出力は 1 行に 1 回答（結果はタブ区切り）/ text output is one line per answer, items tab-separated.\n"
     "終了ステータス / exit status: 0 すべて見つかった / all found; 1 見つからないものがあった / something not\n"
-    "  found; 2 データのエラーか不正な入力 / a data error or invalid input; 128+N シグナル N で中断 / signal N.\n";
+    "  found; 2 データのエラーか不正な入力 / a data error or invalid input; 128+N シグナル N で中断 / signal N\n"
+    "  (141: 出力先のパイプが閉じられた / the output pipe was closed).\n";
 
 void AddSubcommands(CLI::App& app, ToolRequest& request) {
     const auto select = [&request](const char* name) { return [&request, name] { request.Command = name; }; };
@@ -93,6 +95,13 @@ void DescribeTool(CLI::App& app, ToolRequest& request) {
         subcommand->group("サブコマンド / Subcommands");
         subcommand->set_help_flag("-h,--help", "この説明を表示 / show this help");
     }
+}
+
+std::string UnknownSubcommand(const std::string& name) {
+    return "不明なサブコマンド「" + name +
+           "」です。prefectures, cities, places, find, code, batch のどれかを使ってください。"
+           "(unknown subcommand \"" +
+           name + "\": use prefectures, cities, places, find, code or batch; see --help)";
 }
 
 // The first problem among the texts the request hands to the data store, or the empty text.
@@ -174,6 +183,9 @@ int RunWithSession(const ToolRequest& request) {
         std::cerr << "中断しました。(interrupted)" << std::endl;
         return Interruption::ExitCode();
     }
+    if (!std::cout.good() && ClosedOutput::ReaderGone()) {
+        return ClosedOutput::ExitCode();
+    }
     if (!std::cout.good()) {
         std::cerr << "標準出力に書き込めません。(cannot write to standard output)" << std::endl;
         status.Note(ExitStatus::Failed);
@@ -209,6 +221,10 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
+        if (app.get_subcommands().empty() && !app.remaining().empty() && !app.remaining().front().starts_with('-')) {
+            std::cerr << UnknownSubcommand(app.remaining().front()) << std::endl;
+            return ExitStatus::Failed;
+        }
         if (app.exit(error) == 0) {
             return 0;
         }

@@ -8,6 +8,8 @@
 
 #include "SampleList.h"
 #include "ToolProcess.h"
+#include "support/FileBytes.h"
+#include "support/NamedCase.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -153,16 +155,49 @@ TEST_P(BatchSignalTest, RemovesTheCacheAndReportsTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, BatchSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP));
 
-TEST(BatchOutput, ClosedOutputEndsTheBatchWithStatus2) {
+// A reader that goes away ends the batch quietly with the status of a closed pipe.
+TEST(BatchOutput, ClosedOutputEndsTheBatchQuietlyWithTheClosedPipeStatus) {
     TempFolder folder;
     folder.WriteList(SampleListLines());
-    RunningTool tool({"--dir", folder.Path().string(), "batch"});
+    const std::string errors = folder / "errors.txt";
+    RunningTool tool({"--dir", folder.Path().string(), "batch"}, errors);
     tool.Send("cities\t大阪府\n");
     ASSERT_EQ(tool.ReadLine(), "大阪市北区");
     tool.CloseOutput();
     tool.Send("cities\t東京都\ncities\t東京都\n");
-    EXPECT_EQ(tool.Wait(), 2);
+    EXPECT_EQ(tool.Wait(), 128 + SIGPIPE);
     EXPECT_FALSE(std::filesystem::exists(folder.Cache()));
+    EXPECT_EQ(ReadBytes(errors), "");
 }
+
+struct LongLineCase : NamedCase {
+    std::string Input;
+    std::string Output;
+    std::string Errors;
+};
+
+class BatchLongLineTest : public BatchTest, public testing::WithParamInterface<LongLineCase> {};
+
+// Lines up to 64 KiB are answered; a longer one, of any length, is refused and the batch goes on.
+TEST_P(BatchLongLineTest, LinesOver64KiBAreRefused) {
+    const ToolResult result = Batch(GetParam().Input);
+    EXPECT_EQ(result.Out, GetParam().Output);
+    EXPECT_EQ(result.Err, GetParam().Errors);
+}
+
+const std::string TooLong = "行が長すぎます。1 行は 65536 バイトまでです。(line longer than 65536 bytes)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, BatchLongLineTest,
+    testing::Values(LongLineCase{"Exactly64KiB", "code\t" + std::string(65536 - 5, '1') + "\ncode\t1008001\n",
+                                 "\n東京都千代田区丸の内１丁目　株式会社Ａ\n", ""},
+                    LongLineCase{"Exactly64KiBBeforeCrLf", "code\t" + std::string(65536 - 5, '1') + "\r\n", "\n", ""},
+                    LongLineCase{"OneByteMore", "code\t" + std::string(65536 - 4, '1') + "\ncode\t1008001\n",
+                                 "\n東京都千代田区丸の内１丁目　株式会社Ａ\n", "1 行目 (line 1): " + TooLong},
+                    LongLineCase{"TenMegabytesWithoutLineFeed", std::string(10'000'000, 'x'), "\n",
+                                 "1 行目 (line 1): " + TooLong},
+                    LongLineCase{"TenMegabytesThenMore", std::string(10'000'000, 'x') + "\ncode\t1008001\n",
+                                 "\n東京都千代田区丸の内１丁目　株式会社Ａ\n", "1 行目 (line 1): " + TooLong}),
+    CaseName());
 
 } // namespace

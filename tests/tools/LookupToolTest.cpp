@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "SampleList.h"
 #include "ToolProcess.h"
+#include "support/FileBytes.h"
 #include "support/NamedCase.h"
 #include "support/TempFolder.h"
 
@@ -129,6 +134,47 @@ INSTANTIATE_TEST_SUITE_P(Lists, StartFailureTest,
                                          StartFailureCase{"noListBatch", true, {"batch"}},
                                          StartFailureCase{"noDataFolderCode", false, {"code", "1008001"}}),
                          CaseName());
+
+TEST(LookupToolArguments, UnknownSubcommandIsNamedInJapaneseAndEnglish) {
+    const ToolResult result = RunTool({"--json", "zip", "1008001"});
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_NE(result.Err.find("不明なサブコマンド「zip」です。"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("unknown subcommand \"zip\""), std::string::npos) << result.Err;
+    EXPECT_EQ(result.Err.find("A subcommand is required"), std::string::npos) << result.Err;
+}
+
+TEST(LookupToolArguments, MissingSubcommandIsStillCalledMissing) {
+    const ToolResult result = RunTool({"--json"});
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_NE(result.Err.find("A subcommand is required"), std::string::npos) << result.Err;
+}
+
+// `… | head -1`: the reader goes away after the first line of a long answer; the tool ends with
+// the status of a closed pipe, says nothing and leaves no cache behind.
+TEST(LookupToolOutput, ReaderThatStopsEarlyEndsTheToolQuietly) {
+    TempFolder folder;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 4000; ++i) {
+        lines.push_back(ListRecord("東京都", "千代田区", "丸の内", std::to_string(i) + "番", "株式会社Ａ", "1008001"));
+    }
+    folder.WriteList(lines);
+    const std::string errors = folder / "errors.txt";
+    const char* script =
+        "\"$1\" --dir \"$2\" places 東京都 千代田区 2>\"$3\" | head -1 >/dev/null; exit ${PIPESTATUS[0]}";
+    const pid_t shell = fork();
+    if (shell == 0) {
+        execl("/bin/bash", "bash", "-c", script, "bash", MILTEA_LOOKUP_PATH, folder.Path().c_str(), errors.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(shell, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE);
+    EXPECT_EQ(ReadBytes(errors), "");
+    EXPECT_FALSE(std::filesystem::exists(folder.Cache()));
+}
 
 TEST(LookupToolDir, EmptyFolderNameIsRefused) {
     const ToolResult result = RunTool({"--dir", "", "prefectures"});
