@@ -1,6 +1,7 @@
 #include "shell/Application.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMetaObject>
 
@@ -27,6 +28,16 @@ State& Current() {
 void PostQuit() {
     QMetaObject::invokeMethod(
         qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+}
+
+// A modal box runs a loop of its own, which a quit posted before the message loop runs does not
+// end: each open box is ended with the request, so its caller goes on to the end.
+void EndModalBoxes() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog->isModal()) {
+            dialog->reject();
+        }
+    }
 }
 
 } // namespace
@@ -59,6 +70,7 @@ QString Title() {
 
 void Terminate() {
     Current().terminationRequested = true;
+    EndModalBoxes();
     PostQuit();
 }
 

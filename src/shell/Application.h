@@ -22,8 +22,8 @@ QFont WindowFont();
 void SetTitle(const QString& title);
 QString Title();
 
-// Requests the end of the message loop and returns at once. The request is posted, so one made
-// before the loop runs ends the loop as soon as it starts.
+// Requests the end of the message loop and returns at once; open modal boxes are ended. The
+// request is posted, so one made before the loop runs ends the loop as soon as it starts.
 void Terminate();
 // True once a termination has been requested.
 bool Terminated();
