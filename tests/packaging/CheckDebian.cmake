@@ -3,7 +3,8 @@ cmake_minimum_required(VERSION 3.25)
 # Builds the Debian package from the build tree with CPack and checks it: the files and links
 # where Debian expects them, the runtime dependencies, and lintian's verdict when lintian is there.
 #
-# Expects BUILD_DIR, WORK_DIR, APP_ID, ICON_SIZES, PROGRAMS, VERSION and LINTIAN (empty when missing).
+# Expects BUILD_DIR, WORK_DIR, APP_ID, ICON_SIZES, PROGRAMS, VERSION, and LINTIAN and
+# DESKTOP_FILE_VALIDATE (each empty when missing).
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 execute_process(COMMAND cpack --config "${BUILD_DIR}/CPackConfig.cmake" -B "${WORK_DIR}"
@@ -53,6 +54,23 @@ foreach(entry IN LISTS listing)
         message(FATAL_ERROR "the package installs ${entry} outside /usr/bin, /usr/lib/miltea and /usr/share")
     endif()
 endforeach()
+
+# The menu entry starts the program from the folder that holds its data.
+deb_query(-x unpacked "${WORK_DIR}/root")
+set(entry_file "${WORK_DIR}/root/usr/share/applications/${APP_ID}.desktop")
+file(STRINGS "${entry_file}" entry ENCODING UTF-8)
+foreach(line IN ITEMS "Name=ミルテア" "Exec=\"miltea\"" "Path=/usr/lib/miltea" "Icon=${APP_ID}")
+    if(NOT line IN_LIST entry)
+        message(FATAL_ERROR "the desktop entry lacks the line ${line}:\n${entry}")
+    endif()
+endforeach()
+if(DESKTOP_FILE_VALIDATE)
+    execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${entry_file}" RESULT_VARIABLE status OUTPUT_VARIABLE text
+        ERROR_VARIABLE text)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "desktop-file-validate rejects the entry:\n${text}")
+    endif()
+endif()
 
 deb_query(-f depends Depends)
 foreach(package IN ITEMS libqt6widgets6 libicu72 libzip4 libcurl4 fonts-ipafont-gothic)

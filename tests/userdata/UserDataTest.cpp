@@ -236,9 +236,10 @@ TEST_F(UserDataTest, DataStoreKeepsItsCacheInXdgCacheHomeAndRemovesIt) {
 }
 
 TEST_F(UserDataTest, DataStoreReadsTheUsersListAndDefaultsToTheHomeFolder) {
+    // Relative or empty XDG variables count as unset.
     WriteUserList(home / ".local" / "share");
     EXPECT_EQ(
-        Run({{"HOME", home}},
+        Run({{"HOME", home}, {"XDG_CACHE_HOME", "relative/cache"}, {"XDG_DATA_HOME", ""}},
             [&] {
                 Problems problems;
                 ReportRecorder recorder;
