@@ -158,6 +158,9 @@ protected:
             GTEST_SKIP() << "no ordinary user to run as";
         }
         user = *found;
+        if (!RunAsUser(user, {}, [] { return std::string(); })) {
+            GTEST_SKIP() << "cannot run as an ordinary user here";
+        }
         fs::permissions(folder.Root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                            fs::perms::others_read | fs::perms::others_exec);
         folder.WriteList({Record("東京都", "千代田区", "丸の内", "１丁目", "共有の商事", "1008001")});
