@@ -17,8 +17,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "datastore/ReportRecorder.h"
 #include "datastore/SearchProgram.h"
-#include "support/TestFolder.h"
+#include "platform/CodePage.h"
+#include "support/FileBytes.h"
+#include "support/ListRecord.h"
+#include "support/NamedCase.h"
+#include "support/TempFolder.h"
 
 extern char** environ;
 
@@ -132,7 +137,7 @@ BatchRun RunBatch(const fs::path& program, std::vector<std::string> arguments, c
     if (spawned == 0 && ::waitpid(pid, &status, 0) == pid) {
         run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    run.Errors = TestFolder::ReadBytes(errors);
+    run.Errors = ReadBytes(errors);
     return run;
 }
 
@@ -161,9 +166,9 @@ protected:
         if (!RunAsUser(user, {}, [] { return std::string(); })) {
             GTEST_SKIP() << "cannot run as an ordinary user here";
         }
-        fs::permissions(folder.Root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+        fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                            fs::perms::others_read | fs::perms::others_exec);
-        folder.WriteList({Record("東京都", "千代田区", "丸の内", "１丁目", "共有の商事", "1008001")});
+        folder.WriteList({ListRecord("東京都", "千代田区", "丸の内", "１丁目", "共有の商事", "1008001")});
         fs::create_directory(program);
         fs::rename(folder.Data(), program / "data");
         fs::copy_file(MILTEA_LOOKUP_PATH, program / "miltea-lookup");
@@ -194,9 +199,9 @@ protected:
     void WriteUserList(const fs::path& dataHome) const {
         const fs::path folder = dataHome / "miltea";
         fs::create_directories(folder);
-        TestFolder::WriteBytes(
-            folder / "JIGYOSYO.CSV",
-            CodePage::Utf8ToAnsi(Record("東京都", "千代田区", "丸の内", "１丁目", "自分の商事", "1008001")) + "\r\n");
+        WriteBytes(folder / "JIGYOSYO.CSV",
+                   CodePage::Utf8ToAnsi(ListRecord("東京都", "千代田区", "丸の内", "１丁目", "自分の商事", "1008001")) +
+                       "\r\n");
         if (::getuid() == 0) {
             for (const fs::path& path : {dataHome, folder, folder / "JIGYOSYO.CSV"}) {
                 [[maybe_unused]] const int changed = ::chown(path.c_str(), user.first, user.second);
@@ -204,11 +209,11 @@ protected:
         }
     }
 
-    TestFolder folder;
+    TempFolder folder;
     std::pair<uid_t, gid_t> user;
-    fs::path program = folder.Root() / "program";
-    fs::path home = folder.Root() / "home";
-    fs::path closed = folder.Root() / "closed";
+    fs::path program = folder.Path() / "program";
+    fs::path home = folder.Path() / "home";
+    fs::path closed = folder.Path() / "closed";
 };
 
 std::string U(const std::string& ansi) {
@@ -279,16 +284,11 @@ TEST_F(UserDataTest, CacheFolderThatCannotBeMadeIsReportedWithItsCause) {
               "");
 }
 
-struct ToolCase {
-    const char* Name;
+struct ToolCase : NamedCase {
     bool NamedFolder;
     bool UserList;
     const char* Answer;
 };
-
-void PrintTo(const ToolCase& toolCase, std::ostream* out) {
-    *out << toolCase.Name;
-}
 
 class ToolUserDataTest : public UserDataTest, public testing::WithParamInterface<ToolCase> {};
 
@@ -320,10 +320,10 @@ TEST_P(ToolUserDataTest, AnswersWithTheCacheInTheUsersFolderAndRemovesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, ToolUserDataTest,
-    testing::Values(ToolCase{"ProgramFolder", false, false, "東京都千代田区丸の内１丁目　共有の商事"},
-                    ToolCase{"ProgramFolderWithUsersList", false, true, "東京都千代田区丸の内１丁目　自分の商事"},
-                    ToolCase{"NamedFolderIgnoresTheUsersList", true, true, "東京都千代田区丸の内１丁目　共有の商事"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    testing::Values(ToolCase{{"ProgramFolder"}, false, false, "東京都千代田区丸の内１丁目　共有の商事"},
+                    ToolCase{{"ProgramFolderWithUsersList"}, false, true, "東京都千代田区丸の内１丁目　自分の商事"},
+                    ToolCase{{"NamedFolderIgnoresTheUsersList"}, true, true, "東京都千代田区丸の内１丁目　共有の商事"}),
+    CaseName());
 
 TEST_F(UserDataTest, ToolReportsACacheFolderThatCannotBeMadeWithItsCause) {
     EXPECT_EQ(Run({{"HOME", home}, {"XDG_CACHE_HOME", closed / "cache"}},
