@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QPointer>
 
 #include "Version.h"
 #include "platform/Exception.h"
@@ -13,9 +15,31 @@
 namespace Application {
 namespace {
 
+// Ends a modal box from inside its own loop, which then returns to whoever opened the box.
+void EndBox(QDialog* dialog) {
+    QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+}
+
+// Once the program must end at once, ends each modal box as it opens.
+class BoxEnder : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isModal()) {
+                EndBox(dialog);
+            }
+        }
+        return false;
+    }
+};
+
 struct State {
     QString title;
     bool terminationRequested = false;
+    QPointer<BoxEnder> boxEnder;
 };
 
 State& Current() {
@@ -30,20 +54,11 @@ void PostQuit() {
         qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }
 
-// A modal box runs a loop of its own, which a quit posted before the message loop runs does not
-// end: each open box is ended with the request, so its caller goes on to the end.
-void EndModalBoxes() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog->isModal()) {
-            dialog->reject();
-        }
-    }
-}
-
 } // namespace
 
 void Initialize() {
     Current().terminationRequested = false;
+    delete Current().boxEnder;
     QCoreApplication::setApplicationName(QStringLiteral("miltea"));
     QCoreApplication::setOrganizationName(QStringLiteral("miltea"));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(Version::ProductVersion));
@@ -70,8 +85,21 @@ QString Title() {
 
 void Terminate() {
     Current().terminationRequested = true;
-    EndModalBoxes();
     PostQuit();
+}
+
+void EndNow() {
+    Terminate();
+    // A modal box runs a loop of its own, which the posted quit does not end.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog->isModal()) {
+            EndBox(dialog);
+        }
+    }
+    if (!Current().boxEnder) {
+        Current().boxEnder = new BoxEnder(qApp);
+        qApp->installEventFilter(Current().boxEnder);
+    }
 }
 
 bool Terminated() {

@@ -22,9 +22,12 @@ QFont WindowFont();
 void SetTitle(const QString& title);
 QString Title();
 
-// Requests the end of the message loop and returns at once; open modal boxes are ended. The
-// request is posted, so one made before the loop runs ends the loop as soon as it starts.
+// Requests the end of the message loop and returns at once. The request is posted, so one made
+// before the loop runs ends the loop as soon as it starts.
 void Terminate();
+// Ends the program at once, as a termination signal asks: requests the end as Terminate does and
+// closes every modal box, the open ones and any that opens before the end, as its OK would.
+void EndNow();
 // True once a termination has been requested.
 bool Terminated();
 // Runs the message loop until a termination is requested; returns at once when one already was.

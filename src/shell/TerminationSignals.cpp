@@ -23,7 +23,7 @@ void OnSignal(int) {
 void ReadSignal() {
     char byte = 0;
     [[maybe_unused]] const auto read = ::read(signalSockets[1], &byte, 1);
-    Application::Terminate();
+    Application::EndNow();
 }
 
 bool OpenSockets() {

@@ -2,5 +2,6 @@
 
 // Turns SIGTERM, SIGINT and SIGHUP into a termination request, so the program ends through the
 // message loop and its usual shutdown (the cache folder is removed). A signal that arrives before
-// the loop runs ends the loop as soon as it starts. Needs a QApplication.
+// the loop runs ends the loop as soon as it starts; a modal box that is open or opens later, such
+// as a start-up error report, is closed. Needs a QApplication.
 void InstallTerminationSignals();

@@ -9,14 +9,25 @@
 #include <QTimer>
 
 #include "app/Entry.h"
+#include "support/NamedCase.h"
 #include "support/TempFolder.h"
 
 namespace {
 
-// A termination signal while the real start-up error box waits for its OK ends the box and the
-// program, as it would end the program at any other time.
-TEST(StartUpSignal, TerminationSignalEndsTheStartUpErrorBoxAndTheProgram) {
+struct StartUpCase : NamedCase {
+    bool DataFolder;
+};
+
+class StartUpSignalTest : public testing::TestWithParam<StartUpCase> {};
+
+// A termination signal while the real start-up error box waits for its OK ends the box, any box
+// that would follow it, and the program, as it ends the program at any other time. Without a data
+// folder a second report follows the first.
+TEST_P(StartUpSignalTest, TerminationSignalEndsTheStartUpErrorBoxesAndTheProgram) {
     TempFolder folder;
+    if (GetParam().DataFolder) {
+        folder.MakeDataFolder();
+    }
     bool boxWasOpen = false;
     QTimer signal;
     signal.setSingleShot(true);
@@ -25,9 +36,8 @@ TEST(StartUpSignal, TerminationSignalEndsTheStartUpErrorBoxAndTheProgram) {
         std::raise(SIGTERM);
     });
     signal.start(300);
-    // Ends a box that the signal left open, so a failure cannot hang the test.
+    // Closes whatever box the signal left open, so a failure cannot hang the test.
     QTimer watchdog;
-    watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] {
         if (QWidget* box = QApplication::activeModalWidget()) {
             box->close();
@@ -43,8 +53,12 @@ TEST(StartUpSignal, TerminationSignalEndsTheStartUpErrorBoxAndTheProgram) {
     elapsed.start();
     EXPECT_EQ(MilteaMain(argc, argv, folder.AnsiPath()), 0);
     EXPECT_TRUE(boxWasOpen);
-    EXPECT_LT(elapsed.elapsed(), 4000) << "the error box stayed open after SIGTERM";
+    EXPECT_LT(elapsed.elapsed(), 4000) << "an error box stayed open after SIGTERM";
     EXPECT_FALSE(std::filesystem::exists(folder.Cache()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, StartUpSignalTest,
+                         testing::Values(StartUpCase{{"MissingList"}, true}, StartUpCase{{"MissingDataFolder"}, false}),
+                         CaseName());
 
 } // namespace
