@@ -1,14 +1,14 @@
 #include "BenchData.h"
 
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
-#include <stdlib.h>
 #include <string_view>
 
 #include "platform/StringList.h"
+#include "support/FileBytes.h"
+#include "support/RealList.h"
 
 namespace BenchData {
 namespace {
@@ -16,11 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 int errorBoxes = 0;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The list's lines grouped into runs of one prefecture, in file order.
 std::vector<std::vector<std::string_view>> PrefectureBlocks(std::string_view text) {
@@ -58,19 +53,18 @@ std::string WithChangedCode(std::string_view line, int copy) {
 } // namespace
 
 std::optional<fs::path> RealList() {
-    const fs::path path(MILTEA_REAL_LIST);
-    if (!fs::exists(path)) {
+    if (!HasRealList()) {
         return std::nullopt;
     }
-    return path;
+    return RealListPath();
 }
 
 std::string MissingListMessage() {
-    return std::string("the real list is not at ") + MILTEA_REAL_LIST + "; put Japan Post's JIGYOSYO.CSV there";
+    return "the real list is not at " + RealListPath().string() + "; put Japan Post's JIGYOSYO.CSV there";
 }
 
 void WriteRepeatedList(const fs::path& realList, const fs::path& target, int times) {
-    const std::string text = ReadAll(realList);
+    const std::string text = ReadBytes(realList);
     std::ofstream out(target, std::ios::binary);
     for (const std::vector<std::string_view>& block : PrefectureBlocks(text)) {
         for (int copy = 0; copy < times; ++copy) {
@@ -84,31 +78,29 @@ void WriteRepeatedList(const fs::path& realList, const fs::path& target, int tim
     }
 }
 
+DataErrorPresenter& ErrorCounter() {
+    class Counter : public DataErrorPresenter {
+    public:
+        std::string Title() const override { return "ミルテア"; }
+        void ShowErrorBox(ReportOwner, const std::string&, const std::string&) override { ++errorBoxes; }
+        void RequestTermination() override {}
+    };
+    static Counter counter;
+    return counter;
+}
+
 void CountErrorBoxes() {
-    MessageHooks::SetErrorBox([](WindowHandle, const std::string&, const std::string&) { ++errorBoxes; });
-    MessageHooks::SetTerminate([] {});
+    errorBoxes = 0;
 }
 
-int ErrorBoxes() { return errorBoxes; }
-
-AppFolder::AppFolder() {
-    std::string pattern = (fs::temp_directory_path() / "miltea-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary folder");
-    }
-    path_ = pattern;
-    fs::create_directory(path_ / "data");
-}
-
-AppFolder::~AppFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
+int ErrorBoxes() {
+    return errorBoxes;
 }
 
 namespace {
 
-std::map<int, std::unique_ptr<AppFolder>>& Folders() {
-    static std::map<int, std::unique_ptr<AppFolder>> folders;
+std::map<int, std::unique_ptr<TempFolder>>& Folders() {
+    static std::map<int, std::unique_ptr<TempFolder>> folders;
     return folders;
 }
 
@@ -119,7 +111,9 @@ std::vector<std::function<void()>>& Releases() {
 
 } // namespace
 
-void AtRelease(std::function<void()> release) { Releases().push_back(std::move(release)); }
+void AtRelease(std::function<void()> release) {
+    Releases().push_back(std::move(release));
+}
 
 void ReleaseAll() {
     for (auto release = Releases().rbegin(); release != Releases().rend(); ++release) {
@@ -129,14 +123,15 @@ void ReleaseAll() {
     Folders().clear();
 }
 
-const AppFolder* ListFolder(int times) {
+const TempFolder* ListFolder(int times) {
     const std::optional<fs::path> real = RealList();
     if (!real) {
         return nullptr;
     }
-    std::unique_ptr<AppFolder>& folder = Folders()[times];
+    std::unique_ptr<TempFolder>& folder = Folders()[times];
     if (!folder) {
-        folder = std::make_unique<AppFolder>();
+        folder = std::make_unique<TempFolder>();
+        folder->MakeDataFolder();
         if (times == 1) {
             fs::copy_file(*real, folder->List());
         } else {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include "BenchData.h"
 #include "datastore/SearchProgram.h"
 #include "platform/StringList.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void PlainCopy(const fs::path& from, const fs::path& to) {
 }
 
 void BM_PlainCopy(benchmark::State& state) {
-    const BenchData::AppFolder* folder = BenchData::ListFolder(static_cast<int>(state.range(0)));
+    const TempFolder* folder = BenchData::ListFolder(static_cast<int>(state.range(0)));
     if (folder == nullptr) {
         state.SkipWithError(BenchData::MissingListMessage().c_str());
         return;
@@ -85,7 +85,8 @@ void CopyIntoFiles(const fs::path& from, const fs::path& folder, const std::vect
     ::mkdir(folder.c_str(), 0755);
     std::size_t offset = 0;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        const int out = ::open((folder / (std::to_string(i) + ".dat")).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int out =
+            ::open((folder / (std::to_string(i) + ".dat")).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         benchmark::DoNotOptimize(::write(out, bytes.data() + offset, sizes[i]));
         ::close(out);
         offset += sizes[i];
@@ -93,13 +94,12 @@ void CopyIntoFiles(const fs::path& from, const fs::path& folder, const std::vect
 }
 
 void BM_PlainCopyPerPrefecture(benchmark::State& state) {
-    const BenchData::AppFolder* folder = BenchData::ListFolder(static_cast<int>(state.range(0)));
+    const TempFolder* folder = BenchData::ListFolder(static_cast<int>(state.range(0)));
     if (folder == nullptr) {
         state.SkipWithError(BenchData::MissingListMessage().c_str());
         return;
     }
-    std::string text(fs::file_size(folder->List()), '\0');
-    std::ifstream(folder->List(), std::ios::binary).read(text.data(), static_cast<std::streamsize>(text.size()));
+    const std::string text = ReadBytes(folder->List());
     const std::vector<std::size_t> sizes = PrefectureBlockSizes(text);
     const fs::path copies = folder->Path() / "copies";
     for (auto _ : state) {
@@ -114,13 +114,13 @@ void BM_PlainCopyPerPrefecture(benchmark::State& state) {
 
 void BM_Load(benchmark::State& state) {
     BenchData::CountErrorBoxes();
-    const BenchData::AppFolder* folder = BenchData::ListFolder(static_cast<int>(state.range(0)));
+    const TempFolder* folder = BenchData::ListFolder(static_cast<int>(state.range(0)));
     if (folder == nullptr) {
         state.SkipWithError(BenchData::MissingListMessage().c_str());
         return;
     }
     for (auto _ : state) {
-        SearchProgram searcher(NoWindow, folder->Path().string());
+        SearchProgram searcher(BenchData::ErrorCounter(), folder->Path().string());
         benchmark::DoNotOptimize(searcher.GetSourceLines().Count());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(folder->List())));
@@ -132,14 +132,14 @@ void BM_Load(benchmark::State& state) {
 // Construction and split are timed; the destruction that removes the cache folder is not.
 void BM_LoadAndSplit(benchmark::State& state) {
     BenchData::CountErrorBoxes();
-    const BenchData::AppFolder* folder = BenchData::ListFolder(static_cast<int>(state.range(0)));
+    const TempFolder* folder = BenchData::ListFolder(static_cast<int>(state.range(0)));
     if (folder == nullptr) {
         state.SkipWithError(BenchData::MissingListMessage().c_str());
         return;
     }
     std::size_t prefectures = 0;
     for (auto _ : state) {
-        auto searcher = std::make_unique<SearchProgram>(NoWindow, folder->Path().string());
+        auto searcher = std::make_unique<SearchProgram>(BenchData::ErrorCounter(), folder->Path().string());
         benchmark::DoNotOptimize(searcher->SplitByPrefecture());
         prefectures = searcher->GetPrefectureIndex().Count();
         state.PauseTiming();

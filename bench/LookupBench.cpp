@@ -19,11 +19,10 @@ std::vector<AnsiString> Items(const AnsiString& newlineList) {
     return lines.Lines();
 }
 
-template <typename Count>
-AnsiString MostFrequent(const Count& counts) {
-    return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-               return a.second < b.second;
-           })->first;
+template <typename Count> AnsiString MostFrequent(const Count& counts) {
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
 }
 
 // The number of index lines whose range holds the code.
@@ -48,8 +47,8 @@ struct Lookups {
     int CrossingRanges = 0;
     int AbsentRanges = 0;
 
-    explicit Lookups(const BenchData::AppFolder& folder)
-        : Searcher(std::make_unique<SearchProgram>(NoWindow, folder.Path().string())) {
+    explicit Lookups(const TempFolder& folder)
+        : Searcher(std::make_unique<SearchProgram>(BenchData::ErrorCounter(), folder.Path().string())) {
         Searcher->SplitByPrefecture();
         ChoosePrefectureAndCity();
         ChooseCodes();
@@ -99,7 +98,7 @@ struct Lookups {
 Lookups* Shared(benchmark::State& state) {
     BenchData::CountErrorBoxes();
     static std::unique_ptr<Lookups> lookups;
-    const BenchData::AppFolder* folder = BenchData::ListFolder(1);
+    const TempFolder* folder = BenchData::ListFolder(1);
     if (folder == nullptr) {
         state.SkipWithError(BenchData::MissingListMessage().c_str());
         return nullptr;

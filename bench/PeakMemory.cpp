@@ -55,7 +55,7 @@ int Measure(const fs::path& folder) {
     double seconds = 0;
     {
         const auto start = std::chrono::steady_clock::now();
-        SearchProgram searcher(NoWindow, folder.string());
+        SearchProgram searcher(BenchData::ErrorCounter(), folder.string());
         searcher.SplitByPrefecture();
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }

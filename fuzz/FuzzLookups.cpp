@@ -13,9 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "datastore/FatalDataErrorReport.h"
 #include "datastore/SearchProgram.h"
 #include "platform/Exception.h"
-#include "platform/MessageHooks.h"
 
 namespace {
 
@@ -101,9 +101,15 @@ SearchProgram& Store() {
         Check(list != nullptr, "cannot write the list");
         std::fputs("0,0,n,P,c,t,d,1\r\n", list);
         std::fclose(list);
-        MessageHooks::SetErrorBox([](WindowHandle, const std::string&, const std::string&) {});
-        MessageHooks::SetTerminate([] {});
-        auto* made = new SearchProgram(NoWindow, folder.string());
+        // Reports are dropped: the lookups are compared, not their reports.
+        class Quiet : public DataErrorPresenter {
+        public:
+            std::string Title() const override { return "ミルテア"; }
+            void ShowErrorBox(ReportOwner, const std::string&, const std::string&) override {}
+            void RequestTermination() override {}
+        };
+        static Quiet quiet;
+        auto* made = new SearchProgram(quiet, folder.string());
         made->SplitByPrefecture();
         std::atexit([] {
             const fs::path cache = Store().CacheFolderPath();

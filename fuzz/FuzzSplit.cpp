@@ -13,9 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "datastore/FatalDataErrorReport.h"
 #include "datastore/SearchProgram.h"
 #include "platform/Exception.h"
-#include "platform/MessageHooks.h"
 
 namespace {
 
@@ -27,6 +27,18 @@ constexpr std::size_t MaxCities = 4;
 int errorBoxes = 0;
 int terminations = 0;
 
+// Counts the data store's reports instead of showing them.
+DataErrorPresenter& Reports() {
+    class Counter : public DataErrorPresenter {
+    public:
+        std::string Title() const override { return "ミルテア"; }
+        void ShowErrorBox(ReportOwner, const std::string&, const std::string&) override { ++errorBoxes; }
+        void RequestTermination() override { ++terminations; }
+    };
+    static Counter counter;
+    return counter;
+}
+
 const fs::path& AppFolder() {
     static const fs::path folder = [] {
         // In memory where the system has it: the split writes files on every input.
@@ -36,15 +48,13 @@ const fs::path& AppFolder() {
                                   : fs::temp_directory_path();
         const fs::path made = base / ("miltea-fuzz-split-" + std::to_string(::getpid()));
         fs::create_directories(made / "data");
-        MessageHooks::SetErrorBox([](WindowHandle, const std::string&, const std::string&) { ++errorBoxes; });
-        MessageHooks::SetTerminate([] { ++terminations; });
         return made;
     }();
     // Registered after the folder's path is made, so it runs before the path is destroyed.
     static const bool removedAtExit = std::atexit([] {
-        std::error_code ignored;
-        fs::remove_all(AppFolder(), ignored);
-    }) == 0;
+                                          std::error_code ignored;
+                                          fs::remove_all(AppFolder(), ignored);
+                                      }) == 0;
     (void)removedAtExit;
     return folder;
 }
@@ -115,7 +125,7 @@ void CheckCacheFolder() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     WriteInput(data, size);
     {
-        SearchProgram searcher(NoWindow, AppFolder().string());
+        SearchProgram searcher(Reports(), AppFolder().string());
         const AnsiString names = searcher.SplitByPrefecture();
         CheckCacheFolder();
         LookUp(searcher, names);

@@ -11,6 +11,7 @@ packages=(
     clang libclang-rt-14-dev
     fonts-ipafont-gothic
     desktop-file-utils appstream
+    dpkg-dev lintian
 )
 
 missing=()

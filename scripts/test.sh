@@ -1,31 +1,37 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the whole suite with
 # warnings as errors, the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and each fuzz target for a bounded time.
+# and each fuzz target for a bounded time. Each step shows its runner's own output and ends with
+# the runner's exit status; the first step that fails ends the command with that status.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/install-deps.sh"
 
-passed=0
+# Runs one step and prints its exit status; stops here when it failed.
+step() {
+    local name=$1
+    shift
+    echo "== $name"
+    local status=0
+    "$@" || status=$?
+    echo "== $name: exit status $status"
+    if [ "$status" -ne 0 ]; then
+        exit "$status"
+    fi
+}
+
+# Configures and builds into a folder and runs CTest there; the status is the first that failed.
 suite() {
     local dir=$1
     shift
-    cmake -S "$root" -B "$dir" -DMILTEA_WERROR=ON "$@" >/dev/null
-    cmake --build "$dir" -j"$jobs"
-    (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs") | tee "$dir/ctest.log"
-    passed=$((passed + $(sed -nE 's/.*tests passed, 0 tests failed out of ([0-9]+).*/\1/p' "$dir/ctest.log")))
+    cmake -S "$root" -B "$dir" -DMILTEA_WERROR=ON "$@" >/dev/null &&
+        cmake --build "$dir" -j"$jobs" &&
+        (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 }
 
-echo "== Test suite"
-suite "$root/build-test" -DCMAKE_BUILD_TYPE=Debug
-echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+step "Test suite" suite "$root/build-test" -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    step "Test suite under AddressSanitizer and UndefinedBehaviorSanitizer" \
     suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMILTEA_SANITIZE=ON
-if [ -x "$root/scripts/fuzz.sh" ]; then
-    echo "== Fuzzing"
-    "$root/scripts/fuzz.sh" "${MILTEA_FUZZ_SECONDS:-60}"
-    passed=$((passed + 2))
-fi
-echo "== Summary: the suite, the suite under sanitizers and each fuzz target"
-echo "$passed passed, 0 failed"
+step "Fuzz targets (scripts/fuzz.sh)" "$root/scripts/fuzz.sh" "${MILTEA_FUZZ_SECONDS:-60}"

@@ -3,10 +3,10 @@
 #include <array>
 #include <exception>
 
-#include "DataErrorRecorder.h"
 #include "InputCheck.h"
 #include "Interruption.h"
 #include "platform/Exception.h"
+#include "platform/TextSplit.h"
 
 namespace {
 
@@ -34,18 +34,6 @@ const BatchOperation* FindOperation(std::string_view name) {
     return nullptr;
 }
 
-std::vector<std::string> SplitTabs(std::string_view line) {
-    std::vector<std::string> fields;
-    for (std::size_t at = 0;;) {
-        const std::size_t end = line.find('\t', at);
-        fields.emplace_back(line.substr(at, end - at));
-        if (end == std::string_view::npos) {
-            return fields;
-        }
-        at = end + 1;
-    }
-}
-
 Answer ErrorAnswer(std::string message) {
     Answer answer;
     answer.Error = std::move(message);
@@ -68,18 +56,47 @@ std::string ArgumentCountProblem(const BatchOperation& operation) {
            std::to_string(operation.ArgumentCount) + " argument(s), separated by tabs)";
 }
 
+// Reads one line without its line feed, keeping no more than limit + 1 of its bytes, so a line of
+// any length takes bounded memory. False at the end of the input.
+bool ReadLine(std::istream& in, std::string& line, std::size_t limit) {
+    line.clear();
+    const std::istream::sentry ready(in, true);
+    if (!ready) {
+        return false;
+    }
+    std::streambuf& buffer = *in.rdbuf();
+    for (int c = buffer.sbumpc();; c = buffer.sbumpc()) {
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+            return !line.empty();
+        }
+        if (c == '\n') {
+            return true;
+        }
+        if (line.size() <= limit) {
+            line += static_cast<char>(c);
+        }
+    }
+}
+
+std::string LineTooLong() {
+    return "行が長すぎます。1 行は " + std::to_string(BatchRunner::MaxLineBytes) +
+           " バイトまでです。(line longer than " + std::to_string(BatchRunner::MaxLineBytes) + " bytes)";
+}
+
 } // namespace
 
 void BatchRunner::Run(std::istream& in, ExitStatus& status) {
     std::string line;
-    for (std::size_t lineNumber = 1; !MustStop() && std::getline(in, line); ++lineNumber) {
+    // Room for the CR of a CR LF ending beyond the longest line.
+    for (std::size_t lineNumber = 1; !MustStop() && ReadLine(in, line, MaxLineBytes + 1); ++lineNumber) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
         if (line.empty()) {
             continue;
         }
-        Answer answer = AnswerLine(line);
+        Answer answer = line.size() > MaxLineBytes ? ErrorAnswer(LineTooLong()) : AnswerLine(line);
         answer.Line = lineNumber;
         if (!answer.Error.empty()) {
             messages_ << lineNumber << " 行目 (line " << lineNumber << "): " << answer.Error << std::endl;
@@ -92,7 +109,8 @@ void BatchRunner::Run(std::istream& in, ExitStatus& status) {
 }
 
 Answer BatchRunner::AnswerLine(std::string_view line) {
-    const std::vector<std::string> fields = SplitTabs(line);
+    const std::vector<std::string_view> pieces = SplitOn(line, "\t");
+    const std::vector<std::string> fields(pieces.begin(), pieces.end());
     if (std::string problem = FieldsProblem(fields); !problem.empty()) {
         return ErrorAnswer(std::move(problem));
     }
@@ -123,5 +141,5 @@ Answer BatchRunner::Ask(const std::vector<std::string>& fields) {
 }
 
 bool BatchRunner::MustStop() const {
-    return DataErrorRecorder::Happened() || Interruption::Signal() != 0 || !writer_.Good();
+    return session_.DataErrorHappened() || Interruption::Signal() != 0 || !writer_.Good();
 }

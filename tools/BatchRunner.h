@@ -14,11 +14,14 @@
 // Answers one operation per line of an input stream, in order, through the direct operations of
 // one session, so the data store's state carries over from line to line. A line is the operation's
 // name and its arguments separated by tabs; a CR before the line feed is dropped and an empty line
-// is skipped. A line that cannot be answered gets an answer with an error, a message and status 2,
-// and the batch goes on. After a data error, an interruption or a failed write it stops once the
-// current answer is written.
+// is skipped. A line longer than MaxLineBytes is refused unread. A line that cannot be answered gets an answer with an
+// error, a message and status 2, and the batch goes on. After a data error, an interruption or a failed write it stops
+// once the current answer is written.
 class BatchRunner {
 public:
+    // The longest line answered, without its line ending: 64 KiB.
+    static constexpr std::size_t MaxLineBytes = 65536;
+
     BatchRunner(LookupSession& session, AnswerWriter& writer, std::ostream& messages)
         : session_(session), writer_(writer), messages_(messages) {}
 

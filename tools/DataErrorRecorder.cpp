@@ -1,30 +1,13 @@
 #include "DataErrorRecorder.h"
 
 #include <iostream>
-#include <string>
 
-#include "platform/MessageHooks.h"
+#include "Version.h"
 
-namespace {
+std::string DataErrorRecorder::Title() const {
+    return Version::ProductName;
+}
 
-bool terminationRequested = false;
-
-void WriteErrorBox(WindowHandle, const std::string& textUtf8, const std::string& captionUtf8) {
+void DataErrorRecorder::ShowErrorBox(ReportOwner, const std::string& textUtf8, const std::string& captionUtf8) {
     std::cerr << captionUtf8 << '\n' << textUtf8 << std::endl;
 }
-
-} // namespace
-
-namespace DataErrorRecorder {
-
-void Install() {
-    MessageHooks::SetApplicationTitle("ミルテア");
-    MessageHooks::SetErrorBox(WriteErrorBox);
-    MessageHooks::SetTerminate([] { terminationRequested = true; });
-}
-
-bool Happened() noexcept {
-    return terminationRequested;
-}
-
-} // namespace DataErrorRecorder

@@ -5,34 +5,23 @@
 
 #include "Interruption.h"
 #include "platform/CodePage.h"
+#include "platform/TextSplit.h"
 
 namespace {
 
 // The items of a newline list: each item is followed by one "\n".
 std::vector<AnsiString> NewlineListItems(std::string_view list) {
-    std::vector<AnsiString> items;
-    for (std::size_t at = 0; at < list.size();) {
-        const std::size_t end = std::min(list.find('\n', at), list.size());
-        items.emplace_back(list.substr(at, end - at));
-        at = end + 1;
-    }
-    return items;
+    const std::vector<std::string_view> items = TerminatedItems(list, '\n');
+    return {items.begin(), items.end()};
 }
 
 // The items of a result joined by "\r\n", or none for the no-match marker.
 std::vector<AnsiString> JoinedItems(std::string_view joined) {
-    std::vector<AnsiString> items;
     if (joined == SearchProgram::NoMatch) {
-        return items;
+        return {};
     }
-    for (std::size_t at = 0;;) {
-        const std::size_t end = joined.find("\r\n", at);
-        items.emplace_back(joined.substr(at, end - at));
-        if (end == std::string_view::npos) {
-            return items;
-        }
-        at = end + 2;
-    }
+    const std::vector<std::string_view> items = SplitOn(joined, "\r\n");
+    return {items.begin(), items.end()};
 }
 
 Answer MakeAnswer(std::string operation, std::vector<std::pair<std::string, std::string>> arguments) {
@@ -64,7 +53,13 @@ AnsiString LongestPrefix(const std::vector<AnsiString>& names, std::string_view 
 
 } // namespace
 
-LookupSession::LookupSession(AnsiString appDir) : Searcher(NoWindow, std::move(appDir)) {
+LookupSession::LookupSession(AnsiString appDir) : Searcher(Recorder, std::move(appDir)) {
+    // A signal ends the split between two groups; the tool then ends as after any signal.
+    PrefectureNames = NewlineListItems(Searcher.SplitByPrefecture([] { return Interruption::Signal() != 0; }));
+}
+
+LookupSession::LookupSession(AnsiString appDir, DataLocation location)
+    : Searcher(Recorder, std::move(appDir), std::move(location)) {
     // A signal ends the split between two groups; the tool then ends as after any signal.
     PrefectureNames = NewlineListItems(Searcher.SplitByPrefecture([] { return Interruption::Signal() != 0; }));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Answer.h"
+#include "DataErrorRecorder.h"
 #include "datastore/SearchProgram.h"
 
 // The data store for one run of the tool: loads the list under the given folder, splits it by
@@ -15,6 +16,8 @@
 class LookupSession {
 public:
     explicit LookupSession(AnsiString appDir);
+    // The list and cache folder at the location.
+    LookupSession(AnsiString appDir, DataLocation location);
 
     Answer Prefectures() const;
     Answer Cities(const std::string& prefecture);
@@ -27,11 +30,15 @@ public:
     Answer DirectFind(const std::string& city, const std::string& place);
     Answer DirectCode(const std::string& code);
 
+    // True once the data store has reported a fatal data error.
+    bool DataErrorHappened() const noexcept { return Recorder.Happened(); }
+
 private:
     bool IsPrefecture(const AnsiString& prefecture) const;
     const std::vector<AnsiString>& CitiesOf(const AnsiString& prefecture);
     std::vector<std::string> CodeRecordColumns(const AnsiString& record);
 
+    DataErrorRecorder Recorder;
     SearchProgram Searcher;
     std::vector<AnsiString> PrefectureNames;
     std::map<AnsiString, std::vector<AnsiString>> CityCache;

@@ -10,12 +10,13 @@
 
 #include "AnswerWriter.h"
 #include "BatchRunner.h"
-#include "DataErrorRecorder.h"
+#include "ClosedOutput.h"
 #include "ExitStatus.h"
 #include "InputCheck.h"
 #include "Interruption.h"
 #include "LookupSession.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -37,14 +38,19 @@ const char* const Description =
 
 const char* const Footer =
     "データ: <フォルダ>/data/JIGYOSYO.CSV（フォルダは --dir、既定は実行ファイルのフォルダ）。作業用の\n"
-    "  <フォルダ>/data/prefectures は起動時に作られ、終了時に削除されます。\n"
+    "  <フォルダ>/data/prefectures は起動時に作られ、終了時に削除されます。data に書き込めないときは作業用\n"
+    "  フォルダが ~/.cache/miltea/prefectures になり、--dir がなければ ~/.local/share/miltea/JIGYOSYO.CSV\n"
+    "  があればそれを読みます。\n"
     "  Data: <folder>/data/JIGYOSYO.CSV (folder from --dir, by default the executable's folder). The cache\n"
-    "  folder <folder>/data/prefectures is made at start and removed at the end.\n"
+    "  folder <folder>/data/prefectures is made at start and removed at the end. Where data cannot be\n"
+    "  written, the cache folder is ~/.cache/miltea/prefectures and, without --dir, the list is\n"
+    "  ~/.local/share/miltea/JIGYOSYO.CSV when it exists.\n"
     "batch: 標準入力の 1 行に 1 操作、項目はタブ区切り / one operation per line of standard input, tab-separated:\n"
     "  cities<TAB>都道府県   places<TAB>市区町村   find<TAB>市区町村<TAB>事業所   code<TAB>郵便番号\n"
     "  テキスト出力は 1 行に 1 回答（結果はタブ区切り）/ text output is one line per answer, items tab-separated.\n"
     "終了ステータス / exit status: 0 すべて見つかった / all found; 1 見つからないものがあった / something not\n"
-    "  found; 2 データのエラーか不正な入力 / a data error or invalid input; 128+N シグナル N で中断 / signal N.\n";
+    "  found; 2 データのエラーか不正な入力 / a data error or invalid input; 128+N シグナル N で中断 / signal N\n"
+    "  (141: 出力先のパイプが閉じられた / the output pipe was closed).\n";
 
 void AddSubcommands(CLI::App& app, ToolRequest& request) {
     const auto select = [&request](const char* name) { return [&request, name] { request.Command = name; }; };
@@ -91,6 +97,13 @@ void DescribeTool(CLI::App& app, ToolRequest& request) {
     }
 }
 
+std::string UnknownSubcommand(const std::string& name) {
+    return "不明なサブコマンド「" + name +
+           "」です。prefectures, cities, places, find, code, batch のどれかを使ってください。"
+           "(unknown subcommand \"" +
+           name + "\": use prefectures, cities, places, find, code or batch; see --help)";
+}
+
 // The first problem among the texts the request hands to the data store, or the empty text.
 std::string RequestProblem(const ToolRequest& request) {
     if (request.DirGiven && request.Dir.empty()) {
@@ -112,6 +125,12 @@ std::string RequestProblem(const ToolRequest& request) {
 
 std::string AppDir(const ToolRequest& request) {
     return request.DirGiven ? request.Dir : SearchProgram::DefaultAppDir();
+}
+
+// A folder named with --dir always gives its own list; the program's folder may give the user's.
+DataLocation Location(const ToolRequest& request) {
+    return request.DirGiven ? DataLocation::ForNamedFolder(request.Dir)
+                            : DataLocation::ForProgramFolder(FileSystem::ExecutableDir());
 }
 
 Answer AskOnce(LookupSession& session, const ToolRequest& request) {
@@ -152,21 +171,26 @@ void RunCommand(LookupSession& session, const ToolRequest& request, ExitStatus& 
 // every way out, an escaping exception included.
 int RunWithSession(const ToolRequest& request) {
     ExitStatus status;
+    bool dataError = false;
     {
-        LookupSession session(AppDir(request));
-        if (!DataErrorRecorder::Happened() && Interruption::Signal() == 0) {
+        LookupSession session(AppDir(request), Location(request));
+        if (!session.DataErrorHappened() && Interruption::Signal() == 0) {
             RunCommand(session, request, status);
         }
+        dataError = session.DataErrorHappened();
     }
     if (Interruption::Signal() != 0) {
         std::cerr << "中断しました。(interrupted)" << std::endl;
         return Interruption::ExitCode();
     }
+    if (!std::cout.good() && ClosedOutput::ReaderGone()) {
+        return ClosedOutput::ExitCode();
+    }
     if (!std::cout.good()) {
         std::cerr << "標準出力に書き込めません。(cannot write to standard output)" << std::endl;
         status.Note(ExitStatus::Failed);
     }
-    if (DataErrorRecorder::Happened()) {
+    if (dataError) {
         status.Note(ExitStatus::Failed);
     }
     return status.Code();
@@ -191,13 +215,16 @@ int Run(const ToolRequest& request) {
 
 int main(int argc, char** argv) {
     Interruption::Install();
-    DataErrorRecorder::Install();
     ToolRequest request;
     CLI::App app(Description, "miltea-lookup");
     DescribeTool(app, request);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
+        if (app.get_subcommands().empty() && !app.remaining().empty() && !app.remaining().front().starts_with('-')) {
+            std::cerr << UnknownSubcommand(app.remaining().front()) << std::endl;
+            return ExitStatus::Failed;
+        }
         if (app.exit(error) == 0) {
             return 0;
         }

@@ -5,9 +5,9 @@
 
 #include <QApplication>
 
-#include "app/Application.h"
-#include "app/TerminationSignals.h"
-#include "platform/Exception.h"
+#include "shell/Application.h"
+#include "shell/HandlerGuard.h"
+#include "shell/TerminationSignals.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -27,16 +27,11 @@ void StartAndRun(const AnsiString& appDir) {
 
 int RunGuarded(const std::function<void()>& body) noexcept {
     try {
-        try {
-            body();
-        } catch (const Exception&) {
-            throw;
-        } catch (...) {
-            throw Exception("");
-        }
-    } catch (const Exception& error) {
+        body();
+    } catch (...) {
+        // Without an application object there is nothing to show a box with.
         if (QCoreApplication::instance()) {
-            Application::ShowException(error);
+            ShowCurrentFailure();
         }
     }
     return 0;

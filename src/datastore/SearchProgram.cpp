@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "app/FatalDataErrorReport.h"
 #include "datastore/CacheFolderLock.h"
+#include "datastore/FatalDataErrorReport.h"
 #include "datastore/PrefectureFileCache.h"
 #include "datastore/PrefectureFileName.h"
 #include "datastore/PrefectureGroups.h"
@@ -48,14 +48,17 @@ std::string SearchProgram::DefaultAppDir() {
     return FileSystem::ExecutableDir();
 }
 
-SearchProgram::SearchProgram(WindowHandle ownerWindow, std::string appDir)
-    : OwnerWindow(ownerWindow), AppDir(WithoutTrailingDelimiter(std::move(appDir))),
+SearchProgram::SearchProgram(DataErrorPresenter& presenter, std::string appDir)
+    : SearchProgram(presenter, appDir, DataLocation::ForProgramFolder(WithoutTrailingDelimiter(appDir))) {}
+
+SearchProgram::SearchProgram(DataErrorPresenter& presenter, std::string appDir, DataLocation location)
+    : Presenter(presenter), AppDir(WithoutTrailingDelimiter(std::move(appDir))), Location(std::move(location)),
       SourceLines(std::make_unique<StringList>()), WorkLines(std::make_shared<const RecordLines>()),
       PrefectureIndex(std::make_unique<StringList>()), PrefectureFiles(std::make_unique<PrefectureFileCache>()) {
     try {
-        SourceLines->LoadFromFile(AppDir + "/data/JIGYOSYO.CSV");
+        SourceLines->LoadFromFile(Location.ListPath);
     } catch (const Exception& error) {
-        FatalDataErrorReport(error, NoWindow);
+        FatalDataErrorReport(error, Presenter, ReportOwner::None);
     }
 }
 
@@ -67,7 +70,7 @@ SearchProgram::~SearchProgram() {
 }
 
 std::string SearchProgram::CacheFolderPath() const {
-    return AppDir + "/data/prefectures";
+    return Location.CacheFolder;
 }
 
 std::string SearchProgram::PrefectureFilePath(const AnsiString& prefecture) const {
@@ -88,24 +91,30 @@ const std::string& SearchProgram::FileNameOf(const AnsiString& prefecture) const
 
 void SearchProgram::LoadPrefectureFile(const AnsiString& prefecture) {
     if (!CacheLock) {
-        throw EFOpenError::ForFile(PrefectureFilePath(prefecture), CacheFolderError);
+        throw FileSystem::OpenError(PrefectureFilePath(prefecture), CacheFolderError);
     }
     WorkLines = PrefectureFiles->Load(CacheLock->Descriptor(), FileNameOf(prefecture), PrefectureFilePath(prefecture));
 }
 
 void SearchProgram::SavePrefectureFile(const AnsiString& prefecture, std::string_view bytes) {
     if (!CacheLock) {
-        throw EFCreateError::ForFile(PrefectureFilePath(prefecture), CacheFolderError);
+        throw FileSystem::CreateError(PrefectureFilePath(prefecture), CacheFolderError);
     }
     FileSystem::WriteFileAtomicAt(CacheLock->Descriptor(), FileNameOf(prefecture), bytes,
                                   PrefectureFilePath(prefecture));
 }
 
 AnsiString SearchProgram::SplitByPrefecture(const std::function<bool()>& shouldStop) {
+    // The folders that lead to the cache folder are made first; one that cannot be made is
+    // reported at the first file with its own cause.
+    const int folderError = Location.CreateCacheFolder();
     if (!CacheLock) {
         // A symbolic link in the folder's place is never followed: the folder counts as one
         // that cannot be created, and every file in it as one that cannot be created.
         CacheLock = CacheFolderLock::Acquire(CacheFolderPath(), CacheFolderError);
+        if (!CacheLock && folderError != 0) {
+            CacheFolderError = folderError;
+        }
     }
     PrefectureGroups groups;
     // The prefectures that stay named and indexed: all, unless a file could not be written.
@@ -125,7 +134,7 @@ AnsiString SearchProgram::SplitByPrefecture(const std::function<bool()>& shouldS
             SaveClosedGroups(groups, kept);
         }
     } catch (const Exception& error) {
-        FatalDataErrorReport(error, NoWindow);
+        FatalDataErrorReport(error, Presenter, ReportOwner::None);
     }
     StringList lastGroup;
     lastGroup.SetText(groups.LastGroupLines());
@@ -190,7 +199,7 @@ AnsiString SearchProgram::GetCities(AnsiString prefecture) {
     try {
         LoadPrefectureFile(prefecture);
     } catch (const Exception& error) {
-        FatalDataErrorReport(error, OwnerWindow);
+        FatalDataErrorReport(error, Presenter, ReportOwner::Window);
     }
     const RecordLines& lines = *WorkLines;
     CommaText::Fields fields;
@@ -316,7 +325,7 @@ AnsiString SearchProgram::SearchByPostalCode(AnsiString code) {
             }
         }
     } catch (const Exception& error) {
-        FatalDataErrorReport(error, OwnerWindow);
+        FatalDataErrorReport(error, Presenter, ReportOwner::Window);
     }
     return result.empty() ? NoMatch : result;
 }

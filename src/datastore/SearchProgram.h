@@ -7,23 +7,29 @@
 #include <string>
 #include <unordered_map>
 
+#include "datastore/DataLocation.h"
 #include "datastore/RecordLines.h"
 #include "platform/AnsiString.h"
-#include "platform/MessageHooks.h"
 #include "platform/StringList.h"
 
 class CacheFolderLock;
+class DataErrorPresenter;
 class PrefectureFileCache;
 class PrefectureGroups;
 
-// The postal data store: loads JIGYOSYO.CSV, writes one cache file per prefecture under
-// data/prefectures, keeps an index of each prefecture's lowest and highest code, and answers
-// the lookups. All arguments and results are byte strings in code page 932; the program's folder
-// and the paths built on it are the file system's own names.
+// The postal data store: loads JIGYOSYO.CSV, writes one cache file per prefecture into its cache
+// folder (data/prefectures, or the user's own, see DataLocation), keeps an index of each
+// prefecture's lowest and highest code, and answers the lookups. All arguments and results are
+// byte strings in code page 932; the program's folder and the paths built on it are the file
+// system's own names.
 class SearchProgram {
 public:
-    // Loads <appDir>/data/JIGYOSYO.CSV. A failure is shown with the fatal data error report.
-    explicit SearchProgram(WindowHandle ownerWindow, std::string appDir = DefaultAppDir());
+    // Loads the list of the program folder appDir, found as DataLocation::ForProgramFolder finds
+    // it. A failure is shown with the fatal data error report, through the presenter, which must
+    // outlive the data store.
+    explicit SearchProgram(DataErrorPresenter& presenter, std::string appDir = DefaultAppDir());
+    // Loads the list at the location and keeps the cache in its cache folder.
+    SearchProgram(DataErrorPresenter& presenter, std::string appDir, DataLocation location);
     ~SearchProgram();
     SearchProgram(const SearchProgram&) = delete;
     SearchProgram& operator=(const SearchProgram&) = delete;
@@ -70,9 +76,10 @@ private:
     // The prefecture's file name, made once per name.
     const std::string& FileNameOf(const AnsiString& prefecture) const;
 
-    WindowHandle OwnerWindow;
+    DataErrorPresenter& Presenter;
     // The program's folder as the file system names it; never converted, so any folder works.
     std::string AppDir;
+    DataLocation Location;
     std::unique_ptr<StringList> SourceLines;
     // Shared with the file cache, which keeps the prefecture files read.
     std::shared_ptr<const RecordLines> WorkLines;

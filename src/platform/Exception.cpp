@@ -3,18 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/FileSystem.h"
-
-namespace {
-
-// The path as the file system names it, made absolute: a folder name that code page 932 cannot
-// carry is shown as it is.
-std::string FullPathText(const std::string& path) {
-    return FileSystem::FullPath(path);
-}
-
-} // namespace
-
 std::string SystemErrorText(int error) {
     switch (error) {
     case ENOENT:
@@ -42,12 +30,12 @@ std::string SystemErrorText(int error) {
     }
 }
 
-EFOpenError EFOpenError::ForFile(const std::string& path, int error) {
-    return EFOpenError("ファイル " + FullPathText(path) + " は開けません。 " + SystemErrorText(error) + " ");
+EFOpenError EFOpenError::ForFile(const std::string& fullPathUtf8, int error) {
+    return EFOpenError("ファイル " + fullPathUtf8 + " は開けません。 " + SystemErrorText(error) + " ");
 }
 
-EFCreateError EFCreateError::ForFile(const std::string& path, int error) {
-    return EFCreateError("ファイル \"" + FullPathText(path) + "\" を作成できません。" + SystemErrorText(error));
+EFCreateError EFCreateError::ForFile(const std::string& fullPathUtf8, int error) {
+    return EFCreateError("ファイル \"" + fullPathUtf8 + "\" を作成できません。" + SystemErrorText(error));
 }
 
 EStringListError EStringListError::IndexOutOfBounds(long long index, long long count) {

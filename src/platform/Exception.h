@@ -3,9 +3,8 @@
 #include <exception>
 #include <string>
 
-#include "AnsiString.h"
-
-// The exception family of the platform. Messages are UTF-8 text for the person reading them.
+// The exception family of the platform. Messages are UTF-8 text for the person reading them. The
+// family depends on nothing else of the program, so every layer can throw and catch it.
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
@@ -24,9 +23,8 @@ public:
     using Exception::Exception;
     const char* ClassName() const noexcept override { return "EFOpenError"; }
 
-    // "ファイル <full path> は開けません。 <system text> " for the given errno value; the path
-    // as the file system names it.
-    static EFOpenError ForFile(const std::string& path, int error);
+    // "ファイル <full path> は開けません。 <system text> " for the given errno value.
+    static EFOpenError ForFile(const std::string& fullPathUtf8, int error);
 };
 
 // A file could not be created or written.
@@ -36,7 +34,7 @@ public:
     const char* ClassName() const noexcept override { return "EFCreateError"; }
 
     // "ファイル "<full path>" を作成できません。<system text>" for the given errno value.
-    static EFCreateError ForFile(const std::string& path, int error);
+    static EFCreateError ForFile(const std::string& fullPathUtf8, int error);
 };
 
 // A line list was read at an index outside its items.

@@ -146,7 +146,7 @@ std::string ReadOpened(int fd, const struct stat& status, const std::string& sho
             if (errno == EINTR) {
                 continue;
             }
-            throw EFOpenError::ForFile(shownPath, errno);
+            throw OpenError(shownPath, errno);
         }
         if (got == 0) {
             break;
@@ -205,6 +205,14 @@ std::string FullPath(const std::string& path) {
     return base + path;
 }
 
+EFOpenError OpenError(const std::string& path, int error) {
+    return EFOpenError::ForFile(FullPath(path), error);
+}
+
+EFCreateError CreateError(const std::string& path, int error) {
+    return EFCreateError::ForFile(FullPath(path), error);
+}
+
 std::string ExecutableDir() {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -231,17 +239,17 @@ bool ReadFileAtIfChanged(int folder, const std::string& name, const std::string&
     // Opened without blocking: a FIFO in the file's place must not keep the program waiting.
     const FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.Get() < 0) {
-        throw EFOpenError::ForFile(shownPath, errno);
+        throw OpenError(shownPath, errno);
     }
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0) {
-        throw EFOpenError::ForFile(shownPath, errno);
+        throw OpenError(shownPath, errno);
     }
     if (S_ISDIR(status.st_mode)) {
-        throw EFOpenError::ForFile(shownPath, EISDIR);
+        throw OpenError(shownPath, EISDIR);
     }
     if (!S_ISREG(status.st_mode)) {
-        throw EFOpenError::ForFile(shownPath, ENXIO);
+        throw OpenError(shownPath, ENXIO);
     }
     const FileStamp current = StampOf(status);
     if (stamp.Settled && stamp.SameFile(current)) {
@@ -259,7 +267,7 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
     const std::string folder = target.has_parent_path() ? target.parent_path().native() : std::string(".");
     const FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (opened.Get() < 0) {
-        throw EFCreateError::ForFile(path, errno);
+        throw CreateError(path, errno);
     }
     WriteFileAtomicAt(opened.Get(), target.filename().native(), bytes, path);
 }
@@ -269,13 +277,13 @@ void WriteFileAtomicAt(int folder, const std::string& name, std::string_view byt
     FileDescriptor file(CreateTemporary(folder, name, temporary));
     if (file.Get() < 0) {
         // Reported against the file that was asked for, not the temporary name.
-        throw EFCreateError::ForFile(shownPath, errno);
+        throw CreateError(shownPath, errno);
     }
     const bool written = WriteAll(file.Get(), bytes) && file.Close();
     if (!written || ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
         const int error = errno;
         ::unlinkat(folder, temporary.c_str(), 0);
-        throw EFCreateError::ForFile(shownPath, error);
+        throw CreateError(shownPath, error);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "AnsiString.h"
+#include "Exception.h"
 
 // File access by the file system's own paths (bytes as the file system names its files, UTF-8
 // on the systems the program is meant for), so any folder a user can create works. Text that
@@ -21,6 +22,11 @@ std::string NativePath(const AnsiString& ansiPath);
 AnsiString AnsiPath(std::string_view nativePath);
 // The path made absolute against the current directory, for messages.
 std::string FullPath(const std::string& path);
+
+// The errors for a file that cannot be opened or created, naming its full path: the one place
+// that makes the path shown in these messages.
+EFOpenError OpenError(const std::string& path, int error);
+EFCreateError CreateError(const std::string& path, int error);
 
 // The folder of the running executable, without trailing separator (the root keeps its own).
 std::string ExecutableDir();

@@ -1,13 +1,13 @@
 #include "ui/DownloadLink.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <QString>
 #include <QUrl>
 
-#include "app/Dialogs.h"
 #include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "platform/FileSystem.h"
+#include "platform/TextSplit.h"
+#include "shell/Dialogs.h"
 
 namespace {
 
@@ -32,16 +32,11 @@ bool OpenTarget(const std::optional<std::string>& ansiTarget) {
 }
 
 std::optional<std::string> ReadFileText(const std::string& utf8Path) {
-    std::ifstream file(utf8Path, std::ios::binary);
-    if (!file) {
+    try {
+        return FileSystem::ReadFile(utf8Path);
+    } catch (const Exception&) {
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        return std::nullopt;
-    }
-    return std::move(text).str();
 }
 
 std::optional<std::string> ReadDownloadTarget() {
@@ -53,11 +48,11 @@ std::optional<std::string> ReadDownloadTarget() {
 
 std::vector<std::string> NonEmptyLines(std::string_view text) {
     std::vector<std::string> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (end != std::string_view::npos && line.ends_with('\r')) {
+    const std::vector<std::string_view> pieces = SplitOn(text, "\n");
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        std::string_view line = pieces[i];
+        // A line ends at LF or CR LF; a CR with no LF after it is part of the text.
+        if (i + 1 < pieces.size() && line.ends_with('\r')) {
             line.remove_suffix(1);
         }
         if (!line.empty()) {

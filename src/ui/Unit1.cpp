@@ -8,14 +8,18 @@
 #include <QMimeData>
 #include <QScreen>
 
-#include "app/Dialogs.h"
-#include "app/HandlerGuard.h"
-#include "app/TerminationSignals.h"
 #include "datastore/SearchProgram.h"
-#include "platform/CodePage.h"
 #include "platform/StringList.h"
+#include "shell/DataErrorBox.h"
+#include "shell/Dialogs.h"
+#include "shell/HandlerGuard.h"
+#include "shell/TerminationSignals.h"
+#include "ui/AccessibleControls.h"
+#include "ui/AnsiText.h"
 #include "ui/DownloadLink.h"
+#include "ui/ProgramIcon.h"
 #include "ui/Unit2.h"
+#include "ui/WideOpenList.h"
 #include "ui_Unit1.h"
 
 #include "images/About.xpm"
@@ -24,14 +28,6 @@
 namespace {
 
 const QString NoneItem = QStringLiteral("（なし）");
-
-QString FromAnsi(std::string_view ansi) {
-    return QString::fromStdString(CodePage::AnsiToUtf8(ansi));
-}
-
-AnsiString ToAnsi(const QString& text) {
-    return CodePage::Utf8ToAnsi(text.toStdString());
-}
 
 // Fills a drop-down list with "（なし）" and the items of a newline list, and selects item 0. Each
 // item keeps the exact bytes it came from, because code page 932 has characters with two codes
@@ -63,15 +59,18 @@ bool IsSevenAsciiDigits(const QString& text) {
 } // namespace
 
 TForm1::TForm1(AnsiString appDir, QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
+    // Before the controls exist: Qt keeps the accessibility interface it makes for a control first.
+    InstallAccessibleControls();
     ui->setupUi(this);
     SetUpImages();
     SetUpPopupMenus();
     SetUpWindow();
     SetUpInput();
+    SetUpAccessibility();
     BindEvents();
     LastPrefectureIndex = 0;
     LastCityIndex = 0;
-    Searcher = std::make_unique<SearchProgram>(static_cast<WindowHandle>(winId()), std::move(appDir));
+    Searcher = std::make_unique<SearchProgram>(ErrorPresenter, std::move(appDir));
     FillItems(ui->ComboBox1, Searcher->SplitByPrefecture(&TerminationSignalPending));
 }
 
@@ -101,14 +100,8 @@ void TForm1::SetUpPopupMenus() {
 
 // Fixed size with a client area of 696 x 466 below the menu bar, no maximise box, centred on the
 // desktop; every control takes the window's font.
-// The program icon is compiled into this static library, whose resources must be registered by name.
-static void LoadProgramIcon() {
-    Q_INIT_RESOURCE(About);
-}
-
 void TForm1::SetUpWindow() {
-    LoadProgramIcon();
-    setWindowIcon(QIcon(QStringLiteral(":/about/images/ProgramIcon.png")));
+    setWindowIcon(ProgramIcon());
     setFont(Application::WindowFont());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -127,17 +120,43 @@ void TForm1::SetUpWindow() {
 }
 
 // The input method stays off where only digits or list items are entered; the result can be
-// selected with the keyboard too; the key filter sees the drop-down lists and the edit boxes.
+// selected with the keyboard too; the key filter sees the radio buttons, the drop-down lists and the
+// edit boxes.
 void TForm1::SetUpInput() {
     for (QWidget* widget : std::initializer_list<QWidget*>{ui->Edit1, ui->ComboBox1, ui->ComboBox2, ui->ComboBox3}) {
         widget->setAttribute(Qt::WA_InputMethodEnabled, false);
     }
     ui->Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{ui->ComboBox1, ui->ComboBox2, ui->ComboBox3, ui->Edit1, ui->Memo1}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{ui->RadioButton1, ui->RadioButton2, ui->ComboBox1,
+                                                           ui->ComboBox2, ui->ComboBox3, ui->Edit1, ui->Memo1}) {
         widget->installEventFilter(this);
     }
     UpdateRadioTabStops();
+    // A place entry may be far wider than the list box: the open list shows it whole, and so does the
+    // tool tip of the box once it is chosen.
+    new WideOpenList(ui->ComboBox3);
+    connect(ui->ComboBox3, &QComboBox::currentIndexChanged, this,
+            [this](int index) { ui->ComboBox3->setToolTip(index > 0 ? ui->ComboBox3->itemText(index) : QString()); });
+}
+
+// Screen readers hear each input by its label's caption without the colon, the code box with the
+// hint beside it as its description, and each tool button by its hint.
+void TForm1::SetUpAccessibility() {
+    const std::pair<QLabel*, QWidget*> labelled[] = {{ui->Label1, ui->ComboBox1},
+                                                     {ui->Label2, ui->ComboBox2},
+                                                     {ui->Label3, ui->ComboBox3},
+                                                     {ui->Label4, ui->Edit1},
+                                                     {ui->Label6, ui->Memo1}};
+    for (const auto& [label, control] : labelled) {
+        label->setBuddy(control);
+        QString name = label->text();
+        name.chop(name.endsWith(u'：') ? 1 : 0);
+        control->setAccessibleName(name);
+    }
+    ui->Edit1->setAccessibleDescription(ui->Label5->text());
+    for (QToolButton* button : {ui->ToolButton1, ui->ToolButton2}) {
+        button->setAccessibleName(button->toolTip());
+    }
 }
 
 template <typename Sender, typename Signal>
@@ -191,8 +210,9 @@ void TForm1::UpdateRadioTabStops() {
     }
 }
 
-// Backspace in a drop-down list raises its change event with the selection unchanged. In the edit
-// boxes the menu's shortcuts (Ctrl+A, Ctrl+E) go to the menu, not to the box.
+// Backspace in a drop-down list raises its change event with the selection unchanged; an arrow key
+// on a radio button may switch the search; the wheel changes a list only while it has the focus.
+// In the edit boxes the menu's shortcuts (Ctrl+A, Ctrl+E) go to the menu, not to the box.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride && (watched == ui->Edit1 || watched == ui->Memo1)) {
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
@@ -205,8 +225,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier) {
             return RaiseChange(watched);
         }
+        return SwitchSearchByKey(watched, key->key());
+    } else if (event->type() == QEvent::Wheel && IsDropDownList(watched) &&
+               !static_cast<QWidget*>(watched)->hasFocus()) {
+        // Pointing at a list must not change it: the wheel goes on to what lies behind the list.
+        event->ignore();
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::IsDropDownList(const QObject* object) const {
+    return object == ui->ComboBox1 || object == ui->ComboBox2 || object == ui->ComboBox3;
 }
 
 // Runs the change handler of the drop-down list; false when the object is none of them.
@@ -220,6 +250,23 @@ bool TForm1::RaiseChange(QObject* comboBox) {
     } else {
         return false;
     }
+    return true;
+}
+
+// Down on the checked RadioButton1 or Up on the checked RadioButton2 checks the other one. Its click
+// handler gives the focus to the first control of the chosen search, which must keep it: Qt's own
+// arrow-key step would move the focus onto the radio button after the handler has run.
+bool TForm1::SwitchSearchByKey(QObject* watched, int key) {
+    QRadioButton* next = nullptr;
+    if (watched == ui->RadioButton1 && key == Qt::Key_Down) {
+        next = ui->RadioButton2;
+    } else if (watched == ui->RadioButton2 && key == Qt::Key_Up) {
+        next = ui->RadioButton1;
+    }
+    if (!next || !static_cast<QRadioButton*>(watched)->isChecked()) {
+        return false;
+    }
+    next->click();
     return true;
 }
 
@@ -332,6 +379,8 @@ void TForm1::Button1Click() {
     ui->Memo1->setEnabled(true);
     ShowResult(result);
     ui->Button2->setEnabled(true);
+    // Button1 has just disabled itself; the result and the copy button after it are what come next.
+    ui->Memo1->setFocus();
 }
 
 // Copies the whole result, not only a selection.

@@ -6,8 +6,9 @@
 #include <QIcon>
 #include <QMainWindow>
 
-#include "app/Application.h"
 #include "platform/AnsiString.h"
+#include "shell/Application.h"
+#include "shell/DataErrorBox.h"
 
 class QComboBox;
 class QMenu;
@@ -53,12 +54,15 @@ private:
     void EditPaste1Execute();
     void UpdateEditActions();
     void UpdateRadioTabStops();
+    bool IsDropDownList(const QObject* object) const;
     bool RaiseChange(QObject* comboBox);
+    bool SwitchSearchByKey(QObject* watched, int key);
 
     void SetUpImages();
     void SetUpPopupMenus();
     void SetUpWindow();
     void SetUpInput();
+    void SetUpAccessibility();
     void BindEvents();
     template <typename Sender, typename Signal> void Bind(Sender* sender, Signal signal, void (TForm1::*handler)());
 
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     int LastPrefectureIndex = 0;
     int LastCityIndex = 0;
+    DataErrorBox ErrorPresenter{this};
     std::unique_ptr<SearchProgram> Searcher;
 
     std::array<QIcon, 2> ImageList1;

@@ -1,9 +1,8 @@
 #include "ui/Unit2.h"
 
-#include <QIcon>
-
-#include "platform/CodePage.h"
+#include "ui/AnsiText.h"
 #include "ui/DownloadLink.h"
+#include "ui/ProgramIcon.h"
 #include "ui_Unit2.h"
 
 namespace {
@@ -11,19 +10,9 @@ namespace {
 // Read relative to the current directory, like the download link file.
 constexpr const char* AboutDataFile = "data/about.dat";
 
-QString FromAnsi(const std::string& ansi) {
-    return QString::fromStdString(CodePage::AnsiToUtf8(ansi));
-}
-
 } // namespace
 
-// The pictures are compiled into a static library, whose resources must be registered by name.
-static void LoadAboutResources() {
-    Q_INIT_RESOURCE(About);
-}
-
 TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TAboutBox>()) {
-    LoadAboutResources();
     ui->setupUi(this);
     connect(ui->OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
     ShowProgramIcon();
@@ -39,8 +28,7 @@ void TAboutBox::OKButtonClick() {
 
 // The form holds the 32 × 32 picture; the icon also carries a 64 × 64 one for high-density screens.
 void TAboutBox::ShowProgramIcon() {
-    const QIcon icon(QStringLiteral(":/about/images/ProgramIcon.png"));
-    ui->ProgramIcon->setPixmap(icon.pixmap(ui->ProgramIcon->size(), devicePixelRatio()));
+    ui->ProgramIcon->setPixmap(ProgramIcon().pixmap(ui->ProgramIcon->size(), devicePixelRatio()));
 }
 
 void TAboutBox::ShowAboutTexts() {

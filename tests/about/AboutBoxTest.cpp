@@ -9,8 +9,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "CurrentFolder.h"
-#include "platform/CodePage.h"
+#include "Version.h"
+#include "support/FileBytes.h"
+#include "support/NamedCase.h"
+#include "support/TempFolder.h"
 #include "ui/DownloadLink.h"
 #include "ui/Unit2.h"
 
@@ -24,23 +26,19 @@ QString LabelText(const TAboutBox& box, const char* name) {
     return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(name));
 }
 
-struct AboutCase {
-    const char* Name;
+struct AboutCase : NamedCase {
     const char* FileText; // UTF-8, written as code page 932; nullptr for no file
     QString Version;
     QString Comments;
 };
 
-void PrintTo(const AboutCase& testCase, std::ostream* out) {
-    *out << testCase.Name;
-}
-
 class AboutTextsTest : public testing::TestWithParam<AboutCase> {};
 
 TEST_P(AboutTextsTest, ComeFromTheFirstTwoNonEmptyLinesOfAboutDat) {
-    CurrentFolder folder;
+    TempFolder folder;
+    folder.MakeCurrent();
     if (GetParam().FileText) {
-        folder.WriteAnsi("data/about.dat", GetParam().FileText);
+        WriteAnsi(folder.Path() / "data/about.dat", GetParam().FileText);
     }
     const TAboutBox box;
     EXPECT_EQ(LabelText(box, "Version"), GetParam().Version);
@@ -56,19 +54,21 @@ INSTANTIATE_TEST_SUITE_P(
                               "見本データ（2026年12月）"},
                     AboutCase{"BlankLineCounts", "Version 5.0.0\n \n見本データ\n", "Version 5.0.0", " "},
                     AboutCase{"ThreeOrMoreLines", "版 5\nデータ\n三行目\n四行目\n", "版 5", "データ"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST(AboutBoxTest, ReadsAboutDatOnlyWhenCreated) {
-    CurrentFolder folder;
-    folder.WriteAnsi("data/about.dat", "Version 5.0.0\nデータ\n");
+    TempFolder folder;
+    folder.MakeCurrent();
+    WriteAnsi(folder.Path() / "data/about.dat", "Version 5.0.0\nデータ\n");
     const TAboutBox box;
-    folder.WriteAnsi("data/about.dat", "Version 6\n別のデータ\n");
+    WriteAnsi(folder.Path() / "data/about.dat", "Version 6\n別のデータ\n");
     EXPECT_EQ(LabelText(box, "Version"), "Version 5.0.0");
     EXPECT_EQ(LabelText(box, "Comments"), "データ");
 }
 
 TEST(AboutBoxTest, ShowsTitleIconCopyrightAndCloseButton) {
-    CurrentFolder folder;
+    TempFolder folder;
+    folder.MakeCurrent();
     const TAboutBox box;
     EXPECT_EQ(box.windowTitle(), QStringLiteral("本アプリケーションについて"));
     EXPECT_EQ(box.size(), QSize(314, 248));
@@ -92,7 +92,8 @@ int ExecAndPress(TAboutBox& box, Qt::Key key) {
 }
 
 TEST(AboutBoxTest, EnterPressesCloseAndTheBoxCanBeShownAgain) {
-    CurrentFolder folder;
+    TempFolder folder;
+    folder.MakeCurrent();
     TAboutBox box;
     EXPECT_EQ(ExecAndPress(box, Qt::Key_Return), QDialog::Accepted);
     EXPECT_FALSE(box.isVisible());
@@ -103,10 +104,11 @@ TEST(AboutBoxTest, EnterPressesCloseAndTheBoxCanBeShownAgain) {
 TEST(AboutBoxTest, ShippedAboutDatNamesThisVersionAndTheData) {
     std::ifstream shipped(MILTEA_SHIPPED_ABOUT_FILE, std::ios::binary);
     ASSERT_TRUE(shipped) << MILTEA_SHIPPED_ABOUT_FILE;
-    CurrentFolder folder;
-    folder.WriteBytes("data/about.dat", std::string(std::istreambuf_iterator<char>(shipped), {}));
+    TempFolder folder;
+    folder.MakeCurrent();
+    WriteBytes(folder.Path() / "data/about.dat", std::string(std::istreambuf_iterator<char>(shipped), {}));
     const TAboutBox box;
-    EXPECT_EQ(LabelText(box, "Version"), QStringLiteral("Version " MILTEA_PRODUCT_VERSION));
+    EXPECT_EQ(LabelText(box, "Version"), QStringLiteral("Version ") + QString::fromUtf8(Version::ProductVersion));
     EXPECT_NE(LabelText(box, "Comments"), UnknownData);
 }
 

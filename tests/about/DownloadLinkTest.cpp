@@ -8,23 +8,20 @@
 
 #include <QWidget>
 
-#include "CurrentFolder.h"
-#include "RecordingDialogs.h"
+#include "support/DialogRecorder.h"
+#include "support/FileBytes.h"
+#include "support/NamedCase.h"
+#include "support/TempFolder.h"
 #include "ui/DownloadLink.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-struct LinesCase {
-    const char* Name;
+struct LinesCase : NamedCase {
     std::string Text;
     Lines Expected;
 };
-
-void PrintTo(const LinesCase& testCase, std::ostream* out) {
-    *out << testCase.Name;
-}
 
 class NonEmptyLinesTest : public testing::TestWithParam<LinesCase> {};
 
@@ -43,17 +40,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, NonEmptyLinesTest,
                                          LinesCase{"BlankLinesKept", "a\n \n\t\r\n  b  \n", {"a", " ", "\t", "  b  "}},
                                          LinesCase{"OnlyCrBeforeLfDropped", "a\rb\r\r\n", {"a\rb\r"}},
                                          LinesCase{"AnyLength", LongLine + "\r\n" + LongLine, {LongLine, LongLine}}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName());
 
-struct TargetCase {
-    const char* Name;
+struct TargetCase : NamedCase {
     std::string Text;
     std::optional<std::string> Expected;
 };
-
-void PrintTo(const TargetCase& testCase, std::ostream* out) {
-    *out << testCase.Name;
-}
 
 class DownloadTargetTest : public testing::TestWithParam<TargetCase> {};
 
@@ -70,17 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TargetCase{"LaterLinesIgnored", "1\n2\n3\n4\n5\n6\n7\n", "6"},
                     TargetCase{"FiveLines", "1\n2\n3\n4\n5\n", std::nullopt},
                     TargetCase{"FewerLines", "1\n\n2\n", std::nullopt}, TargetCase{"Empty", "", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
-struct AddressCase {
-    const char* Name;
+struct AddressCase : NamedCase {
     const char* Target;
     bool Accepted;
 };
-
-void PrintTo(const AddressCase& testCase, std::ostream* out) {
-    *out << testCase.Name;
-}
 
 class IsWebAddressTest : public testing::TestWithParam<AddressCase> {};
 
@@ -103,42 +90,45 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"Blank", "https://exa mple.jp/", false},
                     AddressCase{"LeadingBlank", " https://example.jp/", false},
                     AddressCase{"TrailingCr", "https://example.jp/\r", false}, AddressCase{"Empty", "", false}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 // The menu item: reads the link file of the current directory and opens its sixth line, or gives
 // the error sound and the error dialog.
 class OpenDownloadLinkTest : public testing::Test {
 protected:
-    CurrentFolder folder;
-    InstalledRecorder dialogs;
+    OpenDownloadLinkTest() { folder.MakeCurrent(); }
+
+    TempFolder folder;
+    DialogRecorder dialogs;
     QWidget window;
     QWidget* const parent = &window;
 
-    void ExpectErrorReaction() const {
-        ASSERT_EQ(dialogs->Log.size(), 2u);
-        EXPECT_EQ(dialogs->Log[0].What, "beep");
-        EXPECT_EQ(dialogs->Log[1].What, "message");
-        EXPECT_EQ(dialogs->Log[1].Parent, parent);
-        EXPECT_EQ(dialogs->Log[1].MessageKind, Dialogs::Kind::Error);
-        EXPECT_EQ(dialogs->Log[1].Text, QStringLiteral("エラーが発生したため、処理を中止します！"));
+    // The error sound and the error dialog, after the given number of earlier entries.
+    void ExpectErrorReaction(std::size_t first = 0) const {
+        ASSERT_EQ(dialogs.Log().size(), first + 2);
+        EXPECT_EQ(dialogs.Log()[first].What, "beep");
+        EXPECT_EQ(dialogs.Log()[first + 1].What, "error");
+        EXPECT_EQ(dialogs.Log()[first + 1].Owner, parent);
+        EXPECT_EQ(dialogs.Log()[first + 1].Text, QStringLiteral("エラーが発生したため、処理を中止します！"));
     }
     void ExpectOpenedOnly(const QString& address) const {
-        ASSERT_EQ(dialogs->Log.size(), 1u);
-        EXPECT_EQ(dialogs->Log[0].What, "open");
-        EXPECT_EQ(dialogs->Log[0].Text, address);
+        ASSERT_EQ(dialogs.Log().size(), 1u);
+        EXPECT_EQ(dialogs.Log()[0].What, "open");
+        EXPECT_EQ(dialogs.Log()[0].Text, address);
     }
 };
 
 TEST_F(OpenDownloadLinkTest, OpensTheSixthLineAndShowsNothingElse) {
-    folder.WriteAnsi(DownloadLinkFile, "<html>\r\n\r\n<head>\r\n \r\n<body>\r\n<p>\r\nhttps://example.jp/最新版/\r\n");
+    WriteAnsi(folder.Path() / DownloadLinkFile,
+              "<html>\r\n\r\n<head>\r\n \r\n<body>\r\n<p>\r\nhttps://example.jp/最新版/\r\n");
     OpenDownloadLink(parent);
     ExpectOpenedOnly(QStringLiteral("https://example.jp/最新版/"));
 }
 
 TEST_F(OpenDownloadLinkTest, ReadsFilesAndTargetsOfAnyLength) {
     const std::string address = "https://example.jp/" + std::string(300, 'a');
-    folder.WriteAnsi(DownloadLinkFile,
-                     std::string(8000, '-') + "\n2\n3\n4\n5\n" + address + "\n" + std::string(8000, '-'));
+    WriteAnsi(folder.Path() / DownloadLinkFile,
+              std::string(8000, '-') + "\n2\n3\n4\n5\n" + address + "\n" + std::string(8000, '-'));
     OpenDownloadLink(parent);
     ExpectOpenedOnly(QString::fromStdString(address));
 }
@@ -149,35 +139,34 @@ TEST_F(OpenDownloadLinkTest, MissingFileGivesTheErrorReaction) {
 }
 
 TEST_F(OpenDownloadLinkTest, FiveLinesGiveTheErrorReaction) {
-    folder.WriteAnsi(DownloadLinkFile, "1\n2\n3\n4\nhttps://example.jp/\n\n\n");
+    WriteAnsi(folder.Path() / DownloadLinkFile, "1\n2\n3\n4\nhttps://example.jp/\n\n\n");
     OpenDownloadLink(parent);
     ExpectErrorReaction();
 }
 
 TEST_F(OpenDownloadLinkTest, TargetThatIsNoWebAddressIsNeverOpened) {
-    folder.WriteAnsi(DownloadLinkFile, "1\n2\n3\n4\n5\n/usr/bin/xterm\n");
+    WriteAnsi(folder.Path() / DownloadLinkFile, "1\n2\n3\n4\n5\n/usr/bin/xterm\n");
     OpenDownloadLink(parent);
     ExpectErrorReaction();
 }
 
 TEST_F(OpenDownloadLinkTest, OpenerThatFailsGivesTheErrorReaction) {
-    folder.WriteAnsi(DownloadLinkFile, "1\n2\n3\n4\n5\nhttps://example.jp/\n");
-    dialogs->OpenUrlSucceeds = false;
+    WriteAnsi(folder.Path() / DownloadLinkFile, "1\n2\n3\n4\n5\nhttps://example.jp/\n");
+    dialogs.SetOpenUrlSucceeds(false);
     OpenDownloadLink(parent);
-    ASSERT_EQ(dialogs->Log.size(), 3u);
-    EXPECT_EQ(dialogs->Log[0].What, "open");
-    dialogs->Log.erase(dialogs->Log.begin());
-    ExpectErrorReaction();
+    ASSERT_FALSE(dialogs.Log().empty());
+    EXPECT_EQ(dialogs.Log()[0].What, "open");
+    ExpectErrorReaction(1);
 }
 
 TEST_F(OpenDownloadLinkTest, ShippedLinkFileOpensTheProjectPage) {
     std::ifstream shipped(MILTEA_SHIPPED_LINK_FILE, std::ios::binary);
     ASSERT_TRUE(shipped) << MILTEA_SHIPPED_LINK_FILE;
-    folder.WriteBytes(DownloadLinkFile, std::string(std::istreambuf_iterator<char>(shipped), {}));
+    WriteBytes(folder.Path() / DownloadLinkFile, std::string(std::istreambuf_iterator<char>(shipped), {}));
     OpenDownloadLink(parent);
-    ASSERT_EQ(dialogs->Log.size(), 1u);
-    EXPECT_EQ(dialogs->Log[0].What, "open");
-    EXPECT_TRUE(dialogs->Log[0].Text.startsWith(u"https://")) << dialogs->Log[0].Text.toStdString();
+    ASSERT_EQ(dialogs.Log().size(), 1u);
+    EXPECT_EQ(dialogs.Log()[0].What, "open");
+    EXPECT_TRUE(dialogs.Log()[0].Text.startsWith(u"https://")) << dialogs.Log()[0].Text.toStdString();
 }
 
 } // namespace

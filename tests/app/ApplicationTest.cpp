@@ -8,24 +8,21 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "DialogRecorder.h"
-#include "app/Application.h"
+#include "Version.h"
 #include "app/Entry.h"
-#include "app/HandlerGuard.h"
 #include "platform/Exception.h"
-#include "platform/MessageHooks.h"
+#include "shell/Application.h"
+#include "shell/DataErrorBox.h"
+#include "shell/HandlerGuard.h"
+#include "support/DialogRecorder.h"
+#include "support/NamedCase.h"
 
 namespace {
 
-struct TextCase {
-    const char* Name;
+struct TextCase : NamedCase {
     QString Message;
     QString Shown;
 };
-
-void PrintTo(const TextCase& testCase, std::ostream* out) {
-    *out << testCase.Name;
-}
 
 class ExceptionTextTest : public testing::TestWithParam<TextCase> {};
 
@@ -40,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"FullStop", "done.", "done."}, TextCase{"Comma", "a,", "a,"},
                     TextCase{"Hyphen", "a-", "a-"}, TextCase{"Slash", "a/", "a/."}, TextCase{"Digit", "-1", "-1."},
                     TextCase{"OutsideTheBasicPlane", "𠮷", "𠮷."}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 class ApplicationTest : public testing::Test {
 protected:
@@ -51,9 +48,9 @@ protected:
 
 TEST_F(ApplicationTest, NamesTheProgram) {
     EXPECT_EQ(Application::Title(), "ミルテア");
-    EXPECT_EQ(MessageHooks::ApplicationTitle(), "ミルテア");
-    EXPECT_EQ(QCoreApplication::applicationVersion(), MILTEA_PRODUCT_VERSION);
-    EXPECT_EQ(QGuiApplication::desktopFileName(), MILTEA_APP_ID) << "the name of the installed desktop entry";
+    EXPECT_EQ(DataErrorBox(nullptr).Title(), "ミルテア");
+    EXPECT_EQ(QCoreApplication::applicationVersion(), Version::ProductVersion);
+    EXPECT_EQ(QGuiApplication::desktopFileName(), Version::AppId) << "the name of the installed desktop entry";
     EXPECT_EQ(QCoreApplication::organizationName(), "miltea");
     EXPECT_EQ(QApplication::font().pixelSize(), 12);
     EXPECT_EQ(QApplication::font().families(), QStringList({"ＭＳ Ｐゴシック", "IPAPGothic"}));
@@ -86,10 +83,11 @@ TEST_F(ApplicationTest, EntryCatchShowsTheFamilyWithItsTextAndAnythingElseWithou
     EXPECT_EQ(dialogs.Log()[2].Text, "");
 }
 
-TEST_F(ApplicationTest, ErrorBoxHookIsOwnedByTheWindowOfTheHandle) {
+TEST_F(ApplicationTest, DataErrorBoxIsOwnedByItsWindowOrByNone) {
     QWidget window;
-    MessageHooks::ShowErrorBox(static_cast<WindowHandle>(window.winId()), "本文", "例外 - ミルテア");
-    MessageHooks::ShowErrorBox(NoWindow, "本文", "例外 - ミルテア");
+    DataErrorBox box(&window);
+    box.ShowErrorBox(ReportOwner::Window, "本文", "例外 - ミルテア");
+    box.ShowErrorBox(ReportOwner::None, "本文", "例外 - ミルテア");
     ASSERT_EQ(dialogs.Log().size(), 2u);
     EXPECT_EQ(dialogs.Log()[0].What, "error box");
     EXPECT_EQ(dialogs.Log()[0].Owner, &window);
@@ -111,7 +109,7 @@ qint64 TimedRun() {
 }
 
 TEST_F(ApplicationTest, TerminateBeforeTheLoopEndsTheLoopAsSoonAsItStarts) {
-    MessageHooks::RequestTermination();
+    DataErrorBox(nullptr).RequestTermination();
     EXPECT_TRUE(Application::Terminated());
     EXPECT_LT(TimedRun(), 2000);
 }

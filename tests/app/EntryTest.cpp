@@ -11,9 +11,11 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "DialogRecorder.h"
 #include "app/Entry.h"
-#include "support/TestFolder.h"
+#include "support/DialogRecorder.h"
+#include "support/ListRecord.h"
+#include "support/NamedCase.h"
+#include "support/TempFolder.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -30,8 +32,8 @@ TForm1* MainWindow() {
 class EntryTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder.WriteList({Record("東京都", "千代田区", "丸の内", "１丁目", "テスト商事", "1008001"),
-                          Record("大阪府", "大阪市北区", "梅田", "１丁目", "梅田テスト", "5308001")});
+        folder.WriteList({ListRecord("東京都", "千代田区", "丸の内", "１丁目", "テスト商事", "1008001"),
+                          ListRecord("大阪府", "大阪市北区", "梅田", "１丁目", "梅田テスト", "5308001")});
     }
 
     // Runs the whole program on the folder; the action runs once the message loop has started.
@@ -51,25 +53,20 @@ protected:
         char* argv[] = {name, nullptr};
         QElapsedTimer elapsed;
         elapsed.start();
-        const int exitCode = MilteaMain(argc, argv, folder.AnsiRoot());
+        const int exitCode = MilteaMain(argc, argv, folder.Path().string());
         ranMilliseconds = elapsed.elapsed();
         return exitCode;
     }
 
-    TestFolder folder;
+    TempFolder folder;
     DialogRecorder dialogs;
     bool cacheWhileRunning = false;
     qint64 ranMilliseconds = 0;
 };
 
-struct EndingCase {
-    const char* Name;
+struct EndingCase : NamedCase {
     std::function<void(TForm1*)> End;
 };
-
-void PrintTo(const EndingCase& testCase, std::ostream* out) {
-    *out << testCase.Name;
-}
 
 class EndingTest : public EntryTest, public testing::WithParamInterface<EndingCase> {};
 
@@ -109,10 +106,10 @@ INSTANTIATE_TEST_SUITE_P(Paths, EndingTest,
                                          EndingCase{"SIGTERM", [](TForm1*) { std::raise(SIGTERM); }},
                                          EndingCase{"SIGINT", [](TForm1*) { std::raise(SIGINT); }},
                                          EndingCase{"SIGHUP", [](TForm1*) { std::raise(SIGHUP); }}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName());
 
 TEST_F(EntryTest, MissingListIsReportedWithoutOwnerAndTheProgramEndsAtOnce) {
-    std::filesystem::remove(folder.Data() / "JIGYOSYO.CSV");
+    std::filesystem::remove(folder.List());
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_LT(ranMilliseconds, 8000) << "the message loop did not end";
     ASSERT_EQ(dialogs.Log().size(), 1u);

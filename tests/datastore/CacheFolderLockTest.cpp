@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "datastore/CacheFolderLock.h"
-#include "support/TestFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 // Another instance removing the folder while this one creates and opens it makes this one
 // create it again, never give up.
 TEST(CacheFolderLockTest, FolderRemovedWhileTakenIsMadeAgain) {
-    TestFolder folder;
+    TempFolder folder;
+    folder.MakeDataFolder();
     const std::string cache = folder.Cache().string();
     std::atomic<bool> done{false};
     std::thread remover([&] {

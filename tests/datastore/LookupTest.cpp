@@ -6,9 +6,14 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "ReportRecorder.h"
 #include "datastore/SearchProgram.h"
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "support/TestFolder.h"
+#include "support/FileBytes.h"
+#include "support/ListRecord.h"
+#include "support/NamedCase.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -21,27 +26,25 @@ std::string A(std::string_view utf8) {
     return CodePage::Utf8ToAnsi(utf8);
 }
 
-constexpr WindowHandle MainWindow = 0x1234;
-
 // 東京都 holds the cities A, A, B, A in this order of lines; 神奈川県's range overlaps 東京都's.
 class LookupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder.WriteList({
-            Record("東京都", "千代田区", "丸の内", "１丁目", "甲商事", "1000005"),
-            Record("東京都", "千代田区", "大手町", "２丁目", "乙銀行", "1008001"),
-            Record("東京都", "港区", "芝", "１番", "丙電気", "1050014"),
-            Record("東京都", "千代田区", "永田町", "", "丁会館", "1000014"),
-            Record("神奈川県", "横浜市西区", "みなとみらい", "", "戊", "2200012"),
-            Record("神奈川県", "横浜市西区", "みなとみらい", "", "戊", "2200013"),
-            Record("神奈川県", "横浜市西区", "みなとみらい", "", "戊", "2200012"),
-            Record("神奈川県", "川崎市", "宮本町", "", "己", "1000014"),
+            ListRecord("東京都", "千代田区", "丸の内", "１丁目", "甲商事", "1000005"),
+            ListRecord("東京都", "千代田区", "大手町", "２丁目", "乙銀行", "1008001"),
+            ListRecord("東京都", "港区", "芝", "１番", "丙電気", "1050014"),
+            ListRecord("東京都", "千代田区", "永田町", "", "丁会館", "1000014"),
+            ListRecord("神奈川県", "横浜市西区", "みなとみらい", "", "戊", "2200012"),
+            ListRecord("神奈川県", "横浜市西区", "みなとみらい", "", "戊", "2200013"),
+            ListRecord("神奈川県", "横浜市西区", "みなとみらい", "", "戊", "2200012"),
+            ListRecord("神奈川県", "川崎市", "宮本町", "", "己", "1000014"),
         });
-        store = std::make_unique<SearchProgram>(MainWindow, folder.AnsiRoot());
+        store = std::make_unique<SearchProgram>(recorder, folder.Path().string());
         store->SplitByPrefecture();
     }
 
-    TestFolder folder;
+    TempFolder folder;
     ReportRecorder recorder;
     std::unique_ptr<SearchProgram> store;
 };
@@ -85,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindPostalCodeTest,
                                            FindCase{"", "", "該当なし！"}));
 
 TEST_F(LookupTest, FindPostalCodeSkipsEmptyCodes) {
-    TestFolder::WriteBytes(folder.Cache() / "東京都.dat", A(",港区,芝　甲\r\n1050014,港区,芝　甲\r\n,港区,芝　乙\r\n"));
+    WriteBytes(folder.Cache() / "東京都.dat", A(",港区,芝　甲\r\n1050014,港区,芝　甲\r\n,港区,芝　乙\r\n"));
     store->GetCities(A("東京都"));
     EXPECT_EQ(store->FindPostalCode(A("港区"), A("芝　甲")), "1050014");
     EXPECT_EQ(store->FindPostalCode(A("港区"), A("芝　乙")), SearchProgram::NoMatch);
@@ -114,7 +117,7 @@ TEST_F(LookupTest, GetCitiesReportsAMissingFileAndAnswersFromWhatWasLoaded) {
     fs::remove(folder.Cache() / "神奈川県.dat");
     EXPECT_EQ(U(store->GetCities(A("神奈川県"))), "千代田区\n港区\n千代田区\n");
     ASSERT_EQ(recorder.Reports().size(), 1u);
-    EXPECT_EQ(recorder.Reports()[0].Owner, MainWindow);
+    EXPECT_EQ(recorder.Reports()[0].Owner, ReportOwner::Window);
     EXPECT_EQ(recorder.Reports()[0].Text, "ファイル " + (folder.Cache() / "神奈川県.dat").string() +
                                               " は開けません。 指定されたファイルが見つかりません。 \n\n"
                                               "例外（EFOpenError）が発生したため、アプリケーションを終了します！");
@@ -125,38 +128,60 @@ TEST_F(LookupTest, SearchByPostalCodeReportsAMissingFileAndReturnsWhatItFound) {
     fs::remove(folder.Cache() / "神奈川県.dat");
     EXPECT_EQ(U(store->SearchByPostalCode("1000014")), "東京都千代田区永田町　丁会館");
     ASSERT_EQ(recorder.Reports().size(), 1u);
-    EXPECT_EQ(recorder.Reports()[0].Owner, MainWindow);
+    EXPECT_EQ(recorder.Reports()[0].Owner, ReportOwner::Window);
     EXPECT_EQ(recorder.Terminations(), 1);
 }
 
 TEST_F(LookupTest, ShortRecordsEscapeTheUnguardedLookups) {
-    TestFolder::WriteBytes(folder.Cache() / "東京都.dat", A("1000005,千代田区\r\n"));
+    WriteBytes(folder.Cache() / "東京都.dat", A("1000005,千代田区\r\n"));
     EXPECT_EQ(U(store->GetCities(A("東京都"))), "千代田区\n");
     EXPECT_THROW(store->GetPlaces(A("千代田区")), EStringListError);
     EXPECT_THROW(store->FindPostalCode(A("千代田区"), A("x")), EStringListError);
     EXPECT_EQ(store->GetPlaces(A("港区")), "");
-    TestFolder::WriteBytes(folder.Cache() / "東京都.dat", A("1000005\r\n"));
+    WriteBytes(folder.Cache() / "東京都.dat", A("1000005\r\n"));
     EXPECT_THROW(store->GetCities(A("東京都")), EStringListError);
     EXPECT_TRUE(recorder.Reports().empty());
 }
 
-TEST_F(LookupTest, ShortRecordInSearchByPostalCodeIsReported) {
-    TestFolder::WriteBytes(folder.Cache() / "東京都.dat", A("1000014,千代田区\r\n"));
-    EXPECT_EQ(store->SearchByPostalCode("1000014"), SearchProgram::NoMatch) << "no half-built record";
-    ASSERT_EQ(recorder.Reports().size(), 1u);
-    EXPECT_NE(recorder.Reports()[0].Text.find("（EStringListError）"), std::string::npos);
+// 東京都's whole cache file, as the search for 1000014 meets it: a record's first field is the code
+// however it is written, and a record that stops short is reported with nothing half-built.
+struct CodeLineCase : NamedCase {
+    const char* File;
+    const char* Expected;
+    bool Reported;
+};
+
+class CodeLineTest : public LookupTest, public ::testing::WithParamInterface<CodeLineCase> {};
+
+TEST_P(CodeLineTest, SearchByPostalCodeReadsTheFirstFieldAsTheSplitDoes) {
+    WriteBytes(folder.Cache() / "東京都.dat", A(GetParam().File));
+    EXPECT_EQ(U(store->SearchByPostalCode("1000014")), GetParam().Expected);
+    ASSERT_EQ(recorder.Reports().size(), GetParam().Reported ? 1u : 0u);
+    if (GetParam().Reported) {
+        EXPECT_NE(recorder.Reports()[0].Text.find("（EStringListError）"), std::string::npos);
+    }
 }
 
-struct FileChange {
-    const char* Name;
+constexpr const char* BothRecords = "東京都千代田区永田町　丁会館\r\n神奈川県川崎市宮本町　己";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CodeLineTest,
+    ::testing::Values(CodeLineCase{"CodeThenComma", "1000014,千代田区,永田町　丁会館\r\n", BothRecords, false},
+                      CodeLineCase{"CodeThenBlank", "1000014 ,千代田区,永田町　丁会館\r\n", BothRecords, false},
+                      CodeLineCase{"BlankThenCode", " 1000014,千代田区,永田町　丁会館\r\n", BothRecords, false},
+                      CodeLineCase{"QuotedCode", "\"1000014\",千代田区,永田町　丁会館\r\n", BothRecords, false},
+                      CodeLineCase{"LongerCode", "10000145,千代田区,永田町　丁会館\r\n", "神奈川県川崎市宮本町　己",
+                                   false},
+                      CodeLineCase{"ShortRecord", "1000014,千代田区\r\n", "該当なし！", true},
+                      CodeLineCase{"OnlyTheCode", "1000014\r\n", "該当なし！", true},
+                      CodeLineCase{"OnlyTheCodeWithoutLineBreak", "1000014", "該当なし！", true}),
+    CaseName());
+
+struct FileChange : NamedCase {
     void (*Change)(const fs::path& file);
     const char* Cities;
     int Reports;
 };
-
-void PrintTo(const FileChange& change, std::ostream* out) {
-    *out << change.Name;
-}
 
 class ChangedFileTest : public LookupTest, public ::testing::WithParamInterface<FileChange> {};
 
@@ -178,14 +203,14 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, ChangedFileTest,
     ::testing::Values(FileChange{"SameSizeInPlace",
                                  [](const fs::path& file) {
-                                     std::string bytes = TestFolder::ReadBytes(file);
+                                     std::string bytes = ReadBytes(file);
                                      bytes.replace(bytes.find(A("川崎市")), A("川崎市").size(), A("川口市"));
                                      std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << bytes;
                                  },
                                  "横浜市西区\n川口市\n", 0},
                       FileChange{"ReplacedByRename",
                                  [](const fs::path& file) {
-                                     TestFolder::WriteBytes(file.string() + ".new", A("1,大和市,x\r\n"));
+                                     WriteBytes(file.string() + ".new", A("1,大和市,x\r\n"));
                                      fs::rename(file.string() + ".new", file);
                                  },
                                  "大和市\n", 0},
@@ -197,20 +222,20 @@ INSTANTIATE_TEST_SUITE_P(
                                      ::mkfifo(file.c_str(), 0644);
                                  },
                                  "千代田区\n港区\n千代田区\n", 1}),
-    [](const auto& info) { return info.param.Name; });
+    CaseName());
 
 // Lines whose first fields are not plain (quoted, after blanks, empty, a comma last) are split as
 // every line once was; the lookups give the comma-text rule's fields for them.
 TEST_F(LookupTest, LinesThatAreNotPlainAreSplitByTheRule) {
-    TestFolder::WriteBytes(folder.Cache() / "東京都.dat", A("1,区,a b\r\n"
-                                                            "\"2\",区,c\r\n"
-                                                            "3 ,区,d\r\n"
-                                                            "4,\"区\",\"e,f\"\r\n"
-                                                            "5, 区,g\r\n"
-                                                            "6,区,\r\n"
-                                                            "7,区,\"h\"\"i\"\r\n"
-                                                            "8,,j\r\n"
-                                                            "9,区,a\r\n"));
+    WriteBytes(folder.Cache() / "東京都.dat", A("1,区,a b\r\n"
+                                                "\"2\",区,c\r\n"
+                                                "3 ,区,d\r\n"
+                                                "4,\"区\",\"e,f\"\r\n"
+                                                "5, 区,g\r\n"
+                                                "6,区,\r\n"
+                                                "7,区,\"h\"\"i\"\r\n"
+                                                "8,,j\r\n"
+                                                "9,区,a\r\n"));
     EXPECT_EQ(U(store->GetCities(A("東京都"))), "区\n\n区\n");
     EXPECT_EQ(U(store->GetPlaces(A("区"))), "a\nc\nd\ne,f\ng\n\nh\"i\n");
     EXPECT_EQ(U(store->FindPostalCode(A("区"), A("a"))), "1\r\n9");
@@ -221,7 +246,7 @@ TEST_F(LookupTest, LinesThatAreNotPlainAreSplitByTheRule) {
 }
 
 TEST_F(LookupTest, PrefectureArgumentCannotLeaveTheCacheFolder) {
-    TestFolder::WriteBytes(folder.Data() / "secret.dat", A("1,秘密,x\r\n"));
+    WriteBytes(folder.Data() / "secret.dat", A("1,秘密,x\r\n"));
     EXPECT_EQ(U(store->GetCities("../secret")), "横浜市西区\n川崎市\n") << "answered from the last file loaded";
     ASSERT_EQ(recorder.Reports().size(), 1u);
     EXPECT_NE(recorder.Reports()[0].Text.find((folder.Cache() / "%2E%2E%2Fsecret.dat").string()), std::string::npos);

@@ -3,25 +3,26 @@
 #include <filesystem>
 #include <map>
 
+#include "ReportRecorder.h"
 #include "datastore/SearchProgram.h"
-#include "support/TestFolder.h"
+#include "support/RealList.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path RealList = fs::path(MILTEA_SHARED_DATA) / "JIGYOSYO.CSV";
-
 // Japan Post's real list: 47 prefectures, each in one file whose index range holds its codes,
 // every record in exactly one file.
 TEST(RealListTest, SplitsIntoFortySevenPrefecturesHoldingEveryRecordOnce) {
-    if (!fs::exists(RealList)) {
-        GTEST_SKIP() << "Japan Post's list is not at " << RealList;
+    if (!HasRealList()) {
+        GTEST_SKIP() << "Japan Post's list is not at " << RealListPath();
     }
-    TestFolder folder;
+    TempFolder folder;
     ReportRecorder recorder;
-    fs::copy_file(RealList, folder.Data() / "JIGYOSYO.CSV");
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    folder.MakeDataFolder();
+    fs::copy_file(RealListPath(), folder.List());
+    SearchProgram store(recorder, folder.Path().string());
     const std::string names = store.SplitByPrefecture();
     ASSERT_TRUE(recorder.Reports().empty());
 

@@ -8,8 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ReportRecorder.h"
 #include "datastore/SearchProgram.h"
-#include "support/TestFolder.h"
+#include "platform/CodePage.h"
+#include "support/FileBytes.h"
+#include "support/ListRecord.h"
+#include "support/NamedCase.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -27,23 +32,25 @@ std::vector<std::string> IndexLines(const SearchProgram& store) {
     return lines;
 }
 
-std::string CacheFile(const TestFolder& folder, std::string_view utf8Name) {
-    return U(TestFolder::ReadBytes(folder.Cache() / (std::string(utf8Name) + ".dat")));
+std::string CacheFile(const TempFolder& folder, std::string_view utf8Name) {
+    return U(ReadBytes(folder.Cache() / (std::string(utf8Name) + ".dat")));
 }
 
 class SplitTest : public ::testing::Test {
 protected:
-    TestFolder folder;
+    SplitTest() { folder.MakeDataFolder(); }
+
+    TempFolder folder;
     ReportRecorder recorder;
 };
 
 TEST_F(SplitTest, WritesOneFileIndexLineAndNamePerPrefectureInInputOrder) {
     folder.WriteList({
-        Record("北海道", "札幌市中央区", "北一条西", "６丁目", "株式会社　さくら", "0608621"),
-        Record("北海道", "札幌市北区", "北七条", "１番", "みなと商事", "0018501"),
-        Record("東京都", "千代田区", "丸の内", "１丁目", "ミルテア", "1008799"),
+        ListRecord("北海道", "札幌市中央区", "北一条西", "６丁目", "株式会社　さくら", "0608621"),
+        ListRecord("北海道", "札幌市北区", "北七条", "１番", "みなと商事", "0018501"),
+        ListRecord("東京都", "千代田区", "丸の内", "１丁目", "ミルテア", "1008799"),
     });
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.Path().string());
     EXPECT_EQ(U(store.SplitByPrefecture()), "北海道\n東京都\n");
     EXPECT_EQ(IndexLines(store), (std::vector<std::string>{"0018501,0608621,北海道", "1008799,1008799,東京都"}));
     EXPECT_EQ(CacheFile(folder, "北海道"), "0608621,札幌市中央区,北一条西６丁目　株式会社　さくら\r\n"
@@ -54,14 +61,14 @@ TEST_F(SplitTest, WritesOneFileIndexLineAndNamePerPrefectureInInputOrder) {
 }
 
 TEST_F(SplitTest, DestructionRemovesTheWholeCacheFolderWithoutFollowingLinks) {
-    folder.WriteList({Record("東京都", "千代田区", "丸の内", "", "ミルテア", "1008799")});
-    const fs::path outside = folder.Root() / "outside";
+    folder.WriteList({ListRecord("東京都", "千代田区", "丸の内", "", "ミルテア", "1008799")});
+    const fs::path outside = folder.Path() / "outside";
     fs::create_directory(outside);
-    TestFolder::WriteBytes(outside / "keep.txt", "keep");
+    WriteBytes(outside / "keep.txt", "keep");
     {
-        SearchProgram store(NoWindow, folder.AnsiRoot());
+        SearchProgram store(recorder, folder.Path().string());
         store.SplitByPrefecture();
-        TestFolder::WriteBytes(folder.Cache() / "stale.dat", "from an earlier run");
+        WriteBytes(folder.Cache() / "stale.dat", "from an earlier run");
         fs::create_directory_symlink(outside, folder.Cache() / "link");
     }
     EXPECT_FALSE(fs::exists(folder.Cache()));
@@ -74,7 +81,7 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = fs::relative(entry.path(), folder).string();
         contents[name] = entry.is_symlink()        ? "-> " + fs::read_symlink(entry.path()).string()
-                         : entry.is_regular_file() ? TestFolder::ReadBytes(entry.path())
+                         : entry.is_regular_file() ? ReadBytes(entry.path())
                                                    : "(folder)";
     }
     return contents;
@@ -83,15 +90,15 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
 // A link in the cache folder's place is never followed: nothing is written where it points, the
 // split reports a cache file that cannot be created, and only the link goes at the end.
 TEST_F(SplitTest, SymbolicLinkAsTheCacheFolderIsNotFollowed) {
-    folder.WriteList({Record("東京都", "千代田区", "丸の内", "", "ミルテア", "1008799")});
-    const fs::path outside = folder.Root() / "outside";
+    folder.WriteList({ListRecord("東京都", "千代田区", "丸の内", "", "ミルテア", "1008799")});
+    const fs::path outside = folder.Path() / "outside";
     fs::create_directory(outside);
-    TestFolder::WriteBytes(outside / "東京都.dat", "precious");
-    TestFolder::WriteBytes(outside / "other.txt", "other");
+    WriteBytes(outside / "東京都.dat", "precious");
+    WriteBytes(outside / "other.txt", "other");
     fs::create_directory_symlink(outside, folder.Cache());
     const auto before = Contents(outside);
     {
-        SearchProgram store(NoWindow, folder.AnsiRoot());
+        SearchProgram store(recorder, folder.Path().string());
         EXPECT_EQ(U(store.SplitByPrefecture()), "東京都\n");
         ASSERT_EQ(recorder.Reports().size(), 1u);
         EXPECT_EQ(recorder.Reports()[0].Text,
@@ -105,12 +112,31 @@ TEST_F(SplitTest, SymbolicLinkAsTheCacheFolderIsNotFollowed) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder.Cache())));
 }
 
+// Only the cache folder itself must be real: a data folder that is a link, as an installation
+// may lay it out, is followed, and the cache is made and removed inside its target.
+TEST_F(SplitTest, DataFolderThatIsALinkIsFollowed) {
+    const TempFolder target;
+    target.MakeDataFolder();
+    target.WriteList({ListRecord("東京都", "千代田区", "丸の内", "", "ミルテア", "1008799")});
+    fs::remove(folder.Data());
+    fs::create_directory_symlink(target.Data(), folder.Data());
+    {
+        SearchProgram store(recorder, folder.Path().string());
+        EXPECT_EQ(U(store.SplitByPrefecture()), "東京都\n");
+        EXPECT_EQ(U(store.SearchByPostalCode("1008799")), "東京都千代田区丸の内　ミルテア");
+        EXPECT_TRUE(fs::exists(target.Cache() / "東京都.dat"));
+    }
+    EXPECT_TRUE(recorder.Reports().empty());
+    EXPECT_FALSE(fs::exists(target.Cache()));
+    EXPECT_TRUE(fs::is_symlink(folder.Data()));
+}
+
 TEST_F(SplitTest, CacheFolderStaysWhileAnotherInstanceUsesIt) {
-    folder.WriteList({Record("東京都", "千代田区", "丸の内", "", "ミルテア", "1008799")});
-    auto first = std::make_unique<SearchProgram>(NoWindow, folder.AnsiRoot());
+    folder.WriteList({ListRecord("東京都", "千代田区", "丸の内", "", "ミルテア", "1008799")});
+    auto first = std::make_unique<SearchProgram>(recorder, folder.Path().string());
     first->SplitByPrefecture();
     {
-        SearchProgram second(NoWindow, folder.AnsiRoot());
+        SearchProgram second(recorder, folder.Path().string());
         second.SplitByPrefecture();
         first.reset();
         ASSERT_TRUE(fs::exists(folder.Cache()));
@@ -123,11 +149,11 @@ TEST_F(SplitTest, CacheFolderStaysWhileAnotherInstanceUsesIt) {
 // and one list item, so the search by code finds each record exactly once.
 TEST_F(SplitTest, ReturningPrefectureKeepsEveryRecordOnce) {
     folder.WriteList({
-        Record("東京都", "千代田区", "丸の内", "", "甲", "1000005"),
-        Record("大阪府", "大阪市北区", "梅田", "", "乙", "5300001"),
-        Record("東京都", "港区", "芝", "", "丙", "1050014"),
+        ListRecord("東京都", "千代田区", "丸の内", "", "甲", "1000005"),
+        ListRecord("大阪府", "大阪市北区", "梅田", "", "乙", "5300001"),
+        ListRecord("東京都", "港区", "芝", "", "丙", "1050014"),
     });
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.Path().string());
     EXPECT_EQ(U(store.SplitByPrefecture()), "東京都\n大阪府\n");
     EXPECT_EQ(IndexLines(store), (std::vector<std::string>{"1000005,1050014,東京都", "5300001,5300001,大阪府"}));
     EXPECT_EQ(CacheFile(folder, "東京都"), "1000005,千代田区,丸の内　甲\r\n1050014,港区,芝　丙\r\n");
@@ -137,16 +163,16 @@ TEST_F(SplitTest, ReturningPrefectureKeepsEveryRecordOnce) {
 
 TEST_F(SplitTest, PrefectureNamesThatCouldLeaveTheCacheFolderAreEncoded) {
     folder.WriteList({
-        Record("../escape", "市", "町", "", "甲", "1000001"),
-        Record("..", "市", "町", "", "乙", "1000002"),
-        Record(".", "市", "町", "", "丙", "1000003"),
-        Record("a/b", "市", "町", "", "丁", "1000004"),
-        Record("a%2Fb", "市", "町", "", "戊", "1000005"),
+        ListRecord("../escape", "市", "町", "", "甲", "1000001"),
+        ListRecord("..", "市", "町", "", "乙", "1000002"),
+        ListRecord(".", "市", "町", "", "丙", "1000003"),
+        ListRecord("a/b", "市", "町", "", "丁", "1000004"),
+        ListRecord("a%2Fb", "市", "町", "", "戊", "1000005"),
     });
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.Path().string());
     EXPECT_EQ(store.SplitByPrefecture(), "../escape\n..\n.\na/b\na%2Fb\n");
     std::set<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder.Root())) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Path())) {
         if (entry.is_regular_file() && entry.path().filename() != "JIGYOSYO.CSV") {
             EXPECT_EQ(entry.path().parent_path(), folder.Cache()) << entry.path();
             files.insert(entry.path().filename().string());
@@ -170,12 +196,12 @@ TEST_F(SplitTest, NamesThatDecodeAlikeKeepFilesOfTheirOwn) {
                                                                  {"Y\x81", "Y%81.dat"}};
     std::string bytes;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        std::string line = CodePage::Utf8ToAnsi(Record("PREF", "市", "町", "", "甲", std::to_string(1000001 + i)));
+        std::string line = CodePage::Utf8ToAnsi(ListRecord("PREF", "市", "町", "", "甲", std::to_string(1000001 + i)));
         line.replace(line.find("PREF"), 4, names[i].first);
         bytes += line + "\r\n";
     }
-    TestFolder::WriteBytes(folder.Data() / "JIGYOSYO.CSV", bytes);
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    WriteBytes(folder.Data() / "JIGYOSYO.CSV", bytes);
+    SearchProgram store(recorder, folder.Path().string());
     store.SplitByPrefecture();
     std::set<std::string> files;
     for (const auto& entry : fs::directory_iterator(folder.Cache())) {
@@ -196,11 +222,11 @@ TEST_F(SplitTest, NamesThatDecodeAlikeKeepFilesOfTheirOwn) {
 // writes nothing.
 TEST_F(SplitTest, PendingEndStopsTheSplitBetweenGroups) {
     folder.WriteList({
-        Record("北海道", "札幌市", "北一条", "", "甲", "0600001"),
-        Record("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
-        Record("大阪府", "大阪市", "梅田", "", "丙", "5300001"),
+        ListRecord("北海道", "札幌市", "北一条", "", "甲", "0600001"),
+        ListRecord("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
+        ListRecord("大阪府", "大阪市", "梅田", "", "丙", "5300001"),
     });
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.Path().string());
     int asked = 0;
     EXPECT_EQ(U(store.SplitByPrefecture([&] { return ++asked == 2; })), "北海道\n東京都\n大阪府\n");
     EXPECT_EQ(asked, 2);
@@ -213,27 +239,27 @@ TEST_F(SplitTest, PendingEndStopsTheSplitBetweenGroups) {
 TEST_F(SplitTest, ProgramFolderNamedOutsideCodePage932) {
     for (const std::string name : {"𠮷野家", "café"}) {
         const std::size_t before = recorder.Reports().size();
-        const fs::path program = folder.Root() / name;
-        const fs::path sibling = folder.Root() / CodePage::AnsiToUtf8(CodePage::Utf8ToAnsi(name));
+        const fs::path program = folder.Path() / name;
+        const fs::path sibling = folder.Path() / CodePage::AnsiToUtf8(CodePage::Utf8ToAnsi(name));
         fs::create_directories(program / "data");
         fs::create_directories(sibling / "data" / "prefectures");
-        TestFolder::WriteBytes(sibling / "data" / "prefectures" / "東京都.dat", "sibling's");
+        WriteBytes(sibling / "data" / "prefectures" / "東京都.dat", "sibling's");
         const std::string list =
-            CodePage::Utf8ToAnsi(Record("東京都", "千代田区", "丸の内", "", "ミルテア", "1008799"));
-        TestFolder::WriteBytes(program / "data" / "JIGYOSYO.CSV", list + "\r\n");
+            CodePage::Utf8ToAnsi(ListRecord("東京都", "千代田区", "丸の内", "", "ミルテア", "1008799"));
+        WriteBytes(program / "data" / "JIGYOSYO.CSV", list + "\r\n");
         {
-            SearchProgram store(NoWindow, program.string());
+            SearchProgram store(recorder, program.string());
             EXPECT_EQ(U(store.SplitByPrefecture()), "東京都\n");
             EXPECT_EQ(U(store.SearchByPostalCode("1008799")), "東京都千代田区丸の内　ミルテア");
             EXPECT_TRUE(fs::exists(program / "data" / "prefectures" / "東京都.dat"));
             EXPECT_EQ(recorder.Reports().size(), before);
         }
         EXPECT_FALSE(fs::exists(program / "data" / "prefectures"));
-        EXPECT_EQ(TestFolder::ReadBytes(sibling / "data" / "prefectures" / "東京都.dat"), "sibling's");
+        EXPECT_EQ(ReadBytes(sibling / "data" / "prefectures" / "東京都.dat"), "sibling's");
 
         const std::size_t reports = recorder.Reports().size();
         fs::remove(program / "data" / "JIGYOSYO.CSV");
-        SearchProgram missing(NoWindow, program.string());
+        SearchProgram missing(recorder, program.string());
         ASSERT_EQ(recorder.Reports().size(), reports + 1);
         EXPECT_EQ(recorder.Reports().back().Text.find("ファイル " + (program / "data" / "JIGYOSYO.CSV").string() +
                                                       " は開けません。"),
@@ -243,19 +269,19 @@ TEST_F(SplitTest, ProgramFolderNamedOutsideCodePage932) {
 
 TEST_F(SplitTest, EmptyListWritesAnEmptyNamelessFile) {
     folder.WriteList({});
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.Path().string());
     EXPECT_EQ(store.SplitByPrefecture(), "");
     EXPECT_EQ(IndexLines(store), std::vector<std::string>{",,"});
     EXPECT_EQ(fs::file_size(folder.Cache() / ".dat"), 0u);
 }
 
 TEST_F(SplitTest, MissingListIsReportedAndSplitGoesOnAsForAnEmptyList) {
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.Path().string());
     ASSERT_EQ(recorder.Reports().size(), 1u);
     const auto& report = recorder.Reports()[0];
-    EXPECT_EQ(report.Owner, NoWindow);
+    EXPECT_EQ(report.Owner, ReportOwner::None);
     EXPECT_EQ(report.Caption, "例外 - ミルテア");
-    EXPECT_EQ(report.Text, "ファイル " + (folder.Data() / "JIGYOSYO.CSV").string() +
+    EXPECT_EQ(report.Text, "ファイル " + folder.List().string() +
                                " は開けません。 指定されたファイルが見つかりません。 \n\n"
                                "例外（EFOpenError）が発生したため、アプリケーションを終了します！");
     EXPECT_EQ(recorder.Terminations(), 1);
@@ -267,7 +293,7 @@ TEST_F(SplitTest, MissingListIsReportedAndSplitGoesOnAsForAnEmptyList) {
 // A FIFO in the list's place is refused at once instead of waiting for a writer.
 TEST_F(SplitTest, ListThatIsNoRegularFileIsReportedWithoutWaiting) {
     ASSERT_EQ(::mkfifo((folder.Data() / "JIGYOSYO.CSV").c_str(), 0644), 0);
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.Path().string());
     ASSERT_EQ(recorder.Reports().size(), 1u);
     EXPECT_EQ(recorder.Reports()[0].Text, "ファイル " + (folder.Data() / "JIGYOSYO.CSV").string() +
                                               " は開けません。 通常のファイルではありません。 \n\n"
@@ -277,7 +303,7 @@ TEST_F(SplitTest, ListThatIsNoRegularFileIsReportedWithoutWaiting) {
 
 TEST_F(SplitTest, MissingDataFolderGivesTwoReports) {
     fs::remove(folder.Data());
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.Path().string());
     EXPECT_EQ(store.SplitByPrefecture(), "");
     ASSERT_EQ(recorder.Reports().size(), 2u);
     EXPECT_NE(recorder.Reports()[0].Text.find("（EFOpenError）"), std::string::npos);
@@ -288,15 +314,10 @@ TEST_F(SplitTest, MissingDataFolderGivesTwoReports) {
     EXPECT_FALSE(fs::exists(folder.Data()));
 }
 
-struct BrokenLine {
-    const char* Name;
+struct BrokenLine : NamedCase {
     const char* Line;
     const char* Message;
 };
-
-void PrintTo(const BrokenLine& line, std::ostream* out) {
-    *out << line.Name;
-}
 
 class SplitFailureTest : public SplitTest, public ::testing::WithParamInterface<BrokenLine> {};
 
@@ -304,12 +325,12 @@ class SplitFailureTest : public SplitTest, public ::testing::WithParamInterface<
 // in progress is indexed with its range so far but not saved.
 TEST_P(SplitFailureTest, BrokenLineStopsTheSplitAfterTheClosedGroups) {
     folder.WriteList({
-        Record("北海道", "札幌市", "北一条", "", "甲", "0600001"),
-        Record("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
+        ListRecord("北海道", "札幌市", "北一条", "", "甲", "0600001"),
+        ListRecord("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
         GetParam().Line,
-        Record("大阪府", "大阪市", "梅田", "", "丙", "5300001"),
+        ListRecord("大阪府", "大阪市", "梅田", "", "丙", "5300001"),
     });
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.Path().string());
     EXPECT_EQ(U(store.SplitByPrefecture()), "北海道\n東京都\n");
     ASSERT_EQ(recorder.Reports().size(), 1u);
     EXPECT_EQ(recorder.Reports()[0].Text,
@@ -329,15 +350,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..-1 です。"},
                       BrokenLine{"SevenFields", "1,2,3,4,5,6,7",
                                  "リスト インデックスが範囲外です(7)。TStringList オブジェクトの範囲は 0..6 です。"}),
-    [](const auto& info) { return info.param.Name; });
+    CaseName());
 
 TEST_F(SplitTest, FileThatCannotBeCreatedIsReported) {
     folder.WriteList({
-        Record("北海道", "札幌市", "北一条", "", "甲", "0600001"),
-        Record("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
+        ListRecord("北海道", "札幌市", "北一条", "", "甲", "0600001"),
+        ListRecord("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
     });
     fs::create_directories(folder.Cache() / "北海道.dat");
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.Path().string());
     EXPECT_EQ(U(store.SplitByPrefecture()), "北海道\n");
     ASSERT_EQ(recorder.Reports().size(), 1u);
     EXPECT_EQ(recorder.Reports()[0].Text, "ファイル \"" + (folder.Cache() / "北海道.dat").string() +
@@ -356,7 +377,7 @@ TEST_F(SplitTest, ProcessesSharingTheCacheAnswerAsIfAlone) {
         for (int record = 0; record < 5; ++record) {
             const std::string code = std::to_string(1000000 + group * 10 + record);
             const std::string name = "社" + std::to_string(group * 10 + record);
-            lines.push_back(Record(prefecture, "区", "町", "", name, code));
+            lines.push_back(ListRecord(prefecture, "区", "町", "", name, code));
             expected.emplace_back(code, prefecture + "区町　" + name);
         }
     }
@@ -364,7 +385,7 @@ TEST_F(SplitTest, ProcessesSharingTheCacheAnswerAsIfAlone) {
     for (const std::string& line : lines) {
         bytes += CodePage::Utf8ToAnsi(line) + "\r\n";
     }
-    TestFolder::WriteBytes(folder.Data() / "JIGYOSYO.CSV", bytes);
+    WriteBytes(folder.Data() / "JIGYOSYO.CSV", bytes);
 
     std::vector<pid_t> children;
     for (int process = 0; process < 6; ++process) {
@@ -373,7 +394,7 @@ TEST_F(SplitTest, ProcessesSharingTheCacheAnswerAsIfAlone) {
         if (child == 0) {
             int wrong = 0;
             for (int round = 0; round < 5; ++round) {
-                SearchProgram store(NoWindow, folder.AnsiRoot());
+                SearchProgram store(recorder, folder.Path().string());
                 store.SplitByPrefecture();
                 for (const auto& [code, record] : expected) {
                     wrong += U(store.SearchByPostalCode(code)) == record ? 0 : 1;
@@ -393,12 +414,12 @@ TEST_F(SplitTest, ProcessesSharingTheCacheAnswerAsIfAlone) {
 
 // A cache folder left by a killed run, temporary file and all, is reused and cleared of it.
 TEST_F(SplitTest, TemporaryFileLeftByAKilledRunIsCleared) {
-    folder.WriteList({Record("東京都", "千代田区", "丸の内", "", "乙", "1000005")});
+    folder.WriteList({ListRecord("東京都", "千代田区", "丸の内", "", "乙", "1000005")});
     fs::create_directory(folder.Cache());
-    TestFolder::WriteBytes(folder.Cache() / "東京都.dat.tmp.00000000000000ff", "half written");
+    WriteBytes(folder.Cache() / "東京都.dat.tmp.00000000000000ff", "half written");
     fs::last_write_time(folder.Cache() / "東京都.dat.tmp.00000000000000ff",
                         fs::file_time_type::clock::now() - std::chrono::hours(1));
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    SearchProgram store(recorder, folder.Path().string());
     store.SplitByPrefecture();
     EXPECT_TRUE(recorder.Reports().empty());
     EXPECT_FALSE(fs::exists(folder.Cache() / "東京都.dat.tmp.00000000000000ff"));
@@ -407,12 +428,12 @@ TEST_F(SplitTest, TemporaryFileLeftByAKilledRunIsCleared) {
 
 TEST_F(SplitTest, ExistingCacheFilesAreOverwrittenAndTheFirstEmptyNameIsNotListed) {
     folder.WriteList({
-        Record("", "市", "町", "", "甲", "0000001"),
-        Record("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
+        ListRecord("", "市", "町", "", "甲", "0000001"),
+        ListRecord("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
     });
     fs::create_directory(folder.Cache());
-    TestFolder::WriteBytes(folder.Cache() / "東京都.dat", "old content\r\n");
-    SearchProgram store(NoWindow, folder.AnsiRoot());
+    WriteBytes(folder.Cache() / "東京都.dat", "old content\r\n");
+    SearchProgram store(recorder, folder.Path().string());
     EXPECT_EQ(U(store.SplitByPrefecture()), "東京都\n");
     EXPECT_EQ(IndexLines(store), (std::vector<std::string>{"0000001,0000001,", "1000005,1000005,東京都"}));
     EXPECT_EQ(CacheFile(folder, "東京都"), "1000005,千代田区,丸の内　乙\r\n");

@@ -5,15 +5,14 @@
 #include <string>
 
 #include "platform/CodePage.h"
+#include "support/NamedCase.h"
 
 namespace {
 
-struct Pair {
-    const char* name;
+struct Pair : NamedCase {
     std::string ansi;
     std::string utf8;
 };
-void PrintTo(const Pair& c, std::ostream* out) { *out << c.name; }
 
 class RoundTrip : public testing::TestWithParam<Pair> {};
 
@@ -40,19 +39,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip, testing::Values(
     Pair{"IbmTakaHashigo", "\xFB\xFC", "髙"},
     Pair{"IbmKou", "\xFA\x5C", "纊"},
     Pair{"SecondByteBackslash", "\x83\x5C\x95\x5C", "ソ表"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(CodePage, NecSelectedIbmRowsDecodeToTheSameCharacters) {
     EXPECT_EQ(CodePage::AnsiToUtf8("\xED\x40"), "纊");
     EXPECT_EQ(CodePage::AnsiToUtf8("\xEE\xE0"), "髙");
 }
 
-struct Unencodable {
-    const char* name;
+struct Unencodable : NamedCase {
     std::string utf8;
     std::string ansi;
 };
-void PrintTo(const Unencodable& c, std::ostream* out) { *out << c.name; }
 
 class CharactersOutsideCp932 : public testing::TestWithParam<Unencodable> {};
 
@@ -67,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CharactersOutsideCp932, testing::Values(
     Unencodable{"Hangul", "\xED\x95\x9C\xEA\xB8\x80", "??"},
     Unencodable{"Emoji", "\xE6\x9D\xB1\xF0\x9F\x98\x80\xE4\xBA\xAC", "\x93\x8C?\x8B\x9E"},
     Unencodable{"InvalidUtf8Byte", "a\xFF" "b", "a?b"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(CodePage, TruncatedUtf8BecomesQuestionMarks) {
     const AnsiString ansi = CodePage::Utf8ToAnsi("a\xE6\x9D");

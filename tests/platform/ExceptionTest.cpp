@@ -5,10 +5,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "TempFolder.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 #include "platform/StringList.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -46,8 +47,10 @@ TEST(ExceptionTexts, BaseClassAndCatchingAsBase) {
 
 // The path is the file system's own: a name that code page 932 lacks is shown as it is.
 TEST(ExceptionTexts, PathAppearsAsTheFileSystemNamesIt) {
-    EXPECT_EQ(EFOpenError::ForFile("/𠮷野家/café/東京都.dat", ENOENT).Message(),
+    EXPECT_EQ(FileSystem::OpenError("/𠮷野家/café/東京都.dat", ENOENT).Message(),
               "ファイル /𠮷野家/café/東京都.dat は開けません。 " + SystemErrorText(ENOENT) + " ");
+    EXPECT_EQ(FileSystem::CreateError("/𠮷野家/café/東京都.dat", EACCES).Message(),
+              "ファイル \"/𠮷野家/café/東京都.dat\" を作成できません。" + SystemErrorText(EACCES));
 }
 
 // The common file errors read in Japanese; each is a full sentence.
@@ -91,15 +94,13 @@ TEST_F(FileErrors, LoadingAFolder) {
 }
 
 TEST_F(FileErrors, RelativePathIsShownInFull) {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder.Path());
+    folder.MakeCurrent();
     std::string message;
     try {
         list.LoadFromFile("missing.csv");
     } catch (const EFOpenError& error) {
         message = error.Message();
     }
-    std::filesystem::current_path(previous);
     EXPECT_EQ(message, "ファイル " + (folder / "missing.csv") + " は開けません。 " + SystemErrorText(ENOENT) + " ");
 }
 

@@ -8,10 +8,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "TempFolder.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/StringList.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
 #include "platform/Exception.h"
 #include "platform/StringList.h"
+#include "support/FileBytes.h"
+#include "support/NamedCase.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -17,12 +19,10 @@ Lines ToLines(const std::vector<std::string_view>& views) { return Lines(views.b
 
 // ---- Line rule -------------------------------------------------------------------------------
 
-struct LineCase {
-    const char* name;
+struct LineCase : NamedCase {
     std::string text;
     Lines lines;
 };
-void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
 
 class LineRule : public testing::TestWithParam<LineCase> {};
 
@@ -59,16 +59,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineRule, testing::Values(
     LineCase{"LeadingBreak", "\nA", {"", "A"}},
     // Shift_JIS second bytes are never CR or LF; 0x5C and 0x7C second bytes stay inside the line.
     LineCase{"ShiftJisBytes", "\x83\x5C\x95\x5C\r\n\x93\x8C\x8B\x9E", {"\x83\x5C\x95\x5C", "\x93\x8C\x8B\x9E"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- Load rule -------------------------------------------------------------------------------
 
-struct LoadCase {
-    const char* name;
+struct LoadCase : NamedCase {
     std::string bytes;
     Lines lines;
 };
-void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
 
 class LoadRule : public testing::TestWithParam<LoadCase> {};
 
@@ -96,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadRule, testing::Values(
     LoadCase{"Utf8CharacterOutsideCp932BecomesQuestionMark", "\xEF\xBB\xBF" "a\xC3\xA9" "b\xF0\x9F\x98\x80", {"a?b?"}},
     LoadCase{"Utf16LeSurrogatePairBecomesQuestionMark", std::string("\xFF\xFE" "a\0\x3D\xD8\x00\xDE", 8), {"a?"}},
     LoadCase{"NecAndIbmCharactersFromUtf8", "\xEF\xBB\xBF\xE3\x88\xB1\xE2\x85\xA1\xE9\xAB\x99", {"\x87\x8A\x87\x55\xFB\xFC"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(LoadRuleFailures, OddOrBrokenUnicodeLoadsWithoutCrashing) {
     TempFolder folder;
@@ -119,12 +117,10 @@ TEST(LoadRuleFailures, MissingFileThrowsAndKeepsTheLines) {
 
 // ---- Save rule -------------------------------------------------------------------------------
 
-struct SaveCase {
-    const char* name;
+struct SaveCase : NamedCase {
     Lines lines;
     std::string bytes;
 };
-void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
 
 class SaveRule : public testing::TestWithParam<SaveCase> {};
 
@@ -144,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveRule, testing::Values(
     SaveCase{"OneLine", {"x"}, "x\r\n"},
     SaveCase{"EmptyLine", {""}, "\r\n"},
     SaveCase{"AnsiBytesUnchanged", {"\x93\x8C\x8B\x9E\x93\x73", "a,b"}, "\x93\x8C\x8B\x9E\x93\x73\r\na,b\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(SaveRuleFiles, ListLoadedFromUnicodeIsSavedInAnsiWithoutMark) {
     TempFolder folder;
@@ -187,12 +183,10 @@ TEST(SaveRuleFiles, SaveIntoMissingFolderThrowsAndWritesNothing) {
 
 // ---- Comma-text rule -------------------------------------------------------------------------
 
-struct CommaCase {
-    const char* name;
+struct CommaCase : NamedCase {
     std::string line;
     Lines fields;
 };
-void PrintTo(const CommaCase& c, std::ostream* out) { *out << c.name; }
 
 class CommaTextRule : public testing::TestWithParam<CommaCase> {};
 
@@ -241,16 +235,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommaTextRule, testing::Values(
               "\"0608580\",\"060  \",\"\x8E\x44\",0,1,0",
               {"01101", "\xB6) \xBB\xB8\xD7", "\x87\x8A\x82\xB3", "\x96\x6B", "\x8E\x44", "\x92\x86", "\x82\x50",
                "0608580", "060  ", "\x8E\x44", "0", "1", "0"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- Byte order ------------------------------------------------------------------------------
 
-struct OrderCase {
-    const char* name;
+struct OrderCase : NamedCase {
     AnsiString lower;
     AnsiString higher;
 };
-void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
 
 class ByteOrder : public testing::TestWithParam<OrderCase> {};
 
@@ -271,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ByteOrder, testing::Values(
     OrderCase{"ShiftJisLeadBytes", "\x93\x8C", "\xFB\xFC"},
     OrderCase{"NoCaseFolding", "A", "a"},
     OrderCase{"NoWidthFolding", "1", "\x82\x50"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- Index error -----------------------------------------------------------------------------
 

@@ -8,9 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "ListFolder.h"
 #include "SampleList.h"
 #include "ToolProcess.h"
+#include "support/FileBytes.h"
+#include "support/ListRecord.h"
+#include "support/NamedCase.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -28,16 +31,16 @@ protected:
     void SetUp() override { folder_.WriteList(SampleListLines()); }
 
     ToolResult Batch(const std::string& input, bool json = false) {
-        std::vector<std::string> arguments{"--dir", folder_.Path(), "batch"};
+        std::vector<std::string> arguments{"--dir", folder_.Path().string(), "batch"};
         if (json) {
             arguments.push_back("--json");
         }
         ToolResult result = RunTool(arguments, input);
-        EXPECT_FALSE(folder_.CacheExists());
+        EXPECT_FALSE(std::filesystem::exists(folder_.Cache()));
         return result;
     }
 
-    ListFolder folder_;
+    TempFolder folder_;
 };
 
 // The operations act on the data store exactly as the window's calls do: places and find answer
@@ -142,51 +145,84 @@ class BatchSignalTest : public testing::TestWithParam<int> {};
 
 // A signal while the batch waits for input ends the tool through normal destruction.
 TEST_P(BatchSignalTest, RemovesTheCacheAndReportsTheSignal) {
-    ListFolder folder;
+    TempFolder folder;
     folder.WriteList(SampleListLines());
-    RunningTool tool({"--dir", folder.Path(), "batch"});
+    RunningTool tool({"--dir", folder.Path().string(), "batch"});
     tool.Send("cities\t大阪府\n");
     ASSERT_EQ(tool.ReadLine(), "大阪市北区");
-    ASSERT_TRUE(folder.CacheExists());
+    ASSERT_TRUE(std::filesystem::exists(folder.Cache()));
     tool.Signal(GetParam());
     EXPECT_EQ(tool.Wait(), 128 + GetParam());
-    EXPECT_FALSE(folder.CacheExists());
+    EXPECT_FALSE(std::filesystem::exists(folder.Cache()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, BatchSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP));
 
 // Two signals during a long split end it between groups, and the tool still removes the cache.
 TEST(BatchSignals, TwoSignalsDuringTheSplitStillRemoveTheCache) {
-    ListFolder folder;
+    TempFolder folder;
     std::vector<std::string> lines;
     for (int record = 0; record < 40000; ++record) {
         lines.push_back(ListRecord(record % 2 == 0 ? "東京都" : "大阪府", "千代田区", "丸の内", "１丁目",
                                    "株式会社ミルテア" + std::to_string(record), std::to_string(1000000 + record)));
     }
     folder.WriteList(lines);
-    RunningTool tool({"--dir", folder.Path(), "batch"});
-    for (int wait = 0; wait < 2000 && !folder.CacheExists(); ++wait) {
+    RunningTool tool({"--dir", folder.Path().string(), "batch"});
+    for (int wait = 0; wait < 2000 && !std::filesystem::exists(folder.Cache()); ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_TRUE(folder.CacheExists()) << "the split never began";
+    ASSERT_TRUE(std::filesystem::exists(folder.Cache())) << "the split never began";
     tool.Signal(SIGINT);
     // Apart, so the second is not merged into the first while it is pending.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     tool.Signal(SIGINT);
     EXPECT_EQ(tool.Wait(), 128 + SIGINT);
-    EXPECT_FALSE(folder.CacheExists());
+    EXPECT_FALSE(std::filesystem::exists(folder.Cache()));
 }
 
-TEST(BatchOutput, ClosedOutputEndsTheBatchWithStatus2) {
-    ListFolder folder;
+// A reader that goes away ends the batch quietly with the status of a closed pipe.
+TEST(BatchOutput, ClosedOutputEndsTheBatchQuietlyWithTheClosedPipeStatus) {
+    TempFolder folder;
     folder.WriteList(SampleListLines());
-    RunningTool tool({"--dir", folder.Path(), "batch"});
+    const std::string errors = folder / "errors.txt";
+    RunningTool tool({"--dir", folder.Path().string(), "batch"}, errors);
     tool.Send("cities\t大阪府\n");
     ASSERT_EQ(tool.ReadLine(), "大阪市北区");
     tool.CloseOutput();
     tool.Send("cities\t東京都\ncities\t東京都\n");
-    EXPECT_EQ(tool.Wait(), 2);
-    EXPECT_FALSE(folder.CacheExists());
+    EXPECT_EQ(tool.Wait(), 128 + SIGPIPE);
+    EXPECT_FALSE(std::filesystem::exists(folder.Cache()));
+    EXPECT_EQ(ReadBytes(errors), "");
 }
+
+struct LongLineCase : NamedCase {
+    std::string Input;
+    std::string Output;
+    std::string Errors;
+};
+
+class BatchLongLineTest : public BatchTest, public testing::WithParamInterface<LongLineCase> {};
+
+// Lines up to 64 KiB are answered; a longer one, of any length, is refused and the batch goes on.
+TEST_P(BatchLongLineTest, LinesOver64KiBAreRefused) {
+    const ToolResult result = Batch(GetParam().Input);
+    EXPECT_EQ(result.Out, GetParam().Output);
+    EXPECT_EQ(result.Err, GetParam().Errors);
+}
+
+const std::string TooLong = "行が長すぎます。1 行は 65536 バイトまでです。(line longer than 65536 bytes)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, BatchLongLineTest,
+    testing::Values(LongLineCase{"Exactly64KiB", "code\t" + std::string(65536 - 5, '1') + "\ncode\t1008001\n",
+                                 "\n東京都千代田区丸の内１丁目　株式会社Ａ\n", ""},
+                    LongLineCase{"Exactly64KiBBeforeCrLf", "code\t" + std::string(65536 - 5, '1') + "\r\n", "\n", ""},
+                    LongLineCase{"OneByteMore", "code\t" + std::string(65536 - 4, '1') + "\ncode\t1008001\n",
+                                 "\n東京都千代田区丸の内１丁目　株式会社Ａ\n", "1 行目 (line 1): " + TooLong},
+                    LongLineCase{"TenMegabytesWithoutLineFeed", std::string(10'000'000, 'x'), "\n",
+                                 "1 行目 (line 1): " + TooLong},
+                    LongLineCase{"TenMegabytesThenMore", std::string(10'000'000, 'x') + "\ncode\t1008001\n",
+                                 "\n東京都千代田区丸の内１丁目　株式会社Ａ\n", "1 行目 (line 1): " + TooLong}),
+    CaseName());
 
 } // namespace

@@ -1,37 +1,38 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
-#include "ListFolder.h"
 #include "SampleList.h"
 #include "ToolProcess.h"
+#include "support/FileBytes.h"
+#include "support/NamedCase.h"
+#include "support/TempFolder.h"
 
 namespace {
 
-struct OneShotCase {
-    const char* Name;
+struct OneShotCase : NamedCase {
     std::vector<std::string> Arguments;
     std::string Out;
     int Status;
     std::string ErrPart;
 };
 
-void PrintTo(const OneShotCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
 class OneShotTest : public testing::TestWithParam<OneShotCase> {
 protected:
     void SetUp() override { folder_.WriteList(SampleListLines()); }
 
     ToolResult Run(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"--dir", folder_.Path()});
+        arguments.insert(arguments.begin(), {"--dir", folder_.Path().string()});
         return RunTool(arguments);
     }
 
-    ListFolder folder_;
+    TempFolder folder_;
 };
 
 TEST_P(OneShotTest, PrintsTheAnswerAndRemovesTheCache) {
@@ -40,7 +41,7 @@ TEST_P(OneShotTest, PrintsTheAnswerAndRemovesTheCache) {
     EXPECT_EQ(result.Out, c.Out);
     EXPECT_EQ(result.Status, c.Status) << result.Err;
     EXPECT_NE(result.Err.find(c.ErrPart), std::string::npos) << result.Err;
-    EXPECT_FALSE(folder_.CacheExists());
+    EXPECT_FALSE(std::filesystem::exists(folder_.Cache()));
 }
 
 const std::string NothingFound = "該当するデータが見つかりませんでした！";
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         OneShotCase{"controlCharacter", {"code", "100\t8001"}, "", 2, "U+0009"},
         OneShotCase{"missingArgument", {"find", "東京都", "千代田区"}, "", 2, "--help"},
         OneShotCase{"unknownSubcommand", {"zip", "1008001"}, "", 2, "--help"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(OneShotTest, JsonNamesTheArgumentsAndSplitsRecordsIntoColumns) {
     const ToolResult result = Run({"code", "1008002", "--json"});
@@ -103,24 +104,21 @@ TEST(LookupToolHelp, IsInJapaneseAndEnglish) {
     }
 }
 
-struct StartFailureCase {
-    const char* Name;
+struct StartFailureCase : NamedCase {
     bool DataFolder;
     std::vector<std::string> Arguments;
 };
-void PrintTo(const StartFailureCase& c, std::ostream* out) { *out << c.Name; }
-
 class StartFailureTest : public testing::TestWithParam<StartFailureCase> {};
 
 // Without a list the data store reports a data error while starting: the report goes to
 // standard error, nothing is answered, the status is 2 and no cache folder stays behind.
 TEST_P(StartFailureTest, ReportsTheDataErrorAndEndsWithStatus2) {
     const StartFailureCase& c = GetParam();
-    ListFolder folder;
+    TempFolder folder;
     if (c.DataFolder) {
         folder.MakeDataFolder();
     }
-    std::vector<std::string> arguments{"--dir", folder.Path()};
+    std::vector<std::string> arguments{"--dir", folder.Path().string()};
     arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
     const ToolResult result = RunTool(arguments, "code\t1008001\n");
     EXPECT_EQ(result.Status, 2);
@@ -128,14 +126,55 @@ TEST_P(StartFailureTest, ReportsTheDataErrorAndEndsWithStatus2) {
     EXPECT_NE(result.Err.find("例外 - ミルテア"), std::string::npos) << result.Err;
     EXPECT_NE(result.Err.find("JIGYOSYO.CSV は開けません。"), std::string::npos) << result.Err;
     EXPECT_NE(result.Err.find("例外（EFOpenError）が発生したため、アプリケーションを終了します！"), std::string::npos);
-    EXPECT_FALSE(folder.CacheExists());
+    EXPECT_FALSE(std::filesystem::exists(folder.Cache()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, StartFailureTest,
                          testing::Values(StartFailureCase{"noListPrefectures", true, {"prefectures"}},
                                          StartFailureCase{"noListBatch", true, {"batch"}},
                                          StartFailureCase{"noDataFolderCode", false, {"code", "1008001"}}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName());
+
+TEST(LookupToolArguments, UnknownSubcommandIsNamedInJapaneseAndEnglish) {
+    const ToolResult result = RunTool({"--json", "zip", "1008001"});
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_NE(result.Err.find("不明なサブコマンド「zip」です。"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("unknown subcommand \"zip\""), std::string::npos) << result.Err;
+    EXPECT_EQ(result.Err.find("A subcommand is required"), std::string::npos) << result.Err;
+}
+
+TEST(LookupToolArguments, MissingSubcommandIsStillCalledMissing) {
+    const ToolResult result = RunTool({"--json"});
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_NE(result.Err.find("A subcommand is required"), std::string::npos) << result.Err;
+}
+
+// `… | head -1`: the reader goes away after the first line of a long answer; the tool ends with
+// the status of a closed pipe, says nothing and leaves no cache behind.
+TEST(LookupToolOutput, ReaderThatStopsEarlyEndsTheToolQuietly) {
+    TempFolder folder;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 4000; ++i) {
+        lines.push_back(ListRecord("東京都", "千代田区", "丸の内", std::to_string(i) + "番", "株式会社Ａ", "1008001"));
+    }
+    folder.WriteList(lines);
+    const std::string errors = folder / "errors.txt";
+    const char* script =
+        "\"$1\" --dir \"$2\" places 東京都 千代田区 2>\"$3\" | head -1 >/dev/null; exit ${PIPESTATUS[0]}";
+    const pid_t shell = fork();
+    if (shell == 0) {
+        execl("/bin/bash", "bash", "-c", script, "bash", MILTEA_LOOKUP_PATH, folder.Path().c_str(), errors.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(shell, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE);
+    EXPECT_EQ(ReadBytes(errors), "");
+    EXPECT_FALSE(std::filesystem::exists(folder.Cache()));
+}
 
 TEST(LookupToolDir, EmptyFolderNameIsRefused) {
     const ToolResult result = RunTool({"--dir", "", "prefectures"});

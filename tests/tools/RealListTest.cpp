@@ -3,17 +3,18 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "ListFolder.h"
 #include "ToolProcess.h"
 #include "platform/CodePage.h"
 #include "platform/StringList.h"
+#include "support/FileBytes.h"
+#include "support/RealList.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ struct Establishment {
 };
 
 std::vector<Establishment> ReadRealList(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string text = bytes.str();
+    const std::string text = ReadBytes(path);
     std::vector<Establishment> list;
     StringList fields;
     for (const std::string_view line : SplitLines(text)) {
@@ -56,8 +54,8 @@ bool Holds(const nlohmann::json& items, const std::string& item) {
 class RealListTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (std::filesystem::exists(MILTEA_REAL_LIST)) {
-            list_ = new std::vector<Establishment>(ReadRealList(MILTEA_REAL_LIST));
+        if (HasRealList()) {
+            list_ = new std::vector<Establishment>(ReadRealList(RealListPath()));
         }
     }
     static void TearDownTestSuite() {
@@ -67,19 +65,19 @@ protected:
 
     void SetUp() override {
         if (list_ == nullptr) {
-            GTEST_SKIP() << "Japan Post's list is not at " << MILTEA_REAL_LIST;
+            GTEST_SKIP() << "Japan Post's list is not at " << RealListPath();
         }
-        folder_.LinkList(MILTEA_REAL_LIST);
+        folder_.LinkList(RealListPath());
     }
 
     ToolResult Batch(const std::string& input) {
-        ToolResult result = RunTool({"--dir", folder_.Path(), "--json", "batch"}, input);
-        EXPECT_FALSE(folder_.CacheExists());
+        ToolResult result = RunTool({"--dir", folder_.Path().string(), "--json", "batch"}, input);
+        EXPECT_FALSE(std::filesystem::exists(folder_.Cache()));
         return result;
     }
 
     static std::vector<Establishment>* list_;
-    ListFolder folder_;
+    TempFolder folder_;
 };
 
 std::vector<Establishment>* RealListTest::list_ = nullptr;

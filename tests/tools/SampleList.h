@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ListFolder.h"
+#include "support/ListRecord.h"
 
 // A small list: two cities in 東京都 with one establishment under two codes (marked in field 11)
 // and one IBM extension character, a code shared with 大阪府, and in 沖縄県 a city that begins with

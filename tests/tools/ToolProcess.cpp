@@ -74,7 +74,7 @@ ToolResult RunTool(const std::vector<std::string>& arguments, const std::string&
     return result;
 }
 
-RunningTool::RunningTool(const std::vector<std::string>& arguments) {
+RunningTool::RunningTool(const std::vector<std::string>& arguments, const std::string& errorsPath) {
     // Writing to a tool that has already ended must fail, not end the test.
     std::signal(SIGPIPE, SIG_IGN);
     int input[2];
@@ -88,6 +88,9 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
     posix_spawn_file_actions_addclose(&actions, input[1]);
     posix_spawn_file_actions_addclose(&actions, output[0]);
+    if (!errorsPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     pid_ = Spawn(arguments, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);

@@ -21,7 +21,8 @@ int ShellStatus(int waitStatus);
 // talk to it line by line, signal it or close its output.
 class RunningTool {
 public:
-    explicit RunningTool(const std::vector<std::string>& arguments);
+    // Its standard error goes to the file when one is named, else to this program's.
+    explicit RunningTool(const std::vector<std::string>& arguments, const std::string& errorsPath = {});
     ~RunningTool();
     RunningTool(const RunningTool&) = delete;
     RunningTool& operator=(const RunningTool&) = delete;

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -16,10 +17,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
-#include "DialogRecorder.h"
-#include "app/Application.h"
-#include "support/TestFolder.h"
+#include "platform/CodePage.h"
+#include "shell/Application.h"
+#include "support/DialogRecorder.h"
+#include "support/FileBytes.h"
+#include "support/ListRecord.h"
+#include "support/TempFolder.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -29,15 +34,29 @@ namespace {
 // which a round trip through Unicode turns into FB FC.
 constexpr std::string_view Duplicate = "#T#";
 
+std::string Repeated(std::string_view text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
+
+// Place entries wider than the list box: one of 港区 narrower than the screen, one of 大阪市北区 wider.
+const std::string LongName = Repeated("港テスト長名", 8);
+const std::string LongerName = Repeated("港テスト超長名称", 12);
+
 std::string FixtureList() {
     const std::string lines[] = {
-        Record("東京都", "千代田区", "丸の内", "１丁目１", "テスト商事", "1008001"),
-        Record("東京都", "千代田区", "大手町", "２丁目２", "テスト銀行", "1008002"),
-        Record("東京都", "港区", "芝公園", "４丁目２", "港テスト協会", "1058001"),
-        Record("東京都", "港区", "芝公園", "４丁目３", "港テスト財団", "1058001"),
-        Record("東京都", "千代田区", "神田", "１丁目", "神田テスト", "1008003"),
-        Record("大阪府", "大阪市北区", "梅田", "１丁目", "梅田テスト", "5308001"),
-        Record("大阪府", "#T#槻市", "城北町", "１丁目", "#T#橋商店", "5690001"),
+        ListRecord("東京都", "千代田区", "丸の内", "１丁目１", "テスト商事", "1008001"),
+        ListRecord("東京都", "千代田区", "大手町", "２丁目２", "テスト銀行", "1008002"),
+        ListRecord("東京都", "港区", "芝公園", "４丁目２", "港テスト協会", "1058001"),
+        ListRecord("東京都", "港区", "芝公園", "４丁目３", "港テスト財団", "1058001"),
+        ListRecord("東京都", "港区", "芝公園", "４丁目５", LongName, "1058002"),
+        ListRecord("東京都", "千代田区", "神田", "１丁目", "神田テスト", "1008003"),
+        ListRecord("大阪府", "大阪市北区", "梅田", "１丁目", "梅田テスト", "5308001"),
+        ListRecord("大阪府", "大阪市北区", "梅田", "２丁目", LongerName, "5308002"),
+        ListRecord("大阪府", "#T#槻市", "城北町", "１丁目", "#T#橋商店", "5690001"),
     };
     std::string bytes;
     for (const std::string& line : lines) {
@@ -77,7 +96,7 @@ class Form1Test : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestFolder> folder;
+    std::unique_ptr<TempFolder> folder;
     std::unique_ptr<DialogRecorder> dialogs;
     std::unique_ptr<TForm1> form;
 
@@ -166,9 +185,9 @@ private slots:
     void init() {
         Application::Initialize();
         dialogs = std::make_unique<DialogRecorder>();
-        folder = std::make_unique<TestFolder>();
-        TestFolder::WriteBytes(folder->Data() / "JIGYOSYO.CSV", FixtureList());
-        form = std::make_unique<TForm1>(folder->AnsiRoot());
+        folder = std::make_unique<TempFolder>();
+        WriteBytes(folder->List(), FixtureList());
+        form = std::make_unique<TForm1>(folder->Path().string());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QApplication::setActiveWindow(form.get());
@@ -217,6 +236,133 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), Edit1());
     }
 
+    // However the search is switched, the focus goes where the chosen search starts.
+    void arrowKeySwitchesTheSearchAndMovesTheFocus_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("Down on RadioButton1") << 1 << int(Qt::Key_Down) << "code not valid"
+                                              << "Edit1";
+        QTest::newRow("Up on RadioButton2") << 2 << int(Qt::Key_Up) << "location search idle"
+                                            << "ComboBox1";
+    }
+    void arrowKeySwitchesTheSearchAndMovesTheFocus() {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(QString, state);
+        QFETCH(QString, focus);
+        auto* radioButton = Get<QRadioButton>(qPrintable(QString("RadioButton%1").arg(from)));
+        if (from == 2) {
+            Click(radioButton);
+        }
+        radioButton->setFocus();
+        QTest::keyClick(radioButton, Qt::Key(key));
+        QCOMPARE(ActualState(), Expected(state));
+        QCOMPARE(QApplication::focusWidget(), Get<QWidget>(qPrintable(focus)));
+    }
+
+    // What a screen reader announces for each control, through Qt's accessibility interfaces.
+    void screenReaderNames_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("label");
+        const int list = QAccessible::ComboBox;
+        const int edit = QAccessible::EditableText;
+        const int button = QAccessible::Button;
+        QTest::newRow("ComboBox1") << "ComboBox1" << list << "都道府県"
+                                   << ""
+                                   << "Label1";
+        QTest::newRow("ComboBox2") << "ComboBox2" << list << "市区町村"
+                                   << ""
+                                   << "Label2";
+        QTest::newRow("ComboBox3") << "ComboBox3" << list << "町域以下および事業所"
+                                   << ""
+                                   << "Label3";
+        QTest::newRow("Edit1") << "Edit1" << edit << "郵便番号"
+                               << "※ハイフンを入れずに7桁の数字を入力"
+                               << "Label4";
+        QTest::newRow("Memo1") << "Memo1" << edit << "検索結果"
+                               << ""
+                               << "Label6";
+        QTest::newRow("ToolButton1") << "ToolButton1" << button << "終了"
+                                     << ""
+                                     << "";
+        QTest::newRow("ToolButton2") << "ToolButton2" << button << "本アプリケーションについて"
+                                     << ""
+                                     << "";
+        QTest::newRow("Button1") << "Button1" << button << "検索"
+                                 << ""
+                                 << "";
+        QTest::newRow("Bevel1") << "Bevel1" << int(QAccessible::Separator) << ""
+                                << ""
+                                << "";
+    }
+    void screenReaderNames() {
+        QFETCH(QString, control);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        QFETCH(QString, label);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(Get<QWidget>(qPrintable(control)));
+        QVERIFY(reader);
+        QCOMPARE(int(reader->role()), role);
+        QCOMPARE(reader->text(QAccessible::Name), name);
+        if (!description.isEmpty()) {
+            QCOMPARE(reader->text(QAccessible::Description), description);
+        }
+        if (!label.isEmpty()) {
+            QList<QObject*> labels;
+            for (const auto& [labelling, relation] : reader->relations(QAccessible::Label)) {
+                labels << labelling->object();
+            }
+            QVERIFY(labels.contains(Get<QLabel>(qPrintable(label))));
+        }
+    }
+
+    // A list keeps its name when an item is chosen, and tells the chosen item as its value.
+    void dropDownListTellsItsNameAndTheChosenItem() {
+        Choose(1, 1);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(Combo(1));
+        QCOMPARE(reader->text(QAccessible::Name), "都道府県");
+        QCOMPARE(reader->text(QAccessible::Value), "東京都");
+        QCOMPARE(reader->childCount(), 1);
+        QCOMPARE(reader->child(0)->object(), Combo(1)->view());
+        QCOMPARE(reader->indexOfChild(reader->child(0)), 0);
+    }
+
+    // Every control in the window's accessibility tree has a name of its own: no hidden button of
+    // the tool bar without one, no control named after the group box.
+    void everyControlInTheTreeHasItsOwnName() {
+        static const QSet<QAccessible::Role> controls = {
+            QAccessible::Button,   QAccessible::ButtonMenu, QAccessible::ButtonDropDown, QAccessible::RadioButton,
+            QAccessible::CheckBox, QAccessible::ComboBox,   QAccessible::EditableText,   QAccessible::MenuItem,
+            QAccessible::SpinBox,  QAccessible::Slider};
+        QList<QAccessibleInterface*> pending = {QAccessible::queryAccessibleInterface(form.get())};
+        int visited = 0;
+        while (!pending.isEmpty()) {
+            QAccessibleInterface* node = pending.takeFirst();
+            ++visited;
+            const QString name = node->text(QAccessible::Name);
+            const QString object = node->object() ? node->object()->objectName() : QString();
+            if (controls.contains(node->role())) {
+                QVERIFY2(!name.isEmpty(), qPrintable("no name: " + object));
+            }
+            if (name == "検索処理") {
+                QCOMPARE(object, "GroupBox1");
+            }
+            for (int i = 0; i < node->childCount(); ++i) {
+                QAccessibleInterface* child = node->child(i);
+                QVERIFY2(child, qPrintable(QString("child %1 of %2").arg(i).arg(object)));
+                QCOMPARE(child->parent(), node);
+                pending.append(child);
+            }
+        }
+        QVERIFY(visited > 20);
+    }
+
     void searchByLocationShowsTheCodeAndCopiesIt() {
         Choose(1, 1);
         QCOMPARE(ActualState(), Expected("prefecture chosen"));
@@ -249,6 +395,31 @@ private slots:
         QTest::keyClick(Combo(1), Qt::Key_Up);
         QTest::keyClick(Combo(1), Qt::Key_Up);
         QCOMPARE(ActualState(), Expected("location search idle"));
+    }
+
+    // One notch down over the prefecture list while a result is shown.
+    void wheelChangesOnlyTheFocusedList_data() {
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("not focused") << false << 1 << "location result shown";
+        QTest::newRow("focused") << true << 2 << "prefecture chosen";
+    }
+    void wheelChangesOnlyTheFocusedList() {
+        QFETCH(bool, focused);
+        QFETCH(int, index);
+        QFETCH(QString, state);
+        ToLocationResult();
+        if (focused) {
+            Combo(1)->setFocus();
+        }
+        const QPointF at(Combo(1)->rect().center());
+        QWheelEvent notch(at, Combo(1)->mapToGlobal(at), {}, {0, -QWheelEvent::DefaultDeltasPerStep}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Combo(1), &notch);
+        QCOMPARE(Combo(1)->currentIndex(), index);
+        QCOMPARE(ActualState(), Expected(state));
+        QCOMPARE(Memo1()->toPlainText().isEmpty(), focused);
     }
 
     void samePrefectureAgainDoesNothing_data() {
@@ -293,14 +464,30 @@ private slots:
         QCOMPARE(Memo1()->toPlainText(), "");
     }
 
-    void noneCityAfterACityResetsThePlaces() {
+    // After a city, a choice that empties the place list; choosing the same city number again
+    // fills it anew.
+    void sameCityNumberAgainFillsThePlaces_data() {
+        QTest::addColumn<int>("comboBox");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("places");
+        QTest::newRow("none city") << 2 << 0
+                                   << QStringList({None, "丸の内１丁目１　テスト商事", "大手町２丁目２　テスト銀行"});
+        QTest::newRow("another prefecture")
+            << 1 << 2
+            << QStringList({None, "梅田１丁目　梅田テスト", "梅田２丁目　" + QString::fromStdString(LongerName)});
+    }
+    void sameCityNumberAgainFillsThePlaces() {
+        QFETCH(int, comboBox);
+        QFETCH(int, index);
+        QFETCH(QStringList, places);
         Choose(1, 1);
         Choose(2, 1);
-        Choose(2, 0);
+        Choose(comboBox, index);
         QCOMPARE(ActualState(), Expected("prefecture chosen"));
         QCOMPARE(Items(Combo(3)), QStringList({None}));
         Choose(2, 1);
         QCOMPARE(ActualState(), Expected("city chosen"));
+        QCOMPARE(Items(Combo(3)), places);
     }
 
     void sameCityTextAtAnotherIndexIsAChange() {
@@ -310,6 +497,49 @@ private slots:
         Choose(2, 3);
         QCOMPARE(ActualState(), Expected("city chosen"));
         QCOMPARE(Combo(3)->currentIndex(), 0);
+    }
+
+    // The open list shows a long place entry whole, as far as the screen allows, and the tool tip
+    // of the list box shows the chosen entry whole.
+    void longPlaceEntryIsShownWhole_data() {
+        QTest::addColumn<int>("prefecture");
+        QTest::addColumn<int>("city");
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("narrowerThanTheScreen");
+        QTest::newRow("wider than the box")
+            << 1 << 2 << 3 << "芝公園４丁目５　" + QString::fromStdString(LongName) << true;
+        QTest::newRow("wider than the screen")
+            << 2 << 1 << 2 << "梅田２丁目　" + QString::fromStdString(LongerName) << false;
+    }
+    void longPlaceEntryIsShownWhole() {
+        QFETCH(int, prefecture);
+        QFETCH(int, city);
+        QFETCH(int, place);
+        QFETCH(QString, entry);
+        QFETCH(bool, narrowerThanTheScreen);
+        Choose(1, prefecture);
+        Choose(2, city);
+        QCOMPARE(Combo(3)->itemText(place), entry);
+        QCOMPARE(Combo(3)->toolTip(), "");
+        Choose(3, place);
+        QCOMPARE(Combo(3)->toolTip(), entry);
+
+        Combo(3)->showPopup();
+        QAbstractItemView* view = Combo(3)->view();
+        QTRY_VERIFY(view->isVisible());
+        const QRect screen = Combo(3)->screen()->availableGeometry();
+        const QRect open = view->window()->frameGeometry();
+        const int longest = view->sizeHintForColumn(0);
+        QVERIFY2(longest > Combo(3)->width(), qPrintable(QString::number(longest)));
+        QVERIFY(screen.contains(open));
+        QCOMPARE(view->viewport()->width() >= longest, narrowerThanTheScreen);
+        if (!narrowerThanTheScreen) {
+            QCOMPARE(open.width(), screen.width());
+        }
+        Combo(3)->hidePopup();
+        Choose(3, 0);
+        QCOMPARE(Combo(3)->toolTip(), "");
     }
 
     void searchByCodeShowsEveryRecordOnItsOwnLine() {
@@ -382,6 +612,28 @@ private slots:
         Button(1)->setFocus();
         QTest::keyClick(Button(1), Qt::Key_Return);
         QCOMPARE(ActualState(), Expected("code result shown"));
+    }
+
+    // The result box takes the focus, so one Tab reaches the copy button.
+    void resultTakesTheFocusAfterASearch_data() {
+        QTest::addColumn<bool>("byLocation");
+        QTest::newRow("location, button clicked") << true;
+        QTest::newRow("postal code, Space on the button") << false;
+    }
+    void resultTakesTheFocusAfterASearch() {
+        QFETCH(bool, byLocation);
+        if (byLocation) {
+            ToLocationResult();
+        } else {
+            ToCodeSearch("1058001");
+            QTest::keyClick(Edit1(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), Button(1));
+            QTest::keyClick(Button(1), Qt::Key_Space);
+        }
+        QCOMPARE(ActualState(), Expected(byLocation ? "location result shown" : "code result shown"));
+        QCOMPARE(QApplication::focusWidget(), Memo1());
+        QTest::keyClick(Memo1(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Button(2));
     }
 
     void noMatchShowsTheMessageAndCopiesIt() {
@@ -524,9 +776,8 @@ private slots:
     }
 
     void shortRecordIsShownAndTheWindowStaysInUse() {
-        TestFolder::WriteBytes(
-            CacheFile("東京都"),
-            CodePage::Utf8ToAnsi("1008001,千代田区,丸の内１丁目１　テスト商事\r\n1009999,千代田区\r\n"));
+        WriteBytes(CacheFile("東京都"),
+                   CodePage::Utf8ToAnsi("1008001,千代田区,丸の内１丁目１　テスト商事\r\n1009999,千代田区\r\n"));
         Choose(1, 1);
         QCOMPARE(Items(Combo(2)), QStringList({None, "千代田区"}));
         Choose(2, 1);

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds ミルテア for release with Debian's hardening flags, and makes the
+# Debian package out/miltea_<version>-1_amd64.deb with CPack.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+export CXXFLAGS LDFLAGS
+
+build="$root/build-package"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMILTEA_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)"
+mkdir -p "$root/out"
+(cd "$build" && cpack --config CPackConfig.cmake -B "$root/out")
+rm -rf "$root/out/_CPack_Packages"
+ls "$root"/out/miltea_*.deb

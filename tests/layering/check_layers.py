@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""Checks that the #include lines of src/ and tools/ point one way, down the layers, and that
+nothing below the shell includes Qt. Prints every offending line and exits 1 when there is one."""
+import pathlib
+import re
+import sys
+
+# Each folder and the folders it may include from (besides itself).
+ALLOWED = {
+    "platform": set(),
+    "datastore": {"platform"},
+    "search": {"platform"},
+    "listupdate": {"platform", "datastore"},
+    "shell": {"platform", "datastore", "search", "listupdate"},
+    "ui": {"platform", "datastore", "search", "listupdate", "shell"},
+    "app": {"platform", "datastore", "search", "listupdate", "shell", "ui"},
+    "tools": {"platform", "datastore", "search", "listupdate"},
+}
+QT_FREE = {"platform", "datastore", "search", "listupdate", "tools"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
+
+
+def layer_of(root, path):
+    parts = path.relative_to(root).parts
+    return parts[1] if parts[0] == "src" else parts[0]
+
+
+def problems(root):
+    for path in sorted(list(root.glob("src/*/**/*.[ch]*")) + list(root.glob("tools/**/*.[ch]*"))):
+        layer = layer_of(root, path)
+        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            target = match.group(1)
+            first = target.split("/")[0]
+            if first in ALLOWED and first != layer and first not in ALLOWED[layer]:
+                yield f"{path.relative_to(root)}:{number}: {layer} includes {target}"
+            if layer in QT_FREE and re.match(r"Q[A-Za-z]+$|Qt", first):
+                yield f"{path.relative_to(root)}:{number}: {layer} must not include Qt ({target})"
+
+
+def main():
+    found = list(problems(pathlib.Path(sys.argv[1])))
+    for problem in found:
+        print(problem)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,40 @@
+#include "DialogRecorder.h"
+
+#include <QUrl>
+
+#include "shell/Dialogs.h"
+
+class DialogRecorder::Recorder : public Dialogs {
+public:
+    explicit Recorder(DialogRecorder& owner) : owner_(owner) {}
+
+    void ErrorBeep() override { Add("beep", nullptr, {}, {}); }
+    void MessageDlg(QWidget* parent, Kind kind, const QString& text) override {
+        Add(kind == Kind::Information ? "information" : "error", parent, text, {});
+    }
+    void ErrorBox(QWidget* owner, const QString& text, const QString& caption) override {
+        Add("error box", owner, text, caption);
+    }
+    void ExceptionBox(const QString& text, const QString& caption) override {
+        Add("exception box", nullptr, text, caption);
+    }
+    bool OpenUrl(const QUrl& url) override {
+        Add("open", nullptr, url.toString(), {});
+        return owner_.openUrlSucceeds_;
+    }
+
+private:
+    void Add(const QString& what, QWidget* owner, const QString& text, const QString& caption) {
+        owner_.log_.push_back({what, owner, text, caption});
+    }
+
+    DialogRecorder& owner_;
+};
+
+DialogRecorder::DialogRecorder() {
+    previous_ = Dialogs::Replace(std::make_unique<Recorder>(*this));
+}
+
+DialogRecorder::~DialogRecorder() {
+    Dialogs::Replace(std::move(previous_));
+}

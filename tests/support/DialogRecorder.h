@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+class QWidget;
+class Dialogs;
+
+// Stands in for the real dialogs while it lives: records every sound, box and opened address in
+// order with its owner, caption and text, and shows nothing, so no test waits for a person. The
+// opener answers with a preset result.
+class DialogRecorder {
+public:
+    struct Shown {
+        QString What; // "beep", "information", "error", "error box", "exception box", "open"
+        QWidget* Owner = nullptr;
+        QString Text;
+        QString Caption;
+    };
+
+    DialogRecorder();
+    ~DialogRecorder();
+    DialogRecorder(const DialogRecorder&) = delete;
+    DialogRecorder& operator=(const DialogRecorder&) = delete;
+
+    const std::vector<Shown>& Log() const { return log_; }
+    void Clear() { log_.clear(); }
+    // What opening an address answers from now on; true unless set.
+    void SetOpenUrlSucceeds(bool succeeds) { openUrlSucceeds_ = succeeds; }
+
+private:
+    class Recorder;
+
+    std::vector<Shown> log_;
+    bool openUrlSucceeds_ = true;
+    std::unique_ptr<Dialogs> previous_;
+};

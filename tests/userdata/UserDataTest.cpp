@@ -1,0 +1,343 @@
+// The data store and miltea-lookup started from a program folder the user cannot write, as after
+// a system-wide installation: the cache goes to the user's cache folder and is removed at the end,
+// and the list is the user's own when there is one. Each case runs in a child process as an
+// ordinary user (nobody when the tests run as root) with HOME and the XDG variables in a temporary
+// folder.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <grp.h>
+#include <optional>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "datastore/ReportRecorder.h"
+#include "datastore/SearchProgram.h"
+#include "platform/CodePage.h"
+#include "support/FileBytes.h"
+#include "support/ListRecord.h"
+#include "support/NamedCase.h"
+#include "support/TempFolder.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The user the cases run as: this one, or nobody when this one is root.
+std::optional<std::pair<uid_t, gid_t>> OrdinaryUser() {
+    if (::getuid() != 0) {
+        return std::pair{::getuid(), ::getgid()};
+    }
+    if (const passwd* entry = ::getpwnam("nobody"); entry != nullptr && entry->pw_uid != 0) {
+        return std::pair{entry->pw_uid, entry->pw_gid};
+    }
+    return std::nullopt;
+}
+
+constexpr int CannotSwitchUser = 77;
+
+// Runs the check in a child process as the user with the environment set; returns what the check
+// reported (empty when all was well), or nothing when the child could not become that user.
+std::optional<std::string> RunAsUser(std::pair<uid_t, gid_t> user,
+                                     const std::vector<std::pair<std::string, std::string>>& environment,
+                                     const std::function<std::string()>& check) {
+    int report[2];
+    if (::pipe(report) != 0) {
+        return "cannot make a pipe";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        if (::getuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(user.second, user.second, user.second) != 0 ||
+             ::setresuid(user.first, user.first, user.first) != 0)) {
+            ::_exit(CannotSwitchUser);
+        }
+        for (const char* name : {"HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+            ::unsetenv(name);
+        }
+        for (const auto& [name, value] : environment) {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        const std::string problem = check();
+        [[maybe_unused]] const auto written = ::write(report[1], problem.data(), problem.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string problem;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+        problem.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == CannotSwitchUser) {
+        return std::nullopt;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "the child ended abnormally";
+    }
+    return problem;
+}
+
+// One run of miltea-lookup batch: the answer to the first line, what happened while it waited for
+// the next one, and how it ended.
+struct BatchRun {
+    int Status = -1;
+    std::string Answer;
+    std::string Errors;
+};
+
+BatchRun RunBatch(const fs::path& program, std::vector<std::string> arguments, const std::string& line,
+                  const fs::path& errors, const std::function<void()>& whileRunning) {
+    int input[2];
+    int output[2];
+    if (::pipe(input) != 0 || ::pipe(output) != 0) {
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    arguments.insert(arguments.begin(), program.string());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+    ::close(output[1]);
+    BatchRun run;
+    if (spawned == 0) {
+        const std::string text = line + "\n";
+        [[maybe_unused]] const auto written = ::write(input[1], text.data(), text.size());
+        for (char c = 0; ::read(output[0], &c, 1) == 1 && c != '\n';) {
+            run.Answer += c;
+        }
+        whileRunning();
+    }
+    ::close(input[1]);
+    ::close(output[0]);
+    int status = 0;
+    if (spawned == 0 && ::waitpid(pid, &status, 0) == pid) {
+        run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    run.Errors = ReadBytes(errors);
+    return run;
+}
+
+// The checks a child makes, collected as text for the parent.
+class Problems {
+public:
+    void Expect(bool condition, const std::string& what) {
+        if (!condition) {
+            text_ += what + "\n";
+        }
+    }
+    std::string Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+class UserDataTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto found = OrdinaryUser();
+        if (!found) {
+            GTEST_SKIP() << "no ordinary user to run as";
+        }
+        user = *found;
+        if (!RunAsUser(user, {}, [] { return std::string(); })) {
+            GTEST_SKIP() << "cannot run as an ordinary user here";
+        }
+        fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+        folder.WriteList({ListRecord("東京都", "千代田区", "丸の内", "１丁目", "共有の商事", "1008001")});
+        fs::create_directory(program);
+        fs::rename(folder.Data(), program / "data");
+        fs::copy_file(MILTEA_LOOKUP_PATH, program / "miltea-lookup");
+        fs::create_directories(home);
+        fs::create_directories(closed);
+        if (::getuid() == 0 && ::chown(home.c_str(), user.first, user.second) != 0) {
+            GTEST_SKIP() << "cannot hand the home folder to the ordinary user";
+        }
+        for (const fs::path& path : {program / "data" / "JIGYOSYO.CSV", program / "data", program, closed}) {
+            fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        }
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        for (const fs::path& path : {program / "data", program, closed}) {
+            fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ignored);
+        }
+    }
+
+    std::string Run(const std::vector<std::pair<std::string, std::string>>& environment,
+                    const std::function<std::string()>& check) {
+        const auto problem = RunAsUser(user, environment, check);
+        return problem ? *problem : "the child could not become the ordinary user";
+    }
+
+    // Writes the user's own list, which answers 1008001 with another establishment.
+    void WriteUserList(const fs::path& dataHome) const {
+        const fs::path folder = dataHome / "miltea";
+        fs::create_directories(folder);
+        WriteBytes(folder / "JIGYOSYO.CSV",
+                   CodePage::Utf8ToAnsi(ListRecord("東京都", "千代田区", "丸の内", "１丁目", "自分の商事", "1008001")) +
+                       "\r\n");
+        if (::getuid() == 0) {
+            for (const fs::path& path : {dataHome, folder, folder / "JIGYOSYO.CSV"}) {
+                [[maybe_unused]] const int changed = ::chown(path.c_str(), user.first, user.second);
+            }
+        }
+    }
+
+    TempFolder folder;
+    std::pair<uid_t, gid_t> user;
+    fs::path program = folder.Path() / "program";
+    fs::path home = folder.Path() / "home";
+    fs::path closed = folder.Path() / "closed";
+};
+
+std::string U(const std::string& ansi) {
+    return CodePage::AnsiToUtf8(ansi);
+}
+
+TEST_F(UserDataTest, DataStoreKeepsItsCacheInXdgCacheHomeAndRemovesIt) {
+    const fs::path cache = home / "xdg-cache" / "miltea" / "prefectures";
+    EXPECT_EQ(Run({{"HOME", home}, {"XDG_CACHE_HOME", home / "xdg-cache"}, {"XDG_DATA_HOME", home / "xdg-data"}},
+                  [&] {
+                      Problems problems;
+                      ReportRecorder recorder;
+                      {
+                          SearchProgram store(recorder, CodePage::Utf8ToAnsi(program.string()));
+                          problems.Expect(U(store.SplitByPrefecture()) == "東京都\n", "prefectures");
+                          problems.Expect(fs::exists(cache / "東京都.dat"), "no cache file in XDG_CACHE_HOME");
+                          problems.Expect(U(store.SearchByPostalCode("1008001")) ==
+                                              "東京都千代田区丸の内１丁目　共有の商事",
+                                          "answer from the program's list");
+                      }
+                      problems.Expect(recorder.Reports().empty(), "a data error was reported");
+                      return problems.Text();
+                  }),
+              "");
+    EXPECT_FALSE(fs::exists(cache));
+    EXPECT_TRUE(fs::exists(cache.parent_path()));
+    EXPECT_FALSE(fs::exists(program / "data" / "prefectures"));
+}
+
+TEST_F(UserDataTest, DataStoreReadsTheUsersListAndDefaultsToTheHomeFolder) {
+    // Relative or empty XDG variables count as unset.
+    WriteUserList(home / ".local" / "share");
+    EXPECT_EQ(
+        Run({{"HOME", home}, {"XDG_CACHE_HOME", "relative/cache"}, {"XDG_DATA_HOME", ""}},
+            [&] {
+                Problems problems;
+                ReportRecorder recorder;
+                SearchProgram store(recorder, CodePage::Utf8ToAnsi(program.string()));
+                store.SplitByPrefecture();
+                problems.Expect(fs::exists(home / ".cache" / "miltea" / "prefectures" / "東京都.dat"),
+                                "no cache file in ~/.cache");
+                problems.Expect((fs::status(home / ".cache").permissions() & fs::perms::all) == fs::perms::owner_all,
+                                "~/.cache is not private to the user");
+                problems.Expect(U(store.SearchByPostalCode("1008001")) == "東京都千代田区丸の内１丁目　自分の商事",
+                                "answer from the user's list");
+                return problems.Text();
+            }),
+        "");
+    EXPECT_FALSE(fs::exists(home / ".cache" / "miltea" / "prefectures"));
+}
+
+TEST_F(UserDataTest, CacheFolderThatCannotBeMadeIsReportedWithItsCause) {
+    EXPECT_EQ(Run({{"HOME", home}, {"XDG_CACHE_HOME", closed / "cache"}},
+                  [&] {
+                      Problems problems;
+                      ReportRecorder recorder;
+                      SearchProgram store(recorder, CodePage::Utf8ToAnsi(program.string()));
+                      store.SplitByPrefecture();
+                      problems.Expect(recorder.Reports().size() == 1, "one report");
+                      if (!recorder.Reports().empty()) {
+                          const std::string expected = "ファイル \"" +
+                                                       (closed / "cache/miltea/prefectures/東京都.dat").string() +
+                                                       "\" を作成できません。アクセスが拒否されました。";
+                          problems.Expect(recorder.Reports()[0].Text.starts_with(expected), recorder.Reports()[0].Text);
+                      }
+                      return problems.Text();
+                  }),
+              "");
+}
+
+struct ToolCase : NamedCase {
+    bool NamedFolder;
+    bool UserList;
+    const char* Answer;
+};
+
+class ToolUserDataTest : public UserDataTest, public testing::WithParamInterface<ToolCase> {};
+
+TEST_P(ToolUserDataTest, AnswersWithTheCacheInTheUsersFolderAndRemovesIt) {
+    if (GetParam().UserList) {
+        WriteUserList(home / "xdg-data");
+    }
+    const fs::path cache = home / "xdg-cache" / "miltea" / "prefectures";
+    std::vector<std::string> arguments{"batch"};
+    if (GetParam().NamedFolder) {
+        arguments = {"--dir", program.string(), "batch"};
+    }
+    EXPECT_EQ(Run({{"HOME", home}, {"XDG_CACHE_HOME", home / "xdg-cache"}, {"XDG_DATA_HOME", home / "xdg-data"}},
+                  [&] {
+                      Problems problems;
+                      bool cacheWhileRunning = false;
+                      const BatchRun run =
+                          RunBatch(program / "miltea-lookup", arguments, "code\t1008001", home / "errors.txt",
+                                   [&] { cacheWhileRunning = fs::exists(cache / "東京都.dat"); });
+                      problems.Expect(run.Status == 0, "status " + std::to_string(run.Status) + ": " + run.Errors);
+                      problems.Expect(run.Answer == GetParam().Answer, "answer " + run.Answer);
+                      problems.Expect(cacheWhileRunning, "no cache file in XDG_CACHE_HOME while running");
+                      return problems.Text();
+                  }),
+              "");
+    EXPECT_FALSE(fs::exists(cache));
+    EXPECT_FALSE(fs::exists(program / "data" / "prefectures"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ToolUserDataTest,
+    testing::Values(ToolCase{{"ProgramFolder"}, false, false, "東京都千代田区丸の内１丁目　共有の商事"},
+                    ToolCase{{"ProgramFolderWithUsersList"}, false, true, "東京都千代田区丸の内１丁目　自分の商事"},
+                    ToolCase{{"NamedFolderIgnoresTheUsersList"}, true, true, "東京都千代田区丸の内１丁目　共有の商事"}),
+    CaseName());
+
+TEST_F(UserDataTest, ToolReportsACacheFolderThatCannotBeMadeWithItsCause) {
+    EXPECT_EQ(Run({{"HOME", home}, {"XDG_CACHE_HOME", closed / "cache"}},
+                  [&] {
+                      Problems problems;
+                      const BatchRun run =
+                          RunBatch(program / "miltea-lookup", {"prefectures"}, "", home / "errors.txt", [] {});
+                      problems.Expect(run.Status == 2, "status " + std::to_string(run.Status));
+                      const std::string cause = (closed / "cache/miltea/prefectures/東京都.dat").string() +
+                                                "\" を作成できません。アクセスが拒否されました。";
+                      problems.Expect(run.Errors.find(cause) != std::string::npos, run.Errors);
+                      return problems.Text();
+                  }),
+              "");
+}
+
+} // namespace
