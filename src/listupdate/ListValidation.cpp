@@ -1,0 +1,117 @@
+#include "listupdate/ListValidation.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdlib.h>
+
+#include "listupdate/ListUpdateError.h"
+#include "listupdate/TrialSplit.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "platform/FileSystem.h"
+#include "platform/StringList.h"
+
+namespace ListValidation {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Heading = "新しいデータは使えません。";
+
+// An application folder with a data folder under the system's temporary folder, removed with
+// everything in it at the end.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::error_code error;
+        std::string pattern = (fs::temp_directory_path(error) / "miltea-check-XXXXXX").string();
+        if (error || ::mkdtemp(pattern.data()) == nullptr || !fs::create_directory(fs::path(pattern) / "data", error)) {
+            throw EListUpdateError(Heading + "確認用の一時フォルダを作れません。");
+        }
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    AnsiString AnsiRoot() const { return FileSystem::AnsiPath(path_.native()); }
+
+private:
+    fs::path path_;
+};
+
+[[noreturn]] void FailAt(const ListRecord& record, const std::string& why) {
+    throw EListUpdateError(Heading + std::to_string(record.Line) + " 行目: " + why);
+}
+
+bool HasControlByte(std::string_view line) {
+    return std::any_of(line.begin(), line.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7F; });
+}
+
+// True when every byte sequence of the line is a character of code page 932.
+bool DecodesAsAnsi(std::string_view line) {
+    const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return c >= 0; });
+    return ascii || CodePage::AnsiToUtf8(line).find("\xEF\xBF\xBD") == std::string::npos;
+}
+
+bool IsCode(std::string_view code) {
+    return code.size() == 7 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void CheckLine(std::string_view line, const ListRecord& record, std::size_t fieldCount) {
+    if (HasControlByte(line)) {
+        FailAt(record, "制御文字が含まれています。");
+    }
+    if (!DecodesAsAnsi(line)) {
+        FailAt(record, "シフト JIS（コードページ 932）として読めないバイトがあります。");
+    }
+    if (fieldCount < ListRecord::FieldCount) {
+        FailAt(record, "項目が " + std::to_string(ListRecord::FieldCount) + " 個ありません（" +
+                           std::to_string(fieldCount) + " 個）。");
+    }
+    if (!IsCode(record.Code())) {
+        FailAt(record, "郵便番号「" + CodePage::AnsiToUtf8(record.Code()) + "」が 7 桁の半角数字ではありません。");
+    }
+}
+
+std::vector<ListRecord> CheckedRecords(const StringList& lines) {
+    std::vector<ListRecord> records = ParseRecords(lines);
+    StringList fields;
+    std::size_t index = 0;
+    for (const std::string_view line : lines) {
+        fields.SetCommaText(line);
+        CheckLine(line, records[index++], fields.Count());
+    }
+    return records;
+}
+
+void CheckSplit(std::string_view bytes) {
+    const ScratchFolder folder;
+    try {
+        FileSystem::WriteFileAtomic(folder.AnsiRoot() + "/data/JIGYOSYO.CSV", bytes);
+    } catch (const Exception& error) {
+        throw EListUpdateError(Heading + "確認用の一時ファイルを書けません。" + error.Message());
+    }
+    const std::string report = TrialSplitReport(folder.AnsiRoot());
+    if (!report.empty()) {
+        throw EListUpdateError(Heading + "都道府県ごとに振り分けられません。\n" + report);
+    }
+}
+
+} // namespace
+
+std::vector<ListRecord> Validate(std::string_view bytes) {
+    StringList lines;
+    lines.LoadFromBytes(std::string(bytes));
+    if (lines.Count() == 0) {
+        throw EListUpdateError(Heading + "データが 1 件もありません。");
+    }
+    std::vector<ListRecord> records = CheckedRecords(lines);
+    CheckSplit(bytes);
+    return records;
+}
+
+} // namespace ListValidation
