@@ -1,6 +1,7 @@
 #include "listupdate/Download.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 #include <curl/curl.h>
 #include <memory>
@@ -69,7 +70,11 @@ std::pair<std::string, std::string> SchemeAndHost(const std::string& url) {
 }
 
 bool IsLoopback(const std::string& host) {
-    return host == "localhost" || host == "[::1]" || host.starts_with("127.");
+    in_addr address{};
+    if (::inet_pton(AF_INET, host.c_str(), &address) == 1) {
+        return (ntohl(address.s_addr) >> 24) == 127;
+    }
+    return host == "localhost" || host == "[::1]";
 }
 
 void StartLibrary() {

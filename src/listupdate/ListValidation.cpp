@@ -77,6 +77,31 @@ void CheckLine(std::string_view line, const ListRecord& record, std::size_t fiel
     }
 }
 
+// True when the text is valid UTF-8 with at least one character beyond ASCII: text in code page
+// 932 practically never is, a file saved as UTF-8 without a byte-order mark nearly always.
+bool LooksLikeUtf8(std::string_view text) {
+    bool beyondAscii = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80                   ? 1
+                                   : lead >= 0xC2 && lead < 0xE0 ? 2
+                                   : lead >= 0xE0 && lead < 0xF0 ? 3
+                                   : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                                 : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        beyondAscii = beyondAscii || length > 1;
+        i += length;
+    }
+    return beyondAscii;
+}
+
 std::vector<ListRecord> CheckedRecords(const StringList& lines) {
     std::vector<ListRecord> records = ParseRecords(lines);
     StringList fields;
@@ -108,6 +133,12 @@ std::vector<ListRecord> Validate(std::string_view bytes) {
     lines.LoadFromBytes(std::string(bytes));
     if (lines.Count() == 0) {
         throw EListUpdateError(Heading + "データが 1 件もありません。");
+    }
+    const bool marked =
+        bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+    if (!marked && LooksLikeUtf8(bytes)) {
+        throw EListUpdateError(Heading + "文字コードが UTF-8（BOM なし）のようです。シフト JIS（コードページ 932）の"
+                                         "ファイルを選んでください。");
     }
     std::vector<ListRecord> records = CheckedRecords(lines);
     CheckSplit(bytes);
