@@ -12,6 +12,7 @@
 #include "BatchRunner.h"
 #include "ExitStatus.h"
 #include "InputCheck.h"
+#include "ListUpdateCommands.h"
 #include "Interruption.h"
 #include "LookupSession.h"
 #include "platform/Exception.h"
@@ -69,7 +70,7 @@ void AddSubcommands(CLI::App& app, ToolRequest& request) {
         ->callback(select("batch"));
 }
 
-void DescribeTool(CLI::App& app, ToolRequest& request) {
+void DescribeTool(CLI::App& app, ToolRequest& request, ListUpdateRequest& listRequest) {
     app.footer(Footer);
     app.get_formatter()->label("Usage", "使い方 / Usage");
     app.get_formatter()->label("OPTIONS", "オプション / OPTIONS");
@@ -85,6 +86,7 @@ void DescribeTool(CLI::App& app, ToolRequest& request) {
     app.require_subcommand(1);
     app.fallthrough();
     AddSubcommands(app, request);
+    ListUpdateCommands::Add(app, listRequest);
     for (CLI::App* subcommand : app.get_subcommands({})) {
         subcommand->group("サブコマンド / Subcommands");
         subcommand->set_help_flag("-h,--help", "この説明を表示 / show this help");
@@ -174,10 +176,13 @@ int RunWithSession(const ToolRequest& request) {
     return status.Code();
 }
 
-int Run(const ToolRequest& request) {
+int Run(const ToolRequest& request, const ListUpdateRequest& listRequest) {
     if (const std::string problem = RequestProblem(request); !problem.empty()) {
         std::cerr << problem << std::endl;
         return ExitStatus::Failed;
+    }
+    if (ListUpdateCommands::Selected(listRequest)) {
+        return ListUpdateCommands::Run(listRequest, AppDir(request), request.Json);
     }
     try {
         return RunWithSession(request);
@@ -194,8 +199,9 @@ int Run(const ToolRequest& request) {
 int main(int argc, char** argv) {
     Interruption::Install();
     ToolRequest request;
+    ListUpdateRequest listRequest;
     CLI::App app(Description, "miltea-lookup");
-    DescribeTool(app, request);
+    DescribeTool(app, request, listRequest);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -206,5 +212,5 @@ int main(int argc, char** argv) {
                   << std::endl;
         return ExitStatus::Failed;
     }
-    return Run(request);
+    return Run(request, listRequest);
 }

@@ -30,3 +30,9 @@ std::vector<ListRecord> ReadRecords(const AnsiString& path) {
     }
     return ParseRecords(lines);
 }
+
+std::vector<ListRecord> RecordsOfBytes(std::string bytes) {
+    StringList lines;
+    lines.LoadFromBytes(std::move(bytes));
+    return ParseRecords(lines);
+}

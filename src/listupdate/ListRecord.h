@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "platform/AnsiString.h"
@@ -30,6 +31,8 @@ struct ListRecord {
 
 // The records of a list's lines, fields split by the comma-text rule.
 std::vector<ListRecord> ParseRecords(const StringList& lines);
+// The records of a list file's bytes, read by the load rule.
+std::vector<ListRecord> RecordsOfBytes(std::string bytes);
 // The records of the list file at the path, read by the load rule. Throws EListUpdateError
 // when it cannot be read.
 std::vector<ListRecord> ReadRecords(const AnsiString& path);
