@@ -9,24 +9,23 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string Utf8(const AnsiString& text) {
+std::string Utf8(std::string_view text) {
     return CodePage::AnsiToUtf8(text);
 }
 
 std::string Columns(const ListRecord& record) {
-    return Utf8(record.Code() + "\t" + record.Name() + "\t" + record.Address() + "\t" + record.Office() + "\t" +
-                record.Kind());
+    std::string columns;
+    for (const std::string_view field : {record.Code(), record.Name(), record.Address(), record.Office()}) {
+        columns.append(field).append("\t");
+    }
+    return Utf8(columns.append(record.Kind()));
 }
 
 json Object(const ListRecord& record) {
-    return {{"line", record.Line},
-            {"code", Utf8(record.Code())},
-            {"name", Utf8(record.Name())},
-            {"prefecture", Utf8(record.Prefecture())},
-            {"city", Utf8(record.City())},
-            {"town", Utf8(record.Town())},
-            {"detail", Utf8(record.Detail())},
-            {"office", Utf8(record.Office())},
+    return {{"line", record.Line()},           {"code", Utf8(record.Code())},
+            {"name", Utf8(record.Name())},     {"prefecture", Utf8(record.Prefecture())},
+            {"city", Utf8(record.City())},     {"town", Utf8(record.Town())},
+            {"detail", Utf8(record.Detail())}, {"office", Utf8(record.Office())},
             {"kind", Utf8(record.Kind())}};
 }
 

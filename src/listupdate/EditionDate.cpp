@@ -6,11 +6,15 @@ namespace {
 
 // The number with a comma between each group of three digits.
 std::string GroupedDigits(std::size_t number) {
-    std::string digits = std::to_string(number);
-    for (auto position = static_cast<long>(digits.size()) - 3; position > 0; position -= 3) {
-        digits.insert(static_cast<std::size_t>(position), ",");
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
     }
-    return digits;
+    return grouped;
 }
 
 } // namespace

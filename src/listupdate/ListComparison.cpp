@@ -1,31 +1,38 @@
 #include "listupdate/ListComparison.h"
 
 #include <algorithm>
-#include <string>
-#include <unordered_map>
+#include <array>
+#include <cstdint>
+#include <string_view>
 
 namespace {
 
-// Indices into one list, grouped by a key made from some of their fields.
-using Groups = std::unordered_map<std::string, std::vector<std::size_t>>;
+// The fields two records are matched on, by index.
+struct Key {
+    std::array<std::size_t, 8> Fields;
+    std::size_t Count;
+};
 
-std::string Joined(std::initializer_list<const AnsiString*> fields) {
-    std::string key;
-    for (const AnsiString* field : fields) {
-        key += *field;
-        key += '\0';
+// Code, name, address, office and kind: a record that is the same in all of them is unchanged.
+constexpr Key Everything{{7, 2, 3, 4, 5, 6, 9, 10}, 8};
+constexpr Key CodeAndName{{7, 2}, 2};
+constexpr Key NameAndAddress{{2, 3, 4, 5, 6}, 5};
+
+std::uint64_t HashOn(const ListRecord& record, const Key& key) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (std::size_t i = 0; i < key.Count; ++i) {
+        hash = (hash ^ std::hash<std::string_view>{}(record.Field(key.Fields[i]))) * 0x100000001b3u;
     }
-    return key;
+    return hash;
 }
 
-std::string CodeAndName(const ListRecord& r) {
-    return Joined({&r.Code(), &r.Name()});
-}
-std::string NameAndAddress(const ListRecord& r) {
-    return Joined({&r.Name(), &r.Prefecture(), &r.City(), &r.Town(), &r.Detail()});
-}
-std::string Everything(const ListRecord& r) {
-    return Joined({&r.Code(), &r.Name(), &r.Prefecture(), &r.City(), &r.Town(), &r.Detail(), &r.Office(), &r.Kind()});
+bool SameOn(const ListRecord& a, const ListRecord& b, const Key& key) {
+    for (std::size_t i = 0; i < key.Count; ++i) {
+        if (a.Field(key.Fields[i]) != b.Field(key.Fields[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The comparison's working state: which records of each list are still unpaired.
@@ -34,31 +41,33 @@ public:
     Pairing(const std::vector<ListRecord>& oldList, const std::vector<ListRecord>& newList)
         : old_(oldList), new_(newList), oldOpen_(oldList.size(), true), newOpen_(newList.size(), true) {}
 
-    // Pairs open records of the two lists with equal keys, in list order; returns the pairs
-    // as (old index, new index), sorted by the new index.
-    template <typename Key> std::vector<std::pair<std::size_t, std::size_t>> Pair(Key key) {
-        Groups open;
+    // Pairs open records of the two lists that are the same on the key, each new record with the
+    // first open old one, in list order; returns the pairs as (old index, new index), sorted by
+    // the new index.
+    std::vector<std::pair<std::size_t, std::size_t>> Pair(const Key& key) {
+        // The open old records by hash, and by list order among equal hashes.
+        std::vector<std::pair<std::uint64_t, std::size_t>> open;
+        open.reserve(old_.size());
         for (std::size_t i = 0; i < old_.size(); ++i) {
             if (oldOpen_[i]) {
-                open[key(old_[i])].push_back(i);
+                open.emplace_back(HashOn(old_[i], key), i);
             }
         }
-        for (auto& [unused, indices] : open) {
-            std::reverse(indices.begin(), indices.end());
-        }
+        std::sort(open.begin(), open.end());
         std::vector<std::pair<std::size_t, std::size_t>> pairs;
         for (std::size_t j = 0; j < new_.size(); ++j) {
             if (!newOpen_[j]) {
                 continue;
             }
-            const auto found = open.find(key(new_[j]));
-            if (found == open.end() || found->second.empty()) {
-                continue;
+            const std::uint64_t hash = HashOn(new_[j], key);
+            for (auto it = std::lower_bound(open.begin(), open.end(), std::pair(hash, std::size_t{0}));
+                 it != open.end() && it->first == hash; ++it) {
+                if (oldOpen_[it->second] && SameOn(old_[it->second], new_[j], key)) {
+                    oldOpen_[it->second] = newOpen_[j] = false;
+                    pairs.emplace_back(it->second, j);
+                    break;
+                }
             }
-            const std::size_t i = found->second.back();
-            found->second.pop_back();
-            oldOpen_[i] = newOpen_[j] = false;
-            pairs.emplace_back(i, j);
         }
         return pairs;
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdlib.h>
 
+#include "listupdate/AnsiCharacters.h"
 #include "listupdate/ListUpdateError.h"
 #include "listupdate/TrialSplit.h"
 #include "platform/CodePage.h"
@@ -44,33 +45,31 @@ private:
 };
 
 [[noreturn]] void FailAt(const ListRecord& record, const std::string& why) {
-    throw EListUpdateError(Heading + std::to_string(record.Line) + " 行目: " + why);
+    throw EListUpdateError(Heading + std::to_string(record.Line()) + " 行目: " + why);
 }
 
 bool HasControlByte(std::string_view line) {
     return std::any_of(line.begin(), line.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7F; });
 }
 
-// True when every byte sequence of the line is a character of code page 932.
-bool DecodesAsAnsi(std::string_view line) {
-    const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return c >= 0; });
-    return ascii || CodePage::AnsiToUtf8(line).find("\xEF\xBF\xBD") == std::string::npos;
+bool HasByteOrderMark(std::string_view bytes) {
+    return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
 }
 
 bool IsCode(std::string_view code) {
     return code.size() == 7 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-void CheckLine(std::string_view line, const ListRecord& record, std::size_t fieldCount) {
+void CheckLine(std::string_view line, const ListRecord& record, bool checkCharacters) {
     if (HasControlByte(line)) {
         FailAt(record, "制御文字が含まれています。");
     }
-    if (!DecodesAsAnsi(line)) {
+    if (checkCharacters && !AnsiCharacters::AllDecode(line)) {
         FailAt(record, "シフト JIS（コードページ 932）として読めないバイトがあります。");
     }
-    if (fieldCount < ListRecord::FieldCount) {
+    if (record.FieldsFound() < ListRecord::FieldCount) {
         FailAt(record, "項目が " + std::to_string(ListRecord::FieldCount) + " 個ありません（" +
-                           std::to_string(fieldCount) + " 個）。");
+                           std::to_string(record.FieldsFound()) + " 個）。");
     }
     if (!IsCode(record.Code())) {
         FailAt(record, "郵便番号「" + CodePage::AnsiToUtf8(record.Code()) + "」が 7 桁の半角数字ではありません。");
@@ -102,13 +101,14 @@ bool LooksLikeUtf8(std::string_view text) {
     return beyondAscii;
 }
 
-std::vector<ListRecord> CheckedRecords(const StringList& lines) {
+// The records of the lines, each checked. Text converted from a marked encoding consists of
+// characters of code page 932 by construction; only unmarked bytes need their characters checked.
+std::vector<ListRecord> CheckedRecords(const StringList& lines, std::string_view bytes) {
+    const bool checkCharacters = !HasByteOrderMark(bytes);
     std::vector<ListRecord> records = ParseRecords(lines);
-    StringList fields;
     std::size_t index = 0;
     for (const std::string_view line : lines) {
-        fields.SetCommaText(line);
-        CheckLine(line, records[index++], fields.Count());
+        CheckLine(line, records[index++], checkCharacters);
     }
     return records;
 }
@@ -134,13 +134,11 @@ std::vector<ListRecord> Validate(std::string_view bytes) {
     if (lines.Count() == 0) {
         throw EListUpdateError(Heading + "データが 1 件もありません。");
     }
-    const bool marked =
-        bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
-    if (!marked && LooksLikeUtf8(bytes)) {
+    if (!HasByteOrderMark(bytes) && LooksLikeUtf8(bytes)) {
         throw EListUpdateError(Heading + "文字コードが UTF-8（BOM なし）のようです。シフト JIS（コードページ 932）の"
                                          "ファイルを選んでください。");
     }
-    std::vector<ListRecord> records = CheckedRecords(lines);
+    std::vector<ListRecord> records = CheckedRecords(lines, bytes);
     CheckSplit(bytes);
     return records;
 }

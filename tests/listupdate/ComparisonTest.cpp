@@ -24,7 +24,7 @@ std::vector<ListRecord> Records(std::initializer_list<std::string> lines) {
 std::vector<std::string> Codes(const std::vector<ListRecord>& records) {
     std::vector<std::string> codes;
     for (const ListRecord& record : records) {
-        codes.push_back(record.Code());
+        codes.emplace_back(record.Code());
     }
     return codes;
 }
@@ -33,7 +33,7 @@ std::vector<std::string> Codes(const std::vector<ListRecord>& records) {
 std::vector<std::string> Codes(const std::vector<RecordChange>& changes) {
     std::vector<std::string> codes;
     for (const RecordChange& change : changes) {
-        codes.push_back(change.Old.Code() + ">" + change.New.Code());
+        codes.push_back(std::string(change.Old.Code()) + ">" + std::string(change.New.Code()));
     }
     return codes;
 }
@@ -75,7 +75,7 @@ TEST(ComparisonTest, SortsEveryRecordIntoOneKindOfChange) {
     EXPECT_EQ(Codes(comparison.Moved), (std::vector<std::string>{"1000003>1000033"}));
     EXPECT_EQ(comparison.Changed[1].Old.Detail(), CodePage::Utf8ToAnsi("６丁目"));
     EXPECT_EQ(comparison.Changed[1].New.Detail(), CodePage::Utf8ToAnsi("７丁目２"));
-    EXPECT_EQ(comparison.Moved[0].New.Line, 4u);
+    EXPECT_EQ(comparison.Moved[0].New.Line(), 4u);
     EXPECT_FALSE(comparison.NoChange());
 }
 

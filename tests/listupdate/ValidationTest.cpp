@@ -74,7 +74,7 @@ TEST(ValidationTest, AcceptsAListInEveryFormTheLoadRuleReads) {
     for (const std::string& bytes : {crlf, lf, crlf.substr(0, crlf.size() - 2), "\xEF\xBB\xBF" + utf8}) {
         const std::vector<ListRecord> records = ListValidation::Validate(bytes);
         ASSERT_EQ(records.size(), 2u);
-        EXPECT_EQ(records[1].Line, 2u);
+        EXPECT_EQ(records[1].Line(), 2u);
         EXPECT_EQ(records[1].Code(), "1008002");
         EXPECT_EQ(records[1].Name(), CodePage::Utf8ToAnsi("株式会社Ａ"));
     }
