@@ -10,9 +10,10 @@ namespace {
 class ReportCatcher : public DataErrorPresenter {
 public:
     std::string Title() const override { return {}; }
+    // The report's first paragraph is the failure; the rest announces an ending that a trial does not have.
     void ShowErrorBox(ReportOwner, const std::string& textUtf8, const std::string&) override {
         if (report_.empty()) {
-            report_ = textUtf8;
+            report_ = textUtf8.substr(0, textUtf8.find("\n\n"));
         }
     }
     void RequestTermination() override {}

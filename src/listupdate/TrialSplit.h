@@ -6,6 +6,6 @@
 
 // Loads the list at <appDir>/data/JIGYOSYO.CSV into a data store and splits it by prefecture,
 // as the program does at start, then lets the store remove its cache folder again. Returns the
-// text of the first error the store reported, or the empty text when it reported none. Nothing
-// is shown to the person and no termination is requested.
+// failure the store reported first (the report's first paragraph), or the empty text when it
+// reported none. Nothing is shown to the person and no termination is requested.
 std::string TrialSplitReport(const AnsiString& appDir);

@@ -36,6 +36,7 @@ TEST_P(RefusedListTest, NamesTheLineAndTheFault) {
     } catch (const EListUpdateError& error) {
         EXPECT_TRUE(error.Message().starts_with(std::string("新しいデータは使えません。") + GetParam().Message))
             << error.Message();
+        EXPECT_EQ(error.Message().find("終了します"), std::string::npos) << "a refused list ends nothing";
     }
 }
 
