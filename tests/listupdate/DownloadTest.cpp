@@ -26,8 +26,10 @@ const std::string& GoodZip() {
 
 class DownloadTest : public testing::Test {
 protected:
-    // The loopback server must be reached directly, whatever proxy the environment names.
+    // The loopback server must be reached directly, whatever proxy the environment names. The ZIP
+    // is made here, not first on the server's thread, whose code page converters would outlive it.
     void SetUp() override {
+        GoodZip();
         for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
             ::unsetenv(name);
         }
