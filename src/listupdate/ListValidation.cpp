@@ -26,10 +26,14 @@ public:
     ScratchFolder() {
         std::error_code error;
         std::string pattern = (fs::temp_directory_path(error) / "miltea-check-XXXXXX").string();
-        if (error || ::mkdtemp(pattern.data()) == nullptr || !fs::create_directory(fs::path(pattern) / "data", error)) {
+        if (error || ::mkdtemp(pattern.data()) == nullptr) {
             throw EListUpdateError(Heading + "確認用の一時フォルダを作れません。");
         }
         path_ = pattern;
+        if (!fs::create_directory(path_ / "data", error)) {
+            fs::remove_all(path_, error);
+            throw EListUpdateError(Heading + "確認用の一時フォルダを作れません。");
+        }
     }
     ~ScratchFolder() {
         std::error_code ignored;
