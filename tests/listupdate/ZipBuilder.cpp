@@ -6,6 +6,12 @@
 #include <zip.h>
 
 std::string BuildZip(const std::filesystem::path& path, const std::vector<ZipMemberSpec>& members) {
+    if (members.empty()) {
+        // libzip writes no file for an archive without members: this is the one it would be.
+        const std::string empty = "PK\x05\x06" + std::string(18, '\0');
+        std::ofstream(path, std::ios::binary) << empty;
+        return empty;
+    }
     int error = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (zip == nullptr) {
