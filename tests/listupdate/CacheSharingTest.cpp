@@ -2,15 +2,15 @@
 
 #include "datastore/CacheFolderLock.h"
 #include "listupdate/CacheSharing.h"
-#include "support/TestFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 TEST(CacheSharingTest, CountsTheLocksOfOtherHolders) {
-    TestFolder folder;
+    TempFolder folder;
     const std::string cache = folder.Cache().string();
     EXPECT_FALSE(CacheSharing::SharedByOthers(cache, false)) << "missing folder";
-    std::filesystem::create_directory(folder.Cache());
+    std::filesystem::create_directories(folder.Cache());
     EXPECT_FALSE(CacheSharing::SharedByOthers(cache, false));
 
     const std::unique_ptr<CacheFolderLock> mine = CacheFolderLock::Acquire(cache);

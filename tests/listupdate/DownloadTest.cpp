@@ -18,8 +18,8 @@ using namespace std::chrono_literals;
 // Japan Post's ZIP holding the small list, as the server hands it out.
 const std::string& GoodZip() {
     static const std::string zip = [] {
-        TestFolder folder;
-        return BuildZip(folder.Root() / "jigyosyo.zip", {{"JIGYOSYO.CSV", SmallList(), LocalNoon(2026, 5, 26)}});
+        TempFolder folder;
+        return BuildZip(folder.Path() / "jigyosyo.zip", {{"JIGYOSYO.CSV", SmallList(), LocalNoon(2026, 5, 26)}});
     }();
     return zip;
 }

@@ -25,10 +25,10 @@ template <typename Call> std::string ErrorOf(Call call) {
 }
 
 TEST(ListSourceTest, ReadsTheOneCsvMemberWhateverTheCaseOfItsNameWithItsDate) {
-    TestFolder folder;
+    TempFolder folder;
     for (const char* name : {"JIGYOSYO.CSV", "jigyosyo.csv", "list/Jigyosyo.Csv"}) {
         SCOPED_TRACE(name);
-        const fs::path zip = folder.Root() / "list.zip";
+        const fs::path zip = folder.Path() / "list.zip";
         BuildZip(zip, {{"readme.txt", "not a list", 0}, {name, SmallList(), LocalNoon(2026, 5, 26)}});
         const ListSource source = ListSourceReader::ReadFile(zip.string());
         EXPECT_EQ(source.Bytes, SmallList());
@@ -37,9 +37,9 @@ TEST(ListSourceTest, ReadsTheOneCsvMemberWhateverTheCaseOfItsNameWithItsDate) {
 }
 
 TEST(ListSourceTest, ReadsAPlainCsvWithTheDateTheFileWasWritten) {
-    TestFolder folder;
-    const fs::path csv = folder.Root() / "JIGYOSYO.CSV";
-    TestFolder::WriteBytes(csv, SmallList());
+    TempFolder folder;
+    const fs::path csv = folder.Path() / "JIGYOSYO.CSV";
+    WriteBytes(csv, SmallList());
     const std::time_t noon = LocalNoon(2025, 12, 31);
     const struct timespec times[2] = {{noon, 0}, {noon, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, csv.c_str(), times, 0), 0);
@@ -61,8 +61,8 @@ void PrintTo(const RefusedZip& value, std::ostream* out) {
 class RefusedZipTest : public testing::TestWithParam<RefusedZip> {};
 
 TEST_P(RefusedZipTest, IsRefusedWithAMessage) {
-    TestFolder folder;
-    const fs::path zip = folder.Root() / "list.zip";
+    TempFolder folder;
+    const fs::path zip = folder.Path() / "list.zip";
     BuildZip(zip, GetParam().Members());
     EXPECT_NE(ErrorOf([&] { ListSourceReader::ReadFile(zip.string()); }).find(GetParam().Message), std::string::npos);
 }
@@ -99,8 +99,8 @@ void Patch(std::string& bytes, std::size_t offset, std::uint32_t value) {
 // An archive whose headers claim more than it holds: a larger unpacked size, or a packed size
 // beyond the archive's end, in the local header and the central directory alike.
 TEST(ListSourceTest, RefusesAnArchiveThatClaimsMoreThanItHolds) {
-    TestFolder folder;
-    const std::string good = BuildZip(folder.Root() / "list.zip", {{"JIGYOSYO.CSV", SmallList(), 0}});
+    TempFolder folder;
+    const std::string good = BuildZip(folder.Path() / "list.zip", {{"JIGYOSYO.CSV", SmallList(), 0}});
     const std::size_t central = good.find("PK\x01\x02");
     ASSERT_NE(central, std::string::npos);
     struct Claim {
@@ -118,19 +118,19 @@ TEST(ListSourceTest, RefusesAnArchiveThatClaimsMoreThanItHolds) {
 }
 
 TEST(ListSourceTest, RefusesWhatIsNotAZipOrCannotBeRead) {
-    TestFolder folder;
-    const fs::path fake = folder.Root() / "list.zip";
-    TestFolder::WriteBytes(fake, "<html>Not found</html>");
+    TempFolder folder;
+    const fs::path fake = folder.Path() / "list.zip";
+    WriteBytes(fake, "<html>Not found</html>");
     EXPECT_EQ(ErrorOf([&] { ListSourceReader::ReadFile(fake.string()); }), "ZIP ファイルとして読めません。");
     const std::string truncated = BuildZip(fake, {{"JIGYOSYO.CSV", SmallList(), 0}}).substr(0, 100);
     EXPECT_EQ(ErrorOf([&] { ListSourceReader::FromZip(truncated); }), "ZIP ファイルとして読めません。");
-    EXPECT_NE(ErrorOf([&] { ListSourceReader::ReadFile((folder.Root() / "missing.csv").string()); }).find("開けません"),
+    EXPECT_NE(ErrorOf([&] { ListSourceReader::ReadFile((folder.Path() / "missing.csv").string()); }).find("開けません"),
               std::string::npos);
 }
 
 TEST(ListSourceTest, RefusesAnArchiveWhoseMemberIsDamaged) {
-    TestFolder folder;
-    std::string archive = BuildZip(folder.Root() / "list.zip", {{"JIGYOSYO.CSV", SmallList(), 0}});
+    TempFolder folder;
+    std::string archive = BuildZip(folder.Path() / "list.zip", {{"JIGYOSYO.CSV", SmallList(), 0}});
     // A byte of the deflated data, which follows the 30-byte local header, the name and the extra field.
     const std::size_t extra = static_cast<unsigned char>(archive[28]) | static_cast<unsigned char>(archive[29]) << 8;
     archive[30 + std::strlen("JIGYOSYO.CSV") + extra + 2] ^= 0x55;

@@ -22,12 +22,12 @@ const std::string NewAbout = "Version 5.0.0\nNEW EDITION\n3行目\n";
 class ReplacementTest : public testing::Test {
 protected:
     void SetUp() override {
-        TestFolder::WriteBytes(Data() / "JIGYOSYO.CSV", OldList);
-        TestFolder::WriteBytes(Data() / "about.dat", OldAbout);
-        TestFolder::WriteBytes(Data() / "JIGYOSYO.previous.CSV", "an earlier list");
+        WriteBytes(Data() / "JIGYOSYO.CSV", OldList);
+        WriteBytes(Data() / "about.dat", OldAbout);
+        WriteBytes(Data() / "JIGYOSYO.previous.CSV", "an earlier list");
     }
     fs::path Data() const { return folder_.Data(); }
-    std::string Read(const char* name) const { return TestFolder::ReadBytes(Data() / name); }
+    std::string Read(const char* name) const { return ReadBytes(Data() / name); }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
         for (const fs::directory_entry& entry : fs::directory_iterator(Data())) {
@@ -43,7 +43,7 @@ protected:
     }
     ListReplacement Replacement() const { return ListReplacement(Data().string()); }
 
-    TestFolder folder_;
+    TempFolder folder_;
 };
 
 const std::vector<std::string> AllNames{"JIGYOSYO.CSV", "JIGYOSYO.previous.CSV", "about.dat"};

@@ -5,7 +5,19 @@
 #include <string_view>
 
 #include "platform/CodePage.h"
-#include "support/TestFolder.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
+
+// One record of Japan Post's list in its 13-field form, as UTF-8 text. (The shared ListRecord helper
+// would hide the list update's record type of the same name.)
+inline std::string Record(std::string_view prefecture, std::string_view city, std::string_view town,
+                          std::string_view detail, std::string_view name, std::string_view code) {
+    std::string line = "13101,\"ｶﾅ\",\"";
+    line.append(name).append("\",\"").append(prefecture).append("\",\"").append(city).append("\",\"");
+    line.append(town).append("\",\"").append(detail).append("\",\"").append(code);
+    line.append("\",\"100  \",\"銀座\",0,0,0");
+    return line;
+}
 
 // A list file's bytes: each UTF-8 line converted to code page 932 and ended by CR LF.
 inline std::string ListBytes(std::initializer_list<std::string> utf8Lines) {

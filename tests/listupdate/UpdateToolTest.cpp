@@ -23,21 +23,21 @@ const std::string About = "Version 5.0.0\nデータ：同梱の見本\n";
 class UpdateToolTest : public testing::Test {
 protected:
     void SetUp() override {
-        TestFolder::WriteBytes(folder_.Data() / "JIGYOSYO.CSV", CurrentList);
-        TestFolder::WriteBytes(folder_.Data() / "about.dat", About);
-        zip_ = BuildZip(folder_.Root() / "jigyosyo.zip", {{"JIGYOSYO.CSV", SmallList(), LocalNoon(2026, 5, 26)}});
+        WriteBytes(folder_.Data() / "JIGYOSYO.CSV", CurrentList);
+        WriteBytes(folder_.Data() / "about.dat", About);
+        zip_ = BuildZip(folder_.Path() / "jigyosyo.zip", {{"JIGYOSYO.CSV", SmallList(), LocalNoon(2026, 5, 26)}});
         for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
             ::unsetenv(name);
         }
     }
     ToolResult Run(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"--dir", folder_.Root().string()});
+        arguments.insert(arguments.begin(), {"--dir", folder_.Path().string()});
         return RunTool(arguments);
     }
-    std::string ZipPath() const { return (folder_.Root() / "jigyosyo.zip").string(); }
-    std::string List() const { return TestFolder::ReadBytes(folder_.Data() / "JIGYOSYO.CSV"); }
+    std::string ZipPath() const { return (folder_.Path() / "jigyosyo.zip").string(); }
+    std::string List() const { return ReadBytes(folder_.Data() / "JIGYOSYO.CSV"); }
 
-    TestFolder folder_;
+    TempFolder folder_;
     std::string zip_;
 };
 
@@ -51,8 +51,8 @@ TEST_F(UpdateToolTest, UpdateFromAZipPrintsTheSummaryAndReplacesTheList) {
     EXPECT_EQ(result.Status, 0) << result.Err;
     EXPECT_EQ(result.Out, Summary);
     EXPECT_EQ(List(), SmallList());
-    EXPECT_EQ(TestFolder::ReadBytes(folder_.Data() / "JIGYOSYO.previous.CSV"), CurrentList);
-    EXPECT_EQ(TestFolder::ReadBytes(folder_.Data() / "about.dat"),
+    EXPECT_EQ(ReadBytes(folder_.Data() / "JIGYOSYO.previous.CSV"), CurrentList);
+    EXPECT_EQ(ReadBytes(folder_.Data() / "about.dat"),
               "Version 5.0.0\n" + CodePage::Utf8ToAnsi("データ：日本郵便 2026年5月26日版（3件）") + "\n");
     EXPECT_FALSE(fs::exists(folder_.Cache()));
 }
@@ -82,8 +82,8 @@ void PrintTo(const RefusedSource& value, std::ostream* out) {
 class RefusedSourceTest : public UpdateToolTest, public testing::WithParamInterface<RefusedSource> {};
 
 TEST_P(RefusedSourceTest, EndsWithStatusTwoAndLeavesTheList) {
-    const fs::path source = folder_.Root() / "new.csv";
-    TestFolder::WriteBytes(source, GetParam().Bytes);
+    const fs::path source = folder_.Path() / "new.csv";
+    WriteBytes(source, GetParam().Bytes);
     const ToolResult result = Run({"update", source.string()});
     EXPECT_EQ(result.Status, 2);
     EXPECT_NE(result.Err.find(GetParam().ErrPart), std::string::npos) << result.Err;
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusedSource>& info) { return info.param.Case; });
 
 TEST_F(UpdateToolTest, RefusesAMissingSourceOrTwo) {
-    EXPECT_EQ(Run({"update", (folder_.Root() / "missing.zip").string()}).Status, 2);
+    EXPECT_EQ(Run({"update", (folder_.Path() / "missing.zip").string()}).Status, 2);
     EXPECT_EQ(Run({"update"}).Status, 2);
     EXPECT_EQ(Run({"update", "--download", ZipPath()}).Status, 2);
     EXPECT_EQ(List(), CurrentList);
@@ -128,7 +128,7 @@ TEST_F(UpdateToolTest, ASignalCancelsTheDownloadAndChangesNothing) {
             std::this_thread::sleep_for(20ms);
         }
     });
-    RunningTool tool({"--dir", folder_.Root().string(), "update", "--download", "--url", server.Url()});
+    RunningTool tool({"--dir", folder_.Path().string(), "update", "--download", "--url", server.Url()});
     for (int wait = 0; wait < 250 && server.Requests() == 0; ++wait) {
         std::this_thread::sleep_for(20ms);
     }
@@ -139,10 +139,10 @@ TEST_F(UpdateToolTest, ASignalCancelsTheDownloadAndChangesNothing) {
 }
 
 TEST(DiffToolTest, PrintsTheComparisonAsTextOrJson) {
-    TestFolder folder;
-    TestFolder::WriteBytes(folder.Root() / "old.csv", CurrentList);
-    BuildZip(folder.Root() / "new.zip", {{"JIGYOSYO.CSV", SmallList(), 0}});
-    const std::vector<std::string> lists{(folder.Root() / "old.csv").string(), (folder.Root() / "new.zip").string()};
+    TempFolder folder;
+    WriteBytes(folder.Path() / "old.csv", CurrentList);
+    BuildZip(folder.Path() / "new.zip", {{"JIGYOSYO.CSV", SmallList(), 0}});
+    const std::vector<std::string> lists{(folder.Path() / "old.csv").string(), (folder.Path() / "new.zip").string()};
 
     const ToolResult text = RunTool({"diff", lists[0], lists[1]});
     EXPECT_EQ(text.Status, 0) << text.Err;
@@ -165,7 +165,7 @@ TEST(DiffToolTest, PrintsTheComparisonAsTextOrJson) {
     EXPECT_EQ(object["added"][1]["prefecture"], "大阪府");
     EXPECT_EQ(object["added"][1]["line"], 3);
 
-    EXPECT_EQ(RunTool({"diff", lists[0], (folder.Root() / "missing.csv").string()}).Status, 2);
+    EXPECT_EQ(RunTool({"diff", lists[0], (folder.Path() / "missing.csv").string()}).Status, 2);
 }
 
 } // namespace
