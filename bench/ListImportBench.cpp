@@ -24,7 +24,7 @@ const fs::path RealZip = MILTEA_REAL_ZIP;
 // A data folder whose current list is the real CSV, made anew for each iteration.
 class ImportFolder {
 public:
-    ImportFolder() : folder_(std::make_unique<BenchData::AppFolder>()) { Reset(); }
+    ImportFolder() : folder_(std::make_unique<TempFolder>()) { Reset(); }
     void Reset() {
         fs::remove_all(Data());
         fs::create_directory(Data());
@@ -34,7 +34,7 @@ public:
     fs::path Data() const { return folder_->Path() / "data"; }
 
 private:
-    std::unique_ptr<BenchData::AppFolder> folder_;
+    std::unique_ptr<TempFolder> folder_;
 };
 
 bool Missing(benchmark::State& state) {
