@@ -1,5 +1,7 @@
 #include "ui/ListUpdateDialog.h"
 
+#include <algorithm>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
