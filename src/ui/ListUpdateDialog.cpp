@@ -51,6 +51,7 @@ ListUpdateDialog::ListUpdateDialog(AnsiString dataFolder, QWidget* parent)
     setAcceptDrops(true);
     BuildControls();
     NameControls();
+    BindEvents();
     ShowCurrentList();
     SetBusy(false, false);
     worker_ = std::make_unique<ListUpdateWorker>(
@@ -123,7 +124,10 @@ void ListUpdateDialog::BuildControls() {
     layout->addWidget(table_, 1);
     layout->addLayout(answerRow);
     resize(720, 520);
+}
 
+// Every button reaches its handler through the guard; cancelling only raises the worker's flag.
+void ListUpdateDialog::BindEvents() {
     connect(downloadButton_, &QPushButton::clicked, this, [this] { Guarded([this] { StartDownload(); }); });
     connect(fileButton_, &QPushButton::clicked, this, [this] { Guarded([this] { ChooseFile(); }); });
     connect(cancelButton_, &QPushButton::clicked, this, [this] { worker_->Cancel(); });

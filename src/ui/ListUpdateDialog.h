@@ -40,6 +40,7 @@ protected:
 private:
     void BuildControls();
     void NameControls();
+    void BindEvents();
     void ShowCurrentList();
     void StartDownload();
     void ChooseFile();
