@@ -159,6 +159,7 @@ void ListUpdateDialog::NameControls() {
         control.Widget->setObjectName(QString::fromLatin1(control.ObjectName));
         control.Widget->setAccessibleName(QString::fromUtf8(control.AccessibleName));
     }
+    setAccessibleDescription(Hint);
     replaceButton_->setAccessibleDescription(question_->text());
     setTabOrder(downloadButton_, fileButton_);
     setTabOrder(fileButton_, cancelButton_);
