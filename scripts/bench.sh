@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them on Japan Post's real list (beside the project in
-# ../shared/data/JIGYOSYO.CSV): load and split against a plain file copy, peak memory, and the
-# lookups. Prints the figures against their targets and fails when one is missed.
+# ../shared/data/JIGYOSYO.CSV): load and split against a plain file copy, peak memory, the
+# lookups, and importing Japan Post's ZIP. Prints the figures against their targets and fails when
+# one is missed.
 #
 # Usage: scripts/bench.sh [extra Google Benchmark arguments]
 set -euo pipefail
@@ -72,6 +73,13 @@ for name in ("BM_GetCities_LargestPrefecture", "BM_GetPlaces_LargestCity", "BM_F
              "BM_SearchByPostalCode_Crossing", "BM_SearchByPostalCode_NotFound"):
     check(name, ms(name), 1, "ms")
     print(f"  {'':<48} {ms(name, 'cpu_time'):9.3f} ms CPU")
+
+print("\nImporting Japan Post's ZIP into a folder holding the newer list (median of 3), against unpacking")
+print("the member and writing it in place; wall clock, then CPU:")
+for name in ("BM_UnpackAndPlace", "BM_ImportZip", "BM_ImportStep_ReadZip", "BM_ImportStep_Validate",
+             "BM_ImportStep_Compare", "BM_ImportStep_Replace"):
+    print(f"  {name:<48} {ms(name):9.3f} ms  {ms(name, 'cpu_time'):9.3f} ms CPU")
+check("import of the real ZIP (read, validate, compare, replace)", ms("BM_ImportZip"), 150, "ms")
 
 if missed:
     print("\nMissed: " + ", ".join(missed))

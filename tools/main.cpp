@@ -14,6 +14,7 @@
 #include "ExitStatus.h"
 #include "InputCheck.h"
 #include "Interruption.h"
+#include "ListUpdateCommands.h"
 #include "LookupSession.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
@@ -75,7 +76,7 @@ void AddSubcommands(CLI::App& app, ToolRequest& request) {
         ->callback(select("batch"));
 }
 
-void DescribeTool(CLI::App& app, ToolRequest& request) {
+void DescribeTool(CLI::App& app, ToolRequest& request, ListUpdateRequest& listRequest) {
     app.footer(Footer);
     app.get_formatter()->label("Usage", "使い方 / Usage");
     app.get_formatter()->label("OPTIONS", "オプション / OPTIONS");
@@ -91,6 +92,7 @@ void DescribeTool(CLI::App& app, ToolRequest& request) {
     app.require_subcommand(1);
     app.fallthrough();
     AddSubcommands(app, request);
+    ListUpdateCommands::Add(app, listRequest);
     for (CLI::App* subcommand : app.get_subcommands({})) {
         subcommand->group("サブコマンド / Subcommands");
         subcommand->set_help_flag("-h,--help", "この説明を表示 / show this help");
@@ -99,9 +101,9 @@ void DescribeTool(CLI::App& app, ToolRequest& request) {
 
 std::string UnknownSubcommand(const std::string& name) {
     return "不明なサブコマンド「" + name +
-           "」です。prefectures, cities, places, find, code, batch のどれかを使ってください。"
+           "」です。prefectures, cities, places, find, code, batch, update, diff のどれかを使ってください。"
            "(unknown subcommand \"" +
-           name + "\": use prefectures, cities, places, find, code or batch; see --help)";
+           name + "\": use prefectures, cities, places, find, code, batch, update or diff; see --help)";
 }
 
 // The first problem among the texts the request hands to the data store, or the empty text.
@@ -196,10 +198,13 @@ int RunWithSession(const ToolRequest& request) {
     return status.Code();
 }
 
-int Run(const ToolRequest& request) {
+int Run(const ToolRequest& request, const ListUpdateRequest& listRequest) {
     if (const std::string problem = RequestProblem(request); !problem.empty()) {
         std::cerr << problem << std::endl;
         return ExitStatus::Failed;
+    }
+    if (ListUpdateCommands::Selected(listRequest)) {
+        return ListUpdateCommands::Run(listRequest, AppDir(request), request.Json);
     }
     try {
         return RunWithSession(request);
@@ -216,8 +221,9 @@ int Run(const ToolRequest& request) {
 int main(int argc, char** argv) {
     Interruption::Install();
     ToolRequest request;
+    ListUpdateRequest listRequest;
     CLI::App app(Description, "miltea-lookup");
-    DescribeTool(app, request);
+    DescribeTool(app, request, listRequest);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -232,5 +238,5 @@ int main(int argc, char** argv) {
                   << std::endl;
         return ExitStatus::Failed;
     }
-    return Run(request);
+    return Run(request, listRequest);
 }

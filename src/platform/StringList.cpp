@@ -66,7 +66,9 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
-void StringList::LoadFromFile(const AnsiString& path) { Adopt(DecodeFileText(FileSystem::ReadFile(path))); }
+void StringList::LoadFromFile(const AnsiString& path) { LoadFromBytes(FileSystem::ReadFile(path)); }
+
+void StringList::LoadFromBytes(std::string bytes) { Adopt(DecodeFileText(std::move(bytes))); }
 
 void StringList::SaveToFile(const AnsiString& path) const { FileSystem::WriteFileAtomic(path, Text()); }
 

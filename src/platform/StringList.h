@@ -26,6 +26,8 @@ class StringList {
 public:
     // Replaces all lines with the lines of the file. Throws EFOpenError when it cannot be read.
     void LoadFromFile(const AnsiString& path);
+    // Replaces all lines with the lines of a file's bytes, read by the load rule.
+    void LoadFromBytes(std::string bytes);
     // Writes all lines to the file, replacing it atomically. Throws EFCreateError on failure.
     void SaveToFile(const AnsiString& path) const;
     // Appends all lines to the end of an existing file (created when missing), replacing the file

@@ -48,6 +48,7 @@ private:
     void Exit1Click();
     void About1Click();
     void Download1Click();
+    void Update1Click();
     void FormDestroy();
 
     void EditCopy1Execute();
@@ -66,6 +67,8 @@ private:
     void BindEvents();
     template <typename Sender, typename Signal> void Bind(Sender* sender, Signal signal, void (TForm1::*handler)());
 
+    void ReloadList();
+    void ReturnToStartState();
     void ResetResult();
     void ShowResult(const AnsiString& result);
 
