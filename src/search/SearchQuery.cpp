@@ -1,0 +1,70 @@
+#include "search/SearchQuery.h"
+
+namespace {
+
+constexpr std::string_view PostalMark = "〒";
+constexpr std::string_view IdeographicSpace = "\u3000";
+
+bool IsAsciiBlank(char c) {
+    return c >= 1 && c <= 32;
+}
+
+// The query's words: runs of text between ASCII blanks and ideographic spaces.
+std::vector<std::string_view> SplitWords(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t start = 0;
+    auto close = [&](std::size_t end) {
+        if (end > start) {
+            words.push_back(text.substr(start, end - start));
+        }
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        if (IsAsciiBlank(text[at])) {
+            close(at);
+            start = ++at;
+        } else if (text.substr(at).starts_with(IdeographicSpace)) {
+            close(at);
+            start = at += IdeographicSpace.size();
+        } else {
+            ++at;
+        }
+    }
+    close(text.size());
+    return words;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+SearchQuery::SearchQuery(std::string_view utf8, TextFolding& folding) {
+    for (const std::string_view word : SplitWords(utf8)) {
+        std::string text = folding.FoldWithoutLegalForms(word);
+        if (text.starts_with(PostalMark)) {
+            text.erase(0, PostalMark.size());
+        }
+        if (text.empty()) {
+            continue;
+        }
+        std::string digits = CodeDigitsOf(text);
+        joined_ += text;
+        words_.push_back({std::move(text), std::move(digits)});
+    }
+}
+
+std::string SearchQuery::CodeDigitsOf(std::string_view folded) {
+    if (folded.starts_with(PostalMark)) {
+        folded.remove_prefix(PostalMark.size());
+    }
+    std::string digits;
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        if (IsDigit(folded[i])) {
+            digits += folded[i];
+        } else if (!(folded[i] == '-' && i == 3 && digits.size() == 3)) {
+            return {};
+        }
+    }
+    return digits.size() >= 3 && digits.size() <= 7 ? digits : std::string();
+}
