@@ -89,6 +89,11 @@ std::string_view EstablishmentIndex::FoldedName(std::size_t record) const {
     return std::string_view(folded_).substr(start, spans_[record].Reading - 1 - start);
 }
 
+std::string_view EstablishmentIndex::FoldedReading(std::size_t record) const {
+    const Spans& spans = spans_[record];
+    return std::string_view(folded_).substr(spans.Reading, spans.Address - 1 - spans.Reading);
+}
+
 bool EstablishmentIndex::CodeStartsWith(std::size_t record, std::string_view digits) const {
     return std::string_view(codes_).substr(record * CodeWidth, CodeWidth).starts_with(digits);
 }
@@ -182,14 +187,17 @@ void EstablishmentIndex::FindWord(const QueryWord& word, std::vector<std::uint8_
 }
 
 MatchRank EstablishmentIndex::RankOf(std::size_t record, std::uint8_t state, const SearchQuery& query) const {
-    if ((state & AllInName) != 0) {
-        const std::string_view name = FoldedName(record);
-        if (name == query.Joined()) {
-            return MatchRank::NameEqual;
-        }
-        return name.starts_with(query.Joined()) ? MatchRank::NameStart : MatchRank::Name;
+    if ((state & AllInNameOrReading) == 0) {
+        return MatchRank::AddressOrCode;
     }
-    return (state & AllInNameOrReading) != 0 ? MatchRank::Reading : MatchRank::AddressOrCode;
+    const std::string_view name = FoldedName(record);
+    if (name == query.Joined() || FoldedReading(record) == query.Joined()) {
+        return MatchRank::WholeName;
+    }
+    if ((state & AllInName) == 0) {
+        return MatchRank::Reading;
+    }
+    return name.starts_with(query.Joined()) ? MatchRank::NameStart : MatchRank::Name;
 }
 
 SearchResult EstablishmentIndex::Search(std::string_view query, const SearchOptions& options) const {

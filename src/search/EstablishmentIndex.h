@@ -45,6 +45,7 @@ private:
     std::uint32_t PrefectureId(const std::string& prefecture);
     std::uint32_t NameStart(std::size_t record) const { return record == 0 ? 0 : spans_[record - 1].End; }
     std::string_view FoldedName(std::size_t record) const;
+    std::string_view FoldedReading(std::size_t record) const;
     bool CodeStartsWith(std::size_t record, std::string_view digits) const;
 
     std::vector<std::uint8_t> Candidates(const SearchOptions& options) const;

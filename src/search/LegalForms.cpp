@@ -18,8 +18,7 @@ constexpr std::array<std::string_view, 3> KoekiShadan{"公益社団法人", "(�
 constexpr std::array<std::string_view, 3> KoekiZaidan{"公益財団法人", "(公財)", "ｺｳｴｷｻﾞｲﾀﾞﾝﾎｳｼﾞﾝ"};
 constexpr std::array<std::string_view, 4> Shadan{"社団法人", "(社)", "㈳", "ｼﾔﾀﾞﾝﾎｳｼﾞﾝ"};
 constexpr std::array<std::string_view, 5> Zaidan{"財団法人", "(財)", "㈶", "ｻﾞｲﾀﾞﾝﾎｳｼﾞﾝ", "(ｻﾞｲ)"};
-constexpr std::array<std::string_view, 7> Iryo{"医療法人社団",   "医療法人財団",    "医療法人", "(医)",
-                                               "ｲﾘﾖｳﾎｳｼﾞﾝｼﾔﾀﾞﾝ", "ｲﾘﾖｳﾎｳｼﾞﾝｻﾞｲﾀﾞﾝ", "ｲﾘﾖｳﾎｳｼﾞﾝ"};
+constexpr std::array<std::string_view, 3> Iryo{"医療法人", "(医)", "ｲﾘﾖｳﾎｳｼﾞﾝ"};
 constexpr std::array<std::string_view, 4> ShakaiFukushi{"社会福祉法人", "(福)", "(社福)", "ｼﾔｶｲﾌｸｼﾎｳｼﾞﾝ"};
 constexpr std::array<std::string_view, 4> Gakko{"学校法人", "(学)", "㈻", "ｶﾞﾂｺｳﾎｳｼﾞﾝ"};
 

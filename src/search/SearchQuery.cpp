@@ -3,36 +3,6 @@
 namespace {
 
 constexpr std::string_view PostalMark = "〒";
-constexpr std::string_view IdeographicSpace = "\u3000";
-
-bool IsAsciiBlank(char c) {
-    return c >= 1 && c <= 32;
-}
-
-// The query's words: runs of text between ASCII blanks and ideographic spaces.
-std::vector<std::string_view> SplitWords(std::string_view text) {
-    std::vector<std::string_view> words;
-    std::size_t start = 0;
-    auto close = [&](std::size_t end) {
-        if (end > start) {
-            words.push_back(text.substr(start, end - start));
-        }
-    };
-    for (std::size_t at = 0; at < text.size();) {
-        if (IsAsciiBlank(text[at])) {
-            close(at);
-            start = ++at;
-        } else if (text.substr(at).starts_with(IdeographicSpace)) {
-            close(at);
-            start = at += IdeographicSpace.size();
-        } else {
-            ++at;
-        }
-    }
-    close(text.size());
-    return words;
-}
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -40,7 +10,7 @@ bool IsDigit(char c) {
 } // namespace
 
 SearchQuery::SearchQuery(std::string_view utf8, TextFolding& folding) {
-    for (const std::string_view word : SplitWords(utf8)) {
+    for (const std::string_view word : TextFolding::Words(utf8)) {
         std::string text = folding.FoldWithoutLegalForms(word);
         if (text.starts_with(PostalMark)) {
             text.erase(0, PostalMark.size());

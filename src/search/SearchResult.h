@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-// How well a record matched, best first: its whole name is the query; its name starts with the
-// query; every word is in its name; every word is in its name or reading; some word was found
-// only in its address or code.
-enum class MatchRank : std::uint8_t { NameEqual, NameStart, Name, Reading, AddressOrCode };
+// How well a record matched, best first: its whole name, or its whole reading (the name spelled
+// in kana), is the query; its name starts with the query; every word is in its name; every word
+// is in its name or reading; some word was found only in its address or code.
+enum class MatchRank : std::uint8_t { WholeName, NameStart, Name, Reading, AddressOrCode };
 
 inline constexpr std::size_t MatchRankCount = 5;
 

@@ -16,6 +16,7 @@ constexpr char32_t Dropped = 0;
 constexpr char32_t Replacement = 0xFFFD;
 constexpr char32_t VoicedMark = 0x3099;
 constexpr char32_t SemiVoicedMark = 0x309A;
+constexpr std::string_view IdeographicSpace = "\u3000";
 
 // Small kana to their large ones; katakana only, since hiragana are turned into katakana first.
 char32_t LargeKana(char32_t c) {
@@ -201,6 +202,28 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at) {
     return c < 0 ? Replacement : static_cast<char32_t>(c);
 }
 
+// Calls take(word) for each run of text between blanks.
+template <typename Take> void ForEachWord(std::string_view text, Take take) {
+    std::size_t start = 0;
+    auto close = [&](std::size_t end) {
+        if (end > start) {
+            take(text.substr(start, end - start));
+        }
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) <= 0x20) {
+            close(at);
+            start = ++at;
+        } else if (text.substr(at).starts_with(IdeographicSpace)) {
+            close(at);
+            start = at += IdeographicSpace.size();
+        } else {
+            ++at;
+        }
+    }
+    close(text.size());
+}
+
 } // namespace
 
 TextFolding::TextFolding() {
@@ -331,9 +354,17 @@ void TextFolding::Append(std::string_view utf8, std::string& out) {
 }
 
 void TextFolding::AppendWithoutLegalForms(std::string_view utf8, std::string& out) {
-    folded_.clear();
-    Append(utf8, folded_);
-    RemoveLegalForms(folded_, out);
+    ForEachWord(utf8, [&](std::string_view word) {
+        folded_.clear();
+        Append(word, folded_);
+        RemoveLegalForms(folded_, out);
+    });
+}
+
+std::vector<std::string_view> TextFolding::Words(std::string_view utf8) {
+    std::vector<std::string_view> words;
+    ForEachWord(utf8, [&](std::string_view word) { words.push_back(word); });
+    return words;
 }
 
 std::string TextFolding::Fold(std::string_view utf8) {

@@ -27,8 +27,12 @@ public:
 
     // Appends the folded text to out.
     void Append(std::string_view utf8, std::string& out);
-    // Appends the folded text with every legal-form word and short form taken out.
+    // Appends the folded text with every legal-form word and short form taken out. A form is
+    // only recognised within one run of text between blanks, as it is in a query's words.
     void AppendWithoutLegalForms(std::string_view utf8, std::string& out);
+
+    // The runs of text between blanks (ASCII blanks and ideographic spaces).
+    static std::vector<std::string_view> Words(std::string_view utf8);
 
     std::string Fold(std::string_view utf8);
     std::string FoldWithoutLegalForms(std::string_view utf8);
