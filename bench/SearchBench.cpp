@@ -55,6 +55,7 @@ void BM_SearchBuild(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(lines->Count());
 }
 BENCHMARK(BM_SearchBuild)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchBuild)->Arg(100)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void RunQuery(benchmark::State& state, const char* query) {
     const EstablishmentIndex* index = Index(static_cast<int>(state.range(0)));

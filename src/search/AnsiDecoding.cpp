@@ -1,5 +1,7 @@
 #include "search/AnsiDecoding.h"
 
+#include <cstring>
+
 #include "platform/CodePage.h"
 
 namespace {
@@ -84,9 +86,10 @@ void AnsiDecoding::Decode(std::string_view ansi, std::string& utf8) const {
             utf8 = CodePage::AnsiToUtf8(ansi);
             return;
         }
-        for (std::uint8_t i = 0; i < entry->Length; ++i) {
-            *write++ = entry->Bytes[i];
-        }
+        // Every code takes at most three bytes, and the text as many as its bytes allow, so all
+        // three can be written and the surplus overwritten by the next code.
+        std::memcpy(write, entry->Bytes, sizeof entry->Bytes);
+        write += entry->Length;
         at += length;
     }
     utf8.resize(static_cast<std::size_t>(write - utf8.data()));

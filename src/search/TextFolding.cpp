@@ -214,7 +214,7 @@ template <typename Take> void ForEachWord(std::string_view text, Take take) {
         if (static_cast<unsigned char>(text[at]) <= 0x20) {
             close(at);
             start = ++at;
-        } else if (text.substr(at).starts_with(IdeographicSpace)) {
+        } else if (text[at] == IdeographicSpace[0] && text.substr(at).starts_with(IdeographicSpace)) {
             close(at);
             start = at += IdeographicSpace.size();
         } else {
@@ -273,7 +273,17 @@ bool TextFolding::AppendByTable(std::string_view utf8, std::string& out) {
             ++at;
             continue;
         }
-        const char32_t c = TableNormalized(NextCodePoint(utf8, at));
+        const std::size_t from = at;
+        const char32_t read = NextCodePoint(utf8, at);
+        if (read >= 0x3400 && read <= 0x9FFF) {
+            // Ideographs, most of the list's text, fold to themselves.
+            release();
+            for (std::size_t i = from; i < at; ++i) {
+                *write++ = utf8[i];
+            }
+            continue;
+        }
+        const char32_t c = TableNormalized(read);
         if (c == Replacement) {
             return false;
         }
