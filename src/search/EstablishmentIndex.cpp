@@ -4,8 +4,6 @@
 #include <array>
 #include <cstring>
 #include <limits>
-#include <numeric>
-#include <string.h>
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
@@ -42,6 +40,12 @@ EstablishmentIndex::EstablishmentIndex(const StringList& lines) : lines_(lines) 
     for (const std::string_view line : lines) {
         Add(line, fields, address);
     }
+    // A sample is enough to tell rare bytes from common ones; a stride prime to the three bytes of
+    // a kana or ideograph samples every position in them.
+    constexpr std::size_t SampleStride = 7;
+    for (std::size_t at = 0; at < folded_.size(); at += SampleStride) {
+        ++byteCounts_[static_cast<unsigned char>(folded_[at])];
+    }
 }
 
 void EstablishmentIndex::Add(std::string_view line, StringList& fields, std::string& address) {
@@ -68,20 +72,20 @@ void EstablishmentIndex::Add(std::string_view line, StringList& fields, std::str
     std::string code(FieldOf(fields, Establishment::Code).substr(0, CodeWidth));
     code.resize(CodeWidth, '\0');
     codes_ += code;
-    prefectureIds_.push_back(PrefectureId(std::string(FieldOf(fields, Establishment::Prefecture))));
+    prefectureIds_.push_back(PrefectureId(FieldOf(fields, Establishment::Prefecture)));
 }
 
-std::uint32_t EstablishmentIndex::PrefectureId(const std::string& prefecture) {
+std::uint32_t EstablishmentIndex::PrefectureId(std::string_view prefecture) {
     // Records of one prefecture come in runs, so the last one seen is nearly always the one.
     if (!prefectureIds_.empty() && prefectures_[prefectureIds_.back()] == prefecture) {
         return prefectureIds_.back();
     }
-    const auto known = std::find(prefectures_.begin(), prefectures_.end(), prefecture);
-    if (known != prefectures_.end()) {
-        return static_cast<std::uint32_t>(known - prefectures_.begin());
+    const auto [known, added] =
+        prefectureIdOf_.try_emplace(std::string(prefecture), static_cast<std::uint32_t>(prefectures_.size()));
+    if (added) {
+        prefectures_.emplace_back(prefecture);
     }
-    prefectures_.push_back(prefecture);
-    return static_cast<std::uint32_t>(prefectures_.size() - 1);
+    return known->second;
 }
 
 std::string_view EstablishmentIndex::FoldedName(std::size_t record) const {
@@ -113,9 +117,9 @@ std::vector<std::uint8_t> EstablishmentIndex::Candidates(const SearchOptions& op
         return std::vector<std::uint8_t>(Count(), Everything);
     }
     std::vector<std::uint8_t> states(Count(), 0);
-    const auto known = std::find(prefectures_.begin(), prefectures_.end(), options.Prefecture);
-    if (known != prefectures_.end()) {
-        const auto id = static_cast<std::uint32_t>(known - prefectures_.begin());
+    const auto known = prefectureIdOf_.find(options.Prefecture);
+    if (known != prefectureIdOf_.end()) {
+        const std::uint32_t id = known->second;
         for (std::size_t i = 0; i < Count(); ++i) {
             states[i] = prefectureIds_[i] == id ? Everything : 0;
         }
@@ -125,15 +129,13 @@ std::vector<std::uint8_t> EstablishmentIndex::Candidates(const SearchOptions& op
 
 // Marks in where_ the part of each record in which the word occurs, for the candidate records
 // whose folded text lies in [from, to); `record` is the first of them.
-void EstablishmentIndex::Scan(std::string_view word, std::size_t from, std::size_t to, std::size_t record,
-                              const std::vector<std::uint8_t>& states) const {
-    const char* const base = folded_.data();
+void EstablishmentIndex::Scan(std::string_view word, std::size_t rare, std::size_t from, std::size_t to,
+                              std::size_t record, const std::vector<std::uint8_t>& states) const {
     while (from < to) {
-        const void* found = ::memmem(base + from, to - from, word.data(), word.size());
-        if (found == nullptr) {
+        const std::size_t at = Find(word, rare, from, to);
+        if (at == std::string_view::npos) {
             return;
         }
-        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - base);
         while (spans_[record].End <= at) {
             ++record;
         }
@@ -153,17 +155,53 @@ void EstablishmentIndex::Scan(std::string_view word, std::size_t from, std::size
     }
 }
 
+// Where the word first starts in [from, to) of the buffer, or npos. Looks for the word's byte at
+// `rare` with memchr and compares the whole word only there: with the word's rarest byte, far
+// faster than a general substring search on text where a few byte values (the lead bytes of kana)
+// are everywhere.
+std::size_t EstablishmentIndex::Find(std::string_view word, std::size_t rare, std::size_t from, std::size_t to) const {
+    if (to < from + word.size()) {
+        return std::string_view::npos;
+    }
+    const char* const base = folded_.data();
+    const char* at = base + from + rare;
+    const char* const last = base + to - word.size() + rare;
+    while (at <= last) {
+        at = static_cast<const char*>(std::memchr(at, word[rare], static_cast<std::size_t>(last - at) + 1));
+        if (at == nullptr) {
+            return std::string_view::npos;
+        }
+        const char* const start = at - rare;
+        if (std::memcmp(start, word.data(), word.size()) == 0) {
+            return static_cast<std::size_t>(start - base);
+        }
+        ++at;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t EstablishmentIndex::RarestByte(std::string_view word) const {
+    std::size_t rarest = 0;
+    for (std::size_t i = 1; i < word.size(); ++i) {
+        if (byteCounts_[static_cast<unsigned char>(word[i])] < byteCounts_[static_cast<unsigned char>(word[rarest])]) {
+            rarest = i;
+        }
+    }
+    return rarest;
+}
+
 void EstablishmentIndex::FindWord(const QueryWord& word, std::vector<std::uint8_t>& states) const {
     where_.assign(Count(), 0);
+    const std::size_t rare = RarestByte(word.Text);
     const std::size_t left = Count() - static_cast<std::size_t>(std::count(states.begin(), states.end(), 0));
     if (left * RecordByRecordShare < Count()) {
         for (std::size_t i = 0; i < Count(); ++i) {
             if (states[i] != 0) {
-                Scan(word.Text, NameStart(i), spans_[i].End, i, states);
+                Scan(word.Text, rare, NameStart(i), spans_[i].End, i, states);
             }
         }
     } else {
-        Scan(word.Text, 0, folded_.size(), 0, states);
+        Scan(word.Text, rare, 0, folded_.size(), 0, states);
     }
     for (std::size_t i = 0; i < Count(); ++i) {
         if (states[i] == 0) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/StringList.h"
@@ -42,7 +44,7 @@ private:
     enum Where : std::uint8_t { InName = 1, InReading = 2, InAddress = 4, InCode = 8 };
 
     void Add(std::string_view line, StringList& fields, std::string& address);
-    std::uint32_t PrefectureId(const std::string& prefecture);
+    std::uint32_t PrefectureId(std::string_view prefecture);
     std::uint32_t NameStart(std::size_t record) const { return record == 0 ? 0 : spans_[record - 1].End; }
     std::string_view FoldedName(std::size_t record) const;
     std::string_view FoldedReading(std::size_t record) const;
@@ -50,7 +52,9 @@ private:
 
     std::vector<std::uint8_t> Candidates(const SearchOptions& options) const;
     void FindWord(const QueryWord& word, std::vector<std::uint8_t>& states) const;
-    void Scan(std::string_view word, std::size_t from, std::size_t to, std::size_t record,
+    std::size_t Find(std::string_view word, std::size_t rare, std::size_t from, std::size_t to) const;
+    std::size_t RarestByte(std::string_view word) const;
+    void Scan(std::string_view word, std::size_t rare, std::size_t from, std::size_t to, std::size_t record,
               const std::vector<std::uint8_t>& states) const;
     MatchRank RankOf(std::size_t record, std::uint8_t state, const SearchQuery& query) const;
 
@@ -60,7 +64,10 @@ private:
     // Each record's code field, first eight bytes, zero-padded.
     std::string codes_;
     std::vector<std::uint32_t> prefectureIds_;
+    // How often each byte value occurs in the buffer.
+    std::array<std::size_t, 256> byteCounts_{};
     std::vector<std::string> prefectures_;
+    std::unordered_map<std::string, std::uint32_t> prefectureIdOf_;
     std::string utf8Line_;
     mutable TextFolding folding_;
     mutable std::vector<std::uint8_t> where_;
