@@ -202,6 +202,26 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at) {
     return c < 0 ? Replacement : static_cast<char32_t>(c);
 }
 
+// The code point at `at` of text this class folded, which is well-formed UTF-8, moving `at` past it.
+char32_t NextFoldedCodePoint(std::string_view text, std::size_t& at) {
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
+    const char32_t lead = byte(at);
+    if (lead < 0x80) {
+        at += 1;
+        return lead;
+    }
+    if (lead < 0xE0) {
+        at += 2;
+        return ((lead & 0x1F) << 6) | (byte(at - 1) & 0x3F);
+    }
+    if (lead < 0xF0) {
+        at += 3;
+        return ((lead & 0x0F) << 12) | ((byte(at - 2) & 0x3F) << 6) | (byte(at - 1) & 0x3F);
+    }
+    at += 4;
+    return ((lead & 0x07) << 18) | ((byte(at - 3) & 0x3F) << 12) | ((byte(at - 2) & 0x3F) << 6) | (byte(at - 1) & 0x3F);
+}
+
 // Calls take(word) for each run of text between blanks.
 template <typename Take> void ForEachWord(std::string_view text, Take take) {
     std::size_t start = 0;
@@ -340,7 +360,7 @@ void TextFolding::RemoveLegalForms(std::string_view folded, std::string& out) co
     std::size_t kept = 0;
     for (std::size_t at = 0; at < folded.size();) {
         std::size_t next = at;
-        const char32_t c = NextCodePoint(folded, next);
+        const char32_t c = NextFoldedCodePoint(folded, next);
         if (legalFormStarts_[c % legalFormStarts_.size()]) {
             const auto first = std::lower_bound(legalFormFirsts_.begin(), legalFormFirsts_.end(), c);
             for (auto form = static_cast<std::size_t>(first - legalFormFirsts_.begin());
