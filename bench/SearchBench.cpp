@@ -17,7 +17,7 @@ const StringList* Lines(int times) {
     static std::map<int, std::unique_ptr<StringList>> lists;
     std::unique_ptr<StringList>& lines = lists[times];
     if (!lines) {
-        const BenchData::AppFolder* folder = BenchData::ListFolder(times);
+        const TempFolder* folder = BenchData::ListFolder(times);
         if (folder == nullptr) {
             return nullptr;
         }

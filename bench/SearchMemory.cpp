@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <times>\n", argv[0]);
         return 2;
     }
-    const BenchData::AppFolder* folder = BenchData::ListFolder(std::stoi(argv[1]));
+    const TempFolder* folder = BenchData::ListFolder(std::stoi(argv[1]));
     if (folder == nullptr) {
         std::fprintf(stderr, "%s\n", BenchData::MissingListMessage().c_str());
         return 2;

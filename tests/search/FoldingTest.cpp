@@ -8,6 +8,7 @@
 #include "search/LegalForms.h"
 #include "search/SearchQuery.h"
 #include "search/TextFolding.h"
+#include "support/NamedCase.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ std::string Utf8(char32_t c) {
     return std::string(bytes, length);
 }
 
-struct FoldingCase {
-    const char* Name;
+struct FoldingCase : NamedCase {
     std::string_view Input;
     std::string_view Folded;
 };
@@ -47,10 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FoldingCase{"EnclosedForms", "㈱日立 ㍿", "(株)日立株式会社"},
                     FoldingCase{"CompatibilityIdeograph", "\uF929", "\u6717"},
                     FoldingCase{"IllFormedBytes", "a\xFF\xC3", "a\uFFFD\uFFFD"}, FoldingCase{"Empty", "", ""}),
-    [](const testing::TestParamInfo<FoldingCase>& info) { return info.param.Name; });
+    CaseName());
 
-struct LegalFormCase {
-    const char* Name;
+struct LegalFormCase : NamedCase {
     std::string_view Input;
     std::string_view Folded;
 };
@@ -75,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         LegalFormCase{"LongestFirst", "一般社団法人あおば会", "アオバ会"},
         LegalFormCase{"OnlyForms", "株式会社（株）", ""}, LegalFormCase{"PartOfAFormStays", "株式市場", "株式市場"},
         LegalFormCase{"UnclosedShortFormStays", "(株", "(株"}),
-    [](const testing::TestParamInfo<LegalFormCase>& info) { return info.param.Name; });
+    CaseName());
 
 TEST(LegalFormTableTest, EveryFormFoldsToNothing) {
     TextFolding folding;

@@ -1,23 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "search/EstablishmentIndex.h"
+#include "support/RealList.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-const fs::path RealList = fs::path(MILTEA_SHARED_DATA) / "JIGYOSYO.CSV";
 
 class RealListSearchTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (fs::exists(RealList)) {
+        if (HasRealList()) {
             lines_ = new StringList;
-            lines_->LoadFromFile(RealList.string());
+            lines_->LoadFromFile(RealListPath().string());
             index_ = new EstablishmentIndex(*lines_);
         }
     }
@@ -29,7 +25,7 @@ protected:
     }
     void SetUp() override {
         if (index_ == nullptr) {
-            GTEST_SKIP() << "Japan Post's list is not at " << RealList;
+            GTEST_SKIP() << "Japan Post's list is not at " << RealListPath();
         }
     }
 

@@ -5,6 +5,7 @@
 
 #include "platform/CodePage.h"
 #include "search/EstablishmentIndex.h"
+#include "support/NamedCase.h"
 
 namespace {
 
@@ -45,8 +46,7 @@ const StringList& Fixture() {
     return lines;
 }
 
-struct SearchCase {
-    const char* Name;
+struct SearchCase : NamedCase {
     std::string_view Query;
     std::vector<std::pair<std::size_t, MatchRank>> Expected;
     std::string_view Prefecture = {};
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"PrefectureCityAcrossFields", "東京都千代田区丸の内", {{1, Elsewhere}}},
         SearchCase{"NoMatch", "日本郵便 大阪", {}}, SearchCase{"OnlyLegalForms", "株式会社 （株） ㈱", {}},
         SearchCase{"Blank", " \u3000 ", {}}),
-    [](const testing::TestParamInfo<SearchCase>& info) { return info.param.Name; });
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, SearchTest,
@@ -106,14 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
                     SearchCase{"CodeAndText", "100 東京", {{0, Elsewhere}, {1, Elsewhere}, {2, Elsewhere}}},
                     SearchCase{"TooShort", "53", {}}, SearchCase{"TooLong", "53087990", {}},
                     SearchCase{"Absent", "999-9999", {}}),
-    [](const testing::TestParamInfo<SearchCase>& info) { return info.param.Name; });
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Prefecture, SearchTest,
                          testing::Values(SearchCase{"Osaka", "さくら", {{4, Start}, {6, InReading}}, "大阪府"},
                                          SearchCase{"Hokkaido", "さくら", {{5, Start}}, "北海道"},
                                          SearchCase{"NoneThere", "日本郵便", {}, "北海道"},
                                          SearchCase{"UnknownPrefecture", "さくら", {}, "火星"}),
-                         [](const testing::TestParamInfo<SearchCase>& info) { return info.param.Name; });
+                         CaseName());
 
 TEST(SearchLimitTest, CutsTheHitsButCountsEveryMatch) {
     const EstablishmentIndex index(Fixture());

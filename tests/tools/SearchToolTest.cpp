@@ -4,35 +4,32 @@
 #include <string>
 #include <vector>
 
-#include "ListFolder.h"
 #include "SampleList.h"
 #include "ToolProcess.h"
+#include "support/NamedCase.h"
+#include "support/TempFolder.h"
 
 namespace {
 
-struct SearchCase {
-    const char* Name;
+struct SearchCase : NamedCase {
     std::vector<std::string> Arguments;
     std::string Out;
     int Status;
     std::string ErrPart;
 };
-void PrintTo(const SearchCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 class SearchToolTest : public testing::TestWithParam<SearchCase> {
 protected:
     void SetUp() override { folder_.WriteList(SampleListLines()); }
 
     ToolResult Run(std::vector<std::string> arguments, const std::string& input = "") {
-        arguments.insert(arguments.begin(), {"--dir", folder_.Path()});
+        arguments.insert(arguments.begin(), {"--dir", folder_.Path().string()});
         ToolResult result = RunTool(arguments, input);
-        EXPECT_FALSE(folder_.CacheExists());
+        EXPECT_FALSE(std::filesystem::exists(folder_.Cache()));
         return result;
     }
 
-    ListFolder folder_;
+    TempFolder folder_;
 };
 
 TEST_P(SearchToolTest, PrintsOneEstablishmentPerLineInRankOrder) {
@@ -69,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"zeroLimit", {"search", "--limit", "0", "Ｂ"}, "", 2, "--limit"},
         SearchCase{"noWords", {"search"}, "", 2, "--help"},
         SearchCase{"controlCharacter", {"search", "銀\x01座"}, "", 2, "U+0001"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(SearchToolTest, JsonGivesEveryField) {
     const ToolResult result = Run({"search", "--json", "たかしまや"});
