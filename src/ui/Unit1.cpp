@@ -16,6 +16,7 @@
 #include "ui/AccessibleControls.h"
 #include "ui/AnsiText.h"
 #include "ui/DownloadLink.h"
+#include "ui/EstablishmentSearchDialog.h"
 #include "ui/ProgramIcon.h"
 #include "ui/Unit2.h"
 #include "ui/WideOpenList.h"
@@ -190,6 +191,7 @@ void TForm1::BindEvents() {
     Bind(ui->About1, &QAction::triggered, &TForm1::About1Click);
     Bind(ui->ToolButton2, &QToolButton::clicked, &TForm1::About1Click);
     Bind(ui->Download1, &QAction::triggered, &TForm1::Download1Click);
+    Bind(ui->FindEstablishment1, &QAction::triggered, &TForm1::FindEstablishment1Click);
     Bind(ui->EditCopy1, &QAction::triggered, &TForm1::EditCopy1Execute);
     Bind(ui->EditPaste1, &QAction::triggered, &TForm1::EditPaste1Execute);
     connect(ui->Edit1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -404,7 +406,26 @@ void TForm1::Download1Click() {
     OpenDownloadLink(this);
 }
 
+// The establishment search, made when first asked for; it builds its search data from the data
+// store's list then.
+void TForm1::FindEstablishment1Click() {
+    if (!SearchDialog) {
+        SearchDialog = new EstablishmentSearchDialog(
+            [this]() -> const StringList* { return Searcher ? &Searcher->GetSourceLines() : nullptr; }, this);
+    }
+    SearchDialog->show();
+    SearchDialog->raise();
+    SearchDialog->activateWindow();
+}
+
+void TForm1::DropSearchData() {
+    if (SearchDialog) {
+        SearchDialog->DropIndex();
+    }
+}
+
 void TForm1::FormDestroy() {
+    DropSearchData();
     Searcher.reset();
 }
 
