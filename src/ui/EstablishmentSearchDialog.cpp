@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
 #include "search/EstablishmentIndex.h"
 #include "shell/Application.h"
@@ -64,6 +66,10 @@ void EstablishmentSearchDialog::SetUpControls() {
     wordsEdit_->setPlaceholderText(QStringLiteral("事業所名・読み・住所・郵便番号（空白で区切って複数）"));
     wordsEdit_->setAccessibleDescription(wordsEdit_->placeholderText());
     wordsEdit_->setClearButtonEnabled(true);
+    for (QToolButton* clear : wordsEdit_->findChildren<QToolButton*>()) {
+        clear->setToolTip(QStringLiteral("検索語を消去"));
+        clear->setAccessibleName(clear->toolTip());
+    }
     prefectureBox_ = new QComboBox(this);
     prefectureBox_->setObjectName(QStringLiteral("PrefectureBox"));
     prefectureBox_->addItem(AllPrefectures);
@@ -112,6 +118,7 @@ void EstablishmentSearchDialog::SetUpControls() {
     layout->addWidget(closeButton, 3, 3);
     layout->setColumnStretch(1, 1);
     closeButton->setAccessibleName(closeButton->text());
+    prefectureBox_->view()->setAccessibleName(prefectureBox_->accessibleName());
     setTabOrder(wordsEdit_, prefectureBox_);
     setTabOrder(prefectureBox_, resultView_);
     setTabOrder(resultView_, closeButton);

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 
@@ -252,6 +253,32 @@ private slots:
         QVERIFY(reader);
         QCOMPARE(int(reader->role()), role);
         QCOMPARE(reader->text(QAccessible::Name), name);
+    }
+
+    // Every control in the dialog's accessibility tree has a name of its own.
+    void everyControlInTheTreeHasItsOwnName() {
+        static const QSet<QAccessible::Role> controls = {
+            QAccessible::Button,       QAccessible::ButtonMenu, QAccessible::ButtonDropDown, QAccessible::ComboBox,
+            QAccessible::EditableText, QAccessible::Table,      QAccessible::MenuItem,       QAccessible::List};
+        Type("さくら");
+        QList<QAccessibleInterface*> pending = {QAccessible::queryAccessibleInterface(dialog.get())};
+        int visited = 0;
+        while (!pending.isEmpty()) {
+            QAccessibleInterface* node = pending.takeFirst();
+            ++visited;
+            const QString object = node->object() ? node->object()->objectName() : QString();
+            if (controls.contains(node->role())) {
+                QVERIFY2(!node->text(QAccessible::Name).isEmpty(),
+                         qPrintable(QString("no name: %1 (%2) %3")
+                                        .arg(object)
+                                        .arg(node->role())
+                                        .arg(node->object() ? node->object()->metaObject()->className() : "")));
+            }
+            for (int i = 0; i < node->childCount(); ++i) {
+                pending.append(node->child(i));
+            }
+        }
+        QVERIFY(visited > 10);
     }
 
     void tableTellsItsColumnsAndCells() {
