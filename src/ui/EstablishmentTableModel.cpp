@@ -123,24 +123,24 @@ void EstablishmentTableModel::sort(int column, Qt::SortOrder order) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-// Rank order, then a stable sort on the chosen column, so rows with equal cells stay in rank order.
-// The code sorts by its digits; the texts in Japanese collation order.
+// Rank order, then a stable sort on the chosen column in Japanese collation order (the codes by
+// their digits), so rows with equal cells stay in rank order.
 void EstablishmentTableModel::SortRows() {
     std::iota(places_.begin(), places_.end(), std::size_t{0});
     if (sortColumn_ < 0 || sortColumn_ >= ColumnCount || places_.empty()) {
         return;
     }
     const auto column = static_cast<std::size_t>(sortColumn_);
-    std::vector<QString> keys(places_.size());
-    for (std::size_t row = 0; row < places_.size(); ++row) {
-        keys[row] = RowCells(static_cast<int>(row))[column];
-    }
     QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
     collator.setNumericMode(true);
-    const bool plain = column == Code;
-    auto less = [&](std::size_t a, std::size_t b) {
-        return plain ? keys[a] < keys[b] : collator.compare(keys[a], keys[b]) < 0;
-    };
+    // One collation key per row, compared byte-wise, costs far less than collating each pair anew.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(places_.size());
+    for (std::size_t row = 0; row < places_.size(); ++row) {
+        const QString& cell = RowCells(static_cast<int>(row))[column];
+        keys.push_back(collator.sortKey(cell));
+    }
+    auto less = [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; };
     if (sortOrder_ == Qt::AscendingOrder) {
         std::stable_sort(places_.begin(), places_.end(), less);
     } else {
