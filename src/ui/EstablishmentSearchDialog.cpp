@@ -86,10 +86,16 @@ void EstablishmentSearchDialog::SetUpControls() {
     closeButton->setObjectName(QStringLiteral("CloseButton"));
     // Enter belongs to the search box and the table, never to a button that has no focus.
     closeButton->setAutoDefault(false);
+    closeButton->setAccessibleName(closeButton->text());
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 
-    // Tab leaves the table rather than walking its cells; rows are chosen whole; the first header
-    // click sorts up, the second down, the third back to rank order.
+    SetUpTable();
+    LayOut(closeButton);
+}
+
+// Tab leaves the table rather than walking its cells; rows are chosen whole; the first header click
+// sorts up, the second down, the third back to rank order.
+void EstablishmentSearchDialog::SetUpTable() {
     resultView_->setTabKeyNavigation(false);
     resultView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     resultView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -106,7 +112,9 @@ void EstablishmentSearchDialog::SetUpControls() {
     for (int column = 0; column < EstablishmentTableModel::ColumnCount; ++column) {
         resultView_->setColumnWidth(column, widths[column]);
     }
+}
 
+void EstablishmentSearchDialog::LayOut(QPushButton* closeButton) {
     auto* layout = new QGridLayout(this);
     layout->addWidget(LabelFor(QStringLiteral("検索語(&W)："), wordsEdit_, this), 0, 0);
     layout->addWidget(wordsEdit_, 0, 1);
@@ -117,7 +125,7 @@ void EstablishmentSearchDialog::SetUpControls() {
     layout->addWidget(resultView_, 2, 0, 1, 4);
     layout->addWidget(closeButton, 3, 3);
     layout->setColumnStretch(1, 1);
-    closeButton->setAccessibleName(closeButton->text());
+    // The open list of prefectures is read out under the same name as its box.
     prefectureBox_->view()->setAccessibleName(prefectureBox_->accessibleName());
     setTabOrder(wordsEdit_, prefectureBox_);
     setTabOrder(prefectureBox_, resultView_);

@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 class QTableView;
 class StringList;
 
@@ -40,6 +41,8 @@ protected:
 
 private:
     void SetUpControls();
+    void SetUpTable();
+    void LayOut(QPushButton* closeButton);
     void SetUpActions();
     void BindEvents();
 
