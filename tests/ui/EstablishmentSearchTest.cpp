@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -374,6 +375,19 @@ private slots:
         QCOMPARE(form.findChildren<EstablishmentSearchDialog*>().size(), 1);
         QCOMPARE(words->selectedText(), "協力会");
         QCOMPARE(dialog->findChild<QLabel*>("CountLabel")->text(), "1 件");
+
+        // And from the result box, which has the focus after a search.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+        QApplication::setActiveWindow(&form);
+        edit1->setFocus();
+        QTest::keyClicks(edit1, "1008799");
+        QTest::keyClick(edit1, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        auto* memo1 = form.findChild<QPlainTextEdit*>("Memo1");
+        QCOMPARE(QApplication::focusWidget(), memo1);
+        QTest::keyClick(memo1, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(dialog->isVisible());
         QVERIFY(dialogs.Log().empty());
     }
 };
