@@ -262,8 +262,11 @@ SearchResult EstablishmentIndex::Search(std::string_view query, const SearchOpti
         }
     }
     SearchResult result;
+    for (const std::vector<std::size_t>& records : byRank) {
+        result.Total += records.size();
+    }
+    result.Hits.reserve(options.Limit != 0 ? std::min(options.Limit, result.Total) : result.Total);
     for (std::size_t rank = 0; rank < MatchRankCount; ++rank) {
-        result.Total += byRank[rank].size();
         for (const std::size_t record : byRank[rank]) {
             if (options.Limit != 0 && result.Hits.size() >= options.Limit) {
                 break;
