@@ -28,6 +28,8 @@ struct ToolRequest {
     std::string City;
     std::string Place;
     std::string Code;
+    std::vector<std::string> Words;
+    std::size_t Limit = 0;
     std::string Dir;
     bool DirGiven = false;
     bool Json = false;
@@ -48,10 +50,31 @@ const char* const Footer =
     "  ~/.local/share/miltea/JIGYOSYO.CSV when it exists.\n"
     "batch: 標準入力の 1 行に 1 操作、項目はタブ区切り / one operation per line of standard input, tab-separated:\n"
     "  cities<TAB>都道府県   places<TAB>市区町村   find<TAB>市区町村<TAB>事業所   code<TAB>郵便番号\n"
+    "  search<TAB>語句（空白区切り / words separated by blanks）\n"
     "  テキスト出力は 1 行に 1 回答（結果はタブ区切り）/ text output is one line per answer, items tab-separated.\n"
     "終了ステータス / exit status: 0 すべて見つかった / all found; 1 見つからないものがあった / something not\n"
     "  found; 2 データのエラーか不正な入力 / a data error or invalid input; 128+N シグナル N で中断 / signal N\n"
     "  (141: 出力先のパイプが閉じられた / the output pipe was closed).\n";
+
+// The empty text when the value is a whole number of 1 or more, else what is wrong with it.
+std::string WholeNumberProblem(const std::string& value) {
+    const bool valid = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
+                       value.find_first_not_of('0') != std::string::npos;
+    return valid ? std::string() : "1 以上の整数を指定してください。(N must be a whole number of 1 or more)";
+}
+
+void AddSearch(CLI::App& app, ToolRequest& request) {
+    CLI::App* search = app.add_subcommand(
+        "search", "事業所名・読み・住所・郵便番号で探す（郵便番号、事業所名、住所、取扱局をタブ区切り）/ find "
+                  "establishments by name, reading, address or code (code, name, address, handling office)");
+    search->add_option("--pref", request.Prefecture, "都道府県で絞り込む / only in this prefecture")->type_name("PREF");
+    search->add_option("--limit", request.Limit, "最大件数 / at most N results")
+        ->type_name("N")
+        ->check(CLI::Validator(WholeNumberProblem, ""));
+    search->add_option("WORDS", request.Words, "語句（すべてを含むものを探す）/ words, all of which must match")
+        ->required();
+    search->callback([&request] { request.Command = "search"; });
+}
 
 void AddSubcommands(CLI::App& app, ToolRequest& request) {
     const auto select = [&request](const char* name) { return [&request, name] { request.Command = name; }; };
@@ -72,6 +95,7 @@ void AddSubcommands(CLI::App& app, ToolRequest& request) {
                                                 "establishments with a postal code (prefecture, city, place)");
     code->add_option("CODE", request.Code, "7 桁の郵便番号 / 7-digit postal code")->required();
     code->callback(select("code"));
+    AddSearch(app, request);
     app.add_subcommand("batch", "標準入力の操作に順に答える / answer the operations on standard input")
         ->callback(select("batch"));
 }
@@ -122,6 +146,11 @@ std::string RequestProblem(const ToolRequest& request) {
             return std::string(name) + ": " + problem;
         }
     }
+    for (const std::string& word : request.Words) {
+        if (const std::string problem = InputCheck::Problem(word); !problem.empty()) {
+            return "WORDS: " + problem;
+        }
+    }
     return {};
 }
 
@@ -133,6 +162,15 @@ AnsiString AppDir(const ToolRequest& request) {
 DataLocation Location(const ToolRequest& request) {
     return request.DirGiven ? DataLocation::ForNamedFolder(request.Dir)
                             : DataLocation::ForProgramFolder(FileSystem::ExecutableDir());
+}
+
+std::string JoinedWords(const std::vector<std::string>& words) {
+    std::string joined;
+    for (const std::string& word : words) {
+        joined += joined.empty() ? "" : " ";
+        joined += word;
+    }
+    return joined;
 }
 
 Answer AskOnce(LookupSession& session, const ToolRequest& request) {
@@ -147,6 +185,9 @@ Answer AskOnce(LookupSession& session, const ToolRequest& request) {
     }
     if (request.Command == "code") {
         return session.Code(request.Code);
+    }
+    if (request.Command == "search") {
+        return session.Search(JoinedWords(request.Words), request.Prefecture, request.Limit);
     }
     return session.Prefectures();
 }

@@ -17,6 +17,7 @@
 #include "ui/AccessibleControls.h"
 #include "ui/AnsiText.h"
 #include "ui/DownloadLink.h"
+#include "ui/EstablishmentSearchDialog.h"
 #include "ui/ListUpdateDialog.h"
 #include "ui/ProgramIcon.h"
 #include "ui/Unit2.h"
@@ -193,6 +194,7 @@ void TForm1::BindEvents() {
     Bind(ui->ToolButton2, &QToolButton::clicked, &TForm1::About1Click);
     Bind(ui->Download1, &QAction::triggered, &TForm1::Download1Click);
     Bind(ui->Update1, &QAction::triggered, &TForm1::Update1Click);
+    Bind(ui->FindEstablishment1, &QAction::triggered, &TForm1::FindEstablishment1Click);
     Bind(ui->EditCopy1, &QAction::triggered, &TForm1::EditCopy1Execute);
     Bind(ui->EditPaste1, &QAction::triggered, &TForm1::EditPaste1Execute);
     connect(ui->Edit1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -407,6 +409,24 @@ void TForm1::Download1Click() {
     OpenDownloadLink(this);
 }
 
+// The establishment search, made when first asked for; it builds its search data from the data
+// store's list then.
+void TForm1::FindEstablishment1Click() {
+    if (!SearchDialog) {
+        SearchDialog = new EstablishmentSearchDialog(
+            [this]() -> const StringList* { return Searcher ? &Searcher->GetSourceLines() : nullptr; }, this);
+    }
+    SearchDialog->show();
+    SearchDialog->raise();
+    SearchDialog->activateWindow();
+}
+
+void TForm1::DropSearchData() {
+    if (SearchDialog) {
+        SearchDialog->DropIndex();
+    }
+}
+
 // The dialog updates the data folder of the list in use.
 void TForm1::Update1Click() {
     ListUpdateDialog dialog(Searcher->GetAppDir() + "/data", this);
@@ -427,7 +447,9 @@ void TForm1::ReloadList() {
         return;
     }
     const AnsiString appDir = Searcher->GetAppDir();
-    // The old data store releases the cache folder before the new one splits the new list into it.
+    // The search data and the old data store let go of the old list, and the data store releases the
+    // cache folder before the new one splits the new list into it.
+    DropSearchData();
     Searcher.reset();
     Searcher = std::make_unique<SearchProgram>(ErrorPresenter, appDir);
     FillItems(ui->ComboBox1, Searcher->SplitByPrefecture());
@@ -459,6 +481,7 @@ void TForm1::ReturnToStartState() {
 }
 
 void TForm1::FormDestroy() {
+    DropSearchData();
     Searcher.reset();
 }
 
