@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them on Japan Post's real list (beside the project in
-# ../shared/data/JIGYOSYO.CSV): load and split against a plain file copy, peak memory, and the
-# lookups. Prints the figures against their targets and fails when one is missed.
+# ../shared/data/JIGYOSYO.CSV): load and split against a plain file copy, peak memory, the
+# lookups, and importing Japan Post's ZIP. Prints the figures against their targets and fails when
+# one is missed.
 #
 # Usage: scripts/bench.sh [extra Google Benchmark arguments]
 set -euo pipefail
@@ -17,7 +18,7 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMILTEA_BENCH=ON -DMILTEA_TESTS=OFF -DMILTEA_GUI=OFF \
     >/dev/null
-cmake --build "$build" -j"$jobs" --target miltea_bench miltea_bench_memory
+cmake --build "$build" -j"$jobs" --target miltea_bench miltea_bench_memory miltea_bench_search_memory
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -28,6 +29,10 @@ trap 'rm -rf "$scratch"' EXIT
 for times in 1 10; do
     "$build/bench/miltea_bench_memory" prepare "$scratch/list$times" "$times"
     "$build/bench/miltea_bench_memory" measure "$scratch/list$times" >"$scratch/memory$times.json"
+done
+
+for times in 1 100; do
+    "$build/bench/miltea_bench_search_memory" "$times" >"$scratch/search-memory$times.json"
 done
 
 python3 - "$scratch" <<'PY'
@@ -72,6 +77,27 @@ for name in ("BM_GetCities_LargestPrefecture", "BM_GetPlaces_LargestCity", "BM_F
              "BM_SearchByPostalCode_Crossing", "BM_SearchByPostalCode_NotFound"):
     check(name, ms(name), 1, "ms")
     print(f"  {'':<48} {ms(name, 'cpu_time'):9.3f} ms CPU")
+
+print("\nImporting Japan Post's ZIP into a folder holding the newer list (median of 3), against unpacking")
+print("the member and writing it in place; wall clock, then CPU:")
+for name in ("BM_UnpackAndPlace", "BM_ImportZip", "BM_ImportStep_ReadZip", "BM_ImportStep_Validate",
+             "BM_ImportStep_Compare", "BM_ImportStep_Replace"):
+    print(f"  {name:<48} {ms(name):9.3f} ms  {ms(name, 'cpu_time'):9.3f} ms CPU")
+check("import of the real ZIP (read, validate, compare, replace)", ms("BM_ImportZip"), 150, "ms")
+print("\nEstablishment search (median of 3, wall clock; CPU beside):")
+check("build the search data, real list", ms("BM_SearchBuild/1"), 30, "ms")
+for name in ("OneWord", "TwoWords", "Reading", "Code", "NoMatch"):
+    check(f"search {name}, real list", ms(f"BM_Search_{name}/1"), 2, "ms")
+check("search MatchesNearlyAll, real list", ms("BM_Search_MatchesNearlyAll/1"), 20, "ms")
+for name in ("OneWord", "TwoWords", "Reading", "Code", "NoMatch"):
+    check(f"search {name}, 100x list", ms(f"BM_Search_{name}/100"), 200, "ms")
+for name in ("BM_SearchBuild/1", "BM_Search_OneWord/1", "BM_Search_TwoWords/1", "BM_Search_MatchesNearlyAll/1",
+             "BM_Search_OneWord/100", "BM_Search_MatchesNearlyAll/100", "BM_SearchBuild/100/iterations:2"):
+    print(f"  {name:<48} {ms(name):9.3f} ms wall {ms(name, 'cpu_time'):9.3f} ms CPU")
+for times in (1, 100):
+    m = json.loads((scratch / f"search-memory{times}.json").read_text())
+    check(f"search data / list size, {times}x list", m["ratio"], 3, "x")
+    print(f"  {'':<48} peak {m['peak_ratio']:.2f}x, {m['resident_growth_kib']} KiB for {m['list_bytes'] / 1e6:.1f} MB")
 
 if missed:
     print("\nMissed: " + ", ".join(missed))

@@ -7,6 +7,8 @@ packages=(
     build-essential cmake pkg-config python3
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libcli11-dev nlohmann-json3-dev
+    libzip-dev libcurl4-openssl-dev
+    libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     fonts-ipafont-gothic

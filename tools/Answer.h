@@ -12,6 +12,8 @@ struct Answer {
     std::vector<std::pair<std::string, std::string>> Arguments;
     std::vector<std::string> ColumnNames;
     std::vector<std::vector<std::string>> Items;
+    // The columns that text output shows, in this order; every column when empty.
+    std::vector<std::size_t> TextColumns;
     bool Found = false;
     // Set when the question could not be answered (bad input, a failed operation).
     std::string Error;

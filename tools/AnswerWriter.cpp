@@ -17,6 +17,17 @@ std::string JoinWithTabs(const std::vector<std::string>& parts) {
     return joined;
 }
 
+std::vector<std::string> TextColumns(const Answer& answer, const std::vector<std::string>& item) {
+    if (answer.TextColumns.empty()) {
+        return item;
+    }
+    std::vector<std::string> shown;
+    for (const std::size_t column : answer.TextColumns) {
+        shown.push_back(column < item.size() ? item[column] : std::string());
+    }
+    return shown;
+}
+
 Json ItemJson(const Answer& answer, const std::vector<std::string>& item) {
     if (answer.ColumnNames.empty()) {
         return item.empty() ? Json("") : Json(item.front());
@@ -62,13 +73,13 @@ void AnswerWriter::Write(const Answer& answer) {
 void AnswerWriter::WriteText(const Answer& answer) {
     if (layout_ == Layout::ItemPerLine) {
         for (const auto& item : answer.Items) {
-            out_ << JoinWithTabs(item) << '\n';
+            out_ << JoinWithTabs(TextColumns(answer, item)) << '\n';
         }
         return;
     }
     std::vector<std::string> items;
     for (const auto& item : answer.Items) {
-        items.push_back(JoinWithTabs(item));
+        items.push_back(JoinWithTabs(TextColumns(answer, item)));
     }
     out_ << JoinWithTabs(items) << '\n';
 }

@@ -6,6 +6,7 @@
 
 #include "Answer.h"
 #include "DataErrorRecorder.h"
+#include "SearchAnswers.h"
 #include "datastore/SearchProgram.h"
 
 // The data store for one run of the tool: loads the list under the given folder, splits it by
@@ -33,6 +34,11 @@ public:
     // True once the data store has reported a fatal data error.
     bool DataErrorHappened() const noexcept { return Recorder.Happened(); }
 
+    // Establishments by words of their name, reading or address, or by code.
+    Answer Search(const std::string& words, const std::string& prefecture = {}, std::size_t limit = 0) {
+        return Establishments.Search(words, prefecture, limit);
+    }
+
 private:
     bool IsPrefecture(const AnsiString& prefecture) const;
     const std::vector<AnsiString>& CitiesOf(const AnsiString& prefecture);
@@ -42,4 +48,5 @@ private:
     SearchProgram Searcher;
     std::vector<AnsiString> PrefectureNames;
     std::map<AnsiString, std::vector<AnsiString>> CityCache;
+    SearchAnswers Establishments{Searcher.GetSourceLines()};
 };

@@ -14,6 +14,7 @@
 #include "ExitStatus.h"
 #include "InputCheck.h"
 #include "Interruption.h"
+#include "ListUpdateCommands.h"
 #include "LookupSession.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
@@ -27,6 +28,8 @@ struct ToolRequest {
     std::string City;
     std::string Place;
     std::string Code;
+    std::vector<std::string> Words;
+    std::size_t Limit = 0;
     std::string Dir;
     bool DirGiven = false;
     bool Json = false;
@@ -47,10 +50,31 @@ const char* const Footer =
     "  ~/.local/share/miltea/JIGYOSYO.CSV when it exists.\n"
     "batch: 標準入力の 1 行に 1 操作、項目はタブ区切り / one operation per line of standard input, tab-separated:\n"
     "  cities<TAB>都道府県   places<TAB>市区町村   find<TAB>市区町村<TAB>事業所   code<TAB>郵便番号\n"
+    "  search<TAB>語句（空白区切り / words separated by blanks）\n"
     "  テキスト出力は 1 行に 1 回答（結果はタブ区切り）/ text output is one line per answer, items tab-separated.\n"
     "終了ステータス / exit status: 0 すべて見つかった / all found; 1 見つからないものがあった / something not\n"
     "  found; 2 データのエラーか不正な入力 / a data error or invalid input; 128+N シグナル N で中断 / signal N\n"
     "  (141: 出力先のパイプが閉じられた / the output pipe was closed).\n";
+
+// The empty text when the value is a whole number of 1 or more, else what is wrong with it.
+std::string WholeNumberProblem(const std::string& value) {
+    const bool valid = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
+                       value.find_first_not_of('0') != std::string::npos;
+    return valid ? std::string() : "1 以上の整数を指定してください。(N must be a whole number of 1 or more)";
+}
+
+void AddSearch(CLI::App& app, ToolRequest& request) {
+    CLI::App* search = app.add_subcommand(
+        "search", "事業所名・読み・住所・郵便番号で探す（郵便番号、事業所名、住所、取扱局をタブ区切り）/ find "
+                  "establishments by name, reading, address or code (code, name, address, handling office)");
+    search->add_option("--pref", request.Prefecture, "都道府県で絞り込む / only in this prefecture")->type_name("PREF");
+    search->add_option("--limit", request.Limit, "最大件数 / at most N results")
+        ->type_name("N")
+        ->check(CLI::Validator(WholeNumberProblem, ""));
+    search->add_option("WORDS", request.Words, "語句（すべてを含むものを探す）/ words, all of which must match")
+        ->required();
+    search->callback([&request] { request.Command = "search"; });
+}
 
 void AddSubcommands(CLI::App& app, ToolRequest& request) {
     const auto select = [&request](const char* name) { return [&request, name] { request.Command = name; }; };
@@ -71,11 +95,12 @@ void AddSubcommands(CLI::App& app, ToolRequest& request) {
                                                 "establishments with a postal code (prefecture, city, place)");
     code->add_option("CODE", request.Code, "7 桁の郵便番号 / 7-digit postal code")->required();
     code->callback(select("code"));
+    AddSearch(app, request);
     app.add_subcommand("batch", "標準入力の操作に順に答える / answer the operations on standard input")
         ->callback(select("batch"));
 }
 
-void DescribeTool(CLI::App& app, ToolRequest& request) {
+void DescribeTool(CLI::App& app, ToolRequest& request, ListUpdateRequest& listRequest) {
     app.footer(Footer);
     app.get_formatter()->label("Usage", "使い方 / Usage");
     app.get_formatter()->label("OPTIONS", "オプション / OPTIONS");
@@ -91,6 +116,7 @@ void DescribeTool(CLI::App& app, ToolRequest& request) {
     app.require_subcommand(1);
     app.fallthrough();
     AddSubcommands(app, request);
+    ListUpdateCommands::Add(app, listRequest);
     for (CLI::App* subcommand : app.get_subcommands({})) {
         subcommand->group("サブコマンド / Subcommands");
         subcommand->set_help_flag("-h,--help", "この説明を表示 / show this help");
@@ -99,9 +125,9 @@ void DescribeTool(CLI::App& app, ToolRequest& request) {
 
 std::string UnknownSubcommand(const std::string& name) {
     return "不明なサブコマンド「" + name +
-           "」です。prefectures, cities, places, find, code, batch のどれかを使ってください。"
+           "」です。prefectures, cities, places, find, code, batch, update, diff のどれかを使ってください。"
            "(unknown subcommand \"" +
-           name + "\": use prefectures, cities, places, find, code or batch; see --help)";
+           name + "\": use prefectures, cities, places, find, code, batch, update or diff; see --help)";
 }
 
 // The first problem among the texts the request hands to the data store, or the empty text.
@@ -120,6 +146,11 @@ std::string RequestProblem(const ToolRequest& request) {
             return std::string(name) + ": " + problem;
         }
     }
+    for (const std::string& word : request.Words) {
+        if (const std::string problem = InputCheck::Problem(word); !problem.empty()) {
+            return "WORDS: " + problem;
+        }
+    }
     return {};
 }
 
@@ -131,6 +162,15 @@ std::string AppDir(const ToolRequest& request) {
 DataLocation Location(const ToolRequest& request) {
     return request.DirGiven ? DataLocation::ForNamedFolder(request.Dir)
                             : DataLocation::ForProgramFolder(FileSystem::ExecutableDir());
+}
+
+std::string JoinedWords(const std::vector<std::string>& words) {
+    std::string joined;
+    for (const std::string& word : words) {
+        joined += joined.empty() ? "" : " ";
+        joined += word;
+    }
+    return joined;
 }
 
 Answer AskOnce(LookupSession& session, const ToolRequest& request) {
@@ -145,6 +185,9 @@ Answer AskOnce(LookupSession& session, const ToolRequest& request) {
     }
     if (request.Command == "code") {
         return session.Code(request.Code);
+    }
+    if (request.Command == "search") {
+        return session.Search(JoinedWords(request.Words), request.Prefecture, request.Limit);
     }
     return session.Prefectures();
 }
@@ -196,10 +239,13 @@ int RunWithSession(const ToolRequest& request) {
     return status.Code();
 }
 
-int Run(const ToolRequest& request) {
+int Run(const ToolRequest& request, const ListUpdateRequest& listRequest) {
     if (const std::string problem = RequestProblem(request); !problem.empty()) {
         std::cerr << problem << std::endl;
         return ExitStatus::Failed;
+    }
+    if (ListUpdateCommands::Selected(listRequest)) {
+        return ListUpdateCommands::Run(listRequest, AppDir(request), request.Json);
     }
     try {
         return RunWithSession(request);
@@ -216,8 +262,9 @@ int Run(const ToolRequest& request) {
 int main(int argc, char** argv) {
     Interruption::Install();
     ToolRequest request;
+    ListUpdateRequest listRequest;
     CLI::App app(Description, "miltea-lookup");
-    DescribeTool(app, request);
+    DescribeTool(app, request, listRequest);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -232,5 +279,5 @@ int main(int argc, char** argv) {
                   << std::endl;
         return ExitStatus::Failed;
     }
-    return Run(request);
+    return Run(request, listRequest);
 }

@@ -1,15 +1,16 @@
 #include "platform/CodePage.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <iconv.h>
+#include <unistd.h>
 
 namespace CodePage {
 namespace {
 
-// One conversion direction, opened once per thread and reset before each use. Converters are
-// never destroyed, so conversions keep working in destructors that run while the program exits.
+// One conversion direction, opened once per thread and reset before each use.
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -90,21 +91,45 @@ template <bool BigEndian> std::size_t Utf16SequenceLength(std::string_view text)
     return (high & 0xFC) == 0xD8 ? 4 : 2;
 }
 
+// The converters a thread has opened. Those of the main thread stay open, so conversions keep working
+// in destructors that run while the program exits; those of any other thread are closed when it ends.
+class ThreadConverters {
+public:
+    ThreadConverters() = default;
+    ~ThreadConverters() {
+        if (::gettid() != ::getpid()) {
+            for (const Converter* converter : open_) {
+                delete converter;
+            }
+        }
+    }
+    ThreadConverters(const ThreadConverters&) = delete;
+    ThreadConverters& operator=(const ThreadConverters&) = delete;
+
+    const Converter& Get(std::size_t slot, const char* to, const char* from) {
+        if (!open_[slot]) {
+            open_[slot] = new Converter(to, from);
+        }
+        return *open_[slot];
+    }
+
+private:
+    std::array<const Converter*, 4> open_{};
+};
+
+thread_local ThreadConverters Converters;
+
 const Converter& FromAnsi() {
-    thread_local const Converter* const converter = new Converter("UTF-8", "CP932");
-    return *converter;
+    return Converters.Get(0, "UTF-8", "CP932");
 }
 const Converter& FromUtf8() {
-    thread_local const Converter* const converter = new Converter("CP932", "UTF-8");
-    return *converter;
+    return Converters.Get(1, "CP932", "UTF-8");
 }
 const Converter& FromUtf16Le() {
-    thread_local const Converter* const converter = new Converter("CP932", "UTF-16LE");
-    return *converter;
+    return Converters.Get(2, "CP932", "UTF-16LE");
 }
 const Converter& FromUtf16Be() {
-    thread_local const Converter* const converter = new Converter("CP932", "UTF-16BE");
-    return *converter;
+    return Converters.Get(3, "CP932", "UTF-16BE");
 }
 
 constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";

@@ -2,12 +2,13 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
 
-// The dialogs shown to the person: Qt's message boxes, the desktop's beep and URL opener.
+// The dialogs shown to the person: Qt's message boxes and file dialog, the desktop's beep and URL opener.
 class QtDialogs : public Dialogs {
 public:
     void ErrorBeep() override { QApplication::beep(); }
@@ -27,6 +28,10 @@ public:
     }
 
     bool OpenUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+
+    QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter) override {
+        return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    }
 
 private:
     static void Show(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {

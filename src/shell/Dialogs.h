@@ -7,7 +7,7 @@
 
 class QWidget;
 
-// Every message box, dialog, sound and web-address opening of the program goes through this
+// Every message box, file dialog, sound and web-address opening of the program goes through this
 // thin interface, so tests can record what was shown and answer in advance; nothing waits for a
 // person and no browser opens.
 class Dialogs {
@@ -26,6 +26,8 @@ public:
     virtual void ExceptionBox(const QString& text, const QString& caption) = 0;
     // Hands an address to the desktop's opener; false when it could not be opened.
     virtual bool OpenUrl(const QUrl& url) = 0;
+    // The standard file dialog for opening one existing file; empty when the person cancels.
+    virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
 
     // The dialogs in use; the real Qt ones unless replaced.
     static Dialogs& Current();

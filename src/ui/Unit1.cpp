@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "datastore/SearchProgram.h"
+#include "listupdate/CacheSharing.h"
 #include "platform/StringList.h"
 #include "shell/DataErrorBox.h"
 #include "shell/Dialogs.h"
@@ -17,6 +18,8 @@
 #include "ui/AccessibleControls.h"
 #include "ui/AnsiText.h"
 #include "ui/DownloadLink.h"
+#include "ui/EstablishmentSearchDialog.h"
+#include "ui/ListUpdateDialog.h"
 #include "ui/ProgramIcon.h"
 #include "ui/Unit2.h"
 #include "ui/WideOpenList.h"
@@ -191,6 +194,8 @@ void TForm1::BindEvents() {
     Bind(ui->About1, &QAction::triggered, &TForm1::About1Click);
     Bind(ui->ToolButton2, &QToolButton::clicked, &TForm1::About1Click);
     Bind(ui->Download1, &QAction::triggered, &TForm1::Download1Click);
+    Bind(ui->Update1, &QAction::triggered, &TForm1::Update1Click);
+    Bind(ui->FindEstablishment1, &QAction::triggered, &TForm1::FindEstablishment1Click);
     Bind(ui->EditCopy1, &QAction::triggered, &TForm1::EditCopy1Execute);
     Bind(ui->EditPaste1, &QAction::triggered, &TForm1::EditPaste1Execute);
     connect(ui->Edit1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -405,7 +410,79 @@ void TForm1::Download1Click() {
     OpenDownloadLink(this);
 }
 
+// The establishment search, made when first asked for; it builds its search data from the data
+// store's list then.
+void TForm1::FindEstablishment1Click() {
+    if (!SearchDialog) {
+        SearchDialog = new EstablishmentSearchDialog(
+            [this]() -> const StringList* { return Searcher ? &Searcher->GetSourceLines() : nullptr; }, this);
+    }
+    SearchDialog->show();
+    SearchDialog->raise();
+    SearchDialog->activateWindow();
+}
+
+void TForm1::DropSearchData() {
+    if (SearchDialog) {
+        SearchDialog->DropIndex();
+    }
+}
+
+// The dialog updates the data folder of the list in use.
+void TForm1::Update1Click() {
+    ListUpdateDialog dialog(Searcher->GetAppDir() + "/data", this);
+    dialog.exec();
+    if (dialog.Replaced()) {
+        ReloadList();
+    }
+}
+
+// A new list is loaded in place only when no other instance reads the same cache files; otherwise
+// this one goes on with the list it has, and the new one takes effect once the others have ended.
+void TForm1::ReloadList() {
+    if (CacheSharing::SharedByOthers(Searcher->CacheFolderPath(), true)) {
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information,
+                                      QStringLiteral("郵便番号データを更新しました。\n"
+                                                     "ほかにも実行中のミルテアがあるため、新しいデータは、実行中の"
+                                                     "ミルテアをすべて終了してから起動し直すと使われます。"));
+        return;
+    }
+    const AnsiString appDir = Searcher->GetAppDir();
+    // The search data and the old data store let go of the old list, and the data store releases the
+    // cache folder before the new one splits the new list into it.
+    DropSearchData();
+    Searcher.reset();
+    Searcher = std::make_unique<SearchProgram>(ErrorPresenter, appDir);
+    FillItems(ui->ComboBox1, Searcher->SplitByPrefecture(&TerminationSignalPending));
+    ReturnToStartState();
+    if (AboutBox) {
+        AboutBox->ReloadAboutTexts();
+    }
+    Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information,
+                                  QStringLiteral("郵便番号データを更新しました。新しいデータで検索できます。"));
+}
+
+// The controls as the window opens: the search by location, no prefecture chosen.
+void TForm1::ReturnToStartState() {
+    LastPrefectureIndex = 0;
+    LastCityIndex = 0;
+    ui->RadioButton1->setChecked(true);
+    ui->Label1->setEnabled(true);
+    ui->ComboBox1->setEnabled(true);
+    ui->Label2->setEnabled(false);
+    ResetItems(ui->ComboBox2);
+    ui->Label3->setEnabled(false);
+    ResetItems(ui->ComboBox3);
+    ui->Label4->setEnabled(false);
+    ui->Edit1->setText({});
+    ui->Edit1->setEnabled(false);
+    ui->Label5->setEnabled(false);
+    ui->Button1->setEnabled(false);
+    ResetResult();
+}
+
 void TForm1::FormDestroy() {
+    DropSearchData();
     Searcher.reset();
 }
 

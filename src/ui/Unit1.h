@@ -10,6 +10,7 @@
 #include "shell/Application.h"
 #include "shell/DataErrorBox.h"
 
+class EstablishmentSearchDialog;
 class QComboBox;
 class QMenu;
 class SearchProgram;
@@ -48,6 +49,8 @@ private:
     void Exit1Click();
     void About1Click();
     void Download1Click();
+    void Update1Click();
+    void FindEstablishment1Click();
     void FormDestroy();
 
     void EditCopy1Execute();
@@ -66,6 +69,11 @@ private:
     void BindEvents();
     template <typename Sender, typename Signal> void Bind(Sender* sender, Signal signal, void (TForm1::*handler)());
 
+    void ReloadList();
+    void ReturnToStartState();
+    // Lets go of everything built on the data store's list; call it before the list goes.
+    void DropSearchData();
+
     void ResetResult();
     void ShowResult(const AnsiString& result);
 
@@ -81,4 +89,5 @@ private:
     QAction* PopupPaste1 = nullptr;
     QAction* PopupCopy1 = nullptr;
     TAboutBox* AboutBox = nullptr;
+    EstablishmentSearchDialog* SearchDialog = nullptr;
 };

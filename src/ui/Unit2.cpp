@@ -22,6 +22,11 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
 
 TAboutBox::~TAboutBox() = default;
 
+void TAboutBox::ReloadAboutTexts() {
+    ShowAboutTexts();
+    SizeLabelsToText();
+}
+
 void TAboutBox::OKButtonClick() {
     accept();
 }

@@ -16,6 +16,9 @@ public:
     explicit TAboutBox(QWidget* owner = nullptr);
     ~TAboutBox() override;
 
+    // Reads data/about.dat again, after the list it describes has been replaced in place.
+    void ReloadAboutTexts();
+
 private:
     void OKButtonClick();
     void ShowProgramIcon();

@@ -22,6 +22,10 @@ public:
         Add("open", nullptr, url.toString(), {});
         return owner_.openUrlSucceeds_;
     }
+    QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter) override {
+        Add("open file", parent, filter, caption);
+        return owner_.chosenFile_;
+    }
 
 private:
     void Add(const QString& what, QWidget* owner, const QString& text, const QString& caption) {

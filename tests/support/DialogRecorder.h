@@ -10,11 +10,11 @@ class Dialogs;
 
 // Stands in for the real dialogs while it lives: records every sound, box and opened address in
 // order with its owner, caption and text, and shows nothing, so no test waits for a person. The
-// opener answers with a preset result.
+// opener and the file dialog answer with preset results.
 class DialogRecorder {
 public:
     struct Shown {
-        QString What; // "beep", "information", "error", "error box", "exception box", "open"
+        QString What; // "beep", "information", "error", "error box", "exception box", "open", "open file"
         QWidget* Owner = nullptr;
         QString Text;
         QString Caption;
@@ -29,11 +29,14 @@ public:
     void Clear() { log_.clear(); }
     // What opening an address answers from now on; true unless set.
     void SetOpenUrlSucceeds(bool succeeds) { openUrlSucceeds_ = succeeds; }
+    // The file the file dialog answers from now on; empty (cancelled) unless set.
+    void SetChosenFile(const QString& path) { chosenFile_ = path; }
 
 private:
     class Recorder;
 
     std::vector<Shown> log_;
     bool openUrlSucceeds_ = true;
+    QString chosenFile_;
     std::unique_ptr<Dialogs> previous_;
 };

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+
+#include "platform/AnsiString.h"
+
+// The date of a list's edition: the date its file was last written, by local time.
+struct EditionDate {
+    int Year = 0;
+    int Month = 0;
+    int Day = 0;
+
+    static EditionDate FromTime(std::time_t time);
+    bool operator==(const EditionDate&) const = default;
+};
+
+// The data text the About box shows for a list of Japan Post's, in code page 932:
+// "データ：日本郵便 2026年5月26日版（22,416件）".
+AnsiString EditionText(const EditionDate& date, std::size_t records);

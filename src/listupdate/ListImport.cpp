@@ -1,0 +1,29 @@
+#include "listupdate/ListImport.h"
+
+#include "listupdate/ListReplacement.h"
+#include "listupdate/ListValidation.h"
+#include "platform/FileSystem.h"
+
+namespace ListImport {
+
+ListSource DownloadSource(const Download::Request& request) {
+    return ListSourceReader::FromZip(Download::Fetch(request));
+}
+
+CheckedList Check(ListSource source, const AnsiString& dataFolder) {
+    const std::vector<ListRecord> records = ListValidation::Validate(source.Bytes);
+    const AnsiString current = dataFolder + "/" + ListReplacement::ListName;
+    const std::vector<ListRecord> currentRecords =
+        FileSystem::Exists(current) ? ReadRecords(current) : std::vector<ListRecord>{};
+    CheckedList checked;
+    checked.RecordCount = records.size();
+    checked.Comparison = CompareLists(currentRecords, records);
+    checked.Source = std::move(source);
+    return checked;
+}
+
+void Replace(const CheckedList& list, const AnsiString& dataFolder) {
+    ListReplacement(dataFolder).Replace(list.Source.Bytes, list.DataLine());
+}
+
+} // namespace ListImport

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "listupdate/EditionDate.h"
+#include "platform/AnsiString.h"
+
+// A new list as read from its source: the bytes that are to lie in data/JIGYOSYO.CSV, and the
+// date of its edition (the ZIP member's date, or the file's).
+struct ListSource {
+    std::string Bytes;
+    EditionDate Date;
+};
+
+// Reads a new list from a ZIP as Japan Post ships it or from a plain CSV file. Every failure
+// throws EListUpdateError with a Japanese message.
+namespace ListSourceReader {
+
+// The largest list accepted: a ZIP member or a CSV file above it is refused unread.
+inline constexpr std::size_t MaxListBytes = std::size_t{64} << 20;
+
+// A ZIP (by its name ending in .zip or by its first bytes) or else a CSV file.
+ListSource ReadFile(const AnsiString& path);
+// The one CSV member of a ZIP held in memory. The member's name is compared without case; a
+// member above the limit, or one that gives other than the size its archive claims, is refused.
+ListSource FromZip(std::string_view archive, std::size_t maxMemberBytes = MaxListBytes);
+// True when the bytes start as a ZIP archive does.
+bool LooksLikeZip(std::string_view bytes);
+
+} // namespace ListSourceReader

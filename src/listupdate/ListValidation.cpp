@@ -1,0 +1,150 @@
+#include "listupdate/ListValidation.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdlib.h>
+
+#include "listupdate/AnsiCharacters.h"
+#include "listupdate/ListUpdateError.h"
+#include "listupdate/TrialSplit.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "platform/FileSystem.h"
+#include "platform/StringList.h"
+
+namespace ListValidation {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Heading = "新しいデータは使えません。";
+
+// An application folder with a data folder under the system's temporary folder, removed with
+// everything in it at the end.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::error_code error;
+        std::string pattern = (fs::temp_directory_path(error) / "miltea-check-XXXXXX").string();
+        if (error || ::mkdtemp(pattern.data()) == nullptr) {
+            throw EListUpdateError(Heading + "確認用の一時フォルダを作れません。");
+        }
+        path_ = pattern;
+        if (!fs::create_directory(path_ / "data", error)) {
+            fs::remove_all(path_, error);
+            throw EListUpdateError(Heading + "確認用の一時フォルダを作れません。");
+        }
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& Root() const { return path_.native(); }
+
+private:
+    fs::path path_;
+};
+
+[[noreturn]] void FailAt(const ListRecord& record, const std::string& why) {
+    throw EListUpdateError(Heading + std::to_string(record.Line()) + " 行目: " + why);
+}
+
+bool HasControlByte(std::string_view line) {
+    return std::any_of(line.begin(), line.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7F; });
+}
+
+bool HasByteOrderMark(std::string_view bytes) {
+    return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
+bool IsCode(std::string_view code) {
+    return code.size() == 7 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void CheckLine(std::string_view line, const ListRecord& record, bool checkCharacters) {
+    if (HasControlByte(line)) {
+        FailAt(record, "制御文字が含まれています。");
+    }
+    if (checkCharacters && !AnsiCharacters::AllDecode(line)) {
+        FailAt(record, "シフト JIS（コードページ 932）として読めないバイトがあります。");
+    }
+    if (record.FieldsFound() < ListRecord::FieldCount) {
+        FailAt(record, "項目が " + std::to_string(ListRecord::FieldCount) + " 個ありません（" +
+                           std::to_string(record.FieldsFound()) + " 個）。");
+    }
+    if (!IsCode(record.Code())) {
+        FailAt(record, "郵便番号「" + CodePage::AnsiToUtf8(record.Code()) + "」が 7 桁の半角数字ではありません。");
+    }
+}
+
+// True when the text is valid UTF-8 with at least one character beyond ASCII: text in code page
+// 932 practically never is, a file saved as UTF-8 without a byte-order mark nearly always.
+bool LooksLikeUtf8(std::string_view text) {
+    bool beyondAscii = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80                   ? 1
+                                   : lead >= 0xC2 && lead < 0xE0 ? 2
+                                   : lead >= 0xE0 && lead < 0xF0 ? 3
+                                   : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                                 : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        beyondAscii = beyondAscii || length > 1;
+        i += length;
+    }
+    return beyondAscii;
+}
+
+// The records of the lines, each checked. Text converted from a marked encoding consists of
+// characters of code page 932 by construction; only unmarked bytes need their characters checked.
+std::vector<ListRecord> CheckedRecords(const StringList& lines, std::string_view bytes) {
+    const bool checkCharacters = !HasByteOrderMark(bytes);
+    std::vector<ListRecord> records = ParseRecords(lines);
+    std::size_t index = 0;
+    for (const std::string_view line : lines) {
+        CheckLine(line, records[index++], checkCharacters);
+    }
+    return records;
+}
+
+void CheckSplit(std::string_view bytes) {
+    const ScratchFolder folder;
+    try {
+        FileSystem::WriteFileAtomic(folder.Root() + "/data/JIGYOSYO.CSV", bytes);
+    } catch (const Exception& error) {
+        throw EListUpdateError(Heading + "確認用の一時ファイルを書けません。" + error.Message());
+    }
+    const std::string report = TrialSplitReport(folder.Root());
+    if (!report.empty()) {
+        throw EListUpdateError(Heading + "都道府県ごとに振り分けられません。\n" + report);
+    }
+}
+
+} // namespace
+
+std::vector<ListRecord> Validate(std::string_view bytes) {
+    StringList lines;
+    lines.LoadFromBytes(std::string(bytes));
+    if (lines.Count() == 0) {
+        throw EListUpdateError(Heading + "データが 1 件もありません。");
+    }
+    if (!HasByteOrderMark(bytes) && LooksLikeUtf8(bytes)) {
+        throw EListUpdateError(Heading + "文字コードが UTF-8（BOM なし）のようです。シフト JIS（コードページ 932）の"
+                                         "ファイルを選んでください。");
+    }
+    std::vector<ListRecord> records = CheckedRecords(lines, bytes);
+    CheckSplit(bytes);
+    return records;
+}
+
+} // namespace ListValidation

@@ -1,0 +1,96 @@
+#include "search/AnsiDecoding.h"
+
+#include <cstring>
+
+#include "platform/CodePage.h"
+
+namespace {
+
+constexpr char Separator = '\n';
+constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
+
+bool IsLeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+} // namespace
+
+const AnsiDecoding& AnsiDecoding::Table() {
+    static const AnsiDecoding table;
+    return table;
+}
+
+// Decodes all codes, each followed by a line feed, in one conversion. The line feed is never a trail
+// byte, so each code's piece of the result is that code's decoding, or replacement characters.
+std::vector<AnsiDecoding::Entry> AnsiDecoding::Decoded(std::string_view codes, std::size_t codeLength) {
+    std::string joined;
+    for (std::size_t at = 0; at < codes.size(); at += codeLength) {
+        joined.append(codes.substr(at, codeLength));
+        joined += Separator;
+    }
+    const std::string utf8 = CodePage::AnsiToUtf8(joined);
+    std::vector<Entry> entries;
+    for (std::size_t at = 0; at <= utf8.size();) {
+        const std::size_t end = std::min(utf8.find(Separator, at), utf8.size());
+        const std::string_view piece = std::string_view(utf8).substr(at, end - at);
+        Entry entry;
+        if (!piece.empty() && piece.size() <= sizeof entry.Bytes && piece != ReplacementCharacter) {
+            entry.Length = static_cast<std::uint8_t>(piece.size());
+            piece.copy(entry.Bytes, piece.size());
+        }
+        entries.push_back(entry);
+        at = end + 1;
+    }
+    entries.resize(codes.size() / codeLength);
+    return entries;
+}
+
+AnsiDecoding::AnsiDecoding() : double_(1u << 16) {
+    std::string singles;
+    std::string pairs;
+    for (unsigned lead = 0; lead < 256; ++lead) {
+        if (IsLeadByte(static_cast<unsigned char>(lead))) {
+            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+                pairs += static_cast<char>(lead);
+                pairs += static_cast<char>(trail);
+            }
+        } else if (lead != static_cast<unsigned char>(Separator)) {
+            singles += static_cast<char>(lead);
+        }
+    }
+    const std::vector<Entry> decodedSingles = Decoded(singles, 1);
+    for (std::size_t i = 0; i < singles.size(); ++i) {
+        single_[static_cast<unsigned char>(singles[i])] = decodedSingles[i];
+    }
+    single_[static_cast<unsigned char>(Separator)] = {1, {Separator}};
+    const std::vector<Entry> decodedPairs = Decoded(pairs, 2);
+    for (std::size_t i = 0; i < decodedPairs.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(pairs[2 * i]);
+        const auto trail = static_cast<unsigned char>(pairs[2 * i + 1]);
+        double_[(lead << 8) | trail] = decodedPairs[i];
+    }
+}
+
+void AnsiDecoding::Decode(std::string_view ansi, std::string& utf8) const {
+    utf8.resize(ansi.size() * 3);
+    char* write = utf8.data();
+    for (std::size_t at = 0; at < ansi.size();) {
+        const auto byte = static_cast<unsigned char>(ansi[at]);
+        const Entry* entry = &single_[byte];
+        std::size_t length = 1;
+        if (IsLeadByte(byte) && at + 1 < ansi.size()) {
+            entry = &double_[(byte << 8) | static_cast<unsigned char>(ansi[at + 1])];
+            length = 2;
+        }
+        if (entry->Length == 0) {
+            utf8 = CodePage::AnsiToUtf8(ansi);
+            return;
+        }
+        // Every code takes at most three bytes, and the text as many as its bytes allow, so all
+        // three can be written and the surplus overwritten by the next code.
+        std::memcpy(write, entry->Bytes, sizeof entry->Bytes);
+        write += entry->Length;
+        at += length;
+    }
+    utf8.resize(static_cast<std::size_t>(write - utf8.data()));
+}

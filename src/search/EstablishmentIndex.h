@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/StringList.h"
+#include "search/Establishment.h"
+#include "search/SearchQuery.h"
+#include "search/SearchResult.h"
+#include "search/TextFolding.h"
+
+// The search over the establishment list: finds records by words of their name, reading or
+// address, or by their code, and ranks them.
+//
+// Built once from the loaded list (its lines in code page 932, one record a line), it keeps each
+// record's folded name, reading and address end to end in one buffer, so a search is one pass of
+// a substring search per word. The list is not copied: it must outlive the index, unchanged, and
+// Record() reads its fields from it. Searching uses scratch buffers, so one thread at a time.
+class EstablishmentIndex {
+public:
+    // Throws Exception when the Unicode data cannot be loaded or the list is too big to index.
+    explicit EstablishmentIndex(const StringList& lines);
+
+    SearchResult Search(std::string_view query, const SearchOptions& options = {}) const;
+
+    std::size_t Count() const { return spans_.size(); }
+    // The thirteen fields of a record as UTF-8; missing fields are empty.
+    Establishment Record(std::size_t record) const;
+    // The prefectures of the list as UTF-8, in order of first appearance.
+    const std::vector<std::string>& Prefectures() const { return prefectures_; }
+
+private:
+    // Where a record's folded texts end in the buffer; its name starts where the previous record ends.
+    struct Spans {
+        std::uint32_t Reading;
+        std::uint32_t Address;
+        std::uint32_t End;
+    };
+    enum Where : std::uint8_t { InName = 1, InReading = 2, InAddress = 4, InCode = 8 };
+
+    void Add(std::string_view line, StringList& fields, std::string& address);
+    std::uint32_t PrefectureId(std::string_view prefecture);
+    std::uint32_t NameStart(std::size_t record) const { return record == 0 ? 0 : spans_[record - 1].End; }
+    std::string_view FoldedName(std::size_t record) const;
+    std::string_view FoldedReading(std::size_t record) const;
+    bool CodeStartsWith(std::size_t record, std::string_view digits) const;
+
+    std::vector<std::uint8_t> Candidates(const SearchOptions& options) const;
+    void FindWord(const QueryWord& word, std::vector<std::uint8_t>& states) const;
+    std::size_t Find(std::string_view word, std::size_t rare, std::size_t from, std::size_t to) const;
+    std::size_t RarestByte(std::string_view word) const;
+    void Scan(std::string_view word, std::size_t rare, std::size_t from, std::size_t to, std::size_t record,
+              const std::vector<std::uint8_t>& states) const;
+    MatchRank RankOf(std::size_t record, std::uint8_t state, const SearchQuery& query) const;
+
+    const StringList& lines_;
+    std::string folded_;
+    std::vector<Spans> spans_;
+    // Each record's code field, first eight bytes, zero-padded.
+    std::string codes_;
+    std::vector<std::uint32_t> prefectureIds_;
+    // How often each byte value occurs in the buffer.
+    std::array<std::size_t, 256> byteCounts_{};
+    std::vector<std::string> prefectures_;
+    std::unordered_map<std::string, std::uint32_t> prefectureIdOf_;
+    std::string utf8Line_;
+    mutable TextFolding folding_;
+    mutable std::vector<std::uint8_t> where_;
+};

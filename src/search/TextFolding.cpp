@@ -1,0 +1,410 @@
+#include "search/TextFolding.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <unicode/bytestream.h>
+#include <unicode/normalizer2.h>
+#include <unicode/utf8.h>
+
+#include "platform/Exception.h"
+#include "search/LegalForms.h"
+
+namespace {
+
+constexpr char32_t Dropped = 0;
+constexpr char32_t Replacement = 0xFFFD;
+constexpr char32_t VoicedMark = 0x3099;
+constexpr char32_t SemiVoicedMark = 0x309A;
+constexpr std::string_view IdeographicSpace = "\u3000";
+
+// Small kana to their large ones; katakana only, since hiragana are turned into katakana first.
+char32_t LargeKana(char32_t c) {
+    switch (c) {
+    case 0x30A1:
+    case 0x30A3:
+    case 0x30A5:
+    case 0x30A7:
+    case 0x30A9: // ァィゥェォ
+    case 0x30C3:
+    case 0x30E3:
+    case 0x30E5:
+    case 0x30E7:
+    case 0x30EE: // ッャュョヮ
+        return c + 1;
+    case 0x30F5:
+        return 0x30AB; // ヵ
+    case 0x30F6:
+        return 0x30B1; // ヶ
+    case 0x1B155:
+        return 0x30B3; // small コ
+    case 0x1B164:
+        return 0x30F0; // small ヰ
+    case 0x1B165:
+        return 0x30F1; // small ヱ
+    case 0x1B166:
+        return 0x30F2; // small ヲ
+    case 0x1B167:
+        return 0x30F3; // small ン
+    default:
+        break;
+    }
+    // ㇰ..ㇿ: the small katakana used for Ainu.
+    static constexpr char32_t Ainu[16] = {0x30AF, 0x30B7, 0x30B9, 0x30C8, 0x30CC, 0x30CF, 0x30D2, 0x30D5,
+                                          0x30D8, 0x30DB, 0x30E0, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED};
+    if (c >= 0x31F0 && c <= 0x31FF) {
+        return Ainu[c - 0x31F0];
+    }
+    return c;
+}
+
+bool IsDash(char32_t c) {
+    switch (c) {
+    case 0x002D:
+    case 0x02D7:
+    case 0x2010:
+    case 0x2011:
+    case 0x2012:
+    case 0x2013:
+    case 0x2014:
+    case 0x2015:
+    case 0x2043:
+    case 0x2212:
+    case 0x2500:
+    case 0x2501:
+    case 0x30FC:
+    case 0xFE58:
+    case 0xFE63:
+    case 0xFF0D:
+    case 0xFF70:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsIgnored(char32_t c) {
+    if (c <= 0x20 || (c >= 0x7F && c <= 0xA0)) {
+        return true;
+    }
+    switch (c) {
+    case 0x00B7:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0x30FB:
+    case 0xFF65:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+// The folding of one character of NFKC-folded text, or Dropped.
+char32_t FoldCodePoint(char32_t c) {
+    if ((c < 0x80 && c > 0x20 && c != 0x7F) || (c >= 0x3400 && c <= 0x9FFF)) {
+        return c;
+    }
+    if (IsIgnored(c)) {
+        return Dropped;
+    }
+    if (IsDash(c)) {
+        return '-';
+    }
+    if ((c >= 0x3041 && c <= 0x3096) || c == 0x309D || c == 0x309E) {
+        c += 0x60;
+    } else if (c == 0x1B132) {
+        c = 0x30B3; // small こ
+    } else if (c >= 0x1B150 && c <= 0x1B152) {
+        c = 0x30F0 + (c - 0x1B150); // small ゐゑを
+    }
+    return LargeKana(c);
+}
+
+// Half-width forms U+FF61..U+FF9F as NFKC writes them.
+constexpr std::array<char16_t, 63> HalfWidthForms{
+    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5,
+    0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF, 0x30B1, 0x30B3,
+    0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1, 0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC,
+    0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4,
+    0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x3099, 0x309A};
+
+// The kana a voicing mark composes with, as canonical composition does; 0 when it does not.
+char32_t Composed(char32_t kana, char32_t mark) {
+    const bool hiragana = kana < 0x30A0;
+    const char32_t katakana = hiragana ? kana + 0x60 : kana;
+    if (mark == SemiVoicedMark) {
+        return katakana >= 0x30CF && katakana <= 0x30DB && (katakana - 0x30CF) % 3 == 0 ? kana + 2 : 0;
+    }
+    if (katakana == 0x30A6) {
+        return hiragana ? 0x3094 : 0x30F4; // ゔ ヴ
+    }
+    if (!hiragana && katakana >= 0x30EF && katakana <= 0x30F2) {
+        return kana + 8; // ヷヸヹヺ
+    }
+    const bool plusOne = (katakana >= 0x30AB && katakana <= 0x30C1 && (katakana - 0x30AB) % 2 == 0) ||
+                         katakana == 0x30C4 || katakana == 0x30C6 || katakana == 0x30C8 ||
+                         (katakana >= 0x30CF && katakana <= 0x30DB && (katakana - 0x30CF) % 3 == 0) ||
+                         katakana == 0x30FD;
+    return plusOne ? kana + 1 : 0;
+}
+
+bool IsKana(char32_t c) {
+    return (c >= 0x3041 && c <= 0x3096) || (c >= 0x309D && c <= 0x30FE);
+}
+
+// The character as NFKC with case folding writes it, for the characters the tables cover;
+// Replacement for the others. Voicing marks come out as U+3099 and U+309A.
+char32_t TableNormalized(char32_t c) {
+    if (c < 0x80) {
+        return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+    }
+    if ((c >= 0x3001 && c <= 0x3035) || (c >= 0x3041 && c <= 0x3096) || (c >= 0x3099 && c <= 0x309A) ||
+        (c >= 0x309D && c <= 0x309E) || (c >= 0x30A0 && c <= 0x30FE) || (c >= 0x3400 && c <= 0x4DBF) ||
+        (c >= 0x4E00 && c <= 0x9FFF)) {
+        return c;
+    }
+    if (c == 0x3000) {
+        return ' ';
+    }
+    if (c >= 0xFF01 && c <= 0xFF5E) {
+        const char32_t ascii = c - 0xFEE0;
+        return ascii >= 'A' && ascii <= 'Z' ? ascii + 0x20 : ascii;
+    }
+    if (c >= 0xFF61 && c <= 0xFF9F) {
+        return HalfWidthForms[c - 0xFF61];
+    }
+    return Replacement;
+}
+
+// Writes the folded character as UTF-8 at `out`, which has room for four bytes; returns the end.
+char* WriteFolded(char32_t c, char* out) {
+    const char32_t folded = FoldCodePoint(c);
+    if (folded == Dropped) {
+        return out;
+    }
+    std::size_t length = 0;
+    U8_APPEND_UNSAFE(out, length, folded);
+    return out + length;
+}
+
+// The code point at `at`, moving `at` past it; an ill-formed sequence reads as U+FFFD.
+char32_t NextCodePoint(std::string_view text, std::size_t& at) {
+    UChar32 c = 0;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    auto i = static_cast<std::int32_t>(at);
+    U8_NEXT(bytes, i, length, c);
+    at = static_cast<std::size_t>(i);
+    return c < 0 ? Replacement : static_cast<char32_t>(c);
+}
+
+// The code point at `at` of text this class folded, which is well-formed UTF-8, moving `at` past it.
+char32_t NextFoldedCodePoint(std::string_view text, std::size_t& at) {
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
+    const char32_t lead = byte(at);
+    if (lead < 0x80) {
+        at += 1;
+        return lead;
+    }
+    if (lead < 0xE0) {
+        at += 2;
+        return ((lead & 0x1F) << 6) | (byte(at - 1) & 0x3F);
+    }
+    if (lead < 0xF0) {
+        at += 3;
+        return ((lead & 0x0F) << 12) | ((byte(at - 2) & 0x3F) << 6) | (byte(at - 1) & 0x3F);
+    }
+    at += 4;
+    return ((lead & 0x07) << 18) | ((byte(at - 3) & 0x3F) << 12) | ((byte(at - 2) & 0x3F) << 6) | (byte(at - 1) & 0x3F);
+}
+
+// Calls take(word) for each run of text between blanks.
+template <typename Take> void ForEachWord(std::string_view text, Take take) {
+    std::size_t start = 0;
+    auto close = [&](std::size_t end) {
+        if (end > start) {
+            take(text.substr(start, end - start));
+        }
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) <= 0x20) {
+            close(at);
+            start = ++at;
+        } else if (text[at] == IdeographicSpace[0] && text.substr(at).starts_with(IdeographicSpace)) {
+            close(at);
+            start = at += IdeographicSpace.size();
+        } else {
+            ++at;
+        }
+    }
+    close(text.size());
+}
+
+} // namespace
+
+TextFolding::TextFolding() {
+    UErrorCode status = U_ZERO_ERROR;
+    normalizer_ = icu::Normalizer2::getNFKCCasefoldInstance(status);
+    if (U_FAILURE(status) || normalizer_ == nullptr) {
+        throw Exception("文字の正規化データを読み込めません。(" + std::string(u_errorName(status)) + ")");
+    }
+    std::vector<std::pair<char32_t, std::string>> forms;
+    for (const LegalForm& form : LegalForms()) {
+        for (const std::string_view spelling : form.Forms) {
+            std::string folded = Fold(spelling);
+            std::size_t at = 0;
+            if (!folded.empty()) {
+                forms.emplace_back(NextCodePoint(folded, at), std::move(folded));
+            }
+        }
+    }
+    std::sort(forms.begin(), forms.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.size() > b.second.size();
+    });
+    for (auto& [first, form] : forms) {
+        legalFormFirsts_.push_back(first);
+        legalForms_.push_back(std::move(form));
+        legalFormStarts_.set(first % legalFormStarts_.size());
+    }
+}
+
+bool TextFolding::AppendByTable(std::string_view utf8, std::string& out) {
+    // No character grows by more than three bytes when folded by the tables.
+    scratch_.resize(utf8.size() * 3);
+    char* const begin = scratch_.data();
+    char* write = begin;
+    // A kana is held back until the next character shows whether a voicing mark joins it.
+    char32_t kana = 0;
+    auto release = [&] {
+        if (kana != 0) {
+            write = WriteFolded(kana, write);
+            kana = 0;
+        }
+    };
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        if (lead > 0x20 && lead < 0x7F && (lead < 'A' || lead > 'Z')) {
+            release();
+            *write++ = static_cast<char>(lead);
+            ++at;
+            continue;
+        }
+        const std::size_t from = at;
+        const char32_t read = NextCodePoint(utf8, at);
+        if (read >= 0x3400 && read <= 0x9FFF) {
+            // Ideographs, most of the list's text, fold to themselves.
+            release();
+            for (std::size_t i = from; i < at; ++i) {
+                *write++ = utf8[i];
+            }
+            continue;
+        }
+        const char32_t c = TableNormalized(read);
+        if (c == Replacement) {
+            return false;
+        }
+        if (c == VoicedMark || c == SemiVoicedMark) {
+            const char32_t composed = kana != 0 ? Composed(kana, c) : 0;
+            if (composed != 0) {
+                kana = composed;
+                release();
+            } else {
+                release();
+                write = WriteFolded(c, write);
+            }
+            continue;
+        }
+        release();
+        if (IsKana(c)) {
+            kana = c;
+        } else {
+            write = WriteFolded(c, write);
+        }
+    }
+    release();
+    out.append(begin, static_cast<std::size_t>(write - begin));
+    return true;
+}
+
+void TextFolding::AppendByNormalizer(std::string_view utf8, std::string& out) {
+    normalized_.clear();
+    icu::StringByteSink<std::string> sink(&normalized_, static_cast<int32_t>(utf8.size()));
+    UErrorCode status = U_ZERO_ERROR;
+    normalizer_->normalizeUTF8(0, icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())), sink, nullptr,
+                               status);
+    if (U_FAILURE(status)) {
+        // Only a text beyond ICU's length limit gets here; it is compared as it stands.
+        normalized_.assign(utf8);
+    }
+    FoldCodePoints(out);
+}
+
+void TextFolding::FoldCodePoints(std::string& out) const {
+    for (std::size_t at = 0; at < normalized_.size();) {
+        const auto lead = static_cast<unsigned char>(normalized_[at]);
+        if (lead > 0x20 && lead < 0x7F) {
+            out += static_cast<char>(lead);
+            ++at;
+            continue;
+        }
+        char bytes[U8_MAX_LENGTH];
+        out.append(bytes, static_cast<std::size_t>(WriteFolded(NextCodePoint(normalized_, at), bytes) - bytes));
+    }
+}
+
+void TextFolding::RemoveLegalForms(std::string_view folded, std::string& out) const {
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < folded.size();) {
+        std::size_t next = at;
+        const char32_t c = NextFoldedCodePoint(folded, next);
+        if (legalFormStarts_[c % legalFormStarts_.size()]) {
+            const auto first = std::lower_bound(legalFormFirsts_.begin(), legalFormFirsts_.end(), c);
+            for (auto form = static_cast<std::size_t>(first - legalFormFirsts_.begin());
+                 form < legalForms_.size() && legalFormFirsts_[form] == c; ++form) {
+                if (folded.substr(at).starts_with(legalForms_[form])) {
+                    out.append(folded.substr(kept, at - kept));
+                    next = kept = at + legalForms_[form].size();
+                    break;
+                }
+            }
+        }
+        at = next;
+    }
+    out.append(folded.substr(kept));
+}
+
+void TextFolding::Append(std::string_view utf8, std::string& out) {
+    if (!AppendByTable(utf8, out)) {
+        AppendByNormalizer(utf8, out);
+    }
+}
+
+void TextFolding::AppendWithoutLegalForms(std::string_view utf8, std::string& out) {
+    ForEachWord(utf8, [&](std::string_view word) {
+        folded_.clear();
+        Append(word, folded_);
+        RemoveLegalForms(folded_, out);
+    });
+}
+
+std::vector<std::string_view> TextFolding::Words(std::string_view utf8) {
+    std::vector<std::string_view> words;
+    ForEachWord(utf8, [&](std::string_view word) { words.push_back(word); });
+    return words;
+}
+
+std::string TextFolding::Fold(std::string_view utf8) {
+    std::string out;
+    Append(utf8, out);
+    return out;
+}
+
+std::string TextFolding::FoldWithoutLegalForms(std::string_view utf8) {
+    std::string out;
+    AppendWithoutLegalForms(utf8, out);
+    return out;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <bitset>
+#include <string>
+#include <string_view>
+#include <unicode/uversion.h>
+#include <vector>
+
+U_NAMESPACE_BEGIN
+class Normalizer2;
+U_NAMESPACE_END
+
+// Folds UTF-8 text so that spellings a person takes as the same compare equal, byte for byte:
+// Unicode NFKC with case folding (full-width Latin and digits to ASCII, half-width katakana to
+// full-width, "㈱" to "(株)", capitals to small letters); hiragana as katakana; small kana as
+// large ones; the long-vowel mark, hyphens and dashes as "-"; blanks, control characters and
+// middle dots dropped. The legal-form words can be taken out as well. The result is UTF-8 and
+// never holds a line feed. Ill-formed input is read as U+FFFD.
+// Text is folded by tables where they cover it (nearly every record of the list) and by ICU's
+// normaliser otherwise; both give the same result.
+//
+// One object keeps scratch buffers and is used by one thread at a time.
+class TextFolding {
+public:
+    // Throws Exception when the Unicode data cannot be loaded.
+    TextFolding();
+
+    // Appends the folded text to out.
+    void Append(std::string_view utf8, std::string& out);
+    // Appends the folded text with every legal-form word and short form taken out. A form is
+    // only recognised within one run of text between blanks, as it is in a query's words.
+    void AppendWithoutLegalForms(std::string_view utf8, std::string& out);
+
+    // The runs of text between blanks (ASCII blanks and ideographic spaces).
+    static std::vector<std::string_view> Words(std::string_view utf8);
+
+    std::string Fold(std::string_view utf8);
+    std::string FoldWithoutLegalForms(std::string_view utf8);
+
+    // The two ways Append folds. Text made only of ASCII, kana, the common ideographs and
+    // full-width or half-width forms is folded by tables; AppendByTable returns false, appending
+    // nothing, for any other text, which goes through the Unicode normaliser.
+    bool AppendByTable(std::string_view utf8, std::string& out);
+    void AppendByNormalizer(std::string_view utf8, std::string& out);
+
+private:
+    void FoldCodePoints(std::string& out) const;
+    void RemoveLegalForms(std::string_view folded, std::string& out) const;
+
+    const icu::Normalizer2* normalizer_;
+    std::string normalized_;
+    std::string scratch_;
+    std::string folded_;
+    // The folded legal forms ordered by first character and, within one, longest first; their
+    // first characters in the same order; and a quick filter of those characters.
+    std::vector<std::string> legalForms_;
+    std::vector<char32_t> legalFormFirsts_;
+    std::bitset<1024> legalFormStarts_;
+};

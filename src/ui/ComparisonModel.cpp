@@ -1,0 +1,82 @@
+#include "ui/ComparisonModel.h"
+
+#include <array>
+
+#include "listupdate/ListComparison.h"
+#include "ui/AnsiText.h"
+
+namespace {
+
+const std::array<QString, 5> Headers = {QStringLiteral("種類"), QStringLiteral("郵便番号"), QStringLiteral("事業所名"),
+                                        QStringLiteral("所在地"), QStringLiteral("変更前")};
+
+QString AddressOf(const ListRecord& record) {
+    return FromAnsi(record.Address());
+}
+
+// What a changed record was before: its address, handling office or kind, whichever differs.
+QString ChangedFrom(const ListRecord& old, const ListRecord& now) {
+    QStringList parts;
+    if (old.Address() != now.Address()) {
+        parts << AddressOf(old);
+    }
+    if (old.Office() != now.Office()) {
+        parts << QStringLiteral("取扱局 ") + FromAnsi(old.Office());
+    }
+    if (old.Kind() != now.Kind()) {
+        parts << (old.Kind() == "1" ? QStringLiteral("私書箱") : QStringLiteral("事業所"));
+    }
+    return parts.join(QStringLiteral("　"));
+}
+
+} // namespace
+
+void ComparisonModel::SetComparison(const ListComparison* comparison) {
+    beginResetModel();
+    rows_.clear();
+    if (comparison) {
+        auto add = [this](const QString& kind, const ListRecord& record, const QString& before) {
+            rows_.push_back({kind, FromAnsi(record.Code()), FromAnsi(record.Name()), AddressOf(record), before});
+        };
+        for (const RecordChange& change : comparison->Changed) {
+            add(QStringLiteral("変更"), change.New, ChangedFrom(change.Old, change.New));
+        }
+        for (const RecordChange& move : comparison->Moved) {
+            add(QStringLiteral("番号の変更"), move.New, FromAnsi(move.Old.Code()));
+        }
+        for (const ListRecord& record : comparison->Added) {
+            add(QStringLiteral("追加"), record, {});
+        }
+        for (const ListRecord& record : comparison->Removed) {
+            add(QStringLiteral("削除"), record, {});
+        }
+    }
+    endResetModel();
+}
+
+int ComparisonModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ComparisonModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(Headers.size());
+}
+
+QVariant ComparisonModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
+        return {};
+    }
+    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    const std::array<const QString*, 5> cells = {&row.Kind, &row.Code, &row.Name, &row.Address, &row.Before};
+    return *cells[static_cast<std::size_t>(index.column())];
+}
+
+QVariant ComparisonModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    if (orientation == Qt::Horizontal) {
+        return Headers[static_cast<std::size_t>(section)];
+    }
+    return section + 1;
+}

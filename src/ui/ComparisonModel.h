@@ -1,0 +1,36 @@
+#pragma once
+
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QString>
+
+struct ListComparison;
+
+// The records a new list changes, one row each, for a table: what happened to it (追加, 削除,
+// 変更, 番号の変更), its code, name and address in the new list (the current one for a removed
+// record), and what it was before.
+class ComparisonModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Shows the records of the comparison, or none.
+    void SetComparison(const ListComparison* comparison);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    struct Row {
+        QString Kind;
+        QString Code;
+        QString Name;
+        QString Address;
+        QString Before;
+    };
+
+    std::vector<Row> rows_;
+};

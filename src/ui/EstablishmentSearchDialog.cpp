@@ -1,0 +1,287 @@
+#include "ui/EstablishmentSearchDialog.h"
+
+#include <algorithm>
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+#include "search/EstablishmentIndex.h"
+#include "shell/Application.h"
+#include "shell/HandlerGuard.h"
+#include "ui/AccessibleControls.h"
+#include "ui/EstablishmentTableModel.h"
+#include "ui/ProgramIcon.h"
+
+namespace {
+
+const QString AllPrefectures = QStringLiteral("すべて");
+
+// A label that names its control for the screen reader too, without the colon.
+QLabel* LabelFor(const QString& caption, QWidget* control, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setBuddy(control);
+    QString name = label->text().remove(u'&');
+    name = name.left(name.indexOf(u'('));
+    control->setAccessibleName(name);
+    return label;
+}
+
+} // namespace
+
+EstablishmentSearchDialog::EstablishmentSearchDialog(std::function<const StringList*()> source, QWidget* parent)
+    : QDialog(parent), source_(std::move(source)) {
+    // Before the controls exist: Qt keeps the accessibility interface it makes for a control first.
+    InstallAccessibleControls();
+    SetUpControls();
+    SetUpActions();
+    BindEvents();
+}
+
+EstablishmentSearchDialog::~EstablishmentSearchDialog() = default;
+
+void EstablishmentSearchDialog::SetUpControls() {
+    setObjectName(QStringLiteral("EstablishmentSearchDialog"));
+    setWindowTitle(QStringLiteral("事業所名・住所で探す"));
+    setWindowIcon(ProgramIcon());
+    setFont(Application::WindowFont());
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setSizeGripEnabled(true);
+    setModal(false);
+
+    wordsEdit_ = new QLineEdit(this);
+    wordsEdit_->setObjectName(QStringLiteral("WordsEdit"));
+    wordsEdit_->setPlaceholderText(QStringLiteral("事業所名・読み・住所・郵便番号（空白で区切って複数）"));
+    wordsEdit_->setAccessibleDescription(wordsEdit_->placeholderText());
+    wordsEdit_->setClearButtonEnabled(true);
+    for (QToolButton* clear : wordsEdit_->findChildren<QToolButton*>()) {
+        clear->setToolTip(QStringLiteral("検索語を消去"));
+        clear->setAccessibleName(clear->toolTip());
+    }
+    prefectureBox_ = new QComboBox(this);
+    prefectureBox_->setObjectName(QStringLiteral("PrefectureBox"));
+    prefectureBox_->addItem(AllPrefectures);
+    prefectureBox_->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    prefectureBox_->setMaxVisibleItems(20);
+    model_ = new EstablishmentTableModel(this);
+    resultView_ = new QTableView(this);
+    resultView_->setObjectName(QStringLiteral("ResultView"));
+    resultView_->setModel(model_);
+    countLabel_ = new QLabel(this);
+    countLabel_->setObjectName(QStringLiteral("CountLabel"));
+    countLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* closeButton = new QPushButton(QStringLiteral("閉じる"), this);
+    closeButton->setObjectName(QStringLiteral("CloseButton"));
+    // Enter belongs to the search box and the table, never to a button that has no focus.
+    closeButton->setAutoDefault(false);
+    closeButton->setAccessibleName(closeButton->text());
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+
+    SetUpTable();
+    LayOut(closeButton);
+}
+
+// Tab leaves the table rather than walking its cells; rows are chosen whole; the first header click
+// sorts up, the second down, the third back to rank order.
+void EstablishmentSearchDialog::SetUpTable() {
+    resultView_->setTabKeyNavigation(false);
+    resultView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    resultView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    resultView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resultView_->setWordWrap(false);
+    resultView_->setAlternatingRowColors(true);
+    resultView_->verticalHeader()->hide();
+    resultView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    resultView_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    resultView_->horizontalHeader()->setSortIndicatorClearable(true);
+    resultView_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    resultView_->setSortingEnabled(true);
+    const int widths[EstablishmentTableModel::ColumnCount] = {80, 210, 190, 270, 80, 120};
+    for (int column = 0; column < EstablishmentTableModel::ColumnCount; ++column) {
+        resultView_->setColumnWidth(column, widths[column]);
+    }
+}
+
+void EstablishmentSearchDialog::LayOut(QPushButton* closeButton) {
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(LabelFor(QStringLiteral("検索語(&W)："), wordsEdit_, this), 0, 0);
+    layout->addWidget(wordsEdit_, 0, 1);
+    layout->addWidget(LabelFor(QStringLiteral("都道府県(&P)："), prefectureBox_, this), 0, 2);
+    layout->addWidget(prefectureBox_, 0, 3);
+    layout->addWidget(LabelFor(QStringLiteral("検索結果(&R)："), resultView_, this), 1, 0);
+    layout->addWidget(countLabel_, 1, 1, 1, 3);
+    layout->addWidget(resultView_, 2, 0, 1, 4);
+    layout->addWidget(closeButton, 3, 3);
+    layout->setColumnStretch(1, 1);
+    // The open list of prefectures is read out under the same name as its box.
+    prefectureBox_->view()->setAccessibleName(prefectureBox_->accessibleName());
+    setTabOrder(wordsEdit_, prefectureBox_);
+    setTabOrder(prefectureBox_, resultView_);
+    setTabOrder(resultView_, closeButton);
+    resize(1020, 560);
+}
+
+// Copying works on the table while it has the focus, by its shortcut or its context menu.
+void EstablishmentSearchDialog::SetUpActions() {
+    copyRows_ = new QAction(QStringLiteral("コピー(&C)"), resultView_);
+    copyRows_->setObjectName(QStringLiteral("CopyRows"));
+    copyRows_->setShortcut(QKeySequence::Copy);
+    copyRows_->setShortcutContext(Qt::WidgetShortcut);
+    copyLabels_ = new QAction(QStringLiteral("宛名の形でコピー(&A)"), resultView_);
+    copyLabels_->setObjectName(QStringLiteral("CopyLabels"));
+    copyLabels_->setShortcutContext(Qt::WidgetShortcut);
+    resultView_->addAction(copyRows_);
+    resultView_->addAction(copyLabels_);
+    resultMenu_ = new QMenu(this);
+    resultMenu_->setObjectName(QStringLiteral("ResultMenu"));
+    resultMenu_->addAction(copyRows_);
+    resultMenu_->addAction(copyLabels_);
+    resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    UpdateCopyActions();
+}
+
+// The copy commands work on the selected rows, so they are enabled only while some are.
+void EstablishmentSearchDialog::UpdateCopyActions() {
+    const bool selected = resultView_->selectionModel()->hasSelection();
+    copyRows_->setEnabled(selected);
+    copyLabels_->setEnabled(selected);
+}
+
+void EstablishmentSearchDialog::BindEvents() {
+    connect(wordsEdit_, &QLineEdit::textChanged, this, [this] { Guarded([this] { RunSearch(); }); });
+    connect(prefectureBox_, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { RunSearch(); }); });
+    connect(copyRows_, &QAction::triggered, this, [this] { Guarded([this] { CopyRows(); }); });
+    connect(copyLabels_, &QAction::triggered, this, [this] { Guarded([this] { CopyAddressLabels(); }); });
+    connect(resultView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        UpdateCopyActions();
+        resultMenu_->popup(resultView_->viewport()->mapToGlobal(at));
+    });
+    connect(resultView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &EstablishmentSearchDialog::UpdateCopyActions);
+    wordsEdit_->installEventFilter(this);
+}
+
+// Opening starts in the search box with its words chosen, so new words replace them.
+void EstablishmentSearchDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    wordsEdit_->setFocus(Qt::OtherFocusReason);
+    wordsEdit_->selectAll();
+    Guarded([this] { RunSearch(); });
+}
+
+// Enter in the search box goes on to the results.
+bool EstablishmentSearchDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == wordsEdit_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            Guarded([this] { MoveToResults(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void EstablishmentSearchDialog::DropIndex() {
+    model_->Clear();
+    index_.reset();
+    countLabel_->clear();
+    UpdateCopyActions();
+    if (isVisible() && !rebuildPending_) {
+        rebuildPending_ = true;
+        QTimer::singleShot(0, this, [this] { Guarded([this] { Rebuild(); }); });
+    }
+}
+
+void EstablishmentSearchDialog::Rebuild() {
+    rebuildPending_ = false;
+    if (isVisible()) {
+        RunSearch();
+    }
+}
+
+bool EstablishmentSearchDialog::EnsureIndex() {
+    if (index_) {
+        return true;
+    }
+    const StringList* lines = source_ ? source_() : nullptr;
+    if (lines == nullptr) {
+        return false;
+    }
+    index_ = std::make_unique<EstablishmentIndex>(*lines);
+    FillPrefectures();
+    return true;
+}
+
+// "すべて" and the list's prefectures; the chosen one stays chosen when the new list has it.
+void EstablishmentSearchDialog::FillPrefectures() {
+    const QString chosen = prefectureBox_->currentText();
+    const QSignalBlocker blocker(prefectureBox_);
+    prefectureBox_->clear();
+    prefectureBox_->addItem(AllPrefectures);
+    for (const std::string& prefecture : index_->Prefectures()) {
+        prefectureBox_->addItem(QString::fromStdString(prefecture));
+    }
+    prefectureBox_->setCurrentIndex(std::max(0, prefectureBox_->findText(chosen)));
+}
+
+void EstablishmentSearchDialog::RunSearch() {
+    if (!EnsureIndex()) {
+        model_->Clear();
+        countLabel_->clear();
+        UpdateCopyActions();
+        return;
+    }
+    SearchOptions options;
+    if (prefectureBox_->currentIndex() > 0) {
+        options.Prefecture = prefectureBox_->currentText().toStdString();
+    }
+    const QString words = wordsEdit_->text();
+    const SearchResult result = index_->Search(words.toStdString(), options);
+    model_->SetResult(*index_, result);
+    UpdateCopyActions();
+    countLabel_->setText(words.trimmed().isEmpty() ? QString() : QStringLiteral("%1 件").arg(result.Total));
+}
+
+// The table takes the focus with its first row chosen when none is.
+void EstablishmentSearchDialog::MoveToResults() {
+    resultView_->setFocus(Qt::ShortcutFocusReason);
+    if (model_->rowCount() > 0 && !resultView_->selectionModel()->hasSelection()) {
+        resultView_->setCurrentIndex(model_->index(0, 0));
+    }
+}
+
+QList<int> EstablishmentSearchDialog::SelectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : resultView_->selectionModel()->selectedRows()) {
+        rows << index.row();
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void EstablishmentSearchDialog::CopyRows() {
+    const QList<int> rows = SelectedRows();
+    if (!rows.isEmpty()) {
+        QGuiApplication::clipboard()->setText(model_->TabSeparated(rows));
+    }
+}
+
+void EstablishmentSearchDialog::CopyAddressLabels() {
+    const QList<int> rows = SelectedRows();
+    if (!rows.isEmpty()) {
+        QGuiApplication::clipboard()->setText(model_->AddressLabels(rows));
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QDialog>
+
+class EstablishmentIndex;
+class EstablishmentTableModel;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class StringList;
+
+// The search for establishments by words of their name, reading or address, or by code: a search
+// box whose results follow the typing, a prefecture choice, the result table and its count. Enter
+// in the box moves to the table; Ctrl+C and the context menu copy the selected rows as
+// tab-separated text or as address labels. Not modal.
+//
+// The search data is built from the loaded list when first needed. It refers to that list, so
+// whoever replaces or destroys the list calls DropIndex() first; the dialog builds it afresh from
+// the list the source then gives.
+class EstablishmentSearchDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `source` gives the loaded list, or null while there is none.
+    explicit EstablishmentSearchDialog(std::function<const StringList*()> source, QWidget* parent = nullptr);
+    ~EstablishmentSearchDialog() override;
+
+    // Forgets the search data and the rows shown from it. An open dialog builds it again and
+    // repeats its search once the current event is handled.
+    void DropIndex();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetUpControls();
+    void SetUpTable();
+    void LayOut(QPushButton* closeButton);
+    void SetUpActions();
+    void BindEvents();
+
+    bool EnsureIndex();
+    void FillPrefectures();
+    void Rebuild();
+    void RunSearch();
+    void MoveToResults();
+    QList<int> SelectedRows() const;
+    void UpdateCopyActions();
+    void CopyRows();
+    void CopyAddressLabels();
+
+    std::function<const StringList*()> source_;
+    std::unique_ptr<EstablishmentIndex> index_;
+    bool rebuildPending_ = false;
+
+    QLineEdit* wordsEdit_ = nullptr;
+    QComboBox* prefectureBox_ = nullptr;
+    QTableView* resultView_ = nullptr;
+    QLabel* countLabel_ = nullptr;
+    EstablishmentTableModel* model_ = nullptr;
+    QAction* copyRows_ = nullptr;
+    QAction* copyLabels_ = nullptr;
+    QMenu* resultMenu_ = nullptr;
+};

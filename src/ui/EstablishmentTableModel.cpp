@@ -1,0 +1,170 @@
+#include "ui/EstablishmentTableModel.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include <QCollator>
+#include <QLocale>
+
+#include "search/EstablishmentIndex.h"
+
+namespace {
+
+QString Text(const Establishment& record, Establishment::Field field) {
+    return QString::fromStdString(record[field]);
+}
+
+// 〒 and the code with a hyphen after its third digit; a code that is not seven digits as it is.
+QString CodeText(const QString& code) {
+    const bool sevenDigits =
+        code.size() == 7 && std::all_of(code.begin(), code.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return u'〒' + (sevenDigits ? code.left(3) + u'-' + code.mid(3) : code);
+}
+
+// What the list's kind and several-codes fields mean: 0 an establishment, 1 a post-office box;
+// a several-codes field other than 0 marks one of several codes of the same establishment.
+QString KindText(const Establishment& record) {
+    const std::string& kind = record[Establishment::Kind];
+    QString text = kind == "0"   ? QStringLiteral("大口事業所")
+                   : kind == "1" ? QStringLiteral("私書箱")
+                                 : QString::fromStdString(kind);
+    const std::string& several = record[Establishment::SeveralCodes];
+    if (!several.empty() && several != "0") {
+        text += text.isEmpty() ? QStringLiteral("複数番号") : QStringLiteral("・複数番号");
+    }
+    return text;
+}
+
+} // namespace
+
+EstablishmentTableModel::EstablishmentTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void EstablishmentTableModel::SetResult(const EstablishmentIndex& index, const SearchResult& result) {
+    beginResetModel();
+    index_ = &index;
+    hits_ = result.Hits;
+    cells_.assign(hits_.size(), std::nullopt);
+    places_.resize(hits_.size());
+    std::iota(places_.begin(), places_.end(), std::size_t{0});
+    SortRows();
+    endResetModel();
+}
+
+void EstablishmentTableModel::Clear() {
+    beginResetModel();
+    index_ = nullptr;
+    hits_.clear();
+    cells_.clear();
+    places_.clear();
+    endResetModel();
+}
+
+int EstablishmentTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(places_.size());
+}
+
+int EstablishmentTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant EstablishmentTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
+        return {};
+    }
+    return Cell(index.row(), static_cast<Column>(index.column()));
+}
+
+QVariant EstablishmentTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    static const std::array<QString, ColumnCount> titles = {QStringLiteral("郵便番号"), QStringLiteral("事業所名"),
+                                                            QStringLiteral("読み"),     QStringLiteral("所在地"),
+                                                            QStringLiteral("取扱局"),   QStringLiteral("種別")};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    return titles[static_cast<std::size_t>(section)];
+}
+
+QString EstablishmentTableModel::Cell(int row, Column column) const {
+    return RowCells(row)[column];
+}
+
+const EstablishmentTableModel::Cells& EstablishmentTableModel::RowCells(int row) const {
+    const std::size_t place = places_.at(static_cast<std::size_t>(row));
+    std::optional<Cells>& cells = cells_[place];
+    if (!cells) {
+        const Establishment record = index_->Record(hits_[place].Record);
+        cells = Cells{CodeText(Text(record, Establishment::Code)),
+                      Text(record, Establishment::Name),
+                      Text(record, Establishment::Reading).normalized(QString::NormalizationForm_KC),
+                      QString::fromStdString(record.Address()),
+                      Text(record, Establishment::HandlingOffice),
+                      KindText(record)};
+    }
+    return *cells;
+}
+
+void EstablishmentTableModel::sort(int column, Qt::SortOrder order) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const std::vector<std::size_t> before = places_;
+    sortColumn_ = column;
+    sortOrder_ = order;
+    SortRows();
+    std::vector<int> rowOfPlace(places_.size());
+    for (std::size_t row = 0; row < places_.size(); ++row) {
+        rowOfPlace[places_[row]] = static_cast<int>(row);
+    }
+    const QModelIndexList persistent = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(persistent.size());
+    for (const QModelIndex& old : persistent) {
+        moved.append(index(rowOfPlace[before[static_cast<std::size_t>(old.row())]], old.column()));
+    }
+    changePersistentIndexList(persistent, moved);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+// Rank order, then a stable sort on the chosen column in Japanese collation order (the codes by
+// their digits), so rows with equal cells stay in rank order.
+void EstablishmentTableModel::SortRows() {
+    std::iota(places_.begin(), places_.end(), std::size_t{0});
+    if (sortColumn_ < 0 || sortColumn_ >= ColumnCount || places_.empty()) {
+        return;
+    }
+    const auto column = static_cast<std::size_t>(sortColumn_);
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    collator.setNumericMode(true);
+    // One collation key per row, compared byte-wise, costs far less than collating each pair anew.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(places_.size());
+    for (std::size_t row = 0; row < places_.size(); ++row) {
+        const QString& cell = RowCells(static_cast<int>(row))[column];
+        keys.push_back(collator.sortKey(cell));
+    }
+    auto less = [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; };
+    if (sortOrder_ == Qt::AscendingOrder) {
+        std::stable_sort(places_.begin(), places_.end(), less);
+    } else {
+        std::stable_sort(places_.begin(), places_.end(), [&](std::size_t a, std::size_t b) { return less(b, a); });
+    }
+}
+
+QString EstablishmentTableModel::TabSeparated(const QList<int>& rows) const {
+    QString text;
+    for (const int row : rows) {
+        const Cells& cells = RowCells(row);
+        for (int column = 0; column < ColumnCount; ++column) {
+            text += (column == 0 ? QString() : QStringLiteral("\t")) + cells[static_cast<std::size_t>(column)];
+        }
+        text += u'\n';
+    }
+    return text;
+}
+
+QString EstablishmentTableModel::AddressLabels(const QList<int>& rows) const {
+    QStringList labels;
+    for (const int row : rows) {
+        const Cells& cells = RowCells(row);
+        labels << cells[Code] + u'\n' + cells[Address] + u'\n' + cells[Name] + u'\n';
+    }
+    return labels.join(u'\n');
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+
+#include "search/SearchResult.h"
+
+class EstablishmentIndex;
+
+// The rows of an establishment search for a table view: code (as 〒100-8798), name, reading in
+// full-width katakana, address, handling office and kind. Rows start in rank order; a column's
+// sort keeps the rank order among equal cells, and sorting on no column (-1) brings it back.
+//
+// The model reads each row's fields from the index when the row is first shown, so a search that
+// matches most of the list fills the table at once. It refers to the index until Clear(); clear it
+// before the index goes.
+class EstablishmentTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Code, Name, Reading, Address, Office, Kind, ColumnCount };
+
+    explicit EstablishmentTableModel(QObject* parent = nullptr);
+
+    // Shows the hits of a search of `index`, sorted as the last sort asked.
+    void SetResult(const EstablishmentIndex& index, const SearchResult& result);
+    void Clear();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    QString Cell(int row, Column column) const;
+    // The rows given, in that order, one a line with their cells tab-separated.
+    QString TabSeparated(const QList<int>& rows) const;
+    // The rows given as address labels: code, address and name one a line, a blank line between rows.
+    QString AddressLabels(const QList<int>& rows) const;
+
+private:
+    using Cells = std::array<QString, ColumnCount>;
+
+    const Cells& RowCells(int row) const;
+    void SortRows();
+
+    const EstablishmentIndex* index_ = nullptr;
+    // The hits in rank order, and the cells of each once read.
+    std::vector<SearchHit> hits_;
+    mutable std::vector<std::optional<Cells>> cells_;
+    // Each shown row's place among the hits.
+    std::vector<std::size_t> places_;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};

@@ -1,0 +1,324 @@
+#include "ui/ListUpdateDialog.h"
+
+#include <algorithm>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "listupdate/Download.h"
+#include "listupdate/ListImport.h"
+#include "listupdate/ListRecord.h"
+#include "platform/Exception.h"
+#include "shell/Dialogs.h"
+#include "shell/HandlerGuard.h"
+#include "ui/AnsiText.h"
+#include "ui/ComparisonModel.h"
+#include "ui/DownloadLink.h"
+#include "ui/ListUpdateWorker.h"
+
+namespace {
+
+const QString Hint = QStringLiteral("新しいデータを日本郵便から取得するか、日本郵便の ZIP ファイルか CSV ファイルを"
+                                    "選んでください。ファイルはこの画面にドロップすることもできます。");
+
+QString Count(std::size_t number) {
+    return QLocale(QLocale::Japanese).toString(static_cast<qulonglong>(number)) + QStringLiteral("件");
+}
+
+QPushButton* NewButton(const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setAutoDefault(true);
+    return button;
+}
+
+} // namespace
+
+ListUpdateDialog::ListUpdateDialog(AnsiString dataFolder, QWidget* parent)
+    : QDialog(parent), dataFolder_(std::move(dataFolder)), downloadUrl_(Download::JapanPostAddress) {
+    setWindowTitle(QStringLiteral("郵便番号データの更新"));
+    setAcceptDrops(true);
+    BuildControls();
+    NameControls();
+    BindEvents();
+    ShowCurrentList();
+    SetBusy(false, false);
+    worker_ = std::make_unique<ListUpdateWorker>(
+        dataFolder_, this,
+        ListUpdateWorker::Callbacks{
+            [this](std::uint64_t received, std::uint64_t total) { ShowProgress(received, total); },
+            [this](std::shared_ptr<const CheckedList> list) { Guarded([&] { ShowChecked(std::move(list)); }); },
+            [this](const QString& message, bool cancelled) { ShowFailure(message, cancelled); }});
+}
+
+ListUpdateDialog::~ListUpdateDialog() {
+    // The worker goes first: its job may still call back into the controls.
+    worker_.reset();
+}
+
+void ListUpdateDialog::BuildControls() {
+    auto* currentBox = new QGroupBox(QStringLiteral("現在のデータ"), this);
+    currentEdition_ = new QLabel(currentBox);
+    currentCount_ = new QLabel(currentBox);
+    auto* currentLayout = new QVBoxLayout(currentBox);
+    currentLayout->addWidget(currentEdition_);
+    currentLayout->addWidget(currentCount_);
+
+    hint_ = new QLabel(Hint, this);
+    hint_->setWordWrap(true);
+    downloadButton_ = NewButton(QStringLiteral("日本郵便から取得"), this);
+    fileButton_ = NewButton(QStringLiteral("ファイルから…"), this);
+    auto* sourceRow = new QHBoxLayout;
+    sourceRow->addWidget(downloadButton_);
+    sourceRow->addWidget(fileButton_);
+    sourceRow->addStretch();
+
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    cancelButton_ = NewButton(QStringLiteral("中止(&S)"), this);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(progress_, 1);
+    progressRow->addWidget(cancelButton_);
+
+    status_ = new QLabel(this);
+    status_->setWordWrap(true);
+    summary_ = new QLabel(this);
+    summary_->setWordWrap(true);
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    model_ = new ComparisonModel(this);
+    table_ = new QTableView(this);
+    table_->setModel(model_);
+    table_->setTabKeyNavigation(false);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->verticalHeader()->hide();
+    question_ = new QLabel(QStringLiteral("このデータで現在のデータを置き換えますか？"), this);
+    replaceButton_ = NewButton(QStringLiteral("置き換える(&R)"), this);
+    closeButton_ = NewButton(QStringLiteral("閉じる(&C)"), this);
+    auto* answerRow = new QHBoxLayout;
+    answerRow->addWidget(question_, 1);
+    answerRow->addWidget(replaceButton_);
+    answerRow->addWidget(closeButton_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(currentBox);
+    layout->addWidget(hint_);
+    layout->addLayout(sourceRow);
+    layout->addLayout(progressRow);
+    layout->addWidget(status_);
+    layout->addWidget(summary_);
+    layout->addWidget(table_, 1);
+    layout->addLayout(answerRow);
+    resize(720, 520);
+}
+
+// Every button reaches its handler through the guard; cancelling only raises the worker's flag.
+void ListUpdateDialog::BindEvents() {
+    connect(downloadButton_, &QPushButton::clicked, this, [this] { Guarded([this] { StartDownload(); }); });
+    connect(fileButton_, &QPushButton::clicked, this, [this] { Guarded([this] { ChooseFile(); }); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { worker_->Cancel(); });
+    connect(replaceButton_, &QPushButton::clicked, this, [this] { Guarded([this] { ReplaceList(); }); });
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// Each control has an object name and a name for screen readers; the keyboard goes through them in reading order.
+void ListUpdateDialog::NameControls() {
+    struct Named {
+        QWidget* Widget;
+        const char* ObjectName;
+        const char* AccessibleName;
+    };
+    const Named named[] = {{currentEdition_, "CurrentEdition", "現在のデータの版"},
+                           {currentCount_, "CurrentCount", "現在のデータの件数"},
+                           {hint_, "Hint", "操作の説明"},
+                           {downloadButton_, "DownloadButton", "日本郵便から取得"},
+                           {fileButton_, "FileButton", "ファイルから"},
+                           {progress_, "DownloadProgress", "取得の進み具合"},
+                           {cancelButton_, "CancelButton", "取得を中止"},
+                           {status_, "Status", "状態"},
+                           {summary_, "Summary", "新しいデータとの違い"},
+                           {table_, "ChangesTable", "変更されるレコード"},
+                           {question_, "Question", "確認"},
+                           {replaceButton_, "ReplaceButton", "置き換える"},
+                           {closeButton_, "CloseButton", "閉じる"}};
+    for (const Named& control : named) {
+        control.Widget->setObjectName(QString::fromLatin1(control.ObjectName));
+        control.Widget->setAccessibleName(QString::fromUtf8(control.AccessibleName));
+    }
+    setAccessibleDescription(Hint);
+    replaceButton_->setAccessibleDescription(question_->text());
+    setTabOrder(downloadButton_, fileButton_);
+    setTabOrder(fileButton_, cancelButton_);
+    setTabOrder(cancelButton_, summary_);
+    setTabOrder(summary_, table_);
+    setTabOrder(table_, replaceButton_);
+    setTabOrder(replaceButton_, closeButton_);
+}
+
+// The edition is the second non-empty line of about.dat, as the About box shows it.
+void ListUpdateDialog::ShowCurrentList() {
+    const auto lines = ReadNonEmptyLines(dataFolder_ + "/about.dat");
+    currentEdition_->setText(lines && lines->size() > 1 ? FromAnsi((*lines)[1])
+                                                        : QStringLiteral("データベース情報は不明です！"));
+    try {
+        currentCount_->setText(QStringLiteral("件数：") + Count(ReadRecords(dataFolder_ + "/JIGYOSYO.CSV").size()));
+    } catch (const Exception&) {
+        currentCount_->setText(QStringLiteral("件数：不明（データを読めません）"));
+    }
+}
+
+void ListUpdateDialog::StartDownload() {
+    ShowComparison(nullptr);
+    SetBusy(true, true);
+    status_->setText(QStringLiteral("日本郵便から取得しています…"));
+    worker_->Download(downloadUrl_);
+}
+
+void ListUpdateDialog::ChooseFile() {
+    const QString path = Dialogs::Current().OpenFileName(
+        this, QStringLiteral("郵便番号データのファイル"),
+        QStringLiteral("郵便番号データ (*.zip *.ZIP *.csv *.CSV);;すべてのファイル (*)"));
+    if (!path.isEmpty()) {
+        StartFile(path);
+    }
+}
+
+void ListUpdateDialog::StartFile(const QString& path) {
+    ShowComparison(nullptr);
+    SetBusy(true, false);
+    status_->setText(QStringLiteral("%1 を確かめています…").arg(QFileInfo(path).fileName()));
+    worker_->CheckFile(path);
+}
+
+// While a job runs only the cancel button of a download and the close button work.
+void ListUpdateDialog::SetBusy(bool busy, bool downloading) {
+    busy_ = busy;
+    downloadButton_->setEnabled(!busy);
+    fileButton_->setEnabled(!busy);
+    cancelButton_->setEnabled(busy && downloading);
+    progress_->setEnabled(busy);
+    if (busy) {
+        progress_->setRange(0, 0);
+    } else {
+        progress_->setRange(0, 1);
+        progress_->setValue(0);
+    }
+    replaceButton_->setEnabled(!busy && checked_);
+    if (busy && downloading) {
+        cancelButton_->setFocus();
+    }
+}
+
+// In kilobytes, which an int holds for any list accepted; an unknown total shows a busy bar.
+void ListUpdateDialog::ShowProgress(std::uint64_t received, std::uint64_t total) {
+    if (!busy_) {
+        return;
+    }
+    if (total > 0) {
+        progress_->setRange(0, static_cast<int>(total / 1024 + 1));
+        progress_->setValue(static_cast<int>(std::min(received, total) / 1024));
+    }
+    status_->setText(QStringLiteral("日本郵便から取得しています… %1 KB").arg(received / 1024));
+}
+
+void ListUpdateDialog::ShowChecked(std::shared_ptr<const CheckedList> list) {
+    checked_ = std::move(list);
+    SetBusy(false, false);
+    status_->setText(QStringLiteral("新しいデータを確かめました。"));
+    ShowComparison(checked_.get());
+    replaceButton_->setFocus();
+}
+
+void ListUpdateDialog::ShowFailure(const QString& message, bool cancelled) {
+    SetBusy(false, false);
+    status_->setText(message);
+    if (!cancelled) {
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, message);
+    }
+    downloadButton_->setFocus();
+}
+
+// The counts of each kind of change and the records themselves; nothing without a list.
+void ListUpdateDialog::ShowComparison(const CheckedList* list) {
+    if (!list) {
+        checked_.reset();
+    }
+    model_->SetComparison(list ? &list->Comparison : nullptr);
+    question_->setVisible(list != nullptr);
+    replaceButton_->setEnabled(list != nullptr && !busy_);
+    if (!list) {
+        summary_->clear();
+        return;
+    }
+    const ListComparison& c = list->Comparison;
+    QString text = QStringLiteral("新しい") + FromAnsi(list->DataLine()) + u'\n';
+    if (c.NoChange()) {
+        text += QStringLiteral("現在のデータと同じ内容です。");
+    } else {
+        text += QStringLiteral("追加 %1　削除 %2　変更 %3　番号の変更 %4　変わらない %5")
+                    .arg(Count(c.Added.size()), Count(c.Removed.size()), Count(c.Changed.size()), Count(c.Moved.size()),
+                         Count(c.Unchanged));
+    }
+    summary_->setText(text);
+    table_->resizeColumnsToContents();
+}
+
+// A failed replacement leaves the current list in place, and the dialog open to try again.
+void ListUpdateDialog::ReplaceList() {
+    if (!checked_ || busy_) {
+        return;
+    }
+    try {
+        ListImport::Replace(*checked_, dataFolder_);
+    } catch (const Exception& error) {
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, QString::fromStdString(error.Message()));
+        return;
+    }
+    replaced_ = true;
+    accept();
+}
+
+// The local ZIP or CSV file of a drag, alone; empty for anything else.
+QString ListUpdateDialog::DroppedList(const QDropEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile()) {
+        return {};
+    }
+    const QString path = data->urls().front().toLocalFile();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"zip" || suffix == u"csv" ? path : QString();
+}
+
+void ListUpdateDialog::dragEnterEvent(QDragEnterEvent* event) {
+    if (!busy_ && !DroppedList(event).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void ListUpdateDialog::dragMoveEvent(QDragMoveEvent* event) {
+    if (!busy_ && !DroppedList(event).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void ListUpdateDialog::dropEvent(QDropEvent* event) {
+    const QString path = DroppedList(event);
+    if (busy_ || path.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    Guarded([this, &path] { StartFile(path); });
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QDialog>
+
+#include "platform/AnsiString.h"
+
+class ComparisonModel;
+class ListUpdateWorker;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+struct CheckedList;
+
+// The update of the postal code list: shows the current list's edition and number of records, takes
+// a new list from Japan Post's site, from a ZIP or CSV file chosen or dropped on it, checks it and
+// shows what it changes, and replaces the current list when asked. Reading and checking run on a
+// worker thread; a download shows its progress and can be cancelled. Every failure is shown in
+// Japanese and leaves the data folder as it was.
+class ListUpdateDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The data folder holds JIGYOSYO.CSV and about.dat.
+    explicit ListUpdateDialog(AnsiString dataFolder, QWidget* parent = nullptr);
+    ~ListUpdateDialog() override;
+
+    // The address "日本郵便から取得" downloads from; Japan Post's unless set.
+    void SetDownloadUrl(std::string url) { downloadUrl_ = std::move(url); }
+    // True once the current list has been replaced.
+    bool Replaced() const { return replaced_; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildControls();
+    void NameControls();
+    void BindEvents();
+    void ShowCurrentList();
+    void StartDownload();
+    void ChooseFile();
+    void StartFile(const QString& path);
+    void SetBusy(bool busy, bool downloading);
+    void ShowProgress(std::uint64_t received, std::uint64_t total);
+    void ShowChecked(std::shared_ptr<const CheckedList> list);
+    void ShowFailure(const QString& message, bool cancelled);
+    void ShowComparison(const CheckedList* list);
+    void ReplaceList();
+    static QString DroppedList(const QDropEvent* event);
+
+    AnsiString dataFolder_;
+    std::string downloadUrl_;
+    bool busy_ = false;
+    bool replaced_ = false;
+    std::shared_ptr<const CheckedList> checked_;
+    std::unique_ptr<ListUpdateWorker> worker_;
+    ComparisonModel* model_ = nullptr;
+
+    QLabel* currentEdition_ = nullptr;
+    QLabel* currentCount_ = nullptr;
+    QLabel* hint_ = nullptr;
+    QPushButton* downloadButton_ = nullptr;
+    QPushButton* fileButton_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QTableView* table_ = nullptr;
+    QLabel* question_ = nullptr;
+    QPushButton* replaceButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+};

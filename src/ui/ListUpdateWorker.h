@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QString>
+#include <QThread>
+
+#include "listupdate/ListImport.h"
+#include "platform/AnsiString.h"
+
+// Reads or downloads a new list and checks it against the data folder's current one on one thread
+// of its own, kept for all the jobs, so the window stays responsive. Each job ends in exactly one
+// of Checked and Failed; every callback runs on the receiver's thread, and none after the receiver
+// has gone.
+class ListUpdateWorker {
+public:
+    struct Callbacks {
+        std::function<void(std::uint64_t received, std::uint64_t total)> Progress;
+        std::function<void(std::shared_ptr<const CheckedList> list)> Checked;
+        // The Japanese message; cancelled when the person stopped the job.
+        std::function<void(const QString& message, bool cancelled)> Failed;
+    };
+
+    ListUpdateWorker(AnsiString dataFolder, QObject* receiver, Callbacks callbacks);
+    // Cancels a running download and waits for the job to end.
+    ~ListUpdateWorker();
+    ListUpdateWorker(const ListUpdateWorker&) = delete;
+    ListUpdateWorker& operator=(const ListUpdateWorker&) = delete;
+
+    // A ZIP or CSV file, by its native path.
+    void CheckFile(const QString& path);
+    void Download(const std::string& url);
+    // Stops a download at its next progress step.
+    void Cancel() { cancelled_ = true; }
+
+private:
+    void Start(std::function<ListSource()> read);
+    void Run(const std::function<ListSource()>& read);
+    void Post(std::function<void()> call);
+
+    AnsiString dataFolder_;
+    QObject* receiver_;
+    Callbacks callbacks_;
+    std::atomic<bool> cancelled_{false};
+    QThread thread_;
+    std::unique_ptr<QObject> context_;
+};

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "LocalHttpServer.h"
+#include "SmallLists.h"
+#include "ZipBuilder.h"
+#include "tools/ToolProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string CurrentList = ListBytes({Record("東京都", "千代田区", "丸の内", "１丁目", "株式会社Ａ", "1008001"),
+                                           Record("東京都", "中央区", "銀座", "１丁目", "株式会社Ｚ", "1040061")});
+const std::string About = "Version 5.0.0\nデータ：同梱の見本\n";
+
+// An application folder with a current list and about.dat, and a new edition as a ZIP beside it.
+class UpdateToolTest : public testing::Test {
+protected:
+    void SetUp() override {
+        WriteBytes(folder_.Data() / "JIGYOSYO.CSV", CurrentList);
+        WriteBytes(folder_.Data() / "about.dat", About);
+        zip_ = BuildZip(folder_.Path() / "jigyosyo.zip", {{"JIGYOSYO.CSV", SmallList(), LocalNoon(2026, 5, 26)}});
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
+            ::unsetenv(name);
+        }
+    }
+    ToolResult Run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--dir", folder_.Path().string()});
+        return RunTool(arguments);
+    }
+    std::string ZipPath() const { return (folder_.Path() / "jigyosyo.zip").string(); }
+    std::string List() const { return ReadBytes(folder_.Data() / "JIGYOSYO.CSV"); }
+
+    TempFolder folder_;
+    std::string zip_;
+};
+
+const std::string Summary =
+    "データ：日本郵便 2026年5月26日版（3件）\n"
+    "現在 2 件 → 新しいデータ 3 件: 追加 2 件、削除 1 件、変更 0 件、番号の変更 0 件、変わらず 1 件\n"
+    "(current 2, new 3: added 2, removed 1, changed 0, moved 0, unchanged 1)\n";
+
+TEST_F(UpdateToolTest, UpdateFromAZipPrintsTheSummaryAndReplacesTheList) {
+    const ToolResult result = Run({"update", ZipPath()});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out, Summary);
+    EXPECT_EQ(List(), SmallList());
+    EXPECT_EQ(ReadBytes(folder_.Data() / "JIGYOSYO.previous.CSV"), CurrentList);
+    EXPECT_EQ(ReadBytes(folder_.Data() / "about.dat"),
+              "Version 5.0.0\n" + CodePage::Utf8ToAnsi("データ：日本郵便 2026年5月26日版（3件）") + "\n");
+    EXPECT_FALSE(fs::exists(folder_.Cache()));
+}
+
+TEST_F(UpdateToolTest, DryRunComparesOnly) {
+    const ToolResult text = Run({"update", "--dry-run", ZipPath()});
+    EXPECT_EQ(text.Status, 0) << text.Err;
+    EXPECT_EQ(text.Out, Summary);
+    const ToolResult json = Run({"--json", "update", "--dry-run", ZipPath()});
+    const nlohmann::json object = nlohmann::json::parse(json.Out);
+    EXPECT_EQ(object["added"].size(), 2u);
+    EXPECT_EQ(object["removed"][0]["name"], "株式会社Ｚ");
+    EXPECT_EQ(object["replaced"], false);
+    EXPECT_EQ(List(), CurrentList);
+}
+
+struct RefusedSource {
+    const char* Case;
+    std::string Bytes;
+    std::string ErrPart;
+};
+
+void PrintTo(const RefusedSource& value, std::ostream* out) {
+    *out << value.Case;
+}
+
+class RefusedSourceTest : public UpdateToolTest, public testing::WithParamInterface<RefusedSource> {};
+
+TEST_P(RefusedSourceTest, EndsWithStatusTwoAndLeavesTheList) {
+    const fs::path source = folder_.Path() / "new.csv";
+    WriteBytes(source, GetParam().Bytes);
+    const ToolResult result = Run({"update", source.string()});
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_NE(result.Err.find(GetParam().ErrPart), std::string::npos) << result.Err;
+    EXPECT_EQ(List(), CurrentList);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedSourceTest,
+    testing::Values(RefusedSource{"ShortLine", ListBytes({"1,2,3"}), "1 行目: 項目が 13 個ありません（3 個）。"},
+                    RefusedSource{"ZipWithoutCsv", "PK\x05\x06" + std::string(18, '\0'), "CSV ファイルがありません"},
+                    RefusedSource{"NotAZip", "PK\x03\x04 but nothing after", "ZIP ファイルとして読めません。"}),
+    [](const testing::TestParamInfo<RefusedSource>& info) { return info.param.Case; });
+
+TEST_F(UpdateToolTest, RefusesAMissingSourceOrTwo) {
+    EXPECT_EQ(Run({"update", (folder_.Path() / "missing.zip").string()}).Status, 2);
+    EXPECT_EQ(Run({"update"}).Status, 2);
+    EXPECT_EQ(Run({"update", "--download", ZipPath()}).Status, 2);
+    EXPECT_EQ(List(), CurrentList);
+}
+
+TEST_F(UpdateToolTest, DownloadsFromTheAddressGiven) {
+    LocalHttpServer server([this](LocalHttpServer&, int socket, const std::string& request) {
+        const bool known = request.starts_with("GET /jigyosyo.zip ");
+        LocalHttpServer::Send(socket, known ? LocalHttpServer::Answer("200 OK", zip_)
+                                            : LocalHttpServer::Answer("404 Not Found", "", "text/plain"));
+    });
+    const ToolResult missing = Run({"update", "--download", "--url", server.Url("/old.zip")});
+    EXPECT_EQ(missing.Status, 2);
+    EXPECT_NE(missing.Err.find("サーバーがエラー 404 を返しました。"), std::string::npos) << missing.Err;
+    EXPECT_EQ(List(), CurrentList);
+
+    const ToolResult found = Run({"update", "--download", "--url", server.Url()});
+    EXPECT_EQ(found.Status, 0) << found.Err;
+    EXPECT_EQ(found.Out, Summary);
+    EXPECT_EQ(List(), SmallList());
+}
+
+TEST_F(UpdateToolTest, ASignalCancelsTheDownloadAndChangesNothing) {
+    LocalHttpServer server([](LocalHttpServer& server, int socket, const std::string&) {
+        LocalHttpServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n");
+        while (!server.Stopping() && LocalHttpServer::Send(socket, std::string(10, 'x'))) {
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    RunningTool tool({"--dir", folder_.Path().string(), "update", "--download", "--url", server.Url()});
+    for (int wait = 0; wait < 250 && server.Requests() == 0; ++wait) {
+        std::this_thread::sleep_for(20ms);
+    }
+    std::this_thread::sleep_for(100ms);
+    tool.Signal(SIGINT);
+    EXPECT_EQ(tool.Wait(), 128 + SIGINT);
+    EXPECT_EQ(List(), CurrentList);
+}
+
+TEST(DiffToolTest, PrintsTheComparisonAsTextOrJson) {
+    TempFolder folder;
+    WriteBytes(folder.Path() / "old.csv", CurrentList);
+    BuildZip(folder.Path() / "new.zip", {{"JIGYOSYO.CSV", SmallList(), 0}});
+    const std::vector<std::string> lists{(folder.Path() / "old.csv").string(), (folder.Path() / "new.zip").string()};
+
+    const ToolResult text = RunTool({"diff", lists[0], lists[1]});
+    EXPECT_EQ(text.Status, 0) << text.Err;
+    EXPECT_EQ(text.Out,
+              "現在 2 件 → 新しいデータ 3 件: 追加 2 件、削除 1 件、変更 0 件、番号の変更 0 件、変わらず 1 件\n"
+              "(current 2, new 3: added 2, removed 1, changed 0, moved 0, unchanged 1)\n"
+              "追加 (added) 2\n"
+              "+ 1048001\t株式会社Ｂ\t東京都中央区銀座２丁目\t銀座\t0\n"
+              "+ 5308001\t株式会社Ｃ\t大阪府大阪市北区梅田１丁目\t銀座\t0\n"
+              "削除 (removed) 1\n"
+              "- 1040061\t株式会社Ｚ\t東京都中央区銀座１丁目\t銀座\t0\n"
+              "変更 (changed) 0\n"
+              "番号の変更 (moved) 0\n");
+
+    const ToolResult json = RunTool({"--json", "diff", lists[0], lists[1]});
+    const nlohmann::json object = nlohmann::json::parse(json.Out);
+    EXPECT_EQ(object["old"], 2);
+    EXPECT_EQ(object["new"], 3);
+    EXPECT_EQ(object["unchanged"], 1);
+    EXPECT_EQ(object["added"][1]["prefecture"], "大阪府");
+    EXPECT_EQ(object["added"][1]["line"], 3);
+
+    EXPECT_EQ(RunTool({"diff", lists[0], (folder.Path() / "missing.csv").string()}).Status, 2);
+}
+
+} // namespace

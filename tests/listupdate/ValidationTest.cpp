@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "SmallLists.h"
+#include "listupdate/ListUpdateError.h"
+#include "listupdate/ListValidation.h"
+
+namespace {
+
+std::string Line(std::string_view code = "1008001", std::string_view name = "株式会社Ａ") {
+    return Record("東京都", "千代田区", "丸の内", "１丁目", name, code);
+}
+
+// The list's bytes with the raw bytes put in place of the marker "@" of its one line.
+std::string WithRawBytes(std::string_view raw) {
+    std::string bytes = ListBytes({Line(), Line("1008002", "株式会社@")});
+    bytes.replace(bytes.find('@'), 1, raw);
+    return bytes;
+}
+
+struct Refused {
+    const char* Case;
+    std::string Bytes;
+    const char* Message;
+};
+
+void PrintTo(const Refused& value, std::ostream* out) {
+    *out << value.Case;
+}
+
+class RefusedListTest : public testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedListTest, NamesTheLineAndTheFault) {
+    try {
+        ListValidation::Validate(GetParam().Bytes);
+        ADD_FAILURE() << "the list was accepted";
+    } catch (const EListUpdateError& error) {
+        EXPECT_TRUE(error.Message().starts_with(std::string("新しいデータは使えません。") + GetParam().Message))
+            << error.Message();
+        EXPECT_EQ(error.Message().find("終了します"), std::string::npos) << "a refused list ends nothing";
+    }
+}
+
+const std::string TooLongName(200, 'A');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedListTest,
+    testing::Values(
+        Refused{"Empty", "", "データが 1 件もありません。"},
+        Refused{"ShortLine", ListBytes({Line(), Line("1008002").substr(0, Line("1008002").rfind(','))}),
+                "2 行目: 項目が 13 個ありません（12 個）。"},
+        Refused{"EmptyLine", ListBytes({Line(), "", Line("1008002")}), "2 行目: 項目が 13 個ありません（0 個）。"},
+        Refused{"SixDigitCode", ListBytes({Line("100800")}),
+                "1 行目: 郵便番号「100800」が 7 桁の半角数字ではありません。"},
+        Refused{"WideDigitCode", ListBytes({Line("１００８００１")}),
+                "1 行目: 郵便番号「１００８００１」が 7 桁の半角数字ではありません。"},
+        Refused{"HyphenedCode", ListBytes({Line("100-8001")}),
+                "1 行目: 郵便番号「100-8001」が 7 桁の半角数字ではありません。"},
+        Refused{"LeadByteWithoutTrail", WithRawBytes("\x81"),
+                "2 行目: シフト JIS（コードページ 932）として読めないバイトがあります。"},
+        Refused{"ControlCharacter", WithRawBytes("\t"), "2 行目: 制御文字が含まれています。"},
+        Refused{"NulByte", WithRawBytes(std::string(1, '\0')), "2 行目: 制御文字が含まれています。"},
+        Refused{"Utf8WithoutMark", Line() + "\r\n",
+                "文字コードが UTF-8（BOM なし）のようです。シフト JIS（コードページ 932）のファイルを選んでください。"},
+        // A prefecture whose cache file name is longer than a file name may be.
+        Refused{"SplitFails",
+                ListBytes({Record(std::string(300, 'P'), "千代田区", "丸の内", "１丁目", "株式会社Ａ", "1008001")}),
+                "都道府県ごとに振り分けられません。\nファイル"}),
+    [](const testing::TestParamInfo<Refused>& info) { return info.param.Case; });
+
+TEST(ValidationTest, AcceptsAListInEveryFormTheLoadRuleReads) {
+    const std::string utf8 = Line() + "\r\n" + Line("1008002") + "\r\n";
+    const std::string crlf = ListBytes({Line(), Line("1008002")});
+    std::string lf = crlf;
+    std::erase(lf, '\r');
+    for (const std::string& bytes : {crlf, lf, crlf.substr(0, crlf.size() - 2), "\xEF\xBB\xBF" + utf8}) {
+        const std::vector<ListRecord> records = ListValidation::Validate(bytes);
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[1].Line(), 2u);
+        EXPECT_EQ(records[1].Code(), "1008002");
+        EXPECT_EQ(records[1].Name(), CodePage::Utf8ToAnsi("株式会社Ａ"));
+    }
+}
+
+} // namespace

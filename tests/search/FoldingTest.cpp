@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include "search/LegalForms.h"
+#include "search/SearchQuery.h"
+#include "search/TextFolding.h"
+#include "support/NamedCase.h"
+
+namespace {
+
+std::string Utf8(char32_t c) {
+    char bytes[U8_MAX_LENGTH];
+    std::size_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, c);
+    return std::string(bytes, length);
+}
+
+struct FoldingCase : NamedCase {
+    std::string_view Input;
+    std::string_view Folded;
+};
+
+class FoldingTest : public testing::TestWithParam<FoldingCase> {};
+
+TEST_P(FoldingTest, FoldsAsAPersonReads) {
+    TextFolding folding;
+    EXPECT_EQ(folding.Fold(GetParam().Input), GetParam().Folded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FoldingTest,
+    testing::Values(FoldingCase{"FullWidthLatinAndDigits", "ＪＲ東日本１２３", "jr東日本123"},
+                    FoldingCase{"Capitals", "Sony ＮＴＴ", "sonyntt"},
+                    FoldingCase{"HalfWidthKanaWithVoicing", "ｶﾞｯｺｳ ﾎﾟｽﾄ", "ガツコウポスト"},
+                    FoldingCase{"HiraganaAsKatakana", "がっこう", "ガツコウ"},
+                    FoldingCase{"SmallKanaAsLarge", "シャッチョウ ヮヵヶ ㇰ", "シヤツチヨウワカケク"},
+                    FoldingCase{"HalfWidthSmallKana", "ｼｬｯﾁｮｳ", "シヤツチヨウ"},
+                    FoldingCase{"VoicedU", "ゔ ｳﾞ ヴ", "ヴヴヴ"},
+                    FoldingCase{"VoicedWaOnlyInKatakana", "ワ\u3099 わ\u3099", "ヷワ\u3099"},
+                    FoldingCase{"SmallTsuTakesNoVoicing", "っ\u3099", "ツ\u3099"},
+                    FoldingCase{"DashesAndLongVowel", "ー-‐－―−─ｰ", "--------"},
+                    FoldingCase{"BlanksAndMiddleDotsDropped", " 日本\u3000経済\t新聞・社･", "日本経済新聞社"},
+                    FoldingCase{"EnclosedForms", "㈱日立 ㍿", "(株)日立株式会社"},
+                    FoldingCase{"CompatibilityIdeograph", "\uF929", "\u6717"},
+                    FoldingCase{"IllFormedBytes", "a\xFF\xC3", "a\uFFFD\uFFFD"}, FoldingCase{"Empty", "", ""}),
+    CaseName());
+
+struct LegalFormCase : NamedCase {
+    std::string_view Input;
+    std::string_view Folded;
+};
+
+class LegalFormTest : public testing::TestWithParam<LegalFormCase> {};
+
+TEST_P(LegalFormTest, TakesOutEveryLegalForm) {
+    TextFolding folding;
+    EXPECT_EQ(folding.FoldWithoutLegalForms(GetParam().Input), GetParam().Folded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LegalFormTest,
+    testing::Values(
+        LegalFormCase{"WordBefore", "株式会社　日本", "日本"}, LegalFormCase{"WordAfter", "日本株式会社", "日本"},
+        LegalFormCase{"ShortForm", "(株)日本", "日本"}, LegalFormCase{"FullWidthShortForm", "日本（株）", "日本"},
+        LegalFormCase{"EnclosedShortForm", "㈱日本", "日本"}, LegalFormCase{"ReadingWord", "ｶﾌﾞｼｷｶﾞｲｼﾔ ﾆﾎﾝ", "ニホン"},
+        LegalFormCase{"ReadingShortForm", "(ｶﾌﾞ) ﾆﾎﾝ", "ニホン"},
+        LegalFormCase{"ReadingTypedInHiragana", "かぶしきがいしゃにほん", "ニホン"},
+        LegalFormCase{"Limited", "有限会社さくら (有)", "サクラ"},
+        LegalFormCase{"Foundations", "一般財団法人 公益社団法人 (公財) 社会福祉法人 学校法人ａ", "a"},
+        LegalFormCase{"LongestFirst", "一般社団法人あおば会", "アオバ会"},
+        LegalFormCase{"OnlyForms", "株式会社（株）", ""}, LegalFormCase{"PartOfAFormStays", "株式市場", "株式市場"},
+        LegalFormCase{"UnclosedShortFormStays", "(株", "(株"}),
+    CaseName());
+
+TEST(LegalFormTableTest, EveryFormFoldsToNothing) {
+    TextFolding folding;
+    for (const LegalForm& form : LegalForms()) {
+        EXPECT_EQ(folding.FoldWithoutLegalForms(form.Word), "") << form.Word;
+        for (const std::string_view spelling : form.Forms) {
+            EXPECT_EQ(folding.FoldWithoutLegalForms(spelling), "") << spelling;
+        }
+    }
+}
+
+// The tables fold exactly as the Unicode normaliser does: every character they cover alone, and
+// every kana followed by each voicing mark, full-width or half-width.
+TEST(FoldingTablesTest, AgreeWithTheNormaliser) {
+    TextFolding folding;
+    std::vector<std::string> texts;
+    for (char32_t c = 1; c < 0x20000; ++c) {
+        if (c < 0xD800 || c > 0xDFFF) {
+            texts.push_back(Utf8(c));
+        }
+    }
+    for (char32_t kana = 0x3041; kana <= 0x30FF; ++kana) {
+        for (const std::string_view mark : {"\u3099", "\u309A", "\uFF9E", "\uFF9F"}) {
+            texts.push_back(Utf8(kana) + std::string(mark));
+        }
+    }
+    for (char32_t kana = 0xFF61; kana <= 0xFF9F; ++kana) {
+        for (const std::string_view mark : {"\u3099", "\u309A", "\uFF9E", "\uFF9F"}) {
+            texts.push_back(Utf8(kana) + std::string(mark) + std::string(mark));
+        }
+    }
+    std::size_t covered = 0;
+    for (const std::string& text : texts) {
+        std::string byTable;
+        if (!folding.AppendByTable(text, byTable)) {
+            continue;
+        }
+        ++covered;
+        std::string byNormalizer;
+        folding.AppendByNormalizer(text, byNormalizer);
+        ASSERT_EQ(byTable, byNormalizer) << "text " << text;
+    }
+    EXPECT_GT(covered, 28000u);
+}
+
+// Hiragana fold as ICU's transliterator writes them in katakana.
+TEST(FoldingTablesTest, HiraganaFoldAsTheirKatakana) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> toKatakana(
+        icu::Transliterator::createInstance("Hiragana-Katakana", UTRANS_FORWARD, status));
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    TextFolding folding;
+    for (char32_t c = 0x3041; c <= 0x309F; ++c) {
+        icu::UnicodeString katakana = icu::UnicodeString::fromUTF8(Utf8(c));
+        toKatakana->transliterate(katakana);
+        std::string utf8;
+        katakana.toUTF8String(utf8);
+        EXPECT_EQ(folding.Fold(Utf8(c)), folding.Fold(utf8)) << "U+" << std::hex << static_cast<unsigned>(c);
+    }
+}
+
+struct CodeCase {
+    std::string_view Word;
+    std::string_view Digits;
+};
+
+class CodeWordTest : public testing::TestWithParam<CodeCase> {};
+
+TEST_P(CodeWordTest, TakesCodesAndTheirStarts) {
+    TextFolding folding;
+    const SearchQuery query(GetParam().Word, folding);
+    ASSERT_EQ(query.Words().size(), 1u);
+    EXPECT_EQ(query.Words().front().CodeDigits, GetParam().Digits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CodeWordTest,
+                         testing::Values(CodeCase{"1008798", "1008798"}, CodeCase{"100-8798", "1008798"},
+                                         CodeCase{"〒100-87", "10087"}, CodeCase{"〒１００ー８７", "10087"},
+                                         CodeCase{"100", "100"}, CodeCase{"100-", "100"}, CodeCase{"10", ""},
+                                         CodeCase{"10087981", ""}, CodeCase{"1008-798", ""}, CodeCase{"100-87-1", ""},
+                                         CodeCase{"100a", ""}));
+
+TEST(SearchQueryTest, SplitsAtBlanksAndLeavesOutWordsThatFoldToNothing) {
+    TextFolding folding;
+    const SearchQuery query(" 株式会社　ニホン\t〒 ・ 札幌　", folding);
+    ASSERT_EQ(query.Words().size(), 2u);
+    EXPECT_EQ(query.Words()[0].Text, "ニホン");
+    EXPECT_EQ(query.Words()[1].Text, "札幌");
+    EXPECT_EQ(query.Joined(), "ニホン札幌");
+    EXPECT_TRUE(SearchQuery("（株） ㈱ ｶﾌﾞｼｷｶﾞｲｼﾔ", folding).Empty());
+    EXPECT_TRUE(SearchQuery("", folding).Empty());
+}
+
+} // namespace

@@ -1,0 +1,409 @@
+#include <memory>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTableView>
+#include <QTest>
+
+#include "platform/CodePage.h"
+#include "platform/StringList.h"
+#include "shell/Application.h"
+#include "support/DialogRecorder.h"
+#include "support/TempFolder.h"
+#include "ui/EstablishmentSearchDialog.h"
+#include "ui/Unit1.h"
+
+namespace {
+
+// One record of the list as UTF-8 text: reading, name, address fields, code, kind and the
+// several-codes flag; the other fields plausible.
+std::string Record(const std::string& reading, const std::string& name, const std::string& prefecture,
+                   const std::string& city, const std::string& town, const std::string& detail, const std::string& code,
+                   const char* kind = "0", const char* several = "0") {
+    return "47201,\"" + reading + "\",\"" + name + "\",\"" + prefecture + "\",\"" + city + "\",\"" + town + "\",\"" +
+           detail + "\",\"" + code + "\",\"" + code.substr(0, 3) + "  \",\"中央\"," + kind + "," + several + ",0";
+}
+
+std::vector<std::string> FixtureLines() {
+    return {
+        Record("ｻｸﾗﾔﾂｷﾖｸ", "サクラ薬局", "沖縄県", "那覇市", "泉崎", "１－２", "9000001"),
+        Record("ﾆﾎﾝﾕｳﾋﾞﾝ ｶﾌﾞｼｷｶﾞｲｼﾔ", "株式会社　日本郵便", "東京都", "千代田区", "大手町", "２丁目３－１", "1008792",
+               "0", "1"),
+        Record("ﾆﾎﾝﾕｳﾋﾞﾝｷﾖｳﾘﾖｸｶｲ", "日本郵便協力会", "東京都", "千代田区", "大手町", "２丁目３－１", "1008799"),
+        Record("ｻｸﾗｼﾖｳﾃﾝ", "さくら商店", "大阪府", "大阪市北区", "梅田", "１－１", "5308799", "1"),
+        Record("ｻｸﾗｲｺｳｷﾞﾖｳ(ｶﾌﾞ)", "桜井工業（株）", "大阪府", "堺市堺区", "南瓦町", "３－１", "5900001"),
+    };
+}
+
+std::unique_ptr<StringList> ListOf(const std::vector<std::string>& utf8Lines) {
+    auto lines = std::make_unique<StringList>();
+    for (const std::string& line : utf8Lines) {
+        lines->Add(CodePage::Utf8ToAnsi(line));
+    }
+    return lines;
+}
+
+// Japanese words arrive as an input method commits them, a few characters at a time.
+void Enter(QWidget* widget, const QString& text) {
+    for (qsizetype at = 0; at < text.size(); at += 2) {
+        QInputMethodEvent commit;
+        commit.setCommitString(text.mid(at, 2));
+        QApplication::sendEvent(widget, &commit);
+    }
+}
+
+} // namespace
+
+// Drives the establishment search with the keyboard over a small list, as a user without a mouse does.
+class EstablishmentSearchTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<StringList> lines;
+    std::unique_ptr<EstablishmentSearchDialog> dialog;
+    int sourceCalls = 0;
+
+    template <typename T> T* Get(const char* name) const {
+        T* widget = dialog->findChild<T*>(name);
+        if (!widget) {
+            qFatal("no control %s", name);
+        }
+        return widget;
+    }
+    QLineEdit* Words() const { return Get<QLineEdit>("WordsEdit"); }
+    QComboBox* Prefectures() const { return Get<QComboBox>("PrefectureBox"); }
+    QTableView* Results() const { return Get<QTableView>("ResultView"); }
+    QString Count() const { return Get<QLabel>("CountLabel")->text(); }
+
+    QString CellText(int row, int column) const { return Results()->model()->index(row, column).data().toString(); }
+    QStringList Column(int column) const {
+        QStringList cells;
+        for (int row = 0; row < Results()->model()->rowCount(); ++row) {
+            cells << CellText(row, column);
+        }
+        return cells;
+    }
+    QStringList Names() const { return Column(1); }
+
+    void Type(const QString& words) {
+        Words()->setFocus();
+        Words()->selectAll();
+        QTest::keyClick(Words(), Qt::Key_Backspace);
+        Enter(Words(), words);
+    }
+    void ClickHeader(int column) {
+        QHeaderView* header = Results()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + 10, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
+
+private slots:
+    void init() {
+        Application::Initialize();
+        lines = ListOf(FixtureLines());
+        sourceCalls = 0;
+        dialog = std::make_unique<EstablishmentSearchDialog>([this]() -> const StringList* {
+            ++sourceCalls;
+            return lines.get();
+        });
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QApplication::setActiveWindow(dialog.get());
+        QApplication::clipboard()->clear();
+    }
+
+    void cleanup() {
+        dialog.reset();
+        lines.reset();
+    }
+
+    void typingShowsTheRowsAndEnterMovesToTheTable() {
+        QCOMPARE(QApplication::focusWidget(), Words());
+        QCOMPARE(Count(), "");
+        Enter(Words(), "にほんゆうびん");
+        QCOMPARE(Names(), QStringList({"株式会社　日本郵便", "日本郵便協力会"}));
+        QCOMPARE(Count(), "2 件");
+        const QStringList first = {
+            "〒100-8792", "株式会社　日本郵便",  "ニホンユウビン カブシキガイシヤ", "東京都千代田区大手町２丁目３－１",
+            "中央",       "大口事業所・複数番号"};
+        for (int column = 0; column < first.size(); ++column) {
+            QCOMPARE(CellText(0, column), first[column]);
+        }
+        QTest::keyClick(Words(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), Results());
+        QCOMPARE(Results()->selectionModel()->selectedRows().size(), 1);
+
+        QTest::keyClick(Results(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), first.join('\t') + '\n');
+        QTest::keyClick(Results(), Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(Results(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), first.join('\t') +
+                                                        "\n〒100-8799\t日本郵便協力会\tニホンユウビンキヨウリヨクカイ\t"
+                                                        "東京都千代田区大手町２丁目３－１\t中央\t大口事業所\n");
+        // The search builds its data once.
+        QCOMPARE(sourceCalls, 1);
+    }
+
+    void contextMenuCopiesTheRowsAsAddressLabels() {
+        Type("さくら");
+        QTest::keyClick(Words(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(Results(), Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(Results(), Qt::Key_Down, Qt::ShiftModifier);
+        auto* menu = Get<QMenu>("ResultMenu");
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), Results()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(Results()->viewport(), &event);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->actions().size(), 2);
+        QTest::keyClick(menu, Qt::Key_A);
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(QApplication::clipboard()->text(), "〒900-0001\n沖縄県那覇市泉崎１－２\nサクラ薬局\n\n"
+                                                    "〒530-8799\n大阪府大阪市北区梅田１－１\nさくら商店\n\n"
+                                                    "〒590-0001\n大阪府堺市堺区南瓦町３－１\n桜井工業（株）\n");
+        QCOMPARE(CellText(1, 5), "私書箱");
+    }
+
+    void copyingWithNoRowChosenLeavesTheClipboard() {
+        Type("存在しない");
+        QCOMPARE(Count(), "0 件");
+        QTest::keyClick(Words(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), Results());
+        QApplication::clipboard()->setText("before");
+        QTest::keyClick(Results(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), "before");
+        QVERIFY(!Get<QAction>("CopyRows")->isEnabled());
+    }
+
+    void prefectureChoiceNarrowsTheRows() {
+        QCOMPARE(Prefectures()->count(), 4);
+        QCOMPARE(Prefectures()->itemText(0), "すべて");
+        QCOMPARE(Prefectures()->itemText(3), "大阪府");
+        Type("さくら");
+        QCOMPARE(Count(), "3 件");
+        QTest::keyClick(Words(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Prefectures());
+        for (int step = 0; step < 3; ++step) {
+            QTest::keyClick(Prefectures(), Qt::Key_Down);
+        }
+        QCOMPARE(Prefectures()->currentText(), "大阪府");
+        QCOMPARE(Names(), QStringList({"さくら商店", "桜井工業（株）"}));
+        QCOMPARE(Count(), "2 件");
+        Type("日本郵便");
+        QCOMPARE(Count(), "0 件");
+        QTest::keyClick(Words(), Qt::Key_Tab);
+        QTest::keyClick(Prefectures(), Qt::Key_Home);
+        QCOMPARE(Count(), "2 件");
+    }
+
+    // Up, down, then back to rank order; the order holds while the words change.
+    void headerClickSorts() {
+        Type("さくら");
+        const QStringList rank = {"〒900-0001", "〒530-8799", "〒590-0001"};
+        QCOMPARE(Column(0), rank);
+        ClickHeader(0);
+        QCOMPARE(Column(0), QStringList({"〒530-8799", "〒590-0001", "〒900-0001"}));
+        ClickHeader(0);
+        QCOMPARE(Column(0), QStringList({"〒900-0001", "〒590-0001", "〒530-8799"}));
+        ClickHeader(0);
+        QCOMPARE(Column(0), rank);
+        ClickHeader(2);
+        QCOMPARE(Column(2), QStringList({"サクライコウギヨウ(カブ)", "サクラシヨウテン", "サクラヤツキヨク"}));
+        Type("さく");
+        QCOMPARE(Column(2), QStringList({"サクライコウギヨウ(カブ)", "サクラシヨウテン", "サクラヤツキヨク"}));
+    }
+
+    // Tab walks the controls in order and leaves the table rather than stepping through its cells.
+    void keyboardReachesEveryControl() {
+        QWidget* order[] = {Words(), Prefectures(), Results(), Get<QPushButton>("CloseButton"), Words()};
+        Type("さくら");
+        for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+            QCOMPARE(QApplication::focusWidget(), order[i]);
+            QTest::keyClick(order[i], Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), Words());
+        QTest::keyClick(Words(), Qt::Key_Escape);
+        QVERIFY(!dialog->isVisible());
+    }
+
+    void screenReaderNames_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("WordsEdit") << "WordsEdit" << int(QAccessible::EditableText) << "検索語";
+        QTest::newRow("PrefectureBox") << "PrefectureBox" << int(QAccessible::ComboBox) << "都道府県";
+        QTest::newRow("ResultView") << "ResultView" << int(QAccessible::Table) << "検索結果";
+        QTest::newRow("CloseButton") << "CloseButton" << int(QAccessible::Button) << "閉じる";
+    }
+    void screenReaderNames() {
+        QFETCH(QString, control);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(Get<QWidget>(qPrintable(control)));
+        QVERIFY(reader);
+        QCOMPARE(int(reader->role()), role);
+        QCOMPARE(reader->text(QAccessible::Name), name);
+    }
+
+    // Every control in the dialog's accessibility tree has a name of its own.
+    void everyControlInTheTreeHasItsOwnName() {
+        static const QSet<QAccessible::Role> controls = {
+            QAccessible::Button,       QAccessible::ButtonMenu, QAccessible::ButtonDropDown, QAccessible::ComboBox,
+            QAccessible::EditableText, QAccessible::Table,      QAccessible::MenuItem,       QAccessible::List};
+        Type("さくら");
+        QList<QAccessibleInterface*> pending = {QAccessible::queryAccessibleInterface(dialog.get())};
+        int visited = 0;
+        while (!pending.isEmpty()) {
+            QAccessibleInterface* node = pending.takeFirst();
+            ++visited;
+            const QString object = node->object() ? node->object()->objectName() : QString();
+            if (controls.contains(node->role())) {
+                QVERIFY2(!node->text(QAccessible::Name).isEmpty(),
+                         qPrintable(QString("no name: %1 (%2) %3")
+                                        .arg(object)
+                                        .arg(node->role())
+                                        .arg(node->object() ? node->object()->metaObject()->className() : "")));
+            }
+            for (int i = 0; i < node->childCount(); ++i) {
+                pending.append(node->child(i));
+            }
+        }
+        QVERIFY(visited > 10);
+    }
+
+    void tableTellsItsColumnsAndCells() {
+        Type("日本郵便");
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(Results());
+        QAccessibleTableInterface* table = reader->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->columnCount(), 6);
+        QStringList headers;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            headers << table->columnDescription(column);
+        }
+        QCOMPARE(headers, QStringList({"郵便番号", "事業所名", "読み", "所在地", "取扱局", "種別"}));
+        QCOMPARE(table->cellAt(0, 1)->text(QAccessible::Name), "株式会社　日本郵便");
+    }
+
+    // The search data goes with the list it was built from; an open dialog builds it from the new list.
+    void droppedIndexIsBuiltFromTheNewList() {
+        Type("さくら");
+        QCOMPARE(Count(), "3 件");
+        dialog->DropIndex();
+        QCOMPARE(Results()->model()->rowCount(), 0);
+        lines = ListOf({Record("ｻｸﾗﾀﾞﾝﾁ", "さくら団地", "北海道", "札幌市北区", "北十条", "１", "0010010")});
+        QTRY_COMPARE(Names(), QStringList({"さくら団地"}));
+        QCOMPARE(Count(), "1 件");
+        QCOMPARE(Prefectures()->count(), 2);
+        QCOMPARE(sourceCalls, 2);
+
+        dialog->hide();
+        dialog->DropIndex();
+        lines = ListOf(FixtureLines());
+        dialog->show();
+        QCOMPARE(Count(), "3 件");
+    }
+
+    void noListFindsNothing() {
+        dialog->DropIndex();
+        lines.reset();
+        Type("さくら");
+        QCOMPARE(Results()->model()->rowCount(), 0);
+        QCOMPARE(Count(), "");
+    }
+};
+
+// The search is reached from the main window's menu and by Ctrl+F, and leaves that window in use.
+class SearchMenuTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ctrlFOpensTheSearchOverTheLoadedList() {
+        Application::Initialize();
+        DialogRecorder dialogs;
+        TempFolder folder;
+        folder.WriteList(FixtureLines());
+        TForm1 form(folder.Path().string());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QApplication::setActiveWindow(&form);
+
+        QStringList menus;
+        for (const QAction* menu : form.findChild<QMenuBar*>("MainMenu1")->actions()) {
+            menus << menu->text();
+        }
+        QCOMPARE(menus, QStringList({"ファイル(&F)", "検索(&S)", "ヘルプ(&H)"}));
+        auto* find = form.findChild<QAction*>("FindEstablishment1");
+        QCOMPARE(find->text(), "事業所名・住所で探す(&N)…");
+        QCOMPARE(find->shortcut(), QKeySequence("Ctrl+F"));
+
+        auto* comboBox1 = form.findChild<QComboBox*>("ComboBox1");
+        comboBox1->setFocus();
+        QTest::keyClick(comboBox1, Qt::Key_F, Qt::ControlModifier);
+        auto* dialog = form.findChild<EstablishmentSearchDialog*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isModal());
+        QApplication::setActiveWindow(dialog);
+        auto* words = dialog->findChild<QLineEdit*>("WordsEdit");
+        QTRY_COMPARE(QApplication::focusWidget(), words);
+        Enter(words, "協力会");
+        QCOMPARE(dialog->findChild<QLabel*>("CountLabel")->text(), "1 件");
+        QCOMPARE(comboBox1->currentIndex(), 0);
+
+        // Again from the code box, where the edit keys stay the box's own: the same dialog, as left.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+        QApplication::setActiveWindow(&form);
+        QTest::mouseClick(form.findChild<QRadioButton*>("RadioButton2"), Qt::LeftButton);
+        auto* edit1 = form.findChild<QLineEdit*>("Edit1");
+        QCOMPARE(QApplication::focusWidget(), edit1);
+        QTest::keyClick(edit1, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(form.findChildren<EstablishmentSearchDialog*>().size(), 1);
+        QCOMPARE(words->selectedText(), "協力会");
+        QCOMPARE(dialog->findChild<QLabel*>("CountLabel")->text(), "1 件");
+
+        // And from the result box, which has the focus after a search.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+        QApplication::setActiveWindow(&form);
+        edit1->setFocus();
+        QTest::keyClicks(edit1, "1008799");
+        QTest::keyClick(edit1, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        auto* memo1 = form.findChild<QPlainTextEdit*>("Memo1");
+        QCOMPARE(QApplication::focusWidget(), memo1);
+        QTest::keyClick(memo1, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(dialogs.Log().empty());
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    int status = 0;
+    {
+        EstablishmentSearchTest test;
+        status |= QTest::qExec(&test, argc, argv);
+    }
+    {
+        SearchMenuTest test;
+        status |= QTest::qExec(&test, argc, argv);
+    }
+    return status;
+}
+
+#include "EstablishmentSearchTest.moc"

@@ -1,0 +1,343 @@
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "LocalHttpServer.h"
+#include "ZipBuilder.h"
+#include "datastore/CacheFolderLock.h"
+#include "platform/CodePage.h"
+#include "shell/Application.h"
+#include "support/DialogRecorder.h"
+#include "support/FileBytes.h"
+#include "support/ListRecord.h"
+#include "support/TempFolder.h"
+#include "ui/ListUpdateDialog.h"
+#include "ui/Unit1.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string ListBytes(const std::vector<std::string>& utf8Lines) {
+    std::string bytes;
+    for (const std::string& line : utf8Lines) {
+        bytes += CodePage::Utf8ToAnsi(line) + "\r\n";
+    }
+    return bytes;
+}
+
+// Three establishments in Tokyo and Osaka.
+const std::string CurrentList = ListBytes({
+    ListRecord("東京都", "千代田区", "丸の内", "１丁目", "株式会社Ａ", "1008001"),
+    ListRecord("東京都", "中央区", "銀座", "２丁目", "株式会社Ｂ", "1048001"),
+    ListRecord("大阪府", "大阪市北区", "梅田", "１丁目", "株式会社Ｃ", "5308001"),
+});
+const std::string CurrentAbout = CodePage::Utf8ToAnsi("Version 1.0\r\nデータ：日本郵便 2026年2月25日版（3件）\r\n");
+
+// One record of each kind of change: Ａ moves house, Ｂ goes, Ｃ gets another code, Ｄ in Hokkaido comes.
+const std::string NewList = ListBytes({
+    ListRecord("東京都", "千代田区", "大手町", "１丁目", "株式会社Ａ", "1008001"),
+    ListRecord("大阪府", "大阪市北区", "梅田", "１丁目", "株式会社Ｃ", "5308002"),
+    ListRecord("北海道", "札幌市中央区", "北一条西", "２丁目", "株式会社Ｄ", "0608001"),
+});
+
+const QString None = QStringLiteral("（なし）");
+
+} // namespace
+
+// The list update dialog opened from the main window, driven by keys, a chosen file and a dropped
+// one, with downloads from a server on 127.0.0.1.
+class ListUpdateDialogTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempFolder> folder;
+    std::unique_ptr<DialogRecorder> dialogs;
+    std::unique_ptr<TForm1> form;
+    std::string zip;
+
+    template <typename T> static T* Get(const QObject* parent, const char* name) {
+        T* child = parent->findChild<T*>(name);
+        if (!child) {
+            qFatal("no control %s", name);
+        }
+        return child;
+    }
+    QComboBox* Prefectures() const { return Get<QComboBox>(form.get(), "ComboBox1"); }
+    static QString Text(const ListUpdateDialog* dialog, const char* label) {
+        return Get<QLabel>(dialog, label)->text();
+    }
+    static QStringList Items(const QComboBox* comboBox) {
+        QStringList items;
+        for (int i = 0; i < comboBox->count(); ++i) {
+            items << comboBox->itemText(i);
+        }
+        return items;
+    }
+    static void Press(QWidget* button) {
+        QVERIFY(button->isEnabled());
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+    }
+
+    // Opens the dialog with Alt+F, U and runs the steps while it is shown; the dialog is closed
+    // afterwards should the steps have stopped early.
+    void WithDialog(const std::function<void(ListUpdateDialog*)>& steps) {
+        bool ran = false;
+        auto* poll = new QTimer(form.get());
+        connect(poll, &QTimer::timeout, form.get(), [&, poll] {
+            auto* dialog = qobject_cast<ListUpdateDialog*>(QApplication::activeModalWidget());
+            if (!dialog || ran) {
+                return;
+            }
+            ran = true;
+            poll->stop();
+            steps(dialog);
+            if (dialog->isVisible()) {
+                dialog->reject();
+            }
+        });
+        poll->start(10);
+        QTest::keyClick(form.get(), Qt::Key_F, Qt::AltModifier);
+        auto* menu = Get<QMenu>(form.get(), "File1");
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_U);
+        QTRY_VERIFY(ran);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        delete poll;
+    }
+
+    static void Drop(ListUpdateDialog* dialog, const std::filesystem::path& file) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+        const QPoint at = dialog->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dialog, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dialog, &drop);
+    }
+
+    void ExpectNothingChanged() {
+        QCOMPARE(ReadBytes(folder->List()), CurrentList);
+        QCOMPARE(ReadBytes(folder->Data() / "about.dat"), CurrentAbout);
+        QVERIFY(!std::filesystem::exists(folder->Data() / "JIGYOSYO.previous.CSV"));
+        QCOMPARE(Items(Prefectures()), QStringList({None, "東京都", "大阪府"}));
+    }
+
+    // The window as it opens: the search by location with nothing chosen, the code search off.
+    void ExpectStartState() {
+        QVERIFY(Get<QRadioButton>(form.get(), "RadioButton1")->isChecked());
+        QVERIFY(Prefectures()->isEnabled());
+        QCOMPARE(Prefectures()->currentIndex(), 0);
+        for (const char* name : {"ComboBox2", "ComboBox3"}) {
+            auto* comboBox = Get<QComboBox>(form.get(), name);
+            QVERIFY(!comboBox->isEnabled());
+            QCOMPARE(Items(comboBox), QStringList({None}));
+        }
+        for (const char* name : {"Edit1", "Button1", "Button2", "Memo1", "Label2", "Label3", "Label4", "Label5"}) {
+            QVERIFY2(!Get<QWidget>(form.get(), name)->isEnabled(), name);
+        }
+        QCOMPARE(Get<QLineEdit>(form.get(), "Edit1")->text(), "");
+    }
+
+private slots:
+    void initTestCase() {
+        // The loopback server must be reached directly, whatever proxy the environment names.
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+            ::unsetenv(name);
+        }
+    }
+
+    void init() {
+        Application::Initialize();
+        dialogs = std::make_unique<DialogRecorder>();
+        folder = std::make_unique<TempFolder>();
+        WriteBytes(folder->List(), CurrentList);
+        WriteBytes(folder->Data() / "about.dat", CurrentAbout);
+        folder->MakeCurrent();
+        zip = BuildZip(folder->Path() / "jigyosyo.zip", {{"JIGYOSYO.CSV", NewList, LocalNoon(2026, 5, 26)}});
+        form = std::make_unique<TForm1>(folder->Path().string());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::setActiveWindow(form.get());
+    }
+
+    void cleanup() {
+        form.reset();
+        dialogs.reset();
+        folder.reset();
+    }
+
+    void droppedZipReplacesTheListAndTheWindowStartsAgain() {
+        // A code search under way, which the reload ends.
+        Get<QRadioButton>(form.get(), "RadioButton2")->click();
+        QTest::keyClicks(Get<QLineEdit>(form.get(), "Edit1"), "1008001");
+        WithDialog([&](ListUpdateDialog* dialog) {
+            QCOMPARE(Text(dialog, "CurrentEdition"), "データ：日本郵便 2026年2月25日版（3件）");
+            QCOMPARE(Text(dialog, "CurrentCount"), "件数：3件");
+            QVERIFY(!Get<QPushButton>(dialog, "ReplaceButton")->isEnabled());
+            Drop(dialog, folder->Path() / "jigyosyo.zip");
+            auto* replace = Get<QPushButton>(dialog, "ReplaceButton");
+            QTRY_VERIFY(replace->isEnabled());
+            QCOMPARE(Text(dialog, "Summary"), "新しいデータ：日本郵便 2026年5月26日版（3件）\n"
+                                              "追加 1件　削除 1件　変更 1件　番号の変更 1件　変わらない 0件");
+            const QAbstractItemModel* changes = Get<QTableView>(dialog, "ChangesTable")->model();
+            QCOMPARE(changes->rowCount(), 4);
+            QCOMPARE(changes->index(0, 0).data().toString(), "変更");
+            QCOMPARE(changes->index(0, 3).data().toString(), "東京都千代田区大手町１丁目");
+            QCOMPARE(changes->index(0, 4).data().toString(), "東京都千代田区丸の内１丁目");
+            QCOMPARE(changes->index(1, 1).data().toString(), "5308002");
+            QCOMPARE(changes->index(1, 4).data().toString(), "5308001");
+            // Nothing is replaced before the person says so.
+            QCOMPARE(ReadBytes(folder->List()), CurrentList);
+            // The checked list hands the focus to the replace button; Enter presses it.
+            QCOMPARE(QApplication::focusWidget(), replace);
+            QTest::keyClick(replace, Qt::Key_Return);
+        });
+        QCOMPARE(ReadBytes(folder->List()), NewList);
+        QCOMPARE(ReadBytes(folder->Data() / "JIGYOSYO.previous.CSV"), CurrentList);
+        QCOMPARE(ReadBytes(folder->Data() / "about.dat"),
+                 CodePage::Utf8ToAnsi("Version 1.0\r\nデータ：日本郵便 2026年5月26日版（3件）\r\n"));
+        QCOMPARE(Items(Prefectures()), QStringList({None, "東京都", "大阪府", "北海道"}));
+        ExpectStartState();
+        QCOMPARE(dialogs->Log().size(), 1u);
+        QCOMPARE(dialogs->Log().front().What, "information");
+        // The new list answers the searches.
+        Prefectures()->setFocus();
+        QTest::keyClick(Prefectures(), Qt::Key_End);
+        QCOMPARE(Items(Get<QComboBox>(form.get(), "ComboBox2")), QStringList({None, "札幌市中央区"}));
+    }
+
+    void refusedFileShowsWhyAndChangesNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a ZIP, chosen")
+            << "jigyosyo.zip" << QByteArray("<html>maintenance</html>") << false << "ZIP ファイルとして読めません。";
+        const std::string shortLine = CurrentList + CodePage::Utf8ToAnsi("13101,\"ｶﾅ\",\"株式会社Ｅ\"\r\n");
+        QTest::newRow("short line, dropped") << "new.csv" << QByteArray::fromStdString(shortLine) << true
+                                             << "新しいデータは使えません。4 行目: 項目が 13 個ありません（3 個）。";
+    }
+
+    void refusedFileShowsWhyAndChangesNothing() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, dropped);
+        QFETCH(QString, message);
+        const std::filesystem::path file = folder->Path() / name.toStdString();
+        WriteBytes(file, bytes.toStdString());
+        dialogs->SetChosenFile(QString::fromStdString(file.string()));
+        WithDialog([&](ListUpdateDialog* dialog) {
+            if (dropped) {
+                Drop(dialog, file);
+            } else {
+                Press(Get<QPushButton>(dialog, "FileButton"));
+            }
+            QTRY_VERIFY(!dialogs->Log().empty() && dialogs->Log().back().What == "error");
+            QCOMPARE(dialogs->Log().back().Text, message);
+            QCOMPARE(dialogs->Log().back().Owner, dialog);
+            QVERIFY(!Get<QPushButton>(dialog, "ReplaceButton")->isEnabled());
+            QVERIFY(Get<QPushButton>(dialog, "FileButton")->isEnabled());
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        ExpectNothingChanged();
+    }
+
+    void downloadCanBeCancelledAndThenFetchesFromTheServer() {
+        // A megabyte announced, a hundred bytes every 20 ms.
+        LocalHttpServer slow([](LocalHttpServer& server, int socket, const std::string&) {
+            LocalHttpServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n");
+            while (!server.Stopping() && LocalHttpServer::Send(socket, std::string(100, 'x'))) {
+                std::this_thread::sleep_for(20ms);
+            }
+        });
+        LocalHttpServer good([this](LocalHttpServer&, int socket, const std::string&) {
+            LocalHttpServer::Send(socket, LocalHttpServer::Answer("200 OK", zip));
+        });
+        WithDialog([&](ListUpdateDialog* dialog) {
+            auto* download = Get<QPushButton>(dialog, "DownloadButton");
+            auto* cancel = Get<QPushButton>(dialog, "CancelButton");
+            auto* progress = Get<QProgressBar>(dialog, "DownloadProgress");
+            dialog->SetDownloadUrl(slow.Url());
+            Press(download);
+            QVERIFY(!download->isEnabled());
+            QTRY_VERIFY(progress->maximum() > 0 && progress->value() > 0);
+            QCOMPARE(QApplication::focusWidget(), cancel);
+            QTest::keyClick(cancel, Qt::Key_Space);
+            QTRY_COMPARE(Text(dialog, "Status"), "取得を中止しました。");
+            QVERIFY(dialogs->Log().empty());
+            QVERIFY(!cancel->isEnabled());
+
+            dialog->SetDownloadUrl(good.Url());
+            Press(download);
+            QTRY_VERIFY(Get<QPushButton>(dialog, "ReplaceButton")->isEnabled());
+            QVERIFY(Text(dialog, "Summary").startsWith("新しいデータ：日本郵便 2026年5月26日版（3件）"));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        ExpectNothingChanged();
+    }
+
+    void downloadErrorIsShownInJapanese() {
+        LocalHttpServer missing([](LocalHttpServer&, int socket, const std::string&) {
+            LocalHttpServer::Send(socket, LocalHttpServer::Answer("404 Not Found", "no such file", "text/plain"));
+        });
+        WithDialog([&](ListUpdateDialog* dialog) {
+            dialog->SetDownloadUrl(missing.Url());
+            Press(Get<QPushButton>(dialog, "DownloadButton"));
+            QTRY_VERIFY(!dialogs->Log().empty());
+            QCOMPARE(dialogs->Log().back().Text, "データを取得できません。サーバーがエラー 404 を返しました。");
+        });
+        ExpectNothingChanged();
+    }
+
+    void anotherInstanceKeepsTheWindowOnItsList() {
+        int error = 0;
+        const std::unique_ptr<CacheFolderLock> other = CacheFolderLock::Acquire(folder->Cache().string(), error);
+        QVERIFY(other);
+        WithDialog([&](ListUpdateDialog* dialog) {
+            Drop(dialog, folder->Path() / "jigyosyo.zip");
+            auto* replace = Get<QPushButton>(dialog, "ReplaceButton");
+            QTRY_VERIFY(replace->isEnabled());
+            Press(replace);
+        });
+        QCOMPARE(ReadBytes(folder->List()), NewList);
+        QCOMPARE(dialogs->Log().size(), 1u);
+        QVERIFY(dialogs->Log().front().Text.contains("ほかにも実行中のミルテアがあるため"));
+        QCOMPARE(Items(Prefectures()), QStringList({None, "東京都", "大阪府"}));
+    }
+
+    void everyControlHasAScreenReaderName() {
+        WithDialog([&](ListUpdateDialog* dialog) {
+            for (QWidget* control : dialog->findChildren<QWidget*>()) {
+                if (!control->objectName().isEmpty() && !control->objectName().startsWith("qt_")) {
+                    QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+                }
+            }
+        });
+    }
+};
+
+QTEST_MAIN(ListUpdateDialogTest)
+#include "ListUpdateDialogTest.moc"

@@ -1,0 +1,145 @@
+#include "ListUpdateCommands.h"
+
+#include <chrono>
+#include <iostream>
+#include <unistd.h>
+
+#include "ComparisonWriter.h"
+#include "ExitStatus.h"
+#include "Interruption.h"
+#include "listupdate/CacheSharing.h"
+#include "listupdate/ListImport.h"
+#include "listupdate/ListUpdateError.h"
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+
+namespace ListUpdateCommands {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Shows the download's progress on a terminal, at most a few times a second, and cancels it
+// when a signal arrives.
+Download::Progress ProgressOnTerminal() {
+    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    return [terminal, shown = Clock::time_point()](std::uint64_t received, std::uint64_t total) mutable {
+        if (terminal && Clock::now() - shown > std::chrono::milliseconds(250)) {
+            shown = Clock::now();
+            std::cerr << "\r取得中 (downloading) " << received / 1024 << " KB";
+            if (total > 0) {
+                std::cerr << " / " << total / 1024 << " KB";
+            }
+            std::cerr << std::flush;
+        }
+        return Interruption::Signal() == 0;
+    };
+}
+
+ListSource ReadSource(const ListUpdateRequest& request) {
+    if (!request.FromJapanPost) {
+        return ListSourceReader::ReadFile(request.Source);
+    }
+    Download::Request download;
+    if (!request.Url.empty()) {
+        download.Url = request.Url;
+    }
+    download.OnProgress = ProgressOnTerminal();
+    std::cerr << "取得します (downloading): " << download.Url << std::endl;
+    ListSource source = ListImport::DownloadSource(download);
+    if (::isatty(STDERR_FILENO)) {
+        std::cerr << "\n";
+    }
+    return source;
+}
+
+void TellReplaced(const AnsiString& dataFolder) {
+    std::cerr << "data/JIGYOSYO.CSV を置き換えました。以前のデータは data/JIGYOSYO.previous.CSV にあります。\n"
+                 "(replaced; the previous list is kept as data/JIGYOSYO.previous.CSV)"
+              << std::endl;
+    if (CacheSharing::SharedByOthers(dataFolder + "/prefectures", false)) {
+        std::cerr << "実行中のミルテアがあります。新しいデータは、それらを終了して起動し直すと使われます。\n"
+                     "(Miltea is running: it uses the new list once it is started again)"
+                  << std::endl;
+    }
+}
+
+int Update(const ListUpdateRequest& request, const AnsiString& appDir, bool json) {
+    if (request.FromJapanPost == !request.Source.empty()) {
+        std::cerr << "update: SOURCE と --download のどちらか一方を指定してください。(give either SOURCE or --download)"
+                  << std::endl;
+        return ExitStatus::Failed;
+    }
+    const AnsiString dataFolder = appDir + "/data";
+    const CheckedList checked = ListImport::Check(ReadSource(request), dataFolder);
+    const std::string edition = CodePage::AnsiToUtf8(checked.DataLine());
+    if (!json) {
+        std::cout << edition << "\n";
+        ComparisonWriter::Summary(std::cout, checked.Comparison);
+    }
+    const bool replace = !request.DryRun && Interruption::Signal() == 0;
+    if (replace) {
+        ListImport::Replace(checked, dataFolder);
+    }
+    if (json) {
+        nlohmann::ordered_json object = ComparisonWriter::JsonObject(checked.Comparison);
+        object["edition"] = edition;
+        object["replaced"] = replace;
+        std::cout << object.dump() << std::endl;
+    }
+    if (replace) {
+        TellReplaced(dataFolder);
+    } else if (request.DryRun) {
+        std::cerr << "--dry-run: 置き換えていません。(the list was not replaced)" << std::endl;
+    }
+    return ExitStatus::AllFound;
+}
+
+std::vector<ListRecord> RecordsOfFile(const std::string& path) {
+    return RecordsOfBytes(ListSourceReader::ReadFile(path).Bytes);
+}
+
+int Diff(const ListUpdateRequest& request, bool json) {
+    const ListComparison comparison = CompareLists(RecordsOfFile(request.Old), RecordsOfFile(request.New));
+    if (json) {
+        std::cout << ComparisonWriter::JsonObject(comparison).dump() << std::endl;
+    } else {
+        ComparisonWriter::Text(std::cout, comparison);
+    }
+    return ExitStatus::AllFound;
+}
+
+} // namespace
+
+void Add(CLI::App& app, ListUpdateRequest& request) {
+    CLI::App* update = app.add_subcommand(
+        "update", "新しいデータを確かめ、変更点を表示して data/JIGYOSYO.CSV を置き換える / validate a new list, "
+                  "show what it changes and put it in place");
+    update->add_option("SOURCE", request.Source, "日本郵便の ZIP か CSV / Japan Post's ZIP or a CSV file");
+    update->add_flag("--download", request.FromJapanPost, "日本郵便から取得 / download from Japan Post");
+    update->add_option("--url", request.Url, "取得するアドレス / address to download from")
+        ->default_str(Download::JapanPostAddress);
+    update->add_flag("--dry-run", request.DryRun, "比べるだけで置き換えない / compare only");
+    update->callback([&request] { request.Command = "update"; });
+    CLI::App* diff = app.add_subcommand("diff", "二つのデータの違い / compare two lists");
+    diff->add_option("OLD", request.Old, "古いデータ（ZIP か CSV）/ the old list (ZIP or CSV)")->required();
+    diff->add_option("NEW", request.New, "新しいデータ（ZIP か CSV）/ the new list (ZIP or CSV)")->required();
+    diff->callback([&request] { request.Command = "diff"; });
+}
+
+bool Selected(const ListUpdateRequest& request) {
+    return !request.Command.empty();
+}
+
+int Run(const ListUpdateRequest& request, const AnsiString& appDir, bool json) {
+    try {
+        return request.Command == "diff" ? Diff(request, json) : Update(request, appDir, json);
+    } catch (const EListUpdateCancelled&) {
+        std::cerr << "中断しました。(interrupted)" << std::endl;
+        return Interruption::ExitCode();
+    } catch (const Exception& error) {
+        std::cerr << error.Message() << std::endl;
+    }
+    return ExitStatus::Failed;
+}
+
+} // namespace ListUpdateCommands

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "platform/AnsiString.h"
+
+// What the command line asks of the list update subcommands.
+struct ListUpdateRequest {
+    std::string Command;
+    std::string Source;
+    bool FromJapanPost = false;
+    std::string Url;
+    bool DryRun = false;
+    std::string Old;
+    std::string New;
+};
+
+// The subcommands that change or compare lists: `update SOURCE` (or `--download`) validates a new
+// list, prints what it changes and puts it in place; `diff OLD NEW` prints the comparison of two
+// lists. They work on files only and never build the data store's cache.
+namespace ListUpdateCommands {
+
+void Add(CLI::App& app, ListUpdateRequest& request);
+bool Selected(const ListUpdateRequest& request);
+// Runs the selected subcommand on the folder's data/ and returns the exit status.
+int Run(const ListUpdateRequest& request, const AnsiString& appDir, bool json);
+
+} // namespace ListUpdateCommands

@@ -1,0 +1,44 @@
+#include "SearchAnswers.h"
+
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The whole address follows the list's fields.
+constexpr std::string_view AddressColumn = "address";
+constexpr std::size_t AddressIndex = Establishment::FieldCount;
+
+std::vector<std::string> ColumnNames() {
+    std::vector<std::string> names(Establishment::FieldNames.begin(), Establishment::FieldNames.end());
+    names.emplace_back(AddressColumn);
+    return names;
+}
+
+std::vector<std::string> Columns(const Establishment& establishment) {
+    std::vector<std::string> columns(establishment.Fields.begin(), establishment.Fields.end());
+    columns.push_back(establishment.Address());
+    return columns;
+}
+
+} // namespace
+
+Answer SearchAnswers::Search(const std::string& words, const std::string& prefecture, std::size_t limit) {
+    if (!index_) {
+        index_ = std::make_unique<EstablishmentIndex>(lines_);
+    }
+    Answer answer;
+    answer.Operation = "search";
+    answer.Arguments = {{"words", words}};
+    if (!prefecture.empty()) {
+        answer.Arguments.emplace_back("prefecture", prefecture);
+    }
+    answer.ColumnNames = ColumnNames();
+    answer.TextColumns = {Establishment::Code, Establishment::Name, AddressIndex, Establishment::HandlingOffice};
+    const SearchResult result = index_->Search(words, {prefecture, limit});
+    for (const SearchHit& hit : result.Hits) {
+        answer.Items.push_back(Columns(index_->Record(hit.Record)));
+    }
+    answer.Found = !answer.Items.empty();
+    return answer;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "Answer.h"
+#include "platform/StringList.h"
+#include "search/EstablishmentIndex.h"
+
+// The establishment search for the tool, over the list the session loaded: the search data is
+// built at the first search. Each answer item is one establishment with every field of the list
+// and its whole address; text output shows its code, name, address and handling office.
+class SearchAnswers {
+public:
+    // The list must outlive this object.
+    explicit SearchAnswers(const StringList& lines) : lines_(lines) {}
+
+    // Words separated by blanks; prefecture empty for all; limit 0 for every match.
+    Answer Search(const std::string& words, const std::string& prefecture = {}, std::size_t limit = 0);
+
+private:
+    const StringList& lines_;
+    std::unique_ptr<EstablishmentIndex> index_;
+};
