@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them on Japan Post's real list (beside the project in
-# ../shared/data/JIGYOSYO.CSV): load and split against a plain file copy, peak memory, the
-# lookups, and importing Japan Post's ZIP. Prints the figures against their targets and fails when
-# one is missed.
+# ../shared/data/JIGYOSYO.CSV): load and split against a plain file copy (at most twice the copy
+# into one file per prefecture), peak memory, the lookups, importing Japan Post's ZIP, and the
+# establishment search. Prints the figures against their targets and fails when one is missed.
 #
 # Usage: scripts/bench.sh [extra Google Benchmark arguments]
 set -euo pipefail
@@ -62,7 +62,7 @@ for times in (1, 10):
         one, per = ms(f"BM_PlainCopy/{times}", kind), ms(f"BM_PlainCopyPerPrefecture/{times}", kind)
         print(f"  {times:>2}x list {kind:<9}: load+split {split:8.2f} ms; copy {one:7.2f} ms (ratio {split / one:5.2f}), "
               f"copy per prefecture {per:7.2f} ms (ratio {split / per:5.2f})")
-check("load+split / copy per prefecture, real list", ms("BM_LoadAndSplit/1") / ms("BM_PlainCopyPerPrefecture/1"), 3, "x")
+check("load+split / copy per prefecture, real list", ms("BM_LoadAndSplit/1") / ms("BM_PlainCopyPerPrefecture/1"), 2, "x")
 check("load+split / copy into one file, real list", ms("BM_LoadAndSplit/1") / ms("BM_PlainCopy/1"), 3, "x")
 
 print("\nPeak memory beyond the process baseline, in list sizes:")
