@@ -8,8 +8,10 @@
 #include <QMimeData>
 #include <QScreen>
 
+#include "datastore/DataLocation.h"
 #include "datastore/SearchProgram.h"
 #include "listupdate/CacheSharing.h"
+#include "platform/FileSystem.h"
 #include "platform/StringList.h"
 #include "shell/DataErrorBox.h"
 #include "shell/Dialogs.h"
@@ -429,7 +431,8 @@ void TForm1::DropSearchData() {
 
 // The dialog updates the data folder of the list in use.
 void TForm1::Update1Click() {
-    ListUpdateDialog dialog(Searcher->GetAppDir() + "/data", this);
+    const DataLocation location = DataLocation::ForProgramFolder(FileSystem::NativePath(Searcher->GetAppDir()));
+    ListUpdateDialog dialog(UpdateTarget::For(location), this);
     dialog.exec();
     if (dialog.Replaced()) {
         ReloadList();
