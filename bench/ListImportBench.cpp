@@ -52,8 +52,8 @@ void BM_ImportZip(benchmark::State& state) {
     BenchData::CountErrorBoxes();
     ImportFolder folder;
     for (auto _ : state) {
-        const CheckedList checked = ListImport::Check(ListSourceReader::ReadFile(RealZip.string()), folder.Data());
-        ListImport::Replace(checked, folder.Data());
+        const CheckedList checked = ListImport::Check(ListSourceReader::ReadFile(RealZip.string()), UpdateTarget(folder.Data().string()));
+        ListImport::Replace(checked, UpdateTarget(folder.Data().string()));
         state.PauseTiming();
         folder.Reset();
         state.ResumeTiming();
@@ -98,9 +98,9 @@ void BM_ImportStep_Replace(benchmark::State& state) {
         return;
     }
     ImportFolder folder;
-    const CheckedList checked = ListImport::Check(ListSourceReader::ReadFile(RealZip.string()), folder.Data());
+    const CheckedList checked = ListImport::Check(ListSourceReader::ReadFile(RealZip.string()), UpdateTarget(folder.Data().string()));
     for (auto _ : state) {
-        ListImport::Replace(checked, folder.Data());
+        ListImport::Replace(checked, UpdateTarget(folder.Data().string()));
         state.PauseTiming();
         folder.Reset();
         state.ResumeTiming();

@@ -52,25 +52,26 @@ ListSource ReadSource(const ListUpdateRequest& request) {
     return source;
 }
 
-void TellReplaced(const AnsiString& dataFolder) {
-    std::cerr << "data/JIGYOSYO.CSV を置き換えました。以前のデータは data/JIGYOSYO.previous.CSV にあります。\n"
-                 "(replaced; the previous list is kept as data/JIGYOSYO.previous.CSV)"
-              << std::endl;
-    if (CacheSharing::SharedByOthers(dataFolder + "/prefectures", false)) {
+void TellReplaced(const UpdateTarget& target, const DataLocation& location) {
+    const std::string folder = CodePage::AnsiToUtf8(target.Folder);
+    std::cerr << folder << "/JIGYOSYO.CSV を置き換えました。以前のデータは " << folder
+              << "/JIGYOSYO.previous.CSV にあります。\n(replaced; the previous list is kept as " << folder
+              << "/JIGYOSYO.previous.CSV)" << std::endl;
+    if (CacheSharing::SharedByOthers(location.CacheFolder, false)) {
         std::cerr << "実行中のミルテアがあります。新しいデータは、それらを終了して起動し直すと使われます。\n"
                      "(Miltea is running: it uses the new list once it is started again)"
                   << std::endl;
     }
 }
 
-int Update(const ListUpdateRequest& request, const AnsiString& appDir, bool json) {
+int Update(const ListUpdateRequest& request, const DataLocation& location, bool json) {
     if (request.FromJapanPost == !request.Source.empty()) {
         std::cerr << "update: SOURCE と --download のどちらか一方を指定してください。(give either SOURCE or --download)"
                   << std::endl;
         return ExitStatus::Failed;
     }
-    const AnsiString dataFolder = appDir + "/data";
-    const CheckedList checked = ListImport::Check(ReadSource(request), dataFolder);
+    const UpdateTarget target = UpdateTarget::For(location);
+    const CheckedList checked = ListImport::Check(ReadSource(request), target);
     const std::string edition = CodePage::AnsiToUtf8(checked.DataLine());
     if (!json) {
         std::cout << edition << "\n";
@@ -78,7 +79,7 @@ int Update(const ListUpdateRequest& request, const AnsiString& appDir, bool json
     }
     const bool replace = !request.DryRun && Interruption::Signal() == 0;
     if (replace) {
-        ListImport::Replace(checked, dataFolder);
+        ListImport::Replace(checked, target);
     }
     if (json) {
         nlohmann::ordered_json object = ComparisonWriter::JsonObject(checked.Comparison);
@@ -87,7 +88,7 @@ int Update(const ListUpdateRequest& request, const AnsiString& appDir, bool json
         std::cout << object.dump() << std::endl;
     }
     if (replace) {
-        TellReplaced(dataFolder);
+        TellReplaced(target, location);
     } else if (request.DryRun) {
         std::cerr << "--dry-run: 置き換えていません。(the list was not replaced)" << std::endl;
     }
@@ -130,9 +131,9 @@ bool Selected(const ListUpdateRequest& request) {
     return !request.Command.empty();
 }
 
-int Run(const ListUpdateRequest& request, const AnsiString& appDir, bool json) {
+int Run(const ListUpdateRequest& request, const DataLocation& location, bool json) {
     try {
-        return request.Command == "diff" ? Diff(request, json) : Update(request, appDir, json);
+        return request.Command == "diff" ? Diff(request, json) : Update(request, location, json);
     } catch (const EListUpdateCancelled&) {
         std::cerr << "中断しました。(interrupted)" << std::endl;
         return Interruption::ExitCode();

@@ -4,7 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/AnsiString.h"
+#include "datastore/DataLocation.h"
 
 // What the command line asks of the list update subcommands.
 struct ListUpdateRequest {
@@ -25,6 +25,6 @@ namespace ListUpdateCommands {
 void Add(CLI::App& app, ListUpdateRequest& request);
 bool Selected(const ListUpdateRequest& request);
 // Runs the selected subcommand on the folder's data/ and returns the exit status.
-int Run(const ListUpdateRequest& request, const AnsiString& appDir, bool json);
+int Run(const ListUpdateRequest& request, const DataLocation& location, bool json);
 
 } // namespace ListUpdateCommands

@@ -10,9 +10,9 @@ ListSource DownloadSource(const Download::Request& request) {
     return ListSourceReader::FromZip(Download::Fetch(request));
 }
 
-CheckedList Check(ListSource source, const AnsiString& dataFolder) {
+CheckedList Check(ListSource source, const UpdateTarget& target) {
     const std::vector<ListRecord> records = ListValidation::Validate(source.Bytes);
-    const AnsiString current = dataFolder + "/" + ListReplacement::ListName;
+    const AnsiString current = target.CurrentFolder() + "/" + ListReplacement::ListName;
     const std::vector<ListRecord> currentRecords =
         FileSystem::Exists(current) ? ReadRecords(current) : std::vector<ListRecord>{};
     CheckedList checked;
@@ -22,8 +22,9 @@ CheckedList Check(ListSource source, const AnsiString& dataFolder) {
     return checked;
 }
 
-void Replace(const CheckedList& list, const AnsiString& dataFolder) {
-    ListReplacement(dataFolder).Replace(list.Source.Bytes, list.DataLine());
+void Replace(const CheckedList& list, const UpdateTarget& target) {
+    target.Prepare();
+    ListReplacement(target.Folder).Replace(list.Source.Bytes, list.DataLine());
 }
 
 } // namespace ListImport

@@ -5,6 +5,7 @@
 #include "listupdate/Download.h"
 #include "listupdate/ListComparison.h"
 #include "listupdate/ListSource.h"
+#include "listupdate/UpdateTarget.h"
 
 // A new list that passed validation, with its comparison against the current list.
 struct CheckedList {
@@ -23,9 +24,9 @@ namespace ListImport {
 
 // Japan Post's ZIP from the address.
 ListSource DownloadSource(const Download::Request& request);
-// Validates the new list and compares it with <dataFolder>/JIGYOSYO.CSV, which may be missing.
-CheckedList Check(ListSource source, const AnsiString& dataFolder);
-// Puts the checked list in place in the data folder.
-void Replace(const CheckedList& list, const AnsiString& dataFolder);
+// Validates the new list and compares it with the list in use, which may be missing.
+CheckedList Check(ListSource source, const UpdateTarget& target);
+// Puts the checked list in place in the target's folder.
+void Replace(const CheckedList& list, const UpdateTarget& target);
 
 } // namespace ListImport

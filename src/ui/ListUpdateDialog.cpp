@@ -44,8 +44,8 @@ QPushButton* NewButton(const QString& text, QWidget* parent) {
 
 } // namespace
 
-ListUpdateDialog::ListUpdateDialog(AnsiString dataFolder, QWidget* parent)
-    : QDialog(parent), dataFolder_(std::move(dataFolder)), downloadUrl_(Download::JapanPostAddress) {
+ListUpdateDialog::ListUpdateDialog(UpdateTarget target, QWidget* parent)
+    : QDialog(parent), target_(std::move(target)), downloadUrl_(Download::JapanPostAddress) {
     setWindowTitle(QStringLiteral("郵便番号データの更新"));
     setAcceptDrops(true);
     BuildControls();
@@ -54,7 +54,7 @@ ListUpdateDialog::ListUpdateDialog(AnsiString dataFolder, QWidget* parent)
     ShowCurrentList();
     SetBusy(false, false);
     worker_ = std::make_unique<ListUpdateWorker>(
-        dataFolder_, this,
+        target_, this,
         ListUpdateWorker::Callbacks{
             [this](std::uint64_t received, std::uint64_t total) { ShowProgress(received, total); },
             [this](std::shared_ptr<const CheckedList> list) { Guarded([&] { ShowChecked(std::move(list)); }); },
@@ -170,11 +170,12 @@ void ListUpdateDialog::NameControls() {
 
 // The edition is the second non-empty line of about.dat, as the About box shows it.
 void ListUpdateDialog::ShowCurrentList() {
-    const auto lines = ReadNonEmptyLines(dataFolder_ + "/about.dat");
+    const auto lines = ReadNonEmptyLines(target_.CurrentFolder() + "/about.dat");
     currentEdition_->setText(lines && lines->size() > 1 ? FromAnsi((*lines)[1])
                                                         : QStringLiteral("データベース情報は不明です！"));
     try {
-        currentCount_->setText(QStringLiteral("件数：") + Count(ReadRecords(dataFolder_ + "/JIGYOSYO.CSV").size()));
+        currentCount_->setText(QStringLiteral("件数：") +
+                               Count(ReadRecords(target_.CurrentFolder() + "/JIGYOSYO.CSV").size()));
     } catch (const Exception&) {
         currentCount_->setText(QStringLiteral("件数：不明（データを読めません）"));
     }
@@ -282,7 +283,7 @@ void ListUpdateDialog::ReplaceList() {
         return;
     }
     try {
-        ListImport::Replace(*checked_, dataFolder_);
+        ListImport::Replace(*checked_, target_);
     } catch (const Exception& error) {
         Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, QString::fromStdString(error.Message()));
         return;

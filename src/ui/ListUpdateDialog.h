@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include "listupdate/UpdateTarget.h"
 #include "platform/AnsiString.h"
 
 class ComparisonModel;
@@ -24,7 +25,7 @@ class ListUpdateDialog : public QDialog {
     Q_OBJECT
 public:
     // The data folder holds JIGYOSYO.CSV and about.dat.
-    explicit ListUpdateDialog(AnsiString dataFolder, QWidget* parent = nullptr);
+    explicit ListUpdateDialog(UpdateTarget target, QWidget* parent = nullptr);
     ~ListUpdateDialog() override;
 
     // The address "日本郵便から取得" downloads from; Japan Post's unless set.
@@ -53,7 +54,7 @@ private:
     void ReplaceList();
     static QString DroppedList(const QDropEvent* event);
 
-    AnsiString dataFolder_;
+    UpdateTarget target_;
     std::string downloadUrl_;
     bool busy_ = false;
     bool replaced_ = false;

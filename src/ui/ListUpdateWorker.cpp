@@ -3,8 +3,8 @@
 #include "listupdate/ListSource.h"
 #include "listupdate/ListUpdateError.h"
 
-ListUpdateWorker::ListUpdateWorker(AnsiString dataFolder, QObject* receiver, Callbacks callbacks)
-    : dataFolder_(std::move(dataFolder)), receiver_(receiver), callbacks_(std::move(callbacks)),
+ListUpdateWorker::ListUpdateWorker(UpdateTarget target, QObject* receiver, Callbacks callbacks)
+    : target_(std::move(target)), receiver_(receiver), callbacks_(std::move(callbacks)),
       context_(std::make_unique<QObject>()) {
     context_->moveToThread(&thread_);
     thread_.setObjectName(QStringLiteral("ListUpdateWorker"));
@@ -44,7 +44,7 @@ void ListUpdateWorker::Start(std::function<ListSource()> read) {
 // A cancel that comes after the download has ended still stops the job before its result is shown.
 void ListUpdateWorker::Run(const std::function<ListSource()>& read) {
     try {
-        auto list = std::make_shared<const CheckedList>(ListImport::Check(read(), dataFolder_));
+        auto list = std::make_shared<const CheckedList>(ListImport::Check(read(), target_));
         if (cancelled_) {
             throw EListUpdateCancelled();
         }

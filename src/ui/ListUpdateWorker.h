@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "listupdate/ListImport.h"
+#include "listupdate/UpdateTarget.h"
 #include "platform/AnsiString.h"
 
 // Reads or downloads a new list and checks it against the data folder's current one on one thread
@@ -25,7 +26,7 @@ public:
         std::function<void(const QString& message, bool cancelled)> Failed;
     };
 
-    ListUpdateWorker(AnsiString dataFolder, QObject* receiver, Callbacks callbacks);
+    ListUpdateWorker(UpdateTarget target, QObject* receiver, Callbacks callbacks);
     // Cancels a running download and waits for the job to end.
     ~ListUpdateWorker();
     ListUpdateWorker(const ListUpdateWorker&) = delete;
@@ -42,7 +43,7 @@ private:
     void Run(const std::function<ListSource()>& read);
     void Post(std::function<void()> call);
 
-    AnsiString dataFolder_;
+    UpdateTarget target_;
     QObject* receiver_;
     Callbacks callbacks_;
     std::atomic<bool> cancelled_{false};

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QScreen>
 
+#include "datastore/DataLocation.h"
 #include "datastore/SearchProgram.h"
 #include "listupdate/CacheSharing.h"
 #include "platform/StringList.h"
@@ -430,7 +431,8 @@ void TForm1::DropSearchData() {
 
 // The dialog updates the data folder of the list in use.
 void TForm1::Update1Click() {
-    ListUpdateDialog dialog(Searcher->GetAppDir() + "/data", this);
+    const DataLocation location = DataLocation::ForProgramFolder(Searcher->GetAppDir());
+    ListUpdateDialog dialog(UpdateTarget::For(location), this);
     dialog.exec();
     if (dialog.Replaced()) {
         ReloadList();

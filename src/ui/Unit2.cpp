@@ -1,5 +1,9 @@
 #include "ui/Unit2.h"
 
+#include <sys/stat.h>
+
+#include "datastore/DataLocation.h"
+#include "platform/FileSystem.h"
 #include "ui/AnsiText.h"
 #include "ui/DownloadLink.h"
 #include "ui/ProgramIcon.h"
@@ -9,6 +13,18 @@ namespace {
 
 // Read relative to the current directory, like the download link file.
 constexpr const char* AboutDataFile = "data/about.dat";
+
+// The user's own about.dat describes the user's own list, which an update wrote where the program's
+// data folder cannot be written; while that list is in use, its about.dat is shown.
+std::string AboutFile() {
+    const DataLocation location = DataLocation::ForProgramFolder(FileSystem::ExecutableDir());
+    const std::string own = location.UserDataFolder + "/about.dat";
+    struct stat status {};
+    const bool ownInUse = !location.UserDataFolder.empty() &&
+                          location.ListPath.starts_with(location.UserDataFolder + "/") &&
+                          ::stat(own.c_str(), &status) == 0;
+    return ownInUse ? own : AboutDataFile;
+}
 
 } // namespace
 
@@ -37,7 +53,7 @@ void TAboutBox::ShowProgramIcon() {
 }
 
 void TAboutBox::ShowAboutTexts() {
-    const std::vector<std::string> lines = ReadNonEmptyLines(AboutDataFile).value_or(std::vector<std::string>{});
+    const std::vector<std::string> lines = ReadNonEmptyLines(AboutFile()).value_or(std::vector<std::string>{});
     ui->Version->setText(lines.size() > 0 ? FromAnsi(lines[0]) : QStringLiteral("バージョンは不明です！"));
     ui->Comments->setText(lines.size() > 1 ? FromAnsi(lines[1]) : QStringLiteral("データベース情報は不明です！"));
 }

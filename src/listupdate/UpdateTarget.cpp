@@ -1,0 +1,55 @@
+#include "listupdate/UpdateTarget.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "listupdate/ListReplacement.h"
+#include "listupdate/ListUpdateError.h"
+#include "platform/Exception.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+AnsiString FolderOf(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
+
+// Makes every missing folder of the path, each readable by the user alone.
+void MakeFolders(const std::string& path) {
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string folder = path.substr(0, end);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            throw EListUpdateError("フォルダー " + folder + " を作成できません。" + SystemErrorText(errno));
+        }
+        if (end == std::string::npos) {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+UpdateTarget UpdateTarget::For(const DataLocation& location) {
+    const AnsiString inUse = FolderOf(location.ListPath);
+    return location.UserDataFolder.empty() ? UpdateTarget(inUse) : UpdateTarget(location.UserDataFolder, inUse);
+}
+
+AnsiString UpdateTarget::CurrentFolder() const {
+    return FileSystem::Exists(Folder + "/" + ListReplacement::ListName) ? Folder : InUseFolder;
+}
+
+void UpdateTarget::Prepare() const {
+    if (Folder == InUseFolder) {
+        return;
+    }
+    MakeFolders(Folder);
+    const AnsiString about = Folder + "/" + ListReplacement::AboutName;
+    const AnsiString inUseAbout = InUseFolder + "/" + ListReplacement::AboutName;
+    if (!FileSystem::Exists(about) && FileSystem::Exists(inUseAbout)) {
+        try {
+            FileSystem::WriteFileAtomic(about, FileSystem::ReadFile(inUseAbout));
+        } catch (const Exception& error) {
+            throw EListUpdateError(error.Message());
+        }
+    }
+}
