@@ -1,5 +1,6 @@
 #include "platform/CommaText.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -9,7 +10,8 @@ namespace CommaText {
 namespace {
 
 // The first double quote from p on, or end; eight bytes at a time, as quoted fields are most of
-// a list's bytes.
+// a list's bytes. In a word that holds a quote, the lowest marked byte is the first quote (a false
+// mark can only follow a true one), so its place is read off the mark without a byte loop.
 const char* FindQuote(const char* p, const char* end) {
     constexpr std::uint64_t Ones = 0x0101010101010101ULL;
     constexpr std::uint64_t Highs = 0x8080808080808080ULL;
@@ -17,7 +19,11 @@ const char* FindQuote(const char* p, const char* end) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
         const std::uint64_t x = word ^ (Ones * '"');
-        if (((x - Ones) & ~x & Highs) != 0) {
+        const std::uint64_t marks = (x - Ones) & ~x & Highs;
+        if (marks != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                return p + std::countr_zero(marks) / 8;
+            }
             break;
         }
         p += 8;
