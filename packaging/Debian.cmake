@@ -103,14 +103,13 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${MILTEA_HOMEPAGE})
-# dpkg-shlibdeps adds the packages of the libraries the programs link. Named here: the font, and
-# the ICU, libzip and libcurl runtimes, so the dependencies do not hang on which of them this build
-# already links; Qt Widgets too when dpkg-shlibdeps is missing.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libicu72, libzip4, libcurl4, fonts-ipafont-gothic")
+# dpkg-shlibdeps names the packages of the libraries the programs link, each once. Named here only
+# what no program links: the font. Without dpkg-shlibdeps the runtimes are named by hand instead.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
 find_program(MILTEA_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(MILTEA_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-    string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6 (>= 6.4), ")
+    string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6 (>= 6.4), libicu72, libzip4, libcurl4, ")
 endif()
 include(CPack)

@@ -4,7 +4,15 @@
 # written: new inputs go to a scratch folder, and failing inputs are kept in build-fuzz/artifacts.
 #
 # Usage: scripts/fuzz.sh [seconds per target, default 60]
+#        scripts/fuzz.sh --count    prints how many targets a run fuzzes
 set -euo pipefail
+
+# Each name is a target fuzz_<name> with its seed corpus in fuzz/corpus/<name>.
+targets=(load_comma split lookups search)
+if [ "${1:-}" = --count ]; then
+    echo "${#targets[@]}"
+    exit 0
+fi
 
 seconds="${1:-60}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,15 +21,16 @@ jobs="${MILTEA_JOBS:-2}"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMILTEA_FUZZ=ON -DMILTEA_TESTS=OFF -DMILTEA_GUI=OFF -DMILTEA_WERROR=ON >/dev/null
-cmake --build "$build" -j"$jobs" --target fuzz_load_comma fuzz_split fuzz_lookups fuzz_search
+echo "== building ${#targets[@]} fuzz targets with clang into $build"
+cmake --build "$build" -j"$jobs" --target "${targets[@]/#/fuzz_}"
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$build/artifacts"
 
 status=0
-for target in load_comma split lookups search; do
-    echo "== fuzz_$target for ${seconds} s"
+for target in "${targets[@]}"; do
+    echo "== fuzz_$target for ${seconds} s ($(date +%H:%M:%S))"
     mkdir -p "$scratch/$target"
     # The fuzzer's progress goes to a log, shown whole only when the run fails.
     log="$scratch/$target.log"

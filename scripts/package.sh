@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds ミルテア for release with Debian's hardening flags, and makes the
-# Debian package out/miltea_<version>-1_amd64.deb with CPack.
+# Debian package out/miltea_<version>-1_amd64.deb with CPack. With --install, installs the package
+# with apt-get afterwards, as root or through sudo.
+#
+# Usage: scripts/package.sh [--install]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -16,4 +19,12 @@ cmake --build "$build" -j"$(nproc)"
 mkdir -p "$root/out"
 (cd "$build" && cpack --config CPackConfig.cmake -B "$root/out")
 rm -rf "$root/out/_CPack_Packages"
-ls "$root"/out/miltea_*.deb
+package=$(ls -t "$root"/out/miltea_*.deb | head -n 1)
+echo "$package"
+if [ "${1:-}" = --install ]; then
+    sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "$package"
+fi

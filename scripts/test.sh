@@ -8,11 +8,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/install-deps.sh"
 
-# Runs one step and prints its exit status; stops here when it failed.
+# Runs one step and prints its exit status; stops here when it failed. The name says what the step
+# runs and about how long it takes, so a long quiet step is not mistaken for a hang.
 step() {
     local name=$1
     shift
-    echo "== $name"
+    echo "== $name ($(date +%H:%M:%S))"
     local status=0
     "$@" || status=$?
     echo "== $name: exit status $status"
@@ -30,8 +31,12 @@ suite() {
         (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 }
 
-step "Test suite" suite "$root/build-test" -DCMAKE_BUILD_TYPE=Debug
+fuzz_seconds=${MILTEA_FUZZ_SECONDS:-60}
+fuzz_count=$("$root/scripts/fuzz.sh" --count)
+step "Test suite: Debug build, warnings as errors, then CTest (about 6 minutes on 2 cores)" \
+    suite "$root/build-test" -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    step "Test suite under AddressSanitizer and UndefinedBehaviorSanitizer" \
+    step "Test suite under AddressSanitizer and UndefinedBehaviorSanitizer: a second build and CTest (about 9 minutes)" \
     suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMILTEA_SANITIZE=ON
-step "Fuzz targets (scripts/fuzz.sh)" "$root/scripts/fuzz.sh" "${MILTEA_FUZZ_SECONDS:-60}"
+step "Fuzz targets (scripts/fuzz.sh): a clang build, then $fuzz_count targets for $fuzz_seconds s each" \
+    "$root/scripts/fuzz.sh" "$fuzz_seconds"

@@ -67,8 +67,9 @@ endforeach()
 if(DESKTOP_FILE_VALIDATE)
     execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${entry_file}" RESULT_VARIABLE status OUTPUT_VARIABLE text
         ERROR_VARIABLE text)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "desktop-file-validate rejects the entry:\n${text}")
+    # Hints count too: a second main category lists the program twice in some menus.
+    if(NOT status EQUAL 0 OR NOT text STREQUAL "")
+        message(FATAL_ERROR "desktop-file-validate rejects or warns about the entry:\n${text}")
     endif()
 endif()
 
@@ -76,6 +77,11 @@ deb_query(-f depends Depends)
 foreach(package IN ITEMS libqt6widgets6 libicu72 libzip4 libcurl4 fonts-ipafont-gothic)
     if(NOT depends MATCHES "(^|, )${package}( |,|$)")
         message(FATAL_ERROR "the package does not depend on ${package}: ${depends}")
+    endif()
+    string(REGEX MATCHALL "(^|, )${package}( |,|$)" named "${depends}")
+    list(LENGTH named times)
+    if(times GREATER 1)
+        message(FATAL_ERROR "the package names ${package} ${times} times: ${depends}")
     endif()
 endforeach()
 
