@@ -28,21 +28,38 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$build/artifacts"
 
-status=0
-for target in "${targets[@]}"; do
-    echo "== fuzz_$target for ${seconds} s ($(date +%H:%M:%S))"
+# Fuzzes one target into its own scratch corpus; prints libFuzzer's summary, or its whole log and
+# where the failing input is when it fails.
+fuzz_one() {
+    local target=$1
     mkdir -p "$scratch/$target"
     # The fuzzer's progress goes to a log, shown whole only when the run fails.
-    log="$scratch/$target.log"
+    local log="$scratch/$target.log"
     if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
         "$scratch/$target" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
-        grep -E '^Done [0-9]+ runs' "$log" || true
+        echo "fuzz_$target: $(grep -E '^Done [0-9]+ runs' "$log" || echo done)"
     else
         cat "$log" >&2
         echo "fuzz_$target FAILED; the failing input is in $build/artifacts/" >&2
-        status=1
+        return 1
     fi
+}
+
+# The targets run side by side, as many at a time as there are jobs; each still gets its full time.
+status=0
+running=()
+for target in "${targets[@]}"; do
+    if [ "${#running[@]}" -ge "$jobs" ]; then
+        wait "${running[0]}" || status=1
+        running=("${running[@]:1}")
+    fi
+    echo "== fuzz_$target for ${seconds} s ($(date +%H:%M:%S))"
+    fuzz_one "$target" &
+    running+=("$!")
+done
+for pid in "${running[@]}"; do
+    wait "$pid" || status=1
 done
 exit "$status"

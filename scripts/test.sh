@@ -38,5 +38,5 @@ step "Test suite: Debug build, warnings as errors, then CTest (about 6 minutes o
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     step "Test suite under AddressSanitizer and UndefinedBehaviorSanitizer: a second build and CTest (about 9 minutes)" \
     suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMILTEA_SANITIZE=ON
-step "Fuzz targets (scripts/fuzz.sh): a clang build, then $fuzz_count targets for $fuzz_seconds s each" \
+step "Fuzz targets (scripts/fuzz.sh): a clang build, then $fuzz_count targets for $fuzz_seconds s each, two at a time" \
     "$root/scripts/fuzz.sh" "$fuzz_seconds"
