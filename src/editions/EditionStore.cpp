@@ -13,6 +13,7 @@
 #include "editions/DateText.h"
 #include "editions/EditionCompression.h"
 #include "editions/EditionError.h"
+#include "editions/ListDelta.h"
 #include "platform/FileSystem.h"
 #include "platform/TextSplit.h"
 
@@ -91,6 +92,18 @@ std::string ReadStored(const std::string& path) {
     }
 }
 
+// The bytes a list file holds before deflating: "F" and the list, or "D <base>" and the delta from
+// the base's list when that is clearly smaller.
+std::string StoredList(std::string_view bytes, const std::string& base, std::string_view baseBytes) {
+    if (!base.empty()) {
+        std::string delta = ListDelta::Make(baseBytes, bytes);
+        if (delta.size() < bytes.size() / 2) {
+            return "D " + base + "\n" + delta;
+        }
+    }
+    return "F\n" + std::string(bytes);
+}
+
 bool Before(const KeptEdition& a, const KeptEdition& b) {
     return DateBefore(a.Date, b.Date);
 }
@@ -154,10 +167,18 @@ void EditionStore::WriteIndex(const std::vector<KeptEdition>& editions) const {
     WriteAtomic(KindFolder() + "/index", text);
 }
 
-std::string EditionStore::LoadList(const std::string& content) const {
+std::string EditionStore::LoadList(const std::string& content, int depth) const {
     const std::string path = ListFile(content);
-    std::string bytes = EditionCompression::Decompress(ReadStored(path), ListSourceReader::MaxListBytes);
-    if (ContentName(bytes) != content) {
+    const std::string stored = EditionCompression::Decompress(ReadStored(path), 2 * ListSourceReader::MaxListBytes);
+    const std::size_t headEnd = stored.find('\n');
+    const std::string_view head = std::string_view(stored).substr(0, headEnd);
+    std::string bytes;
+    if (head == "F") {
+        bytes = stored.substr(headEnd + 1);
+    } else if (head.starts_with("D ") && IsContentName(head.substr(2)) && depth < MaxDeltaDepth) {
+        bytes = ListDelta::Apply(LoadList(std::string(head.substr(2)), depth + 1), std::string_view(stored).substr(headEnd + 1));
+    }
+    if (headEnd == std::string::npos || ContentName(bytes) != content) {
         throw EEditionError("履歴データのファイル " + path + " の中身が名前と合いません。過去のデータを追加し直してください。");
     }
     return bytes;
@@ -179,7 +200,7 @@ std::vector<CodeEvent> EditionStore::PairEvents(const KeptEdition& earlier, cons
         return EditionEvents::Read(EditionCompression::Decompress(ReadStored(path), ListSourceReader::MaxListBytes));
     }
     // Only a store changed by hand lacks them; compare the lists instead of failing.
-    return EditionEvents::Compare(LoadList(earlier.Content), LoadList(later.Content), kind_);
+    return EditionEvents::Compare(LoadList(earlier.Content, 0), LoadList(later.Content, 0), kind_);
 }
 
 AddResult EditionStore::Add(const ListSource& source, const std::function<void(AddStep)>& watch) {
@@ -213,20 +234,25 @@ AddResult EditionStore::Add(const ListSource& source, const std::function<void(A
                                 " の版は、別の内容で既に記録されています。追加しませんでした。ファイルを確かめてください。");
         }
     }
-    if (!FileSystem::Exists(ListFile(added.Content))) {
-        WriteAtomic(ListFile(added.Content), EditionCompression::Compress(source.Bytes));
-    }
-    step(AddStep::ListWritten);
     const auto place = std::upper_bound(editions.begin(), editions.end(), added, Before);
     const std::size_t index = static_cast<std::size_t>(place - editions.begin());
     editions.insert(place, added);
     const bool hasEarlier = index > 0;
     const bool hasLater = index + 1 < editions.size();
+    const std::string earlier = hasEarlier ? LoadList(editions[index - 1].Content, 0) : std::string();
+    const std::string later = hasLater ? LoadList(editions[index + 1].Content, 0) : std::string();
+    if (!FileSystem::Exists(ListFile(added.Content))) {
+        const KeptEdition* base = hasEarlier ? &editions[index - 1] : hasLater ? &editions[index + 1] : nullptr;
+        WriteAtomic(ListFile(added.Content), EditionCompression::Compress(StoredList(
+                                                 source.Bytes, base ? base->Content : std::string(),
+                                                 hasEarlier ? earlier : later)));
+    }
+    step(AddStep::ListWritten);
     if (hasEarlier) {
-        KeepPairEvents(editions[index - 1], added, LoadList(editions[index - 1].Content), source.Bytes);
+        KeepPairEvents(editions[index - 1], added, earlier, source.Bytes);
     }
     if (hasLater) {
-        KeepPairEvents(added, editions[index + 1], source.Bytes, LoadList(editions[index + 1].Content));
+        KeepPairEvents(added, editions[index + 1], source.Bytes, later);
     }
     step(AddStep::EventsWritten);
     WriteIndex(editions);
