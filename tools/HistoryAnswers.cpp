@@ -60,7 +60,8 @@ Json EventJson(const DatedEvent& event, bool withCode) {
     ::Answer answer;
     answer.Operation = "history";
     answer.Arguments = {{"code", code}};
-    answer.ColumnNames = {"edition", "change", "side"};
+    // "event", as "change" names a field of the list.
+    answer.ColumnNames = {"edition", "event", "side"};
     for (const std::string_view name : Establishment::FieldNames) {
         answer.ColumnNames.emplace_back(name);
     }

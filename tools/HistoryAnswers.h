@@ -17,7 +17,7 @@ nlohmann::ordered_json RecordJson(std::string_view line);
 // An event as {"edition", "change", "before", "after"}, with "code" first when asked for.
 nlohmann::ordered_json EventJson(const DatedEvent& event, bool withCode);
 // The history of one code as a batch answer: one item per record of each event, with the
-// edition, the change and the side ("before" or "after") before the record's fields.
+// edition, the event (added, removed or changed) and the side ("before" or "after") before the record's fields.
 Answer Answer(const EditionStore& store, const std::string& code);
 
 } // namespace HistoryAnswers
