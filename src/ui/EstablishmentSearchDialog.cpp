@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -298,7 +299,9 @@ void EstablishmentSearchDialog::ShowHistory() {
     if (!current.isValid()) {
         return;
     }
-    const QString code = model_->index(current.row(), EstablishmentTableModel::Code).data().toString();
+    // The table shows the code as 〒NNN-NNNN; the history takes its seven digits.
+    QString code = model_->index(current.row(), EstablishmentTableModel::Code).data().toString();
+    code.remove(QRegularExpression(QStringLiteral("[^0-9]")));
     EditionHistoryDialog dialog(EditionHistoryDialog::StoreFolderFor(SearchProgram::DefaultAppDir()), code, this);
     dialog.exec();
 }
