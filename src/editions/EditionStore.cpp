@@ -93,7 +93,8 @@ std::string ReadStored(const std::string& path) {
 }
 
 // The bytes a list file holds before deflating: "F" and the list, or "D <base>" and the delta from
-// the base's list when that is clearly smaller.
+// the base, a list kept whole, when that is clearly smaller. Deltas are never made from deltas, so
+// any list is at most two files away.
 std::string StoredList(std::string_view bytes, const std::string& base, std::string_view baseBytes) {
     if (!base.empty()) {
         std::string delta = ListDelta::Make(baseBytes, bytes);
@@ -167,21 +168,25 @@ void EditionStore::WriteIndex(const std::vector<KeptEdition>& editions) const {
     WriteAtomic(KindFolder() + "/index", text);
 }
 
-std::string EditionStore::LoadList(const std::string& content, int depth) const {
+EditionStore::LoadedList EditionStore::LoadList(const std::string& content, bool wholeOnly) const {
     const std::string path = ListFile(content);
     const std::string stored = EditionCompression::Decompress(ReadStored(path), 2 * ListSourceReader::MaxListBytes);
     const std::size_t headEnd = stored.find('\n');
     const std::string_view head = std::string_view(stored).substr(0, headEnd);
-    std::string bytes;
+    LoadedList list;
     if (head == "F") {
-        bytes = stored.substr(headEnd + 1);
-    } else if (head.starts_with("D ") && IsContentName(head.substr(2)) && depth < MaxDeltaDepth) {
-        bytes = ListDelta::Apply(LoadList(std::string(head.substr(2)), depth + 1), std::string_view(stored).substr(headEnd + 1));
+        list.Bytes = stored.substr(headEnd + 1);
+        list.Root = content;
+    } else if (!wholeOnly && head.starts_with("D ") && IsContentName(head.substr(2))) {
+        LoadedList root = LoadList(std::string(head.substr(2)), true);
+        list.Bytes = ListDelta::Apply(root.Bytes, std::string_view(stored).substr(headEnd + 1));
+        list.Root = std::move(root.Root);
+        list.RootBytes = std::move(root.Bytes);
     }
-    if (headEnd == std::string::npos || ContentName(bytes) != content) {
+    if (headEnd == std::string::npos || ContentName(list.Bytes) != content) {
         throw EEditionError("履歴データのファイル " + path + " の中身が名前と合いません。過去のデータを追加し直してください。");
     }
-    return bytes;
+    return list;
 }
 
 void EditionStore::KeepPairEvents(const KeptEdition& earlier, const KeptEdition& later,
@@ -200,7 +205,7 @@ std::vector<CodeEvent> EditionStore::PairEvents(const KeptEdition& earlier, cons
         return EditionEvents::Read(EditionCompression::Decompress(ReadStored(path), ListSourceReader::MaxListBytes));
     }
     // Only a store changed by hand lacks them; compare the lists instead of failing.
-    return EditionEvents::Compare(LoadList(earlier.Content, 0), LoadList(later.Content, 0), kind_);
+    return EditionEvents::Compare(LoadList(earlier.Content).Bytes, LoadList(later.Content).Bytes, kind_);
 }
 
 AddResult EditionStore::Add(const ListSource& source, const std::function<void(AddStep)>& watch) {
@@ -239,20 +244,20 @@ AddResult EditionStore::Add(const ListSource& source, const std::function<void(A
     editions.insert(place, added);
     const bool hasEarlier = index > 0;
     const bool hasLater = index + 1 < editions.size();
-    const std::string earlier = hasEarlier ? LoadList(editions[index - 1].Content, 0) : std::string();
-    const std::string later = hasLater ? LoadList(editions[index + 1].Content, 0) : std::string();
+    const LoadedList earlier = hasEarlier ? LoadList(editions[index - 1].Content) : LoadedList();
+    const LoadedList later = hasLater ? LoadList(editions[index + 1].Content) : LoadedList();
     if (!FileSystem::Exists(ListFile(added.Content))) {
-        const KeptEdition* base = hasEarlier ? &editions[index - 1] : hasLater ? &editions[index + 1] : nullptr;
-        WriteAtomic(ListFile(added.Content), EditionCompression::Compress(StoredList(
-                                                 source.Bytes, base ? base->Content : std::string(),
-                                                 hasEarlier ? earlier : later)));
+        const LoadedList* next = hasEarlier ? &earlier : hasLater ? &later : nullptr;
+        WriteAtomic(ListFile(added.Content),
+                    EditionCompression::Compress(StoredList(source.Bytes, next ? next->Root : std::string(),
+                                                            next ? next->RootList() : std::string_view())));
     }
     step(AddStep::ListWritten);
     if (hasEarlier) {
-        KeepPairEvents(editions[index - 1], added, earlier, source.Bytes);
+        KeepPairEvents(editions[index - 1], added, earlier.Bytes, source.Bytes);
     }
     if (hasLater) {
-        KeepPairEvents(added, editions[index + 1], source.Bytes, later);
+        KeepPairEvents(added, editions[index + 1], source.Bytes, later.Bytes);
     }
     step(AddStep::EventsWritten);
     WriteIndex(editions);

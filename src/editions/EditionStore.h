@@ -37,8 +37,8 @@ struct AddResult {
 enum class AddStep { Checked, ListWritten, EventsWritten, IndexWritten };
 
 // Every edition of one kind of list, kept in <folder>/<kind>/: each distinct content once, deflated
-// (lists/<content>.z, named by a hash and the size of its bytes; as the delta from the list of the
-// edition next to it in date order when one was kept before it), the events between each two
+// (lists/<content>.z, named by a hash and the size of its bytes; as the delta from the whole list the
+// edition next to it in date order was made from, when one was kept before it), the events between each two
 // consecutive editions once (events/<earlier>_<later>.z, named by the two contents), and an index
 // of the editions in date order, written last. Every file is written to a temporary name and
 // renamed, so a process killed during an addition leaves the store as it was before or after it;
@@ -70,14 +70,18 @@ public:
     std::vector<DatedEvent> Since(const EditionDate& date) const;
 
 private:
-    // A chain of deltas longer than any store of monthly editions holds means a damaged store.
-    static constexpr int MaxDeltaDepth = 1000;
-
     std::string KindFolder() const;
     std::string ListFile(const std::string& content) const;
     std::string EventsFile(const std::string& earlier, const std::string& later) const;
-    // The list of the content; a list kept as a delta is made from its base first.
-    std::string LoadList(const std::string& content, int depth) const;
+    // A list as kept: its bytes, and the list kept whole it is made from (itself when it is one).
+    struct LoadedList {
+        std::string Bytes;
+        std::string Root;
+        std::string RootBytes;
+        std::string_view RootList() const noexcept { return Root.empty() || RootBytes.empty() ? Bytes : RootBytes; }
+    };
+    // The list of the content; only a list kept whole when asked for one.
+    LoadedList LoadList(const std::string& content, bool wholeOnly = false) const;
     std::vector<CodeEvent> PairEvents(const KeptEdition& earlier, const KeptEdition& later) const;
     void KeepPairEvents(const KeptEdition& earlier, const KeptEdition& later, const std::string& earlierBytes,
                         const std::string& laterBytes) const;
