@@ -11,37 +11,32 @@ namespace {
 
 constexpr std::string_view Header = "miltea-events 1";
 
-// One record: its code, the compared fields joined by a byte no list text holds, and its line.
-struct KeyedLine {
+// One record: its code and its line.
+struct CodedLine {
     std::string Code;
-    std::string Key;
     std::string_view Line;
 };
 
-std::vector<KeyedLine> KeyedLines(const StringList& lines, const ListKind& kind) {
-    std::vector<KeyedLine> keyed;
-    keyed.reserve(lines.Count());
+std::string_view Field(const StringList& fields, std::size_t index) {
+    return index < fields.Count() ? fields[static_cast<long long>(index)] : std::string_view();
+}
+
+std::vector<CodedLine> CodedLines(const StringList& lines, const ListKind& kind) {
+    std::vector<CodedLine> coded;
+    coded.reserve(lines.Count());
     StringList fields;
     for (const std::string_view line : lines) {
         fields.SetCommaText(line, kind.FieldCount);
-        const auto field = [&fields](std::size_t index) {
-            return index < fields.Count() ? fields[static_cast<long long>(index)] : std::string_view();
-        };
-        KeyedLine entry{std::string(field(kind.CodeField)), {}, line};
-        for (const std::size_t index : kind.ComparedFields) {
-            entry.Key += field(index);
-            entry.Key += '\x1f';
-        }
-        keyed.push_back(std::move(entry));
+        coded.push_back({std::string(Field(fields, kind.CodeField)), line});
     }
     // Stable, so the records of one code keep their list's order.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const KeyedLine& a, const KeyedLine& b) { return a.Code < b.Code; });
-    return keyed;
+    std::stable_sort(coded.begin(), coded.end(), [](const CodedLine& a, const CodedLine& b) { return a.Code < b.Code; });
+    return coded;
 }
 
-using Range = std::pair<std::vector<KeyedLine>::const_iterator, std::vector<KeyedLine>::const_iterator>;
+using Range = std::pair<std::vector<CodedLine>::const_iterator, std::vector<CodedLine>::const_iterator>;
 
-Range CodeRange(std::vector<KeyedLine>::const_iterator from, std::vector<KeyedLine>::const_iterator end) {
+Range CodeRange(std::vector<CodedLine>::const_iterator from, std::vector<CodedLine>::const_iterator end) {
     auto to = from;
     while (to != end && to->Code == from->Code) {
         ++to;
@@ -57,18 +52,39 @@ std::vector<std::string> LinesOf(Range range) {
     return lines;
 }
 
-bool SameRecords(Range a, Range b) {
+// The compared fields of each record, joined by a byte no list text holds, sorted.
+std::vector<std::string> SortedKeys(Range range, const ListKind& kind) {
+    std::vector<std::string> keys;
+    StringList fields;
+    for (auto it = range.first; it != range.second; ++it) {
+        fields.SetCommaText(it->Line, kind.FieldCount);
+        std::string key;
+        for (const std::size_t index : kind.ComparedFields) {
+            key += Field(fields, index);
+            key += '\x1f';
+        }
+        keys.push_back(std::move(key));
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// Most codes keep the very same lines; only where the lines differ are the fields compared.
+bool SameRecords(Range a, Range b, const ListKind& kind) {
     std::vector<std::string_view> left;
     std::vector<std::string_view> right;
     for (auto it = a.first; it != a.second; ++it) {
-        left.push_back(it->Key);
+        left.push_back(it->Line);
     }
     for (auto it = b.first; it != b.second; ++it) {
-        right.push_back(it->Key);
+        right.push_back(it->Line);
+    }
+    if (left.size() != right.size()) {
+        return false;
     }
     std::sort(left.begin(), left.end());
     std::sort(right.begin(), right.end());
-    return left == right;
+    return left == right || SortedKeys(a, kind) == SortedKeys(b, kind);
 }
 
 StringList LinesOfBytes(std::string_view bytes) {
@@ -105,8 +121,8 @@ namespace EditionEvents {
 std::vector<CodeEvent> Compare(std::string_view earlier, std::string_view later, const ListKind& kind) {
     const StringList oldLines = LinesOfBytes(earlier);
     const StringList newLines = LinesOfBytes(later);
-    const std::vector<KeyedLine> before = KeyedLines(oldLines, kind);
-    const std::vector<KeyedLine> after = KeyedLines(newLines, kind);
+    const std::vector<CodedLine> before = CodedLines(oldLines, kind);
+    const std::vector<CodedLine> after = CodedLines(newLines, kind);
     std::vector<CodeEvent> events;
     auto o = before.cbegin();
     auto n = after.cbegin();
@@ -122,7 +138,7 @@ std::vector<CodeEvent> Compare(std::string_view earlier, std::string_view later,
         } else {
             const Range oldRange = CodeRange(o, before.cend());
             const Range newRange = CodeRange(n, after.cend());
-            if (!SameRecords(oldRange, newRange)) {
+            if (!SameRecords(oldRange, newRange, kind)) {
                 events.push_back({o->Code, ChangeKind::Changed, LinesOf(oldRange), LinesOf(newRange)});
             }
             o = oldRange.second;

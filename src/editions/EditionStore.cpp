@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,12 +22,24 @@ namespace {
 
 constexpr std::string_view IndexHeader = "miltea-editions 1 ";
 
-// The name of a content: a 64-bit FNV-1a hash of its bytes and their number.
+// The name of a content: a 64-bit hash of its bytes, taken eight at a time in the manner of
+// FNV-1a and mixed at the end, and their number.
 std::string ContentName(std::string_view bytes) {
+    constexpr std::uint64_t prime = 1099511628211ULL;
     std::uint64_t hash = 14695981039346656037ULL;
-    for (const char c : bytes) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, 8);
+        hash = (hash ^ word) * prime;
+        hash ^= hash >> 29;
     }
+    for (; i < bytes.size(); ++i) {
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * prime;
+    }
+    hash ^= hash >> 32;
+    hash *= 0xd6e8feb86659fd93ULL;
+    hash ^= hash >> 32;
     char text[40];
     std::snprintf(text, sizeof text, "%016llx-%zu", static_cast<unsigned long long>(hash), bytes.size());
     return text;
@@ -170,12 +183,13 @@ void EditionStore::WriteIndex(const std::vector<KeptEdition>& editions) const {
 
 EditionStore::LoadedList EditionStore::LoadList(const std::string& content, bool wholeOnly) const {
     const std::string path = ListFile(content);
-    const std::string stored = EditionCompression::Decompress(ReadStored(path), 2 * ListSourceReader::MaxListBytes);
+    std::string stored = EditionCompression::Decompress(ReadStored(path), 2 * ListSourceReader::MaxListBytes);
     const std::size_t headEnd = stored.find('\n');
     const std::string_view head = std::string_view(stored).substr(0, headEnd);
     LoadedList list;
     if (head == "F") {
-        list.Bytes = stored.substr(headEnd + 1);
+        list.Bytes = std::move(stored);
+        list.Bytes.erase(0, headEnd + 1);
         list.Root = content;
     } else if (!wholeOnly && head.starts_with("D ") && IsContentName(head.substr(2))) {
         LoadedList root = LoadList(std::string(head.substr(2)), true);
@@ -217,7 +231,14 @@ AddResult EditionStore::Add(const ListSource& source, const std::function<void(A
     if (source.Date.Year == 0) {
         throw EEditionError("データの版の日付がわかりません。日本郵便の ZIP ファイルのまま追加してください。");
     }
-    KeptEdition added{source.Date, ContentName(source.Bytes), kind_.Check(source.Bytes)};
+    KeptEdition added{source.Date, ContentName(source.Bytes), 0};
+    // Content kept already needs no check; the lock below makes sure of it again.
+    for (const KeptEdition& kept : Editions()) {
+        if (kept.Content == added.Content) {
+            return {false, added.Date, kept.Date, kept.Records};
+        }
+    }
+    added.Records = kind_.Check(source.Bytes);
     step(AddStep::Checked);
     MakeFolder(folder_);
     MakeFolder(KindFolder());
