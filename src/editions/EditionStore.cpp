@@ -144,7 +144,7 @@ std::string EditionStore::EventsFile(const std::string& earlier, const std::stri
 
 std::vector<KeptEdition> EditionStore::Editions() const {
     const std::string path = KindFolder() + "/index";
-    if (!FileSystem::Exists(path)) {
+    if (folder_.empty() || !FileSystem::Exists(path)) {
         return {};
     }
     const std::string text = ReadStored(path);

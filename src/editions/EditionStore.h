@@ -54,7 +54,7 @@ public:
 
     const std::string& Folder() const noexcept { return folder_; }
 
-    // The editions kept, in date order; none when the store has not been made.
+    // The editions kept, in date order; none when the store has not been made or has no folder.
     std::vector<KeptEdition> Editions() const;
     // Adds the list as an edition dated by its source. Its content already kept (under any date)
     // is not added again. Throws EListUpdateError for a list that fails the kind's check and
