@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 
+#include "HistoryAnswers.h"
 #include "InputCheck.h"
 #include "Interruption.h"
 #include "platform/Exception.h"
@@ -17,13 +18,15 @@ struct BatchOperation {
     Answer (*Call)(LookupSession& session, const std::vector<std::string>& fields);
 };
 
-const std::array<BatchOperation, 5> Operations{{
+const std::array<BatchOperation, 6> Operations{{
     {"cities", 1, "cities<TAB>都道府県", [](LookupSession& s, const auto& f) { return s.DirectCities(f[1]); }},
     {"places", 1, "places<TAB>市区町村", [](LookupSession& s, const auto& f) { return s.DirectPlaces(f[1]); }},
     {"find", 2, "find<TAB>市区町村<TAB>事業所",
      [](LookupSession& s, const auto& f) { return s.DirectFind(f[1], f[2]); }},
     {"code", 1, "code<TAB>郵便番号", [](LookupSession& s, const auto& f) { return s.DirectCode(f[1]); }},
     {"search", 1, "search<TAB>語句", [](LookupSession& s, const auto& f) { return s.Search(f[1]); }},
+    {"history", 1, "history<TAB>郵便番号",
+     [](LookupSession& s, const auto& f) { return HistoryAnswers::Answer(EditionStore(s.EditionsFolder), f[1]); }},
 }};
 
 const BatchOperation* FindOperation(std::string_view name) {
@@ -126,8 +129,8 @@ Answer BatchRunner::Ask(const std::vector<std::string>& fields) {
     const BatchOperation* operation = FindOperation(fields.front());
     if (operation == nullptr) {
         return ErrorAnswer("不明な操作「" + fields.front() +
-                           "」です。cities, places, find, code, search のどれかを使ってください。" +
-                           "(unknown operation: use cities, places, find, code or search)");
+                           "」です。cities, places, find, code, search, history のどれかを使ってください。" +
+                           "(unknown operation: use cities, places, find, code, search or history)");
     }
     if (fields.size() != operation->ArgumentCount + 1) {
         return ErrorAnswer(ArgumentCountProblem(*operation));

@@ -7,6 +7,7 @@
 #include "ComparisonWriter.h"
 #include "ExitStatus.h"
 #include "Interruption.h"
+#include "editions/UpdateEditions.h"
 #include "listupdate/CacheSharing.h"
 #include "listupdate/ListImport.h"
 #include "listupdate/ListUpdateError.h"
@@ -80,6 +81,9 @@ int Update(const ListUpdateRequest& request, const DataLocation& location, bool 
     const bool replace = !request.DryRun && Interruption::Signal() == 0;
     if (replace) {
         ListImport::Replace(checked, target);
+        if (const std::string kept = UpdateEditions::Keep(target, checked.Source); !kept.empty()) {
+            std::cerr << kept << std::endl;
+        }
     }
     if (json) {
         nlohmann::ordered_json object = ComparisonWriter::JsonObject(checked.Comparison);

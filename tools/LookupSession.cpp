@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Interruption.h"
+#include "editions/EditionStore.h"
 #include "platform/CodePage.h"
 #include "platform/TextSplit.h"
 
@@ -59,7 +60,8 @@ LookupSession::LookupSession(AnsiString appDir) : Searcher(Recorder, std::move(a
 }
 
 LookupSession::LookupSession(AnsiString appDir, DataLocation location)
-    : Searcher(Recorder, std::move(appDir), std::move(location)) {
+    : EditionsFolder(EditionStore::FolderFor(UpdateTarget::For(location))),
+      Searcher(Recorder, std::move(appDir), std::move(location)) {
     // A signal ends the split between two groups; the tool then ends as after any signal.
     PrefectureNames = NewlineListItems(Searcher.SplitByPrefecture([] { return Interruption::Signal() != 0; }));
 }

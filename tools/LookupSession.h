@@ -31,6 +31,9 @@ public:
     Answer DirectFind(const std::string& city, const std::string& place);
     Answer DirectCode(const std::string& code);
 
+    // The edition store beside the list an update writes.
+    std::string EditionsFolder;
+
     // True once the data store has reported a fatal data error.
     bool DataErrorHappened() const noexcept { return Recorder.Happened(); }
 

@@ -12,6 +12,7 @@
 #include "BatchRunner.h"
 #include "ClosedOutput.h"
 #include "ExitStatus.h"
+#include "HistoryCommands.h"
 #include "InputCheck.h"
 #include "Interruption.h"
 #include "ListUpdateCommands.h"
@@ -51,6 +52,7 @@ const char* const Footer =
     "batch: 標準入力の 1 行に 1 操作、項目はタブ区切り / one operation per line of standard input, tab-separated:\n"
     "  cities<TAB>都道府県   places<TAB>市区町村   find<TAB>市区町村<TAB>事業所   code<TAB>郵便番号\n"
     "  search<TAB>語句（空白区切り / words separated by blanks）\n"
+    "  history<TAB>郵便番号（記録した版の間の変更 / changes across the editions kept）\n"
     "  テキスト出力は 1 行に 1 回答（結果はタブ区切り）/ text output is one line per answer, items tab-separated.\n"
     "終了ステータス / exit status: 0 すべて見つかった / all found; 1 見つからないものがあった / something not\n"
     "  found; 2 データのエラーか不正な入力 / a data error or invalid input; 128+N シグナル N で中断 / signal N\n"
@@ -257,6 +259,14 @@ int Run(const ToolRequest& request, const ListUpdateRequest& listRequest) {
     return ExitStatus::Failed;
 }
 
+int RunHistory(const ToolRequest& request, const HistoryRequest& historyRequest) {
+    if (const std::string problem = RequestProblem(request); !problem.empty()) {
+        std::cerr << problem << std::endl;
+        return ExitStatus::Failed;
+    }
+    return HistoryCommands::Run(historyRequest, Location(request), request.Json);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -265,6 +275,8 @@ int main(int argc, char** argv) {
     ListUpdateRequest listRequest;
     CLI::App app(Description, "miltea-lookup");
     DescribeTool(app, request, listRequest);
+    HistoryRequest historyRequest;
+    HistoryCommands::Add(app, historyRequest);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -278,6 +290,9 @@ int main(int argc, char** argv) {
         std::cerr << "引数が正しくありません。使い方は --help で表示します。(invalid arguments; see --help)"
                   << std::endl;
         return ExitStatus::Failed;
+    }
+    if (HistoryCommands::Selected(historyRequest)) {
+        return RunHistory(request, historyRequest);
     }
     return Run(request, listRequest);
 }

@@ -14,14 +14,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
+#include "datastore/SearchProgram.h"
 #include "search/EstablishmentIndex.h"
 #include "shell/Application.h"
 #include "shell/HandlerGuard.h"
 #include "ui/AccessibleControls.h"
+#include "ui/EditionHistoryDialog.h"
 #include "ui/EstablishmentTableModel.h"
 #include "ui/ProgramIcon.h"
 
@@ -148,6 +151,8 @@ void EstablishmentSearchDialog::SetUpActions() {
     resultMenu_->setObjectName(QStringLiteral("ResultMenu"));
     resultMenu_->addAction(copyRows_);
     resultMenu_->addAction(copyLabels_);
+    showHistory_ = resultMenu_->addAction(QStringLiteral("履歴を表示(&H)…"));
+    showHistory_->setObjectName(QStringLiteral("ShowHistory"));
     resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
     UpdateCopyActions();
 }
@@ -157,6 +162,7 @@ void EstablishmentSearchDialog::UpdateCopyActions() {
     const bool selected = resultView_->selectionModel()->hasSelection();
     copyRows_->setEnabled(selected);
     copyLabels_->setEnabled(selected);
+    showHistory_->setEnabled(selected);
 }
 
 void EstablishmentSearchDialog::BindEvents() {
@@ -164,6 +170,7 @@ void EstablishmentSearchDialog::BindEvents() {
     connect(prefectureBox_, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { RunSearch(); }); });
     connect(copyRows_, &QAction::triggered, this, [this] { Guarded([this] { CopyRows(); }); });
     connect(copyLabels_, &QAction::triggered, this, [this] { Guarded([this] { CopyAddressLabels(); }); });
+    connect(showHistory_, &QAction::triggered, this, [this] { Guarded([this] { ShowHistory(); }); });
     connect(resultView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         UpdateCopyActions();
         resultMenu_->popup(resultView_->viewport()->mapToGlobal(at));
@@ -284,4 +291,17 @@ void EstablishmentSearchDialog::CopyAddressLabels() {
     if (!rows.isEmpty()) {
         QGuiApplication::clipboard()->setText(model_->AddressLabels(rows));
     }
+}
+
+// The history of the code of the current row, from the editions kept beside the list in use.
+void EstablishmentSearchDialog::ShowHistory() {
+    const QModelIndex current = resultView_->currentIndex();
+    if (!current.isValid()) {
+        return;
+    }
+    // The table shows the code as 〒NNN-NNNN; the history takes its seven digits.
+    QString code = model_->index(current.row(), EstablishmentTableModel::Code).data().toString();
+    code.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    EditionHistoryDialog dialog(EditionHistoryDialog::StoreFolderFor(SearchProgram::DefaultAppDir()), code, this);
+    dialog.exec();
 }

@@ -16,6 +16,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "editions/EditionStore.h"
+#include "editions/UpdateEditions.h"
 #include "listupdate/Download.h"
 #include "listupdate/ListImport.h"
 #include "listupdate/ListRecord.h"
@@ -25,6 +27,7 @@
 #include "ui/AnsiText.h"
 #include "ui/ComparisonModel.h"
 #include "ui/DownloadLink.h"
+#include "ui/EditionHistoryDialog.h"
 #include "ui/ListUpdateWorker.h"
 
 namespace {
@@ -81,6 +84,8 @@ void ListUpdateDialog::BuildControls() {
     auto* sourceRow = new QHBoxLayout;
     sourceRow->addWidget(downloadButton_);
     sourceRow->addWidget(fileButton_);
+    pastButton_ = NewButton(QStringLiteral("過去のデータを追加(&P)…"), this);
+    sourceRow->addWidget(pastButton_);
     sourceRow->addStretch();
 
     progress_ = new QProgressBar(this);
@@ -129,6 +134,9 @@ void ListUpdateDialog::BuildControls() {
 void ListUpdateDialog::BindEvents() {
     connect(downloadButton_, &QPushButton::clicked, this, [this] { Guarded([this] { StartDownload(); }); });
     connect(fileButton_, &QPushButton::clicked, this, [this] { Guarded([this] { ChooseFile(); }); });
+    connect(pastButton_, &QPushButton::clicked, this, [this] {
+        Guarded([this] { EditionHistoryDialog::AddPastEdition(this, EditionStore::FolderFor(target_)); });
+    });
     connect(cancelButton_, &QPushButton::clicked, this, [this] { worker_->Cancel(); });
     connect(replaceButton_, &QPushButton::clicked, this, [this] { Guarded([this] { ReplaceList(); }); });
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
@@ -146,6 +154,7 @@ void ListUpdateDialog::NameControls() {
                            {hint_, "Hint", "操作の説明"},
                            {downloadButton_, "DownloadButton", "日本郵便から取得"},
                            {fileButton_, "FileButton", "ファイルから"},
+                           {pastButton_, "PastEditionButton", "過去のデータを追加"},
                            {progress_, "DownloadProgress", "取得の進み具合"},
                            {cancelButton_, "CancelButton", "取得を中止"},
                            {status_, "Status", "状態"},
@@ -289,6 +298,9 @@ void ListUpdateDialog::ReplaceList() {
         return;
     }
     replaced_ = true;
+    if (const std::string kept = UpdateEditions::Keep(target_, checked_->Source); !kept.empty()) {
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information, QString::fromStdString(kept));
+    }
     accept();
 }
 

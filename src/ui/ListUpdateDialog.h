@@ -67,6 +67,7 @@ private:
     QLabel* hint_ = nullptr;
     QPushButton* downloadButton_ = nullptr;
     QPushButton* fileButton_ = nullptr;
+    QPushButton* pastButton_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QLabel* status_ = nullptr;

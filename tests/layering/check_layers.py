@@ -17,6 +17,10 @@ ALLOWED = {
     "tools": {"platform", "datastore", "search", "listupdate"},
 }
 QT_FREE = {"platform", "datastore", "search", "listupdate", "tools"}
+ALLOWED["editions"] = {"platform", "datastore", "listupdate"}
+for upper in ("shell", "ui", "app", "tools"):
+    ALLOWED[upper].add("editions")
+QT_FREE.add("editions")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 

@@ -17,12 +17,14 @@
 #include <QSet>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/CodePage.h"
 #include "platform/StringList.h"
 #include "shell/Application.h"
 #include "support/DialogRecorder.h"
 #include "support/TempFolder.h"
+#include "ui/EditionHistoryDialog.h"
 #include "ui/EstablishmentSearchDialog.h"
 #include "ui/Unit1.h"
 
@@ -166,13 +168,35 @@ private slots:
         QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), Results()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(Results()->viewport(), &event);
         QTRY_VERIFY(menu->isVisible());
-        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions().size(), 3);
         QTest::keyClick(menu, Qt::Key_A);
         QTRY_VERIFY(!menu->isVisible());
         QCOMPARE(QApplication::clipboard()->text(), "〒900-0001\n沖縄県那覇市泉崎１－２\nサクラ薬局\n\n"
                                                     "〒530-8799\n大阪府大阪市北区梅田１－１\nさくら商店\n\n"
                                                     "〒590-0001\n大阪府堺市堺区南瓦町３－１\n桜井工業（株）\n");
         QCOMPARE(CellText(1, 5), "私書箱");
+    }
+
+    void contextMenuShowsTheHistoryOfTheCurrentRowsCode() {
+        Type("さくら");
+        QTest::keyClick(Words(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(Results(), Qt::Key_Down);
+        // The history dialog is modal: a timer reads its code and closes it once it is open.
+        QString shownCode;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&shownCode] {
+            if (auto* history = qobject_cast<EditionHistoryDialog*>(QApplication::activeModalWidget())) {
+                shownCode = history->findChild<QLineEdit*>("CodeEdit")->text();
+                history->reject();
+            }
+        });
+        poll.start(10);
+        auto* menu = Get<QMenu>("ResultMenu");
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), Results()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(Results()->viewport(), &event);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_H);
+        QTRY_COMPARE(shownCode, "5308799");
     }
 
     void copyingWithNoRowChosenLeavesTheClipboard() {

@@ -1,0 +1,323 @@
+#include "editions/EditionStore.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "editions/DateText.h"
+#include "editions/EditionCompression.h"
+#include "editions/EditionError.h"
+#include "editions/ListDelta.h"
+#include "platform/FileSystem.h"
+#include "platform/TextSplit.h"
+
+namespace {
+
+constexpr std::string_view IndexHeader = "miltea-editions 1 ";
+
+// The name of a content: a 64-bit hash of its bytes, taken eight at a time in the manner of
+// FNV-1a and mixed at the end, and their number.
+std::string ContentName(std::string_view bytes) {
+    constexpr std::uint64_t prime = 1099511628211ULL;
+    std::uint64_t hash = 14695981039346656037ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, 8);
+        hash = (hash ^ word) * prime;
+        hash ^= hash >> 29;
+    }
+    for (; i < bytes.size(); ++i) {
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * prime;
+    }
+    hash ^= hash >> 32;
+    hash *= 0xd6e8feb86659fd93ULL;
+    hash ^= hash >> 32;
+    char text[40];
+    std::snprintf(text, sizeof text, "%016llx-%zu", static_cast<unsigned long long>(hash), bytes.size());
+    return text;
+}
+
+bool IsContentName(std::string_view name) {
+    return !name.empty() && name.size() < 40 && name.find_first_not_of("0123456789abcdef-") == std::string_view::npos;
+}
+
+[[noreturn]] void IndexDamaged(const std::string& path) {
+    throw EEditionError("履歴データの目録 " + path +
+                        " が壊れています。このファイルを削除してから、過去のデータを追加し直してください。");
+}
+
+void MakeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+        throw EEditionError("履歴データのフォルダー " + path +
+                            " を作れません。書き込める場所か確かめてください。（" + std::to_string(errno) + "）");
+    }
+}
+
+// An exclusive lock on a file, held while it lives.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) {
+            if (fd_ >= 0) {
+                ::close(fd_);
+            }
+            throw EEditionError("履歴データを変更できません（" + path + " を開けません）。書き込める場所か確かめてください。");
+        }
+    }
+    ~FolderLock() { ::close(fd_); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
+void RemoveStaleTemporaries(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        FileSystem::RemoveStaleTemporaries(fd);
+        ::close(fd);
+    }
+}
+
+void WriteAtomic(const std::string& path, std::string_view bytes) {
+    try {
+        FileSystem::WriteFileAtomic(path, bytes);
+    } catch (const Exception& error) {
+        throw EEditionError("履歴データを書き込めません。" + error.Message());
+    }
+}
+
+std::string ReadStored(const std::string& path) {
+    try {
+        return FileSystem::ReadFile(path);
+    } catch (const Exception&) {
+        throw EEditionError("履歴データのファイル " + path +
+                            " を読めません。過去のデータを追加し直すと作り直されます。");
+    }
+}
+
+// The bytes a list file holds before deflating: "F" and the list, or "D <base>" and the delta from
+// the base, a list kept whole, when that is clearly smaller. Deltas are never made from deltas, so
+// any list is at most two files away.
+std::string StoredList(std::string_view bytes, const std::string& base, std::string_view baseBytes) {
+    if (!base.empty()) {
+        std::string delta = ListDelta::Make(baseBytes, bytes);
+        if (delta.size() < bytes.size() / 2) {
+            return "D " + base + "\n" + delta;
+        }
+    }
+    return "F\n" + std::string(bytes);
+}
+
+bool Before(const KeptEdition& a, const KeptEdition& b) {
+    return DateBefore(a.Date, b.Date);
+}
+
+} // namespace
+
+EditionStore::EditionStore(std::string folder, const ListKind& kind) : folder_(std::move(folder)), kind_(kind) {}
+
+std::string EditionStore::FolderFor(const UpdateTarget& target) {
+    return target.Folder + "/editions";
+}
+
+std::string EditionStore::KindFolder() const {
+    return folder_ + "/" + std::string(kind_.Folder);
+}
+
+std::string EditionStore::ListFile(const std::string& content) const {
+    return KindFolder() + "/lists/" + content + ".z";
+}
+
+std::string EditionStore::EventsFile(const std::string& earlier, const std::string& later) const {
+    return KindFolder() + "/events/" + earlier + "_" + later + ".z";
+}
+
+std::vector<KeptEdition> EditionStore::Editions() const {
+    const std::string path = KindFolder() + "/index";
+    if (folder_.empty() || !FileSystem::Exists(path)) {
+        return {};
+    }
+    const std::string text = ReadStored(path);
+    std::vector<std::string_view> lines = SplitOn(text, "\n");
+    if (lines.empty() || lines.front() != std::string(IndexHeader) + std::string(kind_.Folder) ||
+        !lines.back().empty()) {
+        IndexDamaged(path);
+    }
+    lines.pop_back();
+    std::vector<KeptEdition> editions;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string_view> fields = SplitOn(lines[i], "\t");
+        KeptEdition edition;
+        const std::optional<EditionDate> date = fields.size() == 3 ? ParseDateText(fields[0]) : std::nullopt;
+        const auto [end, error] =
+            fields.size() == 3 ? std::from_chars(fields[2].data(), fields[2].data() + fields[2].size(), edition.Records)
+                               : std::from_chars_result{nullptr, std::errc::invalid_argument};
+        if (!date || error != std::errc() || end != fields[2].data() + fields[2].size() || !IsContentName(fields[1]) ||
+            (!editions.empty() && !DateBefore(editions.back().Date, *date))) {
+            IndexDamaged(path);
+        }
+        edition.Date = *date;
+        edition.Content = std::string(fields[1]);
+        editions.push_back(std::move(edition));
+    }
+    return editions;
+}
+
+void EditionStore::WriteIndex(const std::vector<KeptEdition>& editions) const {
+    std::string text = std::string(IndexHeader) + std::string(kind_.Folder) + "\n";
+    for (const KeptEdition& edition : editions) {
+        text += DateText(edition.Date) + "\t" + edition.Content + "\t" + std::to_string(edition.Records) + "\n";
+    }
+    WriteAtomic(KindFolder() + "/index", text);
+}
+
+EditionStore::LoadedList EditionStore::LoadList(const std::string& content, bool wholeOnly) const {
+    const std::string path = ListFile(content);
+    std::string stored = EditionCompression::Decompress(ReadStored(path), 2 * ListSourceReader::MaxListBytes);
+    const std::size_t headEnd = stored.find('\n');
+    const std::string_view head = std::string_view(stored).substr(0, headEnd);
+    LoadedList list;
+    if (head == "F") {
+        list.Bytes = std::move(stored);
+        list.Bytes.erase(0, headEnd + 1);
+        list.Root = content;
+    } else if (!wholeOnly && head.starts_with("D ") && IsContentName(head.substr(2))) {
+        LoadedList root = LoadList(std::string(head.substr(2)), true);
+        list.Bytes = ListDelta::Apply(root.Bytes, std::string_view(stored).substr(headEnd + 1));
+        list.Root = std::move(root.Root);
+        list.RootBytes = std::move(root.Bytes);
+    }
+    if (headEnd == std::string::npos || ContentName(list.Bytes) != content) {
+        throw EEditionError("履歴データのファイル " + path + " の中身が名前と合いません。過去のデータを追加し直してください。");
+    }
+    return list;
+}
+
+void EditionStore::KeepPairEvents(const KeptEdition& earlier, const KeptEdition& later,
+                                  const std::string& earlierBytes, const std::string& laterBytes) const {
+    const std::string path = EventsFile(earlier.Content, later.Content);
+    if (!FileSystem::Exists(path)) {
+        const auto events = EditionEvents::Compare(earlierBytes, laterBytes, kind_);
+        WriteAtomic(path, EditionCompression::Compress(EditionEvents::Write(events)));
+    }
+}
+
+std::vector<CodeEvent> EditionStore::PairEvents(const KeptEdition& earlier, const KeptEdition& later) const {
+    const std::string path = EventsFile(earlier.Content, later.Content);
+    if (FileSystem::Exists(path)) {
+        // Events of one month are far below the list's own limit.
+        return EditionEvents::Read(EditionCompression::Decompress(ReadStored(path), ListSourceReader::MaxListBytes));
+    }
+    // Only a store changed by hand lacks them; compare the lists instead of failing.
+    return EditionEvents::Compare(LoadList(earlier.Content).Bytes, LoadList(later.Content).Bytes, kind_);
+}
+
+AddResult EditionStore::Add(const ListSource& source, const std::function<void(AddStep)>& watch) {
+    const auto step = [&watch](AddStep reached) {
+        if (watch) {
+            watch(reached);
+        }
+    };
+    if (source.Date.Year == 0) {
+        throw EEditionError("データの版の日付がわかりません。日本郵便の ZIP ファイルのまま追加してください。");
+    }
+    KeptEdition added{source.Date, ContentName(source.Bytes), 0};
+    // Content kept already needs no check; the lock below makes sure of it again.
+    for (const KeptEdition& kept : Editions()) {
+        if (kept.Content == added.Content) {
+            return {false, added.Date, kept.Date, kept.Records};
+        }
+    }
+    added.Records = kind_.Check(source.Bytes);
+    step(AddStep::Checked);
+    MakeFolder(folder_);
+    MakeFolder(KindFolder());
+    MakeFolder(KindFolder() + "/lists");
+    MakeFolder(KindFolder() + "/events");
+    const FolderLock lock(KindFolder() + "/lock");
+    for (const char* sub : {"", "/lists", "/events"}) {
+        RemoveStaleTemporaries(KindFolder() + sub);
+    }
+    std::vector<KeptEdition> editions = Editions();
+    for (const KeptEdition& kept : editions) {
+        if (kept.Content == added.Content) {
+            return {false, added.Date, kept.Date, kept.Records};
+        }
+    }
+    for (const KeptEdition& kept : editions) {
+        if (kept.Date == added.Date) {
+            throw EEditionError(DateText(added.Date) +
+                                " の版は、別の内容で既に記録されています。追加しませんでした。ファイルを確かめてください。");
+        }
+    }
+    const auto place = std::upper_bound(editions.begin(), editions.end(), added, Before);
+    const std::size_t index = static_cast<std::size_t>(place - editions.begin());
+    editions.insert(place, added);
+    const bool hasEarlier = index > 0;
+    const bool hasLater = index + 1 < editions.size();
+    const LoadedList earlier = hasEarlier ? LoadList(editions[index - 1].Content) : LoadedList();
+    const LoadedList later = hasLater ? LoadList(editions[index + 1].Content) : LoadedList();
+    if (!FileSystem::Exists(ListFile(added.Content))) {
+        const LoadedList* next = hasEarlier ? &earlier : hasLater ? &later : nullptr;
+        WriteAtomic(ListFile(added.Content),
+                    EditionCompression::Compress(StoredList(source.Bytes, next ? next->Root : std::string(),
+                                                            next ? next->RootList() : std::string_view())));
+    }
+    step(AddStep::ListWritten);
+    if (hasEarlier) {
+        KeepPairEvents(editions[index - 1], added, earlier.Bytes, source.Bytes);
+    }
+    if (hasLater) {
+        KeepPairEvents(added, editions[index + 1], source.Bytes, later.Bytes);
+    }
+    step(AddStep::EventsWritten);
+    WriteIndex(editions);
+    step(AddStep::IndexWritten);
+    if (hasEarlier && hasLater) {
+        // The pair the new edition came between is no longer consecutive.
+        ::unlink(EventsFile(editions[index - 1].Content, editions[index + 1].Content).c_str());
+    }
+    return {true, added.Date, added.Date, added.Records};
+}
+
+AddResult EditionStore::AddFile(const std::string& path, const std::function<void(AddStep)>& watch) {
+    return Add(ListSourceReader::ReadFile(path), watch);
+}
+
+std::vector<DatedEvent> EditionStore::History(std::string_view code) const {
+    const std::vector<KeptEdition> editions = Editions();
+    std::vector<DatedEvent> history;
+    for (std::size_t i = 1; i < editions.size(); ++i) {
+        const std::vector<CodeEvent> events = PairEvents(editions[i - 1], editions[i]);
+        const auto found = std::lower_bound(events.begin(), events.end(), code,
+                                            [](const CodeEvent& event, std::string_view c) { return event.Code < c; });
+        if (found != events.end() && found->Code == code) {
+            history.push_back({editions[i].Date, *found});
+        }
+    }
+    return history;
+}
+
+std::vector<DatedEvent> EditionStore::Since(const EditionDate& date) const {
+    const std::vector<KeptEdition> editions = Editions();
+    std::vector<DatedEvent> changes;
+    for (std::size_t i = 1; i < editions.size(); ++i) {
+        if (DateBefore(editions[i].Date, date)) {
+            continue;
+        }
+        for (CodeEvent& event : PairEvents(editions[i - 1], editions[i])) {
+            changes.push_back({editions[i].Date, std::move(event)});
+        }
+    }
+    return changes;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "listupdate/ListSource.h"
+#include "listupdate/UpdateTarget.h"
+
+// Keeps the lists of a finished update as editions: the list it replaced (dated by its file) and
+// the new one (dated by its edition), in the store beside the target's list.
+namespace UpdateEditions {
+
+// Never throws: the update is done whatever happens here. Returns the empty text, or a message in
+// Japanese saying what could not be kept and why.
+std::string Keep(const UpdateTarget& target, const ListSource& newList) noexcept;
+
+} // namespace UpdateEditions

@@ -1,0 +1,236 @@
+// The edition store on small lists packed as Japan Post packs them: additions in any order and
+// twice, refused files, a process killed during an addition, and the store in the user's data
+// folder when the program's folder cannot be written.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <grp.h>
+#include <map>
+#include <optional>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "EditionLists.h"
+#include "ZipBuilder.h"
+#include "datastore/DataLocation.h"
+#include "editions/DateText.h"
+#include "editions/EditionError.h"
+#include "editions/EditionStore.h"
+#include "listupdate/ListUpdateError.h"
+#include "support/NamedCase.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Three monthly editions: 1000001 renamed in February, 1000002 gone in March, 1000003 new in March.
+struct Month {
+    int Number;
+    std::string Bytes;
+};
+const std::vector<Month>& Months() {
+    static const std::vector<Month> months{
+        {1, ListBytes({Est("1000001", "Ａ"), Est("1000002", "Ｂ")})},
+        {2, ListBytes({Est("1000001", "Ａ２"), Est("1000002", "Ｂ")})},
+        {3, ListBytes({Est("1000001", "Ａ２"), Est("1000003", "Ｃ")})},
+    };
+    return months;
+}
+
+// Every file under the folder with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    if (fs::exists(folder)) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (entry.is_regular_file()) {
+                files[entry.path().string()] = ReadBytes(entry.path());
+            }
+        }
+    }
+    return files;
+}
+
+// "date:code:change" for each event.
+std::vector<std::string> Summary(const std::vector<DatedEvent>& events) {
+    std::vector<std::string> summary;
+    for (const DatedEvent& event : events) {
+        summary.push_back(DateText(event.Edition) + ":" + event.Event.Code + ":" +
+                          std::string(ChangeName(event.Event.Change)));
+    }
+    return summary;
+}
+
+const std::vector<std::string> AllEvents{"2026-02-10:1000001:changed", "2026-03-10:1000002:removed",
+                                         "2026-03-10:1000003:added"};
+
+class EditionStoreTest : public ::testing::Test {
+protected:
+    EditionStoreTest() { folder_.MakeDataFolder(); }
+
+    std::string Zip(const Month& month) {
+        const fs::path path = folder_.Path() / ("month" + std::to_string(month.Number) + ".zip");
+        BuildZip(path, {{"JIGYOSYO.CSV", month.Bytes, LocalNoon(2026, month.Number, 10)}});
+        return path.string();
+    }
+    std::string StoreFolder() const { return folder_ / "data/editions"; }
+
+    TempFolder folder_;
+    EditionStore store_{StoreFolder()};
+};
+
+TEST_F(EditionStoreTest, AnyOrderGivesTheSameEditionsAndEvents) {
+    for (const std::vector<int>& order : {std::vector{0, 1, 2}, std::vector{2, 0, 1}, std::vector{1, 2, 0}}) {
+        TempFolder other;
+        EditionStore store(other / "editions");
+        for (const int month : order) {
+            EXPECT_TRUE(store.AddFile(Zip(Months()[static_cast<std::size_t>(month)])).Added);
+        }
+        ASSERT_EQ(store.Editions().size(), 3u);
+        EXPECT_EQ(DateText(store.Editions().front().Date), "2026-01-10");
+        EXPECT_EQ(Summary(store.Since(*ParseDateText("2000-01-01"))), AllEvents);
+        EXPECT_EQ(Summary(store.History("1000002")), std::vector<std::string>{"2026-03-10:1000002:removed"});
+        EXPECT_TRUE(store.History("9999999").empty());
+        EXPECT_EQ(Summary(store.Since(*ParseDateText("2026-03-10"))),
+                  (std::vector<std::string>{AllEvents[1], AllEvents[2]}));
+        // No events of pairs that are no longer consecutive stay behind.
+        EXPECT_EQ(std::distance(fs::directory_iterator(other.Path() / "editions/jigyosyo/events"),
+                                fs::directory_iterator()),
+                  2);
+    }
+}
+
+TEST_F(EditionStoreTest, KnownContentIsSkippedAndSaidSo) {
+    store_.AddFile(Zip(Months()[0]));
+    const auto before = Snapshot(StoreFolder());
+    const AddResult again = store_.AddFile(Zip(Months()[0]));
+    EXPECT_FALSE(again.Added);
+    EXPECT_EQ(DateText(again.KeptAs), "2026-01-10");
+    // The same content under another date is the same edition too: it is never kept twice.
+    const AddResult plain = store_.Add({Months()[0].Bytes, {2026, 5, 1}});
+    EXPECT_FALSE(plain.Added);
+    EXPECT_EQ(Snapshot(StoreFolder()), before);
+}
+
+TEST_F(EditionStoreTest, RefusedFilesChangeNothing) {
+    store_.AddFile(Zip(Months()[0]));
+    const auto before = Snapshot(StoreFolder());
+    const std::string zip = ReadBytes(Zip(Months()[1]));
+    WriteBytes(folder_.Path() / "cut.zip", zip.substr(0, zip.size() / 2));
+    WriteBytes(folder_.Path() / "text.zip", "これは ZIP ではありません");
+    for (const char* name : {"cut.zip", "text.zip", "missing.zip"}) {
+        try {
+            store_.AddFile(folder_ / name);
+            ADD_FAILURE() << name << " was added";
+        } catch (const EListUpdateError& error) {
+            EXPECT_FALSE(error.Message().empty());
+        }
+    }
+    // A list that fails the check, a list without date, and another content under a kept date.
+    EXPECT_THROW(store_.Add({ListBytes({"1,2,3"}), {2026, 6, 1}}), EListUpdateError);
+    EXPECT_THROW(store_.Add({Months()[1].Bytes, {}}), EEditionError);
+    EXPECT_THROW(store_.Add({Months()[1].Bytes, {2026, 1, 10}}), EEditionError);
+    EXPECT_EQ(Snapshot(StoreFolder()), before);
+}
+
+TEST_F(EditionStoreTest, DamagedIndexIsRefusedWithAMessage) {
+    store_.AddFile(Zip(Months()[0]));
+    WriteBytes(fs::path(StoreFolder()) / "jigyosyo/index", "miltea-editions 1 jigyosyo\n2026-13-01\tx\t1\n");
+    EXPECT_THROW(store_.Editions(), EEditionError);
+    EXPECT_THROW(store_.AddFile(Zip(Months()[1])), EEditionError);
+}
+
+struct KillCase : NamedCase {
+    AddStep Step;
+    bool Kept;
+};
+
+class KilledAddition : public EditionStoreTest, public ::testing::WithParamInterface<KillCase> {};
+
+// A child adds the middle month to a store of the other two and is killed at the step; the store
+// is whole either way, and the addition made again completes it.
+TEST_P(KilledAddition, LeavesTheStoreWhole) {
+    store_.AddFile(Zip(Months()[0]));
+    store_.AddFile(Zip(Months()[2]));
+    const std::string middle = Zip(Months()[1]);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const AddStep killAt = GetParam().Step;
+        EditionStore(StoreFolder()).AddFile(middle, [killAt](AddStep step) {
+            if (step == killAt) {
+                ::raise(SIGKILL);
+            }
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(store_.Editions().size(), GetParam().Kept ? 3u : 2u);
+    const std::vector<std::string> expected =
+        GetParam().Kept ? AllEvents
+                        : std::vector<std::string>{"2026-03-10:1000001:changed", "2026-03-10:1000002:removed",
+                                                   "2026-03-10:1000003:added"};
+    EXPECT_EQ(Summary(store_.Since(*ParseDateText("2000-01-01"))), expected);
+    EXPECT_EQ(store_.AddFile(middle).Added, !GetParam().Kept);
+    EXPECT_EQ(Summary(store_.Since(*ParseDateText("2000-01-01"))), AllEvents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KilledAddition,
+                         ::testing::Values(KillCase{{"Checked"}, AddStep::Checked, false},
+                                           KillCase{{"ListWritten"}, AddStep::ListWritten, false},
+                                           KillCase{{"EventsWritten"}, AddStep::EventsWritten, false},
+                                           KillCase{{"IndexWritten"}, AddStep::IndexWritten, true}),
+                         CaseName());
+
+// The user the case runs as: this one, or nobody when this one is root.
+std::optional<std::pair<uid_t, gid_t>> OrdinaryUser() {
+    if (::getuid() != 0) {
+        return std::pair{::getuid(), ::getgid()};
+    }
+    if (const passwd* entry = ::getpwnam("nobody"); entry != nullptr && entry->pw_uid != 0) {
+        return std::pair{entry->pw_uid, entry->pw_gid};
+    }
+    return std::nullopt;
+}
+
+// Under a program folder the user cannot write, the store is made in the user's data folder.
+TEST_F(EditionStoreTest, ReadOnlyInstallKeepsTheStoreInTheUsersDataFolder) {
+    const auto user = OrdinaryUser();
+    ASSERT_TRUE(user) << "no ordinary user to run as";
+    const std::string zip = Zip(Months()[0]);
+    folder_.WriteList({Est("1000001", "Ａ")});
+    const fs::path home = folder_.Path() / "home";
+    fs::create_directories(home);
+    ASSERT_EQ(::chown(home.c_str(), user->first, user->second), 0);
+    fs::permissions(folder_.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder_.Data(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(zip, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(user->second, user->second, user->second) != 0 ||
+                                ::setresuid(user->first, user->first, user->first) != 0)) {
+            ::_exit(3);
+        }
+        const DataLocation location = DataLocation::ForProgramFolder(folder_.Path().string(), {home.string(), "", ""});
+        const UpdateTarget target = UpdateTarget::For(location);
+        target.Prepare();
+        EditionStore store(EditionStore::FolderFor(target));
+        const bool ok = store.AddFile(zip).Added && store.Editions().size() == 1 &&
+                        store.Folder() == (home / ".local/share/miltea/editions").string();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    fs::permissions(folder_.Data(), fs::perms::owner_all);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(fs::exists(folder_.Data() / "editions"));
+    EXPECT_TRUE(fs::exists(home / ".local/share/miltea/editions/jigyosyo/index"));
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+// miltea-lookup history, run as a separate program on a folder of its own: past editions added
+// from ZIPs, a code's events in text and JSON, the editions kept, the changes since a date, the
+// batch line, refused input, and the editions an update keeps.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "EditionLists.h"
+#include "ZipBuilder.h"
+#include "tools/ToolProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+// January to March: 1000001 renamed in February, 1000002 gone in March.
+const std::string January = ListBytes({Est("1000001", "Ａ"), Est("1000002", "Ｂ")});
+const std::string February = ListBytes({Est("1000001", "Ａ２"), Est("1000002", "Ｂ")});
+const std::string March = ListBytes({Est("1000001", "Ａ２")});
+
+// The record as the tool's JSON writes establishments.
+Json RecordJson(const std::string& name) {
+    return {{"municipality_code", "13101"}, {"reading", "ｶﾅ"},         {"name", name},
+            {"prefecture", "東京都"},       {"city", "千代田区"},      {"town_area", "丸の内"},
+            {"address_detail", "１丁目"},   {"code", "1000001"},       {"old_code", "100  "},
+            {"handling_office", "銀座"},    {"kind", "0"},             {"several_codes", "0"},
+            {"change", "0"},                {"address", "東京都千代田区丸の内１丁目"}};
+}
+
+class HistoryToolTest : public testing::Test {
+protected:
+    void SetUp() override {
+        WriteBytes(folder_.Data() / "JIGYOSYO.CSV", January);
+        int month = 1;
+        for (const std::string* list : {&January, &February, &March}) {
+            BuildZip(Zip(month), {{"JIGYOSYO.CSV", *list, LocalNoon(2026, month, 20)}});
+            ++month;
+        }
+    }
+    std::string Zip(int month) const { return folder_ / ("month" + std::to_string(month) + ".zip"); }
+    ToolResult Run(std::vector<std::string> arguments, const std::string& input = "") {
+        arguments.insert(arguments.begin(), {"--dir", folder_.Path().string()});
+        return RunTool(arguments, input);
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(HistoryToolTest, AddedEditionsAnswerForACode) {
+    const ToolResult added = Run({"history", "add", Zip(3), Zip(1), Zip(2), Zip(1)});
+    EXPECT_EQ(added.Status, 0) << added.Err;
+    EXPECT_NE(added.Err.find("飛ばしました"), std::string::npos) << added.Err;
+
+    const ToolResult json = Run({"history", "1000001", "--json"});
+    EXPECT_EQ(json.Status, 0);
+    const Json expected = {{"code", "1000001"},
+                           {"editions_known", 3},
+                           {"first_edition", "2026-01-20"},
+                           {"last_edition", "2026-03-20"},
+                           {"events",
+                            {{{"edition", "2026-02-20"},
+                              {"change", "changed"},
+                              {"before", {RecordJson("Ａ")}},
+                              {"after", {RecordJson("Ａ２")}}}}}};
+    EXPECT_EQ(Json::parse(json.Out), expected);
+
+    EXPECT_EQ(Run({"history", "1000001"}).Out,
+              "2026-02-20\tchanged\tbefore\t1000001\tＡ\t東京都千代田区丸の内１丁目\n"
+              "2026-02-20\tchanged\tafter\t1000001\tＡ２\t東京都千代田区丸の内１丁目\n");
+    EXPECT_EQ(Run({"history", "--editions"}).Out, "2026-01-20\t2\n2026-02-20\t2\n2026-03-20\t1\n");
+    EXPECT_EQ(Run({"history", "--since", "2026-03-01"}).Out,
+              "2026-03-20\tremoved\tbefore\t1000002\tＢ\t東京都千代田区丸の内１丁目\n");
+    const ToolResult unchanged = Run({"history", "9999999"});
+    EXPECT_EQ(unchanged.Status, 1);
+    EXPECT_NE(unchanged.Err.find("記録されていません"), std::string::npos);
+
+    const ToolResult batch = Run({"--json", "batch"}, "history\t1000002\n");
+    const Json answer = Json::parse(batch.Out);
+    EXPECT_EQ(answer["operation"], "history");
+    ASSERT_EQ(answer["items"].size(), 1u);
+    EXPECT_EQ(answer["items"][0]["edition"], "2026-03-20");
+    EXPECT_EQ(answer["items"][0]["event"], "removed");
+    EXPECT_EQ(answer["items"][0]["side"], "before");
+    EXPECT_EQ(answer["items"][0]["name"], "Ｂ");
+}
+
+struct RefusedCase {
+    std::vector<std::string> Arguments;
+    std::string Message;
+};
+
+TEST_F(HistoryToolTest, RefusedInputSaysWhyAndChangesNothing) {
+    WriteBytes(folder_.Path() / "broken.zip", ReadBytes(Zip(2)).substr(0, 200));
+    for (const RefusedCase& row : std::vector<RefusedCase>{
+             {{"history", "12345"}, "7 桁"},
+             {{"history", "--since", "2026-02-30"}, "YYYY-MM-DD"},
+             {{"history"}, "どれか一つ"},
+             {{"history", "1000001", "--editions"}, "どれか一つ"},
+             {{"history", "add", (folder_ / "broken.zip")}, "ZIP"},
+         }) {
+        const ToolResult result = Run(row.Arguments);
+        EXPECT_EQ(result.Status, 2) << row.Arguments.back();
+        EXPECT_NE(result.Err.find(row.Message), std::string::npos) << result.Err;
+    }
+    EXPECT_FALSE(fs::exists(folder_.Data() / "editions/jigyosyo/index"));
+    const ToolResult empty = Run({"history", "1000001", "--json"});
+    EXPECT_EQ(Json::parse(empty.Out)["editions_known"], 0);
+    EXPECT_NE(empty.Err.find("history add"), std::string::npos);
+}
+
+// An update keeps the list it replaced and the new one.
+TEST_F(HistoryToolTest, UpdateKeepsBothListsAsEditions) {
+    const ToolResult update = Run({"update", Zip(2)});
+    ASSERT_EQ(update.Status, 0) << update.Err;
+    const ToolResult editions = Run({"history", "--editions"});
+    EXPECT_EQ(editions.Out.size(), 2 * std::string("2026-02-20\t2\n").size()) << editions.Out;
+    EXPECT_NE(editions.Out.find("2026-02-20\t2\n"), std::string::npos);
+    EXPECT_EQ(Run({"history", "1000001"}).Status, 0);
+    // The next update finds its replaced list kept already.
+    EXPECT_EQ(Run({"update", Zip(3)}).Status, 0);
+    EXPECT_EQ(Run({"history", "--editions"}).Out.size(), 3 * std::string("2026-02-20\t2\n").size());
+}
+
+} // namespace

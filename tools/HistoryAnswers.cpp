@@ -1,0 +1,87 @@
+#include "HistoryAnswers.h"
+
+#include "editions/DateText.h"
+#include "platform/CodePage.h"
+#include "platform/StringList.h"
+#include "search/Establishment.h"
+
+namespace HistoryAnswers {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The record's thirteen fields in UTF-8 and its whole address after them.
+std::vector<std::string> Columns(std::string_view line) {
+    StringList fields;
+    fields.SetCommaText(line, Establishment::FieldCount);
+    std::vector<std::string> columns;
+    for (std::size_t i = 0; i < Establishment::FieldCount; ++i) {
+        columns.push_back(i < fields.Count() ? CodePage::AnsiToUtf8(std::string(fields[static_cast<long long>(i)]))
+                                             : std::string());
+    }
+    columns.push_back(columns[Establishment::Prefecture] + columns[Establishment::City] +
+                      columns[Establishment::TownArea] + columns[Establishment::AddressDetail]);
+    return columns;
+}
+
+Json RecordsJson(const std::vector<std::string>& lines) {
+    Json records = Json::array();
+    for (const std::string& line : lines) {
+        records.push_back(RecordJson(line));
+    }
+    return records;
+}
+
+} // namespace
+
+Json RecordJson(std::string_view line) {
+    const std::vector<std::string> columns = Columns(line);
+    Json record = Json::object();
+    for (std::size_t i = 0; i < Establishment::FieldCount; ++i) {
+        record[std::string(Establishment::FieldNames[i])] = columns[i];
+    }
+    record["address"] = columns.back();
+    return record;
+}
+
+Json EventJson(const DatedEvent& event, bool withCode) {
+    Json object = Json::object();
+    if (withCode) {
+        object["code"] = event.Event.Code;
+    }
+    object["edition"] = DateText(event.Edition);
+    object["change"] = std::string(ChangeName(event.Event.Change));
+    object["before"] = RecordsJson(event.Event.Before);
+    object["after"] = RecordsJson(event.Event.After);
+    return object;
+}
+
+::Answer Answer(const EditionStore& store, const std::string& code) {
+    ::Answer answer;
+    answer.Operation = "history";
+    answer.Arguments = {{"code", code}};
+    // "event", as "change" names a field of the list.
+    answer.ColumnNames = {"edition", "event", "side"};
+    for (const std::string_view name : Establishment::FieldNames) {
+        answer.ColumnNames.emplace_back(name);
+    }
+    answer.ColumnNames.emplace_back("address");
+    constexpr std::size_t first = 3;
+    answer.TextColumns = {0, 1, 2, first + Establishment::Code, first + Establishment::Name,
+                          first + Establishment::FieldCount};
+    for (const DatedEvent& event : store.History(code)) {
+        for (const auto& [side, lines] : {std::pair{"before", &event.Event.Before}, {"after", &event.Event.After}}) {
+            for (const std::string& line : *lines) {
+                std::vector<std::string> item{DateText(event.Edition), std::string(ChangeName(event.Event.Change)), side};
+                for (std::string& column : Columns(line)) {
+                    item.push_back(std::move(column));
+                }
+                answer.Items.push_back(std::move(item));
+            }
+        }
+    }
+    answer.Found = !answer.Items.empty();
+    return answer;
+}
+
+} // namespace HistoryAnswers

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "Answer.h"
+#include "editions/EditionStore.h"
+
+// The edition store's answers in the tool's forms, in UTF-8: records as the tool's JSON writes
+// establishments (the list's fields by name and the whole address), events with their edition.
+namespace HistoryAnswers {
+
+// A record's line of the list as a JSON object.
+nlohmann::ordered_json RecordJson(std::string_view line);
+// An event as {"edition", "change", "before", "after"}, with "code" first when asked for.
+nlohmann::ordered_json EventJson(const DatedEvent& event, bool withCode);
+// The history of one code as a batch answer: one item per record of each event, with the
+// edition, the event (added, removed or changed) and the side ("before" or "after") before the record's fields.
+Answer Answer(const EditionStore& store, const std::string& code);
+
+} // namespace HistoryAnswers
