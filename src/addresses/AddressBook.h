@@ -80,6 +80,7 @@ public:
     bool IndexReused() const;
 
 private:
-    explicit AddressBook(std::unique_ptr<AddressIndex> index);
+    AddressBook(std::unique_ptr<AddressIndex> index, bool reused);
     std::unique_ptr<AddressIndex> index_;
+    bool reused_ = false;
 };

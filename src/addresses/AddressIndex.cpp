@@ -1,0 +1,301 @@
+#include "addresses/AddressIndex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "addresses/AddressKeys.h"
+#include "addresses/AddressText.h"
+#include "addresses/TownArea.h"
+
+namespace {
+
+constexpr char Magic[8] = {'M', 'L', 'T', 'A', 'D', 'D', 'R', '\n'};
+// Raised whenever the layout of the block changes; an index of another version is rebuilt.
+constexpr std::uint32_t FormatVersion = 1;
+
+enum Section : std::size_t {
+    PlacesSection,
+    CodeOrderSection,
+    CitiesSection,
+    CityKeysSection,
+    TownKeysSection,
+    PrefecturesSection,
+    RangesSection,
+    SubAreasSection,
+    StringsSection,
+    SectionCount
+};
+
+struct SectionPlace {
+    std::uint64_t Offset;
+    std::uint64_t Count;
+};
+
+struct Header {
+    char Magic[8];
+    std::uint32_t Version;
+    std::uint32_t HeaderSize;
+    ListIdentity Identity;
+    std::uint64_t ImageSize;
+    std::uint64_t Checksum;
+    SectionPlace Sections[SectionCount];
+};
+
+// The strings of the block, each stored once: a 16-bit length and its bytes.
+class StringTable {
+public:
+    std::uint32_t Add(std::string_view text) {
+        if (text.empty()) {
+            return AddressIndex::NoString;
+        }
+        text = text.substr(0, 0xFFFF);
+        const auto [found, added] = references_.try_emplace(std::string(text), 0);
+        if (added) {
+            found->second = static_cast<std::uint32_t>(bytes_.size());
+            const std::uint16_t length = static_cast<std::uint16_t>(text.size());
+            bytes_.append(reinterpret_cast<const char*>(&length), sizeof length);
+            bytes_.append(text);
+        }
+        return found->second;
+    }
+    std::string_view Get(std::uint32_t reference) const {
+        if (reference == AddressIndex::NoString) {
+            return {};
+        }
+        std::uint16_t length;
+        std::memcpy(&length, bytes_.data() + reference, sizeof length);
+        return std::string_view(bytes_).substr(reference + sizeof length, length);
+    }
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    std::unordered_map<std::string, std::uint32_t> references_;
+    std::string bytes_;
+};
+
+struct Builder {
+    StringTable Strings;
+    std::vector<AddressIndex::Place> Places;
+    std::vector<AddressIndex::City> Cities;
+    std::vector<AddressIndex::Range> Ranges;
+    std::vector<std::uint32_t> SubAreas;
+    std::vector<AddressIndex::Key> CityKeys;
+    std::vector<AddressIndex::Key> TownKeys;
+    std::vector<std::uint32_t> Prefectures;
+    std::vector<std::uint32_t> CodeOrder;
+    std::vector<TownArea> Areas;
+
+    std::uint32_t CityOf(const AddressRecord& record,
+                         std::map<std::pair<std::string, std::string>, std::uint32_t>& known) {
+        const auto [found, added] = known.try_emplace({record.Prefecture, record.City}, 0);
+        if (added) {
+            found->second = static_cast<std::uint32_t>(Cities.size());
+            Cities.push_back({Strings.Add(record.Prefecture), Strings.Add(record.City),
+                              Strings.Add(record.ReadingPrefecture), Strings.Add(record.ReadingCity), 0, 0});
+            if (std::find(Prefectures.begin(), Prefectures.end(), Cities.back().Prefecture) == Prefectures.end()) {
+                Prefectures.push_back(Cities.back().Prefecture);
+            }
+        }
+        return found->second;
+    }
+
+    void AddPlace(const AddressRecord& record, std::uint32_t city) {
+        TownArea area = ParseTownArea(record.Town, record.City);
+        AddressIndex::Place place{};
+        place.Code = static_cast<std::uint32_t>(std::stoul(record.Code));
+        place.City = city;
+        place.Town = Strings.Add(record.Town);
+        place.Base = Strings.Add(area.Base);
+        place.Note = Strings.Add(area.NoteText);
+        place.ReadingTown = Strings.Add(record.ReadingTown);
+        place.TownKey = AddressIndex::NoString;
+        place.BuildingKey = AddressIndex::NoString;
+        place.RangeFirst = static_cast<std::uint32_t>(Ranges.size());
+        place.RangeCount = static_cast<std::uint16_t>(std::min<std::size_t>(area.Ranges.size(), 0xFFFF));
+        for (std::size_t i = 0; i < place.RangeCount; ++i) {
+            Ranges.push_back({area.Ranges[i].From, area.Ranges[i].To});
+        }
+        place.SubAreaFirst = static_cast<std::uint32_t>(SubAreas.size());
+        place.SubAreaCount = static_cast<std::uint16_t>(std::min<std::size_t>(area.SubAreas.size(), 0xFFFF));
+        for (std::size_t i = 0; i < place.SubAreaCount; ++i) {
+            SubAreas.push_back(Strings.Add(AddressKeys::TownKey(area.SubAreas[i])));
+        }
+        place.Kind = static_cast<std::uint8_t>(area.TownKind);
+        place.NoteKind = static_cast<std::uint8_t>(area.NoteKind);
+        Places.push_back(place);
+        Areas.push_back(std::move(area));
+    }
+
+    // The search keys of the town areas. A building's record names its town area and the building
+    // in one ("霞が関霞が関ビル"): the town area is the longest other name of the city it starts with.
+    void AddTownKeys() {
+        std::vector<std::set<std::string>> namesOfCity(Cities.size());
+        for (std::size_t i = 0; i < Places.size(); ++i) {
+            if (!Areas[i].Base.empty() && !AddressKeys::IsBuildingFloor(Areas[i].NoteKind)) {
+                namesOfCity[Places[i].City].insert(AddressKeys::TownKey(Areas[i].Base));
+            }
+        }
+        for (std::size_t i = 0; i < Places.size(); ++i) {
+            AddressIndex::Place& place = Places[i];
+            std::string key = Areas[i].Base.empty() ? std::string() : AddressKeys::TownKey(Areas[i].Base);
+            if (AddressKeys::IsBuildingFloor(Areas[i].NoteKind)) {
+                const std::size_t town = AddressKeys::LongestNamePrefix(key, namesOfCity[place.City]);
+                if (town != 0) {
+                    place.BuildingKey = Strings.Add(AddressKeys::BuildingKey(std::string_view(key).substr(town)));
+                    key.resize(town);
+                }
+            }
+            place.TownKey = Strings.Add(key);
+            TownKeys.push_back({place.TownKey, static_cast<std::uint32_t>(i)});
+        }
+        std::stable_sort(TownKeys.begin(), TownKeys.end(), [this](const auto& a, const auto& b) {
+            const std::uint32_t cityA = Places[a.Target].City;
+            const std::uint32_t cityB = Places[b.Target].City;
+            return cityA != cityB ? cityA < cityB : Strings.Get(a.Text) < Strings.Get(b.Text);
+        });
+        for (std::size_t i = 0; i < TownKeys.size(); ++i) {
+            AddressIndex::City& city = Cities[Places[TownKeys[i].Target].City];
+            if (city.TownCount == 0) {
+                city.TownFirst = static_cast<std::uint32_t>(i);
+            }
+            ++city.TownCount;
+        }
+    }
+
+    void AddCityKeys() {
+        for (std::size_t i = 0; i < Cities.size(); ++i) {
+            const std::string name(Strings.Get(Cities[i].Name));
+            for (const std::string& key : AddressKeys::CityKeys(name)) {
+                CityKeys.push_back({Strings.Add(key), static_cast<std::uint32_t>(i)});
+            }
+        }
+        std::stable_sort(CityKeys.begin(), CityKeys.end(),
+                         [this](const auto& a, const auto& b) { return Strings.Get(a.Text) < Strings.Get(b.Text); });
+    }
+
+    void AddCodeOrder() {
+        CodeOrder.resize(Places.size());
+        for (std::size_t i = 0; i < CodeOrder.size(); ++i) {
+            CodeOrder[i] = static_cast<std::uint32_t>(i);
+        }
+        std::stable_sort(CodeOrder.begin(), CodeOrder.end(),
+                         [this](std::uint32_t a, std::uint32_t b) { return Places[a].Code < Places[b].Code; });
+    }
+};
+
+template <typename T>
+void AppendSection(std::string& image, Header& header, Section section, const std::vector<T>& items) {
+    image.resize((image.size() + 7) / 8 * 8, '\0');
+    header.Sections[section] = {image.size(), items.size()};
+    image.append(reinterpret_cast<const char*>(items.data()), items.size() * sizeof(T));
+}
+
+template <typename T>
+bool SectionSpan(std::string_view image, const Header& header, Section section, std::span<const T>& span) {
+    const SectionPlace place = header.Sections[section];
+    if (place.Offset % alignof(T) != 0 || place.Offset > image.size() || place.Count > image.size() / sizeof(T) ||
+        place.Count * sizeof(T) > image.size() - place.Offset) {
+        return false;
+    }
+    span = std::span<const T>(reinterpret_cast<const T*>(image.data() + place.Offset), place.Count);
+    return true;
+}
+
+} // namespace
+
+std::string AddressIndex::BuildImage(const std::vector<AddressRecord>& records, const ListIdentity& identity) {
+    Builder builder;
+    builder.Places.reserve(records.size());
+    std::map<std::pair<std::string, std::string>, std::uint32_t> cities;
+    for (const AddressRecord& record : records) {
+        builder.AddPlace(record, builder.CityOf(record, cities));
+    }
+    builder.AddTownKeys();
+    builder.AddCityKeys();
+    builder.AddCodeOrder();
+
+    Header header{};
+    std::memcpy(header.Magic, Magic, sizeof Magic);
+    header.Version = FormatVersion;
+    header.HeaderSize = sizeof(Header);
+    header.Identity = identity;
+    std::string image(sizeof(Header), '\0');
+    AppendSection(image, header, PlacesSection, builder.Places);
+    AppendSection(image, header, CodeOrderSection, builder.CodeOrder);
+    AppendSection(image, header, CitiesSection, builder.Cities);
+    AppendSection(image, header, CityKeysSection, builder.CityKeys);
+    AppendSection(image, header, TownKeysSection, builder.TownKeys);
+    AppendSection(image, header, PrefecturesSection, builder.Prefectures);
+    AppendSection(image, header, RangesSection, builder.Ranges);
+    AppendSection(image, header, SubAreasSection, builder.SubAreas);
+    const std::string& strings = builder.Strings.Bytes();
+    AppendSection(image, header, StringsSection, std::vector<char>(strings.begin(), strings.end()));
+    image.resize((image.size() + 7) / 8 * 8, '\0');
+    header.ImageSize = image.size();
+    header.Checksum = HashBytes(std::string_view(image).substr(sizeof(Header)));
+    std::memcpy(image.data(), &header, sizeof header);
+    return image;
+}
+
+std::unique_ptr<AddressIndex> AddressIndex::FromImage(std::shared_ptr<const void> owner, std::string_view image,
+                                                      const ListIdentity& identity) {
+    Header header;
+    if (image.size() < sizeof header) {
+        return nullptr;
+    }
+    std::memcpy(&header, image.data(), sizeof header);
+    if (std::memcmp(header.Magic, Magic, sizeof Magic) != 0 || header.Version != FormatVersion ||
+        header.HeaderSize != sizeof header || !(header.Identity == identity) || header.ImageSize != image.size() ||
+        header.Checksum != HashBytes(image.substr(sizeof header))) {
+        return nullptr;
+    }
+    std::unique_ptr<AddressIndex> index(new AddressIndex);
+    std::span<const char> strings;
+    if (!SectionSpan(image, header, PlacesSection, index->places_) ||
+        !SectionSpan(image, header, CodeOrderSection, index->codeOrder_) ||
+        !SectionSpan(image, header, CitiesSection, index->cities_) ||
+        !SectionSpan(image, header, CityKeysSection, index->cityKeys_) ||
+        !SectionSpan(image, header, TownKeysSection, index->townKeys_) ||
+        !SectionSpan(image, header, PrefecturesSection, index->prefectures_) ||
+        !SectionSpan(image, header, RangesSection, index->ranges_) ||
+        !SectionSpan(image, header, SubAreasSection, index->subAreas_) ||
+        !SectionSpan(image, header, StringsSection, strings)) {
+        return nullptr;
+    }
+    index->strings_ = std::string_view(strings.data(), strings.size());
+    index->owner_ = std::move(owner);
+    index->image_ = image;
+    return index;
+}
+
+const AddressIndex::Place& AddressIndex::PlaceRecord(std::uint32_t at) const {
+    static const Place none{0, NoString, NoString, NoString, NoString, NoString, NoString, NoString,
+                            0, 0,        0,        0,        0,        0,        {}};
+    return at < places_.size() ? places_[at] : none;
+}
+
+std::span<const AddressIndex::Range> AddressIndex::RangesOf(const Place& place) const {
+    if (place.RangeFirst > ranges_.size() || place.RangeCount > ranges_.size() - place.RangeFirst) {
+        return {};
+    }
+    return ranges_.subspan(place.RangeFirst, place.RangeCount);
+}
+
+std::span<const std::uint32_t> AddressIndex::SubAreasOf(const Place& place) const {
+    if (place.SubAreaFirst > subAreas_.size() || place.SubAreaCount > subAreas_.size() - place.SubAreaFirst) {
+        return {};
+    }
+    return subAreas_.subspan(place.SubAreaFirst, place.SubAreaCount);
+}
+
+std::string_view AddressIndex::String(std::uint32_t reference) const {
+    std::uint16_t length;
+    if (reference == NoString || reference > strings_.size() || strings_.size() - reference < sizeof length) {
+        return {};
+    }
+    std::memcpy(&length, strings_.data() + reference, sizeof length);
+    return strings_.substr(reference + sizeof length, length);
+}
