@@ -17,6 +17,11 @@ ALLOWED = {
     "tools": {"platform", "datastore", "search", "listupdate"},
 }
 QT_FREE = {"platform", "datastore", "search", "listupdate", "tools"}
+# The ordinary postal codes stand on the platform alone, below the layers that use them.
+ALLOWED["addresses"] = {"platform"}
+for upper in ("shell", "ui", "app", "tools"):
+    ALLOWED[upper].add("addresses")
+QT_FREE.add("addresses")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 
