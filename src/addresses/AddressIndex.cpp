@@ -4,7 +4,6 @@
 #include <cstring>
 #include <map>
 #include <set>
-#include <unordered_map>
 
 #include "addresses/AddressKeys.h"
 #include "addresses/AddressText.h"
@@ -44,22 +43,33 @@ struct Header {
     SectionPlace Sections[SectionCount];
 };
 
-// The strings of the block, each stored once: a 16-bit length and its bytes.
+// The strings of the block, each stored once: a 16-bit length and its bytes. Found again through
+// an open-addressing table of their references, so adding a string allocates nothing.
 class StringTable {
 public:
+    StringTable() : slots_(1 << 16) {}
+
     std::uint32_t Add(std::string_view text) {
         if (text.empty()) {
             return AddressIndex::NoString;
         }
         text = text.substr(0, 0xFFFF);
-        const auto [found, added] = references_.try_emplace(std::string(text), 0);
-        if (added) {
-            found->second = static_cast<std::uint32_t>(bytes_.size());
-            const std::uint16_t length = static_cast<std::uint16_t>(text.size());
-            bytes_.append(reinterpret_cast<const char*>(&length), sizeof length);
-            bytes_.append(text);
+        const std::size_t hash = Hash(text);
+        std::size_t slot = hash & (slots_.size() - 1);
+        for (; slots_[slot].Reference != AddressIndex::NoString; slot = (slot + 1) & (slots_.size() - 1)) {
+            if (slots_[slot].Hash == static_cast<std::uint32_t>(hash) && Get(slots_[slot].Reference) == text) {
+                return slots_[slot].Reference;
+            }
         }
-        return found->second;
+        const auto reference = static_cast<std::uint32_t>(bytes_.size());
+        const auto length = static_cast<std::uint16_t>(text.size());
+        bytes_.append(reinterpret_cast<const char*>(&length), sizeof length);
+        bytes_.append(text);
+        slots_[slot] = {static_cast<std::uint32_t>(hash), reference};
+        if (++used_ * 2 > slots_.size()) {
+            Grow();
+        }
+        return reference;
     }
     std::string_view Get(std::uint32_t reference) const {
         if (reference == AddressIndex::NoString) {
@@ -72,7 +82,34 @@ public:
     const std::string& Bytes() const { return bytes_; }
 
 private:
-    std::unordered_map<std::string, std::uint32_t> references_;
+    static std::size_t Hash(std::string_view text) {
+        std::uint64_t hash = 0xCBF29CE484222325ULL;
+        for (const char c : text) {
+            hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+        }
+        return static_cast<std::size_t>(hash ^ (hash >> 29));
+    }
+    void Grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& entry : old) {
+            if (entry.Reference != AddressIndex::NoString) {
+                std::size_t slot = Hash(Get(entry.Reference)) & (slots_.size() - 1);
+                while (slots_[slot].Reference != AddressIndex::NoString) {
+                    slot = (slot + 1) & (slots_.size() - 1);
+                }
+                slots_[slot] = entry;
+            }
+        }
+    }
+
+    // The hash is kept beside the reference, so a probe reads the string only when it may match.
+    struct Slot {
+        std::uint32_t Hash = 0;
+        std::uint32_t Reference = AddressIndex::NoString;
+    };
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
     std::string bytes_;
 };
 
@@ -87,6 +124,7 @@ struct Builder {
     std::vector<std::uint32_t> Prefectures;
     std::vector<std::uint32_t> CodeOrder;
     std::vector<TownArea> Areas;
+    std::vector<std::string> Keys;
 
     std::uint32_t CityOf(const AddressRecord& record,
                          std::map<std::pair<std::string, std::string>, std::uint32_t>& known) {
@@ -108,7 +146,7 @@ struct Builder {
         place.Code = static_cast<std::uint32_t>(std::stoul(record.Code));
         place.City = city;
         place.Town = Strings.Add(record.Town);
-        place.Base = Strings.Add(area.Base);
+        place.Base = area.Base == record.Town ? place.Town : Strings.Add(area.Base);
         place.Note = Strings.Add(area.NoteText);
         place.ReadingTown = Strings.Add(record.ReadingTown);
         place.TownKey = AddressIndex::NoString;
@@ -126,21 +164,22 @@ struct Builder {
         place.Kind = static_cast<std::uint8_t>(area.TownKind);
         place.NoteKind = static_cast<std::uint8_t>(area.NoteKind);
         Places.push_back(place);
+        Keys.push_back(area.Base.empty() ? std::string() : AddressKeys::TownKey(area.Base));
         Areas.push_back(std::move(area));
     }
 
     // The search keys of the town areas. A building's record names its town area and the building
     // in one ("霞が関霞が関ビル"): the town area is the longest other name of the city it starts with.
     void AddTownKeys() {
-        std::vector<std::set<std::string>> namesOfCity(Cities.size());
+        std::vector<std::set<std::string, std::less<>>> namesOfCity(Cities.size());
         for (std::size_t i = 0; i < Places.size(); ++i) {
-            if (!Areas[i].Base.empty() && !AddressKeys::IsBuildingFloor(Areas[i].NoteKind)) {
-                namesOfCity[Places[i].City].insert(AddressKeys::TownKey(Areas[i].Base));
+            if (!Keys[i].empty() && !AddressKeys::IsBuildingFloor(Areas[i].NoteKind)) {
+                namesOfCity[Places[i].City].insert(Keys[i]);
             }
         }
         for (std::size_t i = 0; i < Places.size(); ++i) {
             AddressIndex::Place& place = Places[i];
-            std::string key = Areas[i].Base.empty() ? std::string() : AddressKeys::TownKey(Areas[i].Base);
+            std::string& key = Keys[i];
             if (AddressKeys::IsBuildingFloor(Areas[i].NoteKind)) {
                 const std::size_t town = AddressKeys::LongestNamePrefix(key, namesOfCity[place.City]);
                 if (town != 0) {
@@ -148,7 +187,7 @@ struct Builder {
                     key.resize(town);
                 }
             }
-            place.TownKey = Strings.Add(key);
+            place.TownKey = key == Strings.Get(place.Base) ? place.Base : Strings.Add(key);
             TownKeys.push_back({place.TownKey, static_cast<std::uint32_t>(i)});
         }
         std::stable_sort(TownKeys.begin(), TownKeys.end(), [this](const auto& a, const auto& b) {

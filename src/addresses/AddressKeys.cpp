@@ -41,10 +41,9 @@ bool IsBuildingFloor(TownArea::Note note) {
     return note == TownArea::Note::Floor || note == TownArea::Note::FloorUnknown;
 }
 
-std::size_t LongestNamePrefix(std::string_view key, const std::set<std::string>& names) {
+std::size_t LongestNamePrefix(std::string_view key, const std::set<std::string, std::less<>>& names) {
     for (std::size_t length = key.size(); length-- > 1;) {
-        if ((static_cast<unsigned char>(key[length]) & 0xC0) != 0x80 &&
-            names.contains(std::string(key.substr(0, length)))) {
+        if ((static_cast<unsigned char>(key[length]) & 0xC0) != 0x80 && names.contains(key.substr(0, length))) {
             return length;
         }
     }

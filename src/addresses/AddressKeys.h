@@ -23,6 +23,6 @@ std::vector<std::string> CityKeys(std::string_view city);
 // True for the notes of one building's floors.
 bool IsBuildingFloor(TownArea::Note note);
 // The length of the longest of the names that is a proper prefix of the key, or 0.
-std::size_t LongestNamePrefix(std::string_view key, const std::set<std::string>& names);
+std::size_t LongestNamePrefix(std::string_view key, const std::set<std::string, std::less<>>& names);
 
 } // namespace AddressKeys

@@ -61,9 +61,8 @@ char32_t Widen(char32_t c) {
     return c;
 }
 
-std::vector<Character> Decode(std::string_view text) {
-    std::vector<Character> characters;
-    characters.reserve(text.size());
+void Decode(std::string_view text, std::vector<Character>& characters) {
+    characters.clear();
     for (std::size_t at = 0; at < text.size();) {
         const Utf8::Character c = Utf8::Decode(text.substr(at));
         const std::size_t length = c.Length == 0 ? 1 : c.Length;
@@ -73,7 +72,6 @@ std::vector<Character> Decode(std::string_view text) {
         }
         at += length;
     }
-    return characters;
 }
 
 // Widens every character and joins half-width voicing marks to their letters.
@@ -191,7 +189,9 @@ void Fold(std::string_view utf8, Folded& folded) {
     folded.Text.clear();
     folded.SourceStart.clear();
     folded.SourceEnd.clear();
-    std::vector<Character> characters = Decode(utf8);
+    // Kept between calls: folding is done for every name of the list and every address asked.
+    thread_local std::vector<Character> characters;
+    Decode(utf8, characters);
     Widen(characters);
     char32_t previous = 0;
     for (std::size_t at = 0; at < characters.size();) {
@@ -215,9 +215,9 @@ void Fold(std::string_view utf8, Folded& folded) {
 }
 
 std::string Fold(std::string_view utf8) {
-    Folded folded;
+    thread_local Folded folded;
     Fold(utf8, folded);
-    return std::move(folded.Text);
+    return folded.Text;
 }
 
 std::optional<std::uint32_t> KanjiNumber(std::u32string_view numeral) {
