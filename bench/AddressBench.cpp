@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "addresses/AddressBook.h"
@@ -94,12 +95,21 @@ void BM_KenAll_PythonCsv(benchmark::State& state) {
     const std::string command = "python3 -c 'import csv,sys\nn=0\nfor r in csv.reader(open(sys.argv[1], "
                                 "encoding=\"cp932\", newline=\"\")): n+=1\n' '" +
                                 ListPath() + "'";
+    const auto childrenCpu = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    };
+    const double before = childrenCpu();
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("python3 failed");
             return;
         }
     }
+    // The child's own processor time, which the benchmark's CPU figure does not hold.
+    state.counters["python_cpu_ms"] = (childrenCpu() - before) / static_cast<double>(state.iterations());
 }
 
 const AddressBook& KeptBook() {
