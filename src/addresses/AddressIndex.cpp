@@ -128,6 +128,13 @@ struct Builder {
 
     std::uint32_t CityOf(const AddressRecord& record,
                          std::map<std::pair<std::string, std::string>, std::uint32_t>& known) {
+        // The list keeps each city's records together: most records are of the city before.
+        if (!Places.empty()) {
+            const AddressIndex::City& last = Cities[Places.back().City];
+            if (Strings.Get(last.Name) == record.City && Strings.Get(last.Prefecture) == record.Prefecture) {
+                return Places.back().City;
+            }
+        }
         const auto [found, added] = known.try_emplace({record.Prefecture, record.City}, 0);
         if (added) {
             found->second = static_cast<std::uint32_t>(Cities.size());
