@@ -94,7 +94,7 @@ private:
         old.swap(slots_);
         for (const Slot& entry : old) {
             if (entry.Reference != AddressIndex::NoString) {
-                std::size_t slot = Hash(Get(entry.Reference)) & (slots_.size() - 1);
+                std::size_t slot = entry.Hash & (slots_.size() - 1);
                 while (slots_[slot].Reference != AddressIndex::NoString) {
                     slot = (slot + 1) & (slots_.size() - 1);
                 }
