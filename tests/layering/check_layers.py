@@ -21,6 +21,11 @@ ALLOWED["editions"] = {"platform", "datastore", "listupdate"}
 for upper in ("shell", "ui", "app", "tools"):
     ALLOWED[upper].add("editions")
 QT_FREE.add("editions")
+# The ordinary postal codes stand on the platform alone, below the layers that use them.
+ALLOWED["addresses"] = {"platform"}
+for upper in ("shell", "ui", "app", "tools"):
+    ALLOWED[upper].add("addresses")
+QT_FREE.add("addresses")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 
