@@ -31,6 +31,9 @@ public:
     std::size_t Count() const { return spans_.size(); }
     // The thirteen fields of a record as UTF-8; missing fields are empty.
     Establishment Record(std::size_t record) const;
+    // The record's reading folded, legal forms left out (full-width katakana, large kana): what
+    // names are put in order by, as Japanese lists order them.
+    std::string_view SortReading(std::size_t record) const { return FoldedReading(record); }
     // The prefectures of the list as UTF-8, in order of first appearance.
     const std::vector<std::string>& Prefectures() const { return prefectures_; }
 
