@@ -15,6 +15,8 @@ struct Answer {
     // The columns that text output shows, in this order; every column when empty.
     std::vector<std::size_t> TextColumns;
     bool Found = false;
+    // Why nothing was found, for a person, where there is more to say than that nothing was.
+    std::string WhyNothing;
     // Set when the question could not be answered (bad input, a failed operation).
     std::string Error;
     // The line of standard input that asked, counted from 1, or 0 outside a batch.

@@ -9,6 +9,10 @@ namespace {
 constexpr std::string_view AddressColumn = "address";
 constexpr std::size_t AddressIndex = Establishment::FieldCount;
 
+constexpr const char* OnlyLegalFormsText =
+    "「株式会社」などの法人の種類は名前から除いて探すため、それだけでは見つかりません。名前の語句も入れてください。"
+    "(legal forms alone find nothing: add a word of the name)";
+
 std::vector<std::string> ColumnNames() {
     std::vector<std::string> names(Establishment::FieldNames.begin(), Establishment::FieldNames.end());
     names.emplace_back(AddressColumn);
@@ -40,5 +44,8 @@ Answer SearchAnswers::Search(const std::string& words, const std::string& prefec
         answer.Items.push_back(Columns(index_->Record(hit.Record)));
     }
     answer.Found = !answer.Items.empty();
+    if (result.OnlyLegalForms) {
+        answer.WhyNothing = OnlyLegalFormsText;
+    }
     return answer;
 }

@@ -206,7 +206,9 @@ void RunCommand(LookupSession& session, const ToolRequest& request, ExitStatus& 
     writer.Write(answer);
     status.NoteAnswer(answer.Found);
     if (!answer.Found && !request.Json) {
-        std::cerr << "該当するデータが見つかりませんでした！ (nothing found)" << std::endl;
+        std::cerr << (answer.WhyNothing.empty() ? "該当するデータが見つかりませんでした！ (nothing found)"
+                                                : answer.WhyNothing)
+                  << std::endl;
     }
 }
 

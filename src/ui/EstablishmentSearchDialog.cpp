@@ -28,6 +28,8 @@
 namespace {
 
 const QString AllPrefectures = QStringLiteral("すべて");
+const QString OnlyLegalFormsText = QStringLiteral(
+    "「株式会社」などの法人の種類は名前から除いて探すため、それだけでは見つかりません。名前の語句も入れてください。");
 
 // A label that names its control for the screen reader too, without the colon.
 QLabel* LabelFor(const QString& caption, QWidget* control, QWidget* parent) {
@@ -289,7 +291,11 @@ void EstablishmentSearchDialog::RunSearch() {
     const SearchResult result = index_->Search(words.toStdString(), options);
     model_->SetResult(index_, result);
     UpdateCopyActions();
-    countLabel_->setText(words.trimmed().isEmpty() ? QString() : QStringLiteral("%1 件").arg(result.Total));
+    if (result.OnlyLegalForms) {
+        countLabel_->setText(OnlyLegalFormsText);
+    } else {
+        countLabel_->setText(words.trimmed().isEmpty() ? QString() : QStringLiteral("%1 件").arg(result.Total));
+    }
 }
 
 // The table takes the focus with its first row chosen when none is.

@@ -178,6 +178,15 @@ private slots:
         QCOMPARE(CellText(1, 5), "私書箱");
     }
 
+    // Legal forms are left out of every name, so words of nothing else say why they find nothing.
+    void onlyLegalFormsSayWhyNothingIsFound() {
+        Type("株式会社 （有）");
+        QCOMPARE(Results()->model()->rowCount(), 0);
+        QVERIFY(Count().contains("名前の語句も入れてください"));
+        Type("株式会社 日本郵便");
+        QCOMPARE(Count(), "2 件");
+    }
+
     void copyingWithNoRowChosenLeavesTheClipboard() {
         Type("存在しない");
         QCOMPARE(Count(), "0 件");
