@@ -29,7 +29,7 @@ std::vector<std::string> Columns(const Establishment& establishment) {
 
 Answer SearchAnswers::Search(const std::string& words, const std::string& prefecture, std::size_t limit) {
     if (!index_) {
-        index_ = std::make_unique<EstablishmentIndex>(lines_);
+        index_ = std::make_shared<const EstablishmentIndex>(lines_);
     }
     Answer answer;
     answer.Operation = "search";
@@ -40,10 +40,11 @@ Answer SearchAnswers::Search(const std::string& words, const std::string& prefec
     answer.ColumnNames = ColumnNames();
     answer.TextColumns = {Establishment::Code, Establishment::Name, AddressIndex, Establishment::HandlingOffice};
     const SearchResult result = index_->Search(words, {prefecture, limit});
-    for (const SearchHit& hit : result.Hits) {
-        answer.Items.push_back(Columns(index_->Record(hit.Record)));
-    }
-    answer.Found = !answer.Items.empty();
+    answer.MadeItemCount = result.Hits.size();
+    answer.MakeItem = [index = index_, hits = result.Hits](std::size_t item) {
+        return Columns(index->Record(hits[item].Record));
+    };
+    answer.Found = answer.MadeItemCount != 0;
     if (result.OnlyLegalForms) {
         answer.WhyNothing = OnlyLegalFormsText;
     }
