@@ -33,8 +33,8 @@ public:
     explicit EstablishmentSearchDialog(std::function<const StringList*()> source, QWidget* parent = nullptr);
     ~EstablishmentSearchDialog() override;
 
-    // Forgets the search data and the rows shown from it. An open dialog builds it again and
-    // repeats its search once the current event is handled.
+    // Forgets the search data and the rows shown from it, after the list has been replaced. An open
+    // dialog builds it again and repeats its search once the current event is handled.
     void DropIndex();
 
 protected:

@@ -460,8 +460,8 @@ void TForm1::ReloadList() {
         return;
     }
     const AnsiString appDir = Searcher->GetAppDir();
-    // The search data and the old data store let go of the old list, and the data store releases the
-    // cache folder before the new one splits the new list into it.
+    // The search is to be built again from the new list, and the old data store releases the cache
+    // folder before the new one splits the new list into it.
     DropSearchData();
     Searcher.reset();
     Searcher = std::make_unique<SearchProgram>(ErrorPresenter, appDir);

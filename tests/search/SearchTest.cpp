@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -202,6 +204,30 @@ TEST(EstablishmentIndexTest, BearsMalformedLines) {
     EXPECT_EQ(index.Search("\uFFFD").Total, 1u);
     EXPECT_EQ(index.Record(0)[Establishment::Name], "");
     EXPECT_EQ(index.Record(2)[Establishment::Name], "さくら");
+}
+
+// The index keeps what it read: the list it was built from may go, and threads may search at once.
+TEST(EstablishmentIndexTest, OutlivesItsListAndSearchesOnManyThreads) {
+    auto lines = std::make_unique<StringList>(ListOf({{"ｻｸﾗﾔﾂｷﾖｸ", "サクラ薬局", "北海道", "札幌市中央区", "北一条西",
+                                                       "２丁目", "0608799"},
+                                                      {"ｻｸﾗｼﾖｳﾃﾝ", "さくら商店", "大阪府", "大阪市北区", "梅田", "１－１",
+                                                       "5308799"}}));
+    const EstablishmentIndex index(*lines);
+    lines.reset();
+    EXPECT_EQ(index.Record(1)[Establishment::Name], "さくら商店");
+    std::vector<std::size_t> totals(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < totals.size(); ++i) {
+        threads.emplace_back([&index, &totals, i] {
+            for (int round = 0; round < 200; ++round) {
+                totals[i] += index.Search(i % 2 == 0 ? "さくら" : "札幌 2-").Total;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(totals, (std::vector<std::size_t>{400, 200, 400, 200}));
 }
 
 TEST(EstablishmentIndexTest, EmptyListFindsNothing) {
