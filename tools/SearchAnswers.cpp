@@ -31,6 +31,17 @@ Answer SearchAnswers::Search(const std::string& words, const std::string& prefec
     if (!index_) {
         index_ = std::make_shared<const EstablishmentIndex>(lines_);
     }
+    return AnswerFrom(index_, words, prefecture, limit);
+}
+
+Answer SearchAnswers::SearchOnce(const StringList& lines, const std::string& words, const std::string& prefecture,
+                                 std::size_t limit) {
+    return AnswerFrom(std::make_shared<const EstablishmentIndex>(EstablishmentIndex::ForQuery(lines, words)), words,
+                      prefecture, limit);
+}
+
+Answer SearchAnswers::AnswerFrom(const std::shared_ptr<const EstablishmentIndex>& index, const std::string& words,
+                                 const std::string& prefecture, std::size_t limit) {
     Answer answer;
     answer.Operation = "search";
     answer.Arguments = {{"words", words}};
@@ -39,9 +50,9 @@ Answer SearchAnswers::Search(const std::string& words, const std::string& prefec
     }
     answer.ColumnNames = ColumnNames();
     answer.TextColumns = {Establishment::Code, Establishment::Name, AddressIndex, Establishment::HandlingOffice};
-    const SearchResult result = index_->Search(words, {prefecture, limit});
+    const SearchResult result = index->Search(words, {prefecture, limit});
     answer.MadeItemCount = result.Hits.size();
-    answer.MakeItem = [index = index_, hits = result.Hits](std::size_t item) {
+    answer.MakeItem = [index, hits = result.Hits](std::size_t item) {
         return Columns(index->Record(hits[item].Record));
     };
     answer.Found = answer.MadeItemCount != 0;

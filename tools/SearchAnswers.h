@@ -20,8 +20,14 @@ public:
 
     // Words separated by blanks; prefecture empty for all; limit 0 for every match.
     Answer Search(const std::string& words, const std::string& prefecture = {}, std::size_t limit = 0);
+    // One search of the list, building only the search data that this query needs.
+    static Answer SearchOnce(const StringList& lines, const std::string& words, const std::string& prefecture = {},
+                             std::size_t limit = 0);
 
 private:
+    static Answer AnswerFrom(const std::shared_ptr<const EstablishmentIndex>& index, const std::string& words,
+                             const std::string& prefecture, std::size_t limit);
+
     const StringList& lines_;
     std::shared_ptr<const EstablishmentIndex> index_;
 };

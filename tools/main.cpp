@@ -215,14 +215,16 @@ void RunCommand(LookupSession& session, const ToolRequest& request, ExitStatus& 
     WriteOneAnswer(AskOnce(session, request), request, status);
 }
 
-// One search needs only the loaded list: not the prefecture files a session splits it into.
+// One search needs only the loaded list, not the prefecture files a session splits it into, and
+// only the search data of the records that may match it.
 // Returns whether the list could not be loaded.
 bool RunOneSearch(const ToolRequest& request, ExitStatus& status) {
     DataErrorRecorder recorder;
     const SearchProgram program(recorder, AppDir(request), Location(request));
     if (!recorder.Happened() && Interruption::Signal() == 0) {
-        SearchAnswers answers(program.GetSourceLines());
-        WriteOneAnswer(answers.Search(JoinedWords(request.Words), request.Prefecture, request.Limit), request, status);
+        WriteOneAnswer(SearchAnswers::SearchOnce(program.GetSourceLines(), JoinedWords(request.Words),
+                                                 request.Prefecture, request.Limit),
+                       request, status);
     }
     return recorder.Happened();
 }

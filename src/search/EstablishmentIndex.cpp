@@ -4,10 +4,12 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <unicode/utf8.h>
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "search/AnsiDecoding.h"
+#include "search/FoldingTables.h"
 
 namespace {
 
@@ -39,7 +41,9 @@ void CheckSize(std::size_t size) {
 
 } // namespace
 
-EstablishmentIndex::EstablishmentIndex(const StringList& lines) {
+EstablishmentIndex::EstablishmentIndex(const StringList& lines) : EstablishmentIndex(lines, LineFilter()) {}
+
+EstablishmentIndex::EstablishmentIndex(const StringList& lines, const LineFilter& keep) {
     spans_.reserve(lines.Count());
     prefectureIds_.reserve(lines.Count());
     lineEnds_.reserve(lines.Count());
@@ -54,7 +58,7 @@ EstablishmentIndex::EstablishmentIndex(const StringList& lines) {
     StringList fields;
     std::string utf8Line;
     for (const std::string_view line : lines) {
-        Add(line, folding, fields, utf8Line);
+        Add(line, keep, folding, fields, utf8Line);
     }
     // A sample is enough to tell rare bytes from common ones; a stride prime to the three bytes of
     // a kana or ideograph samples every position in them.
@@ -64,11 +68,15 @@ EstablishmentIndex::EstablishmentIndex(const StringList& lines) {
     }
 }
 
-void EstablishmentIndex::Add(std::string_view line, TextFolding& folding, StringList& fields, std::string& utf8Line) {
+void EstablishmentIndex::Add(std::string_view line, const LineFilter& keep, TextFolding& folding, StringList& fields,
+                             std::string& utf8Line) {
+    AnsiDecoding::Table().Decode(line, utf8Line);
+    if (keep && !keep(utf8Line)) {
+        return;
+    }
     lines_ += line;
     CheckSize(lines_.size());
     lineEnds_.push_back(static_cast<std::uint32_t>(lines_.size()));
-    AnsiDecoding::Table().Decode(line, utf8Line);
     fields.SetCommaText(utf8Line, Establishment::FieldCount);
     folding.AppendWithoutLegalForms(FieldOf(fields, Establishment::Name), folded_);
     folded_ += Separator;
@@ -90,6 +98,62 @@ void EstablishmentIndex::Add(std::string_view line, TextFolding& folding, String
     code.resize(CodeWidth, '\0');
     codes_ += code;
     prefectureIds_.push_back(PrefectureId(FieldOf(fields, Establishment::Prefecture)));
+}
+
+namespace {
+
+// Whether folding the text can make a kanji that the text does not hold as it is: only through the
+// compatibility, enclosed and radical forms NFKC writes as kanji (㈱ as (株), 〸 as 十).
+bool MayMakeKanji(std::string_view utf8) {
+    for (std::size_t at = 0; at < utf8.size();) {
+        UChar32 c = 0;
+        U8_NEXT(utf8.data(), at, utf8.size(), c);
+        const bool plain = c < 0x2E80 || (c >= 0x3000 && c <= 0x3037) || (c >= 0x3040 && c <= 0x30FF) ||
+                           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF);
+        if (!plain) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The kanji of a folded word that every text it is found in holds as they are: those of the word as
+// compared with names and with addresses both, into which no variant folds.
+std::vector<std::string> KanjiEverySpellingHolds(const QueryWord& word) {
+    std::vector<std::string> kanji;
+    for (std::size_t at = 0; at < word.Text.size();) {
+        const std::size_t from = at;
+        UChar32 c = 0;
+        U8_NEXT(word.Text.data(), at, word.Text.size(), c);
+        const std::string_view character = std::string_view(word.Text).substr(from, at - from);
+        if (c >= 0x4E00 && c <= 0x9FFF && !FoldingTables::HasVariants(static_cast<char32_t>(c)) &&
+            word.AddressText.find(character) != std::string::npos) {
+            kanji.emplace_back(character);
+        }
+    }
+    return kanji;
+}
+
+} // namespace
+
+EstablishmentIndex EstablishmentIndex::ForQuery(const StringList& lines, std::string_view query) {
+    TextFolding folding;
+    std::vector<std::string> kanji;
+    const SearchQuery parsed(query, folding);
+    for (const QueryWord& word : parsed.Words()) {
+        for (std::string& character : KanjiEverySpellingHolds(word)) {
+            kanji.push_back(std::move(character));
+        }
+    }
+    if (kanji.empty()) {
+        return EstablishmentIndex(lines);
+    }
+    return EstablishmentIndex(lines, [&kanji](std::string_view utf8Line) {
+        const bool holdsAll = std::all_of(kanji.begin(), kanji.end(), [&](const std::string& character) {
+            return utf8Line.find(character) != std::string_view::npos;
+        });
+        return holdsAll || MayMakeKanji(utf8Line);
+    });
 }
 
 std::uint32_t EstablishmentIndex::PrefectureId(std::string_view prefecture) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,6 +27,11 @@ public:
     // Throws Exception when the Unicode data cannot be loaded or the list is too big to index.
     explicit EstablishmentIndex(const StringList& lines);
 
+    // An index of only the records that may match the query, for answering it once: a record that
+    // lacks a kanji every spelling of a word must hold is left out before it is folded. Its search
+    // for that query finds what the whole list's index finds, numbered among the records it keeps.
+    static EstablishmentIndex ForQuery(const StringList& lines, std::string_view query);
+
     SearchResult Search(std::string_view query, const SearchOptions& options = {}) const;
 
     std::size_t Count() const { return spans_.size(); }
@@ -48,7 +54,12 @@ private:
     // The parts of each record a word was found in, for one word of one search.
     using Places = std::vector<std::uint8_t>;
 
-    void Add(std::string_view line, TextFolding& folding, StringList& fields, std::string& utf8Line);
+    using LineFilter = std::function<bool(std::string_view utf8Line)>;
+    // Indexes the lines the filter keeps (every line without one).
+    EstablishmentIndex(const StringList& lines, const LineFilter& keep);
+
+    void Add(std::string_view line, const LineFilter& keep, TextFolding& folding, StringList& fields,
+             std::string& utf8Line);
     std::uint32_t PrefectureId(std::string_view prefecture);
     std::uint32_t NameStart(std::size_t record) const { return record == 0 ? 0 : spans_[record - 1].End; }
     std::string_view FoldedName(std::size_t record) const;

@@ -31,6 +31,7 @@ template <typename Table, typename Key> constexpr PlaneBits BitsOf(const Table& 
 
 constexpr PlaneBits DashBits = BitsOf(Dashes, [](char32_t c) { return c; });
 constexpr PlaneBits VariantBits = BitsOf(Variants, [](const auto& entry) { return entry.first; });
+constexpr PlaneBits StandardBits = BitsOf(Variants, [](const auto& entry) { return entry.second; });
 
 constexpr bool InBits(const PlaneBits& bits, char32_t c) {
     return ((bits[c / 64] >> (c % 64)) & 1) != 0;
@@ -52,6 +53,13 @@ char32_t StandardKanji(char32_t c) {
     const auto* found = std::lower_bound(std::begin(Variants), std::end(Variants), c,
                                          [](const auto& entry, char32_t key) { return entry.first < key; });
     return found != std::end(Variants) && found->first == c ? found->second : c;
+}
+
+bool HasVariants(char32_t c) {
+    if (c < 0x10000) {
+        return InBits(StandardBits, c);
+    }
+    return std::any_of(std::begin(Variants), std::end(Variants), [c](const auto& entry) { return entry.second == c; });
 }
 
 std::span<const std::pair<char32_t, char32_t>> VariantKanji() {

@@ -13,6 +13,9 @@ bool IsDash(char32_t c);
 // The standard character a variant kanji is written for (髙 → 高, 國 → 国), or the character itself.
 char32_t StandardKanji(char32_t c);
 
+// Whether some variant kanji folds into the character.
+bool HasVariants(char32_t c);
+
 // Every variant kanji with its standard character, by variant.
 std::span<const std::pair<char32_t, char32_t>> VariantKanji();
 

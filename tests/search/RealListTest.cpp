@@ -120,6 +120,20 @@ TEST_F(RealListSearchTest, VariantKanjiOfTheNamesAndWhatTheyFoldTo) {
     EXPECT_GT(checked, 0u);
 }
 
+// The index of one query's records finds what the whole list's index finds.
+TEST_F(RealListSearchTest, IndexForTheQueryFindsTheSame) {
+    for (const std::string_view query :
+         {"高島屋", "日本郵便 東京", "大手町1-3-7", "銀行 本店", "札幌市 北区", "さくら", "100-8", "株式会社"}) {
+        const EstablishmentIndex forQuery = EstablishmentIndex::ForQuery(*lines_, query);
+        const SearchResult expected = index_->Search(query);
+        const SearchResult found = forQuery.Search(query);
+        ASSERT_EQ(found.Total, expected.Total) << query;
+        for (std::size_t i = 0; i < found.Hits.size(); ++i) {
+            ASSERT_EQ(forQuery.Record(found.Hits[i].Record).Fields, index_->Record(expected.Hits[i].Record).Fields);
+        }
+    }
+}
+
 TEST_F(RealListSearchTest, PrefectureFilterKeepsOnlyItsRecords) {
     ASSERT_EQ(index_->Prefectures().size(), 47u);
     for (const std::string& prefecture : index_->Prefectures()) {

@@ -66,6 +66,34 @@ constexpr MatchRank Elsewhere = MatchRank::AddressOrCode;
 class SearchTest : public testing::TestWithParam<SearchCase> {};
 
 // Each way of looking for the words gives the same answer, the record-by-record one included.
+// The index of one query's records finds the same records, in the same order and ranks.
+TEST_P(SearchTest, IndexForTheQueryFindsTheSame) {
+    const EstablishmentIndex whole(Fixture());
+    const EstablishmentIndex forQuery = EstablishmentIndex::ForQuery(Fixture(), GetParam().Query);
+    const SearchOptions options{std::string(GetParam().Prefecture), 0};
+    const SearchResult expected = whole.Search(GetParam().Query, options);
+    const SearchResult found = forQuery.Search(GetParam().Query, options);
+    ASSERT_EQ(found.Total, expected.Total);
+    for (std::size_t i = 0; i < found.Hits.size(); ++i) {
+        EXPECT_EQ(forQuery.Record(found.Hits[i].Record).Fields, whole.Record(expected.Hits[i].Record).Fields);
+        EXPECT_EQ(found.Hits[i].Rank, expected.Hits[i].Rank);
+    }
+    EXPECT_LE(forQuery.Count(), whole.Count());
+}
+
+// Records whose kanji only folding makes (㍻ as 平成, 髙 as 高) are kept; the others are left out.
+TEST(IndexForQueryTest, KeepsKanjiThatFoldingMakes) {
+    const StringList lines = ListOf({{"ﾍｲｾｲｼﾖｳｼﾞ", "㍻商事", "東京都", "千代田区", "大手町", "１丁目", "1000001"},
+                                     {"ﾀｶｼﾏﾔ", "髙島屋", "東京都", "中央区", "日本橋", "２丁目", "1030027"},
+                                     {"ｻｸﾗｼﾖｳﾃﾝ", "さくら商店", "大阪府", "大阪市北区", "梅田", "１－１", "5308799"}});
+    for (const std::string_view query : {"平成 商事", "高島屋", "商店", "１丁目"}) {
+        const EstablishmentIndex forQuery = EstablishmentIndex::ForQuery(lines, query);
+        EXPECT_EQ(forQuery.Search(query).Total, EstablishmentIndex(lines).Search(query).Total) << query;
+    }
+    // 髙島屋 lacks 店; ㍻商事 may make kanji, so it is kept.
+    EXPECT_EQ(EstablishmentIndex::ForQuery(lines, "商店").Count(), 2u);
+}
+
 TEST_P(SearchTest, FindsAndRanks) {
     const EstablishmentIndex index(Fixture());
     for (const ScanStrategy scan : {ScanStrategy::Auto, ScanStrategy::WholeText, ScanStrategy::RecordByRecord}) {
@@ -208,10 +236,9 @@ TEST(EstablishmentIndexTest, BearsMalformedLines) {
 
 // The index keeps what it read: the list it was built from may go, and threads may search at once.
 TEST(EstablishmentIndexTest, OutlivesItsListAndSearchesOnManyThreads) {
-    auto lines = std::make_unique<StringList>(ListOf({{"ｻｸﾗﾔﾂｷﾖｸ", "サクラ薬局", "北海道", "札幌市中央区", "北一条西",
-                                                       "２丁目", "0608799"},
-                                                      {"ｻｸﾗｼﾖｳﾃﾝ", "さくら商店", "大阪府", "大阪市北区", "梅田", "１－１",
-                                                       "5308799"}}));
+    auto lines = std::make_unique<StringList>(
+        ListOf({{"ｻｸﾗﾔﾂｷﾖｸ", "サクラ薬局", "北海道", "札幌市中央区", "北一条西", "２丁目", "0608799"},
+                {"ｻｸﾗｼﾖｳﾃﾝ", "さくら商店", "大阪府", "大阪市北区", "梅田", "１－１", "5308799"}}));
     const EstablishmentIndex index(*lines);
     lines.reset();
     EXPECT_EQ(index.Record(1)[Establishment::Name], "さくら商店");
