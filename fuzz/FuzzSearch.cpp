@@ -2,8 +2,9 @@
 // 932. The list is indexed and searched with the query, with a limit and a prefecture, and by the
 // names of its first records. Besides the sanitizers' findings, these stop it: the folding tables
 // disagreeing with the Unicode normaliser, folded text holding a blank or a line feed, hits out of
-// rank order or beyond the limit, the whole-text and the record-by-record scans disagreeing, and a
-// record not found by its own name.
+// rank order or beyond the limit, the whole-text and the record-by-record scans disagreeing, the
+// index of the query's records finding other records than the whole index, and a record not found
+// by its own name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +49,17 @@ void CheckScansAgree(const EstablishmentIndex& index, std::string_view query, co
     }
 }
 
+void CheckQueryIndexAgrees(const EstablishmentIndex& index, const StringList& lines, std::string_view query) {
+    const EstablishmentIndex forQuery = EstablishmentIndex::ForQuery(lines, query);
+    const SearchResult whole = index.Search(query);
+    const SearchResult found = forQuery.Search(query);
+    Check(whole.Total == found.Total, "the query's index finds a different count");
+    for (std::size_t i = 0; i < found.Hits.size(); ++i) {
+        Check(forQuery.Record(found.Hits[i].Record).Fields == index.Record(whole.Hits[i].Record).Fields,
+              "the query's index finds other records");
+    }
+}
+
 void CheckOrder(const SearchResult& result, std::size_t limit) {
     Check(result.Hits.size() <= result.Total, "more hits than matches");
     Check(limit == 0 || result.Hits.size() <= limit, "more hits than the limit");
@@ -88,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckOrder(index.Search(query), 0);
     CheckOrder(index.Search(query, {"", 2}), 2);
     CheckScansAgree(index, query, {});
+    CheckQueryIndexAgrees(index, lines, query);
     // An empty prefecture stands for all of them.
     if (index.Count() > 0 && !index.Record(0)[Establishment::Prefecture].empty()) {
         const std::string prefecture = index.Record(0)[Establishment::Prefecture];
