@@ -1,6 +1,7 @@
 // The establishment search on the real list and on a list 100 times its size: building the
 // search data, and queries of one and two words, by reading, by code, and one common kana that
-// matches nearly every record.
+// matches nearly every record. One query answered once, side by side: building the whole search
+// data and searching it (the baseline), against building only the query's records' data.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -97,5 +98,40 @@ BENCHMARK(BM_Search_Reading)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Code)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_NoMatch)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_MatchesNearlyAll)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// Answers the query once from the list: with the whole search data, or with the query's own.
+void RunOnce(benchmark::State& state, const char* query, bool queryIndex) {
+    const StringList* lines = Lines(static_cast<int>(state.range(0)));
+    if (lines == nullptr) {
+        state.SkipWithError(BenchData::MissingListMessage().c_str());
+        return;
+    }
+    std::size_t total = 0;
+    for (auto _ : state) {
+        const EstablishmentIndex index =
+            queryIndex ? EstablishmentIndex::ForQuery(*lines, query) : EstablishmentIndex(*lines);
+        total = index.Search(query).Total;
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["matches"] = static_cast<double>(total);
+}
+
+void BM_SearchOnce_WholeIndex(benchmark::State& state) {
+    RunOnce(state, "日本経済新聞 札幌", false);
+}
+void BM_SearchOnce_QueryIndex(benchmark::State& state) {
+    RunOnce(state, "日本経済新聞 札幌", true);
+}
+void BM_SearchOnce_KanaWholeIndex(benchmark::State& state) {
+    RunOnce(state, "にっけい", false);
+}
+void BM_SearchOnce_KanaQueryIndex(benchmark::State& state) {
+    RunOnce(state, "にっけい", true);
+}
+
+BENCHMARK(BM_SearchOnce_WholeIndex)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchOnce_QueryIndex)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchOnce_KanaWholeIndex)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchOnce_KanaQueryIndex)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

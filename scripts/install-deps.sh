@@ -15,6 +15,8 @@ packages=(
     fonts-ipafont-gothic
     desktop-file-utils appstream
     dpkg-dev lintian
+    qt6-translations-l10n
+    skkdic-extra unicode-data
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,11 +13,17 @@ struct Answer {
     std::vector<std::pair<std::string, std::string>> Arguments;
     std::vector<std::string> ColumnNames;
     std::vector<std::vector<std::string>> Items;
+    // Items made one at a time as they are written, after Items, where holding them all at once
+    // would cost too much: how many, and the one at an index.
+    std::size_t MadeItemCount = 0;
+    std::function<std::vector<std::string>(std::size_t)> MakeItem;
     // The columns that text output shows, in this order; every column when empty.
     std::vector<std::size_t> TextColumns;
     // The columns that JSON writes as numbers (an empty text as null).
     std::vector<std::size_t> NumberColumns;
     bool Found = false;
+    // Why nothing was found, for a person, where there is more to say than that nothing was.
+    std::string WhyNothing;
     // Set when the question could not be answered (bad input, a failed operation).
     std::string Error;
     // The line of standard input that asked, counted from 1, or 0 outside a batch.

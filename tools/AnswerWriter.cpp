@@ -51,24 +51,18 @@ Json ItemJson(const Answer& answer, const std::vector<std::string>& item) {
     return object;
 }
 
-Json AnswerJson(const Answer& answer) {
-    Json arguments = Json::object();
-    for (const auto& [name, value] : answer.Arguments) {
-        arguments[name] = value;
-    }
-    Json items = Json::array();
+// Calls take(item) for every item of the answer, the made ones after the held ones.
+template <typename Take> void ForEachItem(const Answer& answer, Take take) {
     for (const auto& item : answer.Items) {
-        items.push_back(ItemJson(answer, item));
+        take(item);
     }
-    Json object = {
-        {"operation", answer.Operation}, {"arguments", arguments}, {"items", items}, {"found", answer.Found}};
-    if (answer.Line != 0) {
-        object["line"] = answer.Line;
+    for (std::size_t i = 0; i < answer.MadeItemCount; ++i) {
+        take(answer.MakeItem(i));
     }
-    if (!answer.Error.empty()) {
-        object["error"] = answer.Error;
-    }
-    return object;
+}
+
+std::string Dumped(const Json& json) {
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 } // namespace
@@ -83,19 +77,41 @@ void AnswerWriter::Write(const Answer& answer) {
 }
 
 void AnswerWriter::WriteText(const Answer& answer) {
-    if (layout_ == Layout::ItemPerLine) {
-        for (const auto& item : answer.Items) {
-            out_ << JoinWithTabs(TextColumns(answer, item)) << '\n';
+    bool first = true;
+    ForEachItem(answer, [&](const std::vector<std::string>& item) {
+        if (layout_ == Layout::AnswerPerLine && !first) {
+            out_ << '\t';
         }
-        return;
+        out_ << JoinWithTabs(TextColumns(answer, item));
+        if (layout_ == Layout::ItemPerLine) {
+            out_ << '\n';
+        }
+        first = false;
+    });
+    if (layout_ == Layout::AnswerPerLine) {
+        out_ << '\n';
     }
-    std::vector<std::string> items;
-    for (const auto& item : answer.Items) {
-        items.push_back(JoinWithTabs(TextColumns(answer, item)));
-    }
-    out_ << JoinWithTabs(items) << '\n';
 }
 
+// One object per answer, written as its items are made: the operation, its arguments, the items,
+// whether anything was found, and the line and error where there are any.
 void AnswerWriter::WriteJson(const Answer& answer) {
-    out_ << AnswerJson(answer).dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    Json arguments = Json::object();
+    for (const auto& [name, value] : answer.Arguments) {
+        arguments[name] = value;
+    }
+    out_ << "{\"operation\":" << Dumped(answer.Operation) << ",\"arguments\":" << Dumped(arguments) << ",\"items\":[";
+    bool first = true;
+    ForEachItem(answer, [&](const std::vector<std::string>& item) {
+        out_ << (first ? "" : ",") << Dumped(ItemJson(answer, item));
+        first = false;
+    });
+    out_ << "],\"found\":" << (answer.Found ? "true" : "false");
+    if (answer.Line != 0) {
+        out_ << ",\"line\":" << answer.Line;
+    }
+    if (!answer.Error.empty()) {
+        out_ << ",\"error\":" << Dumped(answer.Error);
+    }
+    out_ << "}\n";
 }

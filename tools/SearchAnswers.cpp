@@ -9,6 +9,10 @@ namespace {
 constexpr std::string_view AddressColumn = "address";
 constexpr std::size_t AddressIndex = Establishment::FieldCount;
 
+constexpr const char* OnlyLegalFormsText =
+    "「株式会社」などの法人の種類は名前から除いて探すため、それだけでは見つかりません。名前の語句も入れてください。"
+    "(legal forms alone find nothing: add a word of the name)";
+
 std::vector<std::string> ColumnNames() {
     std::vector<std::string> names(Establishment::FieldNames.begin(), Establishment::FieldNames.end());
     names.emplace_back(AddressColumn);
@@ -25,8 +29,19 @@ std::vector<std::string> Columns(const Establishment& establishment) {
 
 Answer SearchAnswers::Search(const std::string& words, const std::string& prefecture, std::size_t limit) {
     if (!index_) {
-        index_ = std::make_unique<EstablishmentIndex>(lines_);
+        index_ = std::make_shared<const EstablishmentIndex>(lines_);
     }
+    return AnswerFrom(index_, words, prefecture, limit);
+}
+
+Answer SearchAnswers::SearchOnce(const StringList& lines, const std::string& words, const std::string& prefecture,
+                                 std::size_t limit) {
+    return AnswerFrom(std::make_shared<const EstablishmentIndex>(EstablishmentIndex::ForQuery(lines, words)), words,
+                      prefecture, limit);
+}
+
+Answer SearchAnswers::AnswerFrom(const std::shared_ptr<const EstablishmentIndex>& index, const std::string& words,
+                                 const std::string& prefecture, std::size_t limit) {
     Answer answer;
     answer.Operation = "search";
     answer.Arguments = {{"words", words}};
@@ -35,10 +50,14 @@ Answer SearchAnswers::Search(const std::string& words, const std::string& prefec
     }
     answer.ColumnNames = ColumnNames();
     answer.TextColumns = {Establishment::Code, Establishment::Name, AddressIndex, Establishment::HandlingOffice};
-    const SearchResult result = index_->Search(words, {prefecture, limit});
-    for (const SearchHit& hit : result.Hits) {
-        answer.Items.push_back(Columns(index_->Record(hit.Record)));
+    const SearchResult result = index->Search(words, {prefecture, limit});
+    answer.MadeItemCount = result.Hits.size();
+    answer.MakeItem = [index, hits = result.Hits](std::size_t item) {
+        return Columns(index->Record(hits[item].Record));
+    };
+    answer.Found = answer.MadeItemCount != 0;
+    if (result.OnlyLegalForms) {
+        answer.WhyNothing = OnlyLegalFormsText;
     }
-    answer.Found = !answer.Items.empty();
     return answer;
 }

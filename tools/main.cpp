@@ -12,12 +12,14 @@
 #include "AnswerWriter.h"
 #include "BatchRunner.h"
 #include "ClosedOutput.h"
+#include "DataErrorRecorder.h"
 #include "ExitStatus.h"
 #include "HistoryCommands.h"
 #include "InputCheck.h"
 #include "Interruption.h"
 #include "ListUpdateCommands.h"
 #include "LookupSession.h"
+#include "SearchAnswers.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 
@@ -191,10 +193,19 @@ Answer AskOnce(LookupSession& session, const ToolRequest& request) {
     if (request.Command == "code") {
         return session.Code(request.Code);
     }
-    if (request.Command == "search") {
-        return session.Search(JoinedWords(request.Words), request.Prefecture, request.Limit);
-    }
     return session.Prefectures();
+}
+
+void WriteOneAnswer(const Answer& answer, const ToolRequest& request, ExitStatus& status) {
+    const auto format = request.Json ? AnswerWriter::Format::Json : AnswerWriter::Format::Text;
+    AnswerWriter writer(std::cout, format, AnswerWriter::Layout::ItemPerLine);
+    writer.Write(answer);
+    status.NoteAnswer(answer.Found);
+    if (!answer.Found && !request.Json) {
+        std::cerr << (answer.WhyNothing.empty() ? "該当するデータが見つかりませんでした！ (nothing found)"
+                                                : answer.WhyNothing)
+                  << std::endl;
+    }
 }
 
 void RunCommand(LookupSession& session, const ToolRequest& request, ExitStatus& status) {
@@ -206,13 +217,21 @@ void RunCommand(LookupSession& session, const ToolRequest& request, ExitStatus& 
         BatchRunner(session, writer, std::cerr).Run(std::cin, status);
         return;
     }
-    AnswerWriter writer(std::cout, format, AnswerWriter::Layout::ItemPerLine);
-    const Answer answer = AskOnce(session, request);
-    writer.Write(answer);
-    status.NoteAnswer(answer.Found);
-    if (!answer.Found && !request.Json) {
-        std::cerr << "該当するデータが見つかりませんでした！ (nothing found)" << std::endl;
+    WriteOneAnswer(AskOnce(session, request), request, status);
+}
+
+// One search needs only the loaded list, not the prefecture files a session splits it into, and
+// only the search data of the records that may match it.
+// Returns whether the list could not be loaded.
+bool RunOneSearch(const ToolRequest& request, ExitStatus& status) {
+    DataErrorRecorder recorder;
+    const SearchProgram program(recorder, AppDir(request), Location(request));
+    if (!recorder.Happened() && Interruption::Signal() == 0) {
+        WriteOneAnswer(SearchAnswers::SearchOnce(program.GetSourceLines(), JoinedWords(request.Words),
+                                                 request.Prefecture, request.Limit),
+                       request, status);
     }
+    return recorder.Happened();
 }
 
 // The session lives only inside this function, so its destructor removes the cache folder on
@@ -220,7 +239,9 @@ void RunCommand(LookupSession& session, const ToolRequest& request, ExitStatus& 
 int RunWithSession(const ToolRequest& request) {
     ExitStatus status;
     bool dataError = false;
-    {
+    if (request.Command == "search") {
+        dataError = RunOneSearch(request, status);
+    } else {
         LookupSession session(AppDir(request), Location(request));
         if (!session.DataErrorHappened() && Interruption::Signal() == 0) {
             RunCommand(session, request, status);

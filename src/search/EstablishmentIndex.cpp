@@ -4,10 +4,12 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <unicode/utf8.h>
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "search/AnsiDecoding.h"
+#include "search/FoldingTables.h"
 
 namespace {
 
@@ -15,7 +17,14 @@ constexpr char Separator = '\n';
 constexpr std::size_t CodeWidth = 8;
 
 // What is known of a record while the words of a query are looked for, one bit each.
-enum State : std::uint8_t { Candidate = 1, AllInName = 2, AllInNameOrReading = 4, Everything = 7 };
+enum State : std::uint8_t {
+    Candidate = 1,
+    AllInName = 2,
+    AllInNameOrReading = 4,
+    Everything = 7,
+    // Set once some word is found in the name or reading.
+    SomeInNameOrReading = 8
+};
 
 // Searching record by record beats one pass over the whole buffer when few records are left.
 constexpr std::size_t RecordByRecordShare = 16;
@@ -24,21 +33,32 @@ std::string_view FieldOf(const StringList& fields, std::size_t index) {
     return index < fields.Count() ? fields[static_cast<long long>(index)] : std::string_view();
 }
 
+void CheckSize(std::size_t size) {
+    if (size > std::numeric_limits<std::uint32_t>::max()) {
+        throw Exception("一覧が大きすぎて、事業所の検索を用意できません。(the list is too big to search)");
+    }
+}
+
 } // namespace
 
-EstablishmentIndex::EstablishmentIndex(const StringList& lines) : lines_(lines) {
+EstablishmentIndex::EstablishmentIndex(const StringList& lines) : EstablishmentIndex(lines, LineFilter()) {}
+
+EstablishmentIndex::EstablishmentIndex(const StringList& lines, const LineFilter& keep) {
     spans_.reserve(lines.Count());
     prefectureIds_.reserve(lines.Count());
+    lineEnds_.reserve(lines.Count());
     codes_.reserve(lines.Count() * CodeWidth);
     std::size_t listBytes = 0;
     for (const std::string_view line : lines) {
         listBytes += line.size();
     }
+    lines_.reserve(listBytes);
     folded_.reserve(listBytes + listBytes / 4);
+    TextFolding folding;
     StringList fields;
-    std::string address;
+    std::string utf8Line;
     for (const std::string_view line : lines) {
-        Add(line, fields, address);
+        Add(line, keep, folding, fields, utf8Line);
     }
     // A sample is enough to tell rare bytes from common ones; a stride prime to the three bytes of
     // a kana or ideograph samples every position in them.
@@ -48,31 +68,92 @@ EstablishmentIndex::EstablishmentIndex(const StringList& lines) : lines_(lines) 
     }
 }
 
-void EstablishmentIndex::Add(std::string_view line, StringList& fields, std::string& address) {
-    AnsiDecoding::Table().Decode(line, utf8Line_);
-    fields.SetCommaText(utf8Line_, Establishment::FieldCount);
-    folding_.AppendWithoutLegalForms(FieldOf(fields, Establishment::Name), folded_);
+void EstablishmentIndex::Add(std::string_view line, const LineFilter& keep, TextFolding& folding, StringList& fields,
+                             std::string& utf8Line) {
+    AnsiDecoding::Table().Decode(line, utf8Line);
+    if (keep && !keep(utf8Line)) {
+        return;
+    }
+    lines_ += line;
+    CheckSize(lines_.size());
+    lineEnds_.push_back(static_cast<std::uint32_t>(lines_.size()));
+    fields.SetCommaText(utf8Line, Establishment::FieldCount);
+    folding.AppendWithoutLegalForms(FieldOf(fields, Establishment::Name), folded_);
     folded_ += Separator;
     const std::size_t reading = folded_.size();
-    folding_.AppendWithoutLegalForms(FieldOf(fields, Establishment::Reading), folded_);
+    folding.AppendWithoutLegalForms(FieldOf(fields, Establishment::Reading), folded_);
     folded_ += Separator;
     const std::size_t addressStart = folded_.size();
-    address.clear();
+    std::string address;
     for (const auto field :
          {Establishment::Prefecture, Establishment::City, Establishment::TownArea, Establishment::AddressDetail}) {
         address += FieldOf(fields, field);
     }
-    folding_.Append(address, folded_);
+    folding.AppendAddress(address, folded_);
     folded_ += Separator;
-    if (folded_.size() > std::numeric_limits<std::uint32_t>::max()) {
-        throw Exception("一覧が大きすぎて、事業所の検索を用意できません。(the list is too big to search)");
-    }
+    CheckSize(folded_.size());
     spans_.push_back({static_cast<std::uint32_t>(reading), static_cast<std::uint32_t>(addressStart),
                       static_cast<std::uint32_t>(folded_.size())});
     std::string code(FieldOf(fields, Establishment::Code).substr(0, CodeWidth));
     code.resize(CodeWidth, '\0');
     codes_ += code;
     prefectureIds_.push_back(PrefectureId(FieldOf(fields, Establishment::Prefecture)));
+}
+
+namespace {
+
+// Whether folding the text can make a kanji that the text does not hold as it is: only through the
+// compatibility, enclosed and radical forms NFKC writes as kanji (㈱ as (株), 〸 as 十).
+bool MayMakeKanji(std::string_view utf8) {
+    for (std::size_t at = 0; at < utf8.size();) {
+        UChar32 c = 0;
+        U8_NEXT(utf8.data(), at, utf8.size(), c);
+        const bool plain = c < 0x2E80 || (c >= 0x3000 && c <= 0x3037) || (c >= 0x3040 && c <= 0x30FF) ||
+                           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF);
+        if (!plain) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The kanji of a folded word that every text it is found in holds as they are: those of the word as
+// compared with names and with addresses both, into which no variant folds.
+std::vector<std::string> KanjiEverySpellingHolds(const QueryWord& word) {
+    std::vector<std::string> kanji;
+    for (std::size_t at = 0; at < word.Text.size();) {
+        const std::size_t from = at;
+        UChar32 c = 0;
+        U8_NEXT(word.Text.data(), at, word.Text.size(), c);
+        const std::string_view character = std::string_view(word.Text).substr(from, at - from);
+        if (c >= 0x4E00 && c <= 0x9FFF && !FoldingTables::HasVariants(static_cast<char32_t>(c)) &&
+            word.AddressText.find(character) != std::string::npos) {
+            kanji.emplace_back(character);
+        }
+    }
+    return kanji;
+}
+
+} // namespace
+
+EstablishmentIndex EstablishmentIndex::ForQuery(const StringList& lines, std::string_view query) {
+    TextFolding folding;
+    std::vector<std::string> kanji;
+    const SearchQuery parsed(query, folding);
+    for (const QueryWord& word : parsed.Words()) {
+        for (std::string& character : KanjiEverySpellingHolds(word)) {
+            kanji.push_back(std::move(character));
+        }
+    }
+    if (kanji.empty()) {
+        return EstablishmentIndex(lines);
+    }
+    return EstablishmentIndex(lines, [&kanji](std::string_view utf8Line) {
+        const bool holdsAll = std::all_of(kanji.begin(), kanji.end(), [&](const std::string& character) {
+            return utf8Line.find(character) != std::string_view::npos;
+        });
+        return holdsAll || MayMakeKanji(utf8Line);
+    });
 }
 
 std::uint32_t EstablishmentIndex::PrefectureId(std::string_view prefecture) {
@@ -102,9 +183,14 @@ bool EstablishmentIndex::CodeStartsWith(std::size_t record, std::string_view dig
     return std::string_view(codes_).substr(record * CodeWidth, CodeWidth).starts_with(digits);
 }
 
+std::string_view EstablishmentIndex::Line(std::size_t record) const {
+    const std::uint32_t start = record == 0 ? 0 : lineEnds_[record - 1];
+    return std::string_view(lines_).substr(start, lineEnds_[record] - start);
+}
+
 Establishment EstablishmentIndex::Record(std::size_t record) const {
     StringList fields;
-    fields.SetCommaText(lines_[static_cast<long long>(record)], Establishment::FieldCount);
+    fields.SetCommaText(Line(record), Establishment::FieldCount);
     Establishment establishment;
     for (std::size_t i = 0; i < fields.Count() && i < Establishment::FieldCount; ++i) {
         establishment.Fields[i] = CodePage::AnsiToUtf8(fields[static_cast<long long>(i)]);
@@ -127,10 +213,11 @@ std::vector<std::uint8_t> EstablishmentIndex::Candidates(const SearchOptions& op
     return states;
 }
 
-// Marks in where_ the part of each record in which the word occurs, for the candidate records
-// whose folded text lies in [from, to); `record` is the first of them.
-void EstablishmentIndex::Scan(std::string_view word, std::size_t rare, std::size_t from, std::size_t to,
-                              std::size_t record, const std::vector<std::uint8_t>& states) const {
+// Marks in `where` the part of each record in which the word occurs, among `parts`, for the
+// candidate records whose folded text lies in [from, to); `record` is the first of them.
+void EstablishmentIndex::Scan(std::string_view word, std::uint8_t parts, std::size_t from, std::size_t to,
+                              std::size_t record, const std::vector<std::uint8_t>& states, Places& where) const {
+    const std::size_t rare = RarestByte(word);
     while (from < to) {
         const std::size_t at = Find(word, rare, from, to);
         if (at == std::string_view::npos) {
@@ -140,18 +227,21 @@ void EstablishmentIndex::Scan(std::string_view word, std::size_t rare, std::size
             ++record;
         }
         const Spans& spans = spans_[record];
+        std::uint8_t part = InAddress;
         if (states[record] == 0) {
             from = spans.End;
-        } else if (at < spans.Reading) {
-            where_[record] |= InName;
+            continue;
+        }
+        if (at < spans.Reading) {
+            part = InName;
             from = spans.Reading;
         } else if (at < spans.Address) {
-            where_[record] |= InReading;
+            part = InReading;
             from = spans.Address;
         } else {
-            where_[record] |= InAddress;
             from = spans.End;
         }
+        where[record] |= part & parts;
     }
 }
 
@@ -190,43 +280,57 @@ std::size_t EstablishmentIndex::RarestByte(std::string_view word) const {
     return rarest;
 }
 
-void EstablishmentIndex::FindWord(const QueryWord& word, std::vector<std::uint8_t>& states) const {
-    where_.assign(Count(), 0);
-    const std::size_t rare = RarestByte(word.Text);
-    const std::size_t left = Count() - static_cast<std::size_t>(std::count(states.begin(), states.end(), 0));
-    if (left * RecordByRecordShare < Count()) {
-        for (std::size_t i = 0; i < Count(); ++i) {
-            if (states[i] != 0) {
-                Scan(word.Text, rare, NameStart(i), spans_[i].End, i, states);
-            }
+void EstablishmentIndex::FindText(std::string_view text, std::uint8_t parts, bool recordByRecord,
+                                  const std::vector<std::uint8_t>& states, Places& where) const {
+    if (!recordByRecord) {
+        Scan(text, parts, 0, folded_.size(), 0, states, where);
+        return;
+    }
+    for (std::size_t i = 0; i < Count(); ++i) {
+        if (states[i] != 0) {
+            Scan(text, parts, NameStart(i), spans_[i].End, i, states, where);
         }
+    }
+}
+
+void EstablishmentIndex::FindWord(const QueryWord& word, ScanStrategy strategy,
+                                  std::vector<std::uint8_t>& states) const {
+    Places where(Count(), 0);
+    const std::size_t left = Count() - static_cast<std::size_t>(std::count(states.begin(), states.end(), 0));
+    const bool recordByRecord = strategy == ScanStrategy::RecordByRecord ||
+                                (strategy == ScanStrategy::Auto && left * RecordByRecordShare < Count());
+    if (word.AddressText == word.Text) {
+        FindText(word.Text, InName | InReading | InAddress, recordByRecord, states, where);
     } else {
-        Scan(word.Text, rare, 0, folded_.size(), 0, states);
+        FindText(word.Text, InName | InReading, recordByRecord, states, where);
+        FindText(word.AddressText, InAddress, recordByRecord, states, where);
     }
     for (std::size_t i = 0; i < Count(); ++i) {
         if (states[i] == 0) {
             continue;
         }
-        std::uint8_t where = where_[i];
+        std::uint8_t found = where[i];
         if (!word.CodeDigits.empty() && CodeStartsWith(i, word.CodeDigits)) {
-            where |= InCode;
+            found |= InCode;
         }
-        if (where == 0) {
+        if (found == 0) {
             states[i] = 0;
             continue;
         }
-        if ((where & InName) == 0) {
+        if ((found & InName) == 0) {
             states[i] &= ~AllInName;
         }
-        if ((where & (InName | InReading)) == 0) {
+        if ((found & (InName | InReading)) == 0) {
             states[i] &= ~AllInNameOrReading;
+        } else {
+            states[i] |= SomeInNameOrReading;
         }
     }
 }
 
 MatchRank EstablishmentIndex::RankOf(std::size_t record, std::uint8_t state, const SearchQuery& query) const {
     if ((state & AllInNameOrReading) == 0) {
-        return MatchRank::AddressOrCode;
+        return (state & SomeInNameOrReading) != 0 ? MatchRank::PartlyName : MatchRank::AddressOrCode;
     }
     const std::string_view name = FoldedName(record);
     if (name == query.Joined() || FoldedReading(record) == query.Joined()) {
@@ -239,9 +343,12 @@ MatchRank EstablishmentIndex::RankOf(std::size_t record, std::uint8_t state, con
 }
 
 SearchResult EstablishmentIndex::Search(std::string_view query, const SearchOptions& options) const {
-    const SearchQuery parsed(query, folding_);
+    TextFolding folding;
+    const SearchQuery parsed(query, folding);
     if (parsed.Empty()) {
-        return {};
+        SearchResult nothing;
+        nothing.OnlyLegalForms = parsed.OnlyLegalForms();
+        return nothing;
     }
     std::vector<std::uint8_t> states = Candidates(options);
     // The longest word first: it is likely to leave the fewest records for the others.
@@ -252,7 +359,7 @@ SearchResult EstablishmentIndex::Search(std::string_view query, const SearchOpti
     std::stable_sort(words.begin(), words.end(),
                      [](const QueryWord* a, const QueryWord* b) { return a->Text.size() > b->Text.size(); });
     for (const QueryWord* word : words) {
-        FindWord(*word, states);
+        FindWord(*word, options.Scan, states);
     }
 
     std::array<std::vector<std::size_t>, MatchRankCount> byRank;

@@ -16,11 +16,14 @@ SearchQuery::SearchQuery(std::string_view utf8, TextFolding& folding) {
             text.erase(0, PostalMark.size());
         }
         if (text.empty()) {
+            std::string whole = folding.Fold(word);
+            legalFormsLeftOut_ = legalFormsLeftOut_ || (!whole.empty() && whole != PostalMark);
             continue;
         }
         std::string digits = CodeDigitsOf(text);
+        std::string address = TextFolding::FoldAddressWords(text);
         joined_ += text;
-        words_.push_back({std::move(text), std::move(digits)});
+        words_.push_back({std::move(text), std::move(address), std::move(digits)});
     }
 }
 

@@ -11,6 +11,8 @@
 // allowed), else nothing.
 struct QueryWord {
     std::string Text;
+    // The text as an address is folded (1-3-7 for １丁目３番７号), compared with addresses.
+    std::string AddressText;
     std::string CodeDigits;
 };
 
@@ -25,6 +27,8 @@ public:
     // The words' texts end to end in the order typed: what a whole name is compared with.
     const std::string& Joined() const { return joined_; }
     bool Empty() const { return words_.empty(); }
+    // True when words were typed but all of them are legal forms (株式会社), which find nothing.
+    bool OnlyLegalForms() const { return words_.empty() && legalFormsLeftOut_; }
 
     // The code digits of a folded word, or the empty text when it is not a code.
     static std::string CodeDigitsOf(std::string_view folded);
@@ -32,4 +36,5 @@ public:
 private:
     std::vector<QueryWord> words_;
     std::string joined_;
+    bool legalFormsLeftOut_ = false;
 };

@@ -8,6 +8,7 @@
 #include <unicode/utf8.h>
 
 #include "platform/Exception.h"
+#include "search/FoldingTables.h"
 #include "search/LegalForms.h"
 
 namespace {
@@ -58,31 +59,6 @@ char32_t LargeKana(char32_t c) {
     return c;
 }
 
-bool IsDash(char32_t c) {
-    switch (c) {
-    case 0x002D:
-    case 0x02D7:
-    case 0x2010:
-    case 0x2011:
-    case 0x2012:
-    case 0x2013:
-    case 0x2014:
-    case 0x2015:
-    case 0x2043:
-    case 0x2212:
-    case 0x2500:
-    case 0x2501:
-    case 0x30FC:
-    case 0xFE58:
-    case 0xFE63:
-    case 0xFF0D:
-    case 0xFF70:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsIgnored(char32_t c) {
     if (c <= 0x20 || (c >= 0x7F && c <= 0xA0)) {
         return true;
@@ -105,14 +81,21 @@ bool IsIgnored(char32_t c) {
 
 // The folding of one character of NFKC-folded text, or Dropped.
 char32_t FoldCodePoint(char32_t c) {
-    if ((c < 0x80 && c > 0x20 && c != 0x7F) || (c >= 0x3400 && c <= 0x9FFF)) {
+    if (c < 0x80 && c > 0x20 && c != 0x7F) {
         return c;
+    }
+    if (c >= 0x3400 && c <= 0x9FFF) {
+        return FoldingTables::StandardKanji(c);
     }
     if (IsIgnored(c)) {
         return Dropped;
     }
-    if (IsDash(c)) {
+    if (FoldingTables::IsDash(c)) {
         return '-';
+    }
+    if (c >= 0xF900) {
+        // Ideographs outside the common block: the compatibility ones NFKC keeps, and the rare ones.
+        c = FoldingTables::StandardKanji(c);
     }
     if ((c >= 0x3041 && c <= 0x3096) || c == 0x309D || c == 0x309E) {
         c += 0x60;
@@ -222,6 +205,56 @@ char32_t NextFoldedCodePoint(std::string_view text, std::size_t& at) {
     return ((lead & 0x07) << 18) | ((byte(at - 3) & 0x3F) << 12) | ((byte(at - 2) & 0x3F) << 6) | (byte(at - 1) & 0x3F);
 }
 
+constexpr std::string_view Chome = "丁目";
+// The words that follow a number in an address, longest first; each reads as a hyphen there.
+constexpr std::string_view AddressNumberWords[] = {"丁目", "番地", "番", "号"};
+constexpr std::u32string_view KanjiDigits = U"〇一二三四五六七八九";
+
+// The value of kanji numerals (一, 十二, 二十三, 百五), or -1 when the text is not one.
+long KanjiNumber(std::u32string_view numerals) {
+    long total = 0;
+    long digit = -1;
+    for (const char32_t c : numerals) {
+        if (const auto at = KanjiDigits.find(c); at != std::u32string_view::npos) {
+            digit = static_cast<long>(at);
+        } else if (c == U'十' || c == U'百') {
+            total += (digit < 0 ? 1 : digit) * (c == U'十' ? 10 : 100);
+            digit = -1;
+        } else {
+            return -1;
+        }
+    }
+    return total + std::max(digit, 0L);
+}
+
+bool IsKanjiNumeral(char32_t c) {
+    return KanjiDigits.find(c) != std::u32string_view::npos || c == U'十' || c == U'百';
+}
+
+// Kanji numerals at the end of out (before 丁目) as ASCII digits.
+void KanjiNumeralsToDigits(std::string& out) {
+    std::size_t start = out.size();
+    std::u32string numerals;
+    // Every kanji numeral takes three bytes in UTF-8.
+    while (start >= 3 && (static_cast<unsigned char>(out[start - 3]) & 0xF0) == 0xE0) {
+        std::size_t at = start - 3;
+        const char32_t c = NextFoldedCodePoint(out, at);
+        if (!IsKanjiNumeral(c)) {
+            break;
+        }
+        numerals.insert(numerals.begin(), c);
+        start -= 3;
+    }
+    const long value = numerals.empty() ? -1 : KanjiNumber(numerals);
+    if (value >= 0) {
+        out.replace(start, std::string::npos, std::to_string(value));
+    }
+}
+
+bool EndsWithDigit(const std::string& out) {
+    return !out.empty() && out.back() >= '0' && out.back() <= '9';
+}
+
 // Calls take(word) for each run of text between blanks.
 template <typename Take> void ForEachWord(std::string_view text, Take take) {
     std::size_t start = 0;
@@ -252,24 +285,33 @@ TextFolding::TextFolding() {
     if (U_FAILURE(status) || normalizer_ == nullptr) {
         throw Exception("文字の正規化データを読み込めません。(" + std::string(u_errorName(status)) + ")");
     }
-    std::vector<std::pair<char32_t, std::string>> forms;
-    for (const LegalForm& form : LegalForms()) {
-        for (const std::string_view spelling : form.Forms) {
-            std::string folded = Fold(spelling);
-            std::size_t at = 0;
-            if (!folded.empty()) {
-                forms.emplace_back(NextCodePoint(folded, at), std::move(folded));
+}
+
+const TextFolding::LegalFormTable& TextFolding::FoldedLegalForms() {
+    static const LegalFormTable table = [] {
+        TextFolding folding;
+        std::vector<std::pair<char32_t, std::string>> forms;
+        for (const LegalForm& form : LegalForms()) {
+            for (const std::string_view spelling : form.Forms) {
+                std::string folded = folding.Fold(spelling);
+                std::size_t at = 0;
+                if (!folded.empty()) {
+                    forms.emplace_back(NextCodePoint(folded, at), std::move(folded));
+                }
             }
         }
-    }
-    std::sort(forms.begin(), forms.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : a.second.size() > b.second.size();
-    });
-    for (auto& [first, form] : forms) {
-        legalFormFirsts_.push_back(first);
-        legalForms_.push_back(std::move(form));
-        legalFormStarts_.set(first % legalFormStarts_.size());
-    }
+        std::sort(forms.begin(), forms.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second.size() > b.second.size();
+        });
+        LegalFormTable made;
+        for (auto& [first, form] : forms) {
+            made.Firsts.push_back(first);
+            made.Forms.push_back(std::move(form));
+            made.Starts.set(first % made.Starts.size());
+        }
+        return made;
+    }();
+    return table;
 }
 
 bool TextFolding::AppendByTable(std::string_view utf8, std::string& out) {
@@ -296,8 +338,12 @@ bool TextFolding::AppendByTable(std::string_view utf8, std::string& out) {
         const std::size_t from = at;
         const char32_t read = NextCodePoint(utf8, at);
         if (read >= 0x3400 && read <= 0x9FFF) {
-            // Ideographs, most of the list's text, fold to themselves.
+            // Ideographs, most of the list's text, fold to themselves unless they are variants.
             release();
+            if (FoldingTables::StandardKanji(read) != read) {
+                write = WriteFolded(read, write);
+                continue;
+            }
             for (std::size_t i = from; i < at; ++i) {
                 *write++ = utf8[i];
             }
@@ -357,17 +403,18 @@ void TextFolding::FoldCodePoints(std::string& out) const {
 }
 
 void TextFolding::RemoveLegalForms(std::string_view folded, std::string& out) const {
+    const LegalFormTable& table = FoldedLegalForms();
     std::size_t kept = 0;
     for (std::size_t at = 0; at < folded.size();) {
         std::size_t next = at;
         const char32_t c = NextFoldedCodePoint(folded, next);
-        if (legalFormStarts_[c % legalFormStarts_.size()]) {
-            const auto first = std::lower_bound(legalFormFirsts_.begin(), legalFormFirsts_.end(), c);
-            for (auto form = static_cast<std::size_t>(first - legalFormFirsts_.begin());
-                 form < legalForms_.size() && legalFormFirsts_[form] == c; ++form) {
-                if (folded.substr(at).starts_with(legalForms_[form])) {
+        if (table.Starts[c % table.Starts.size()]) {
+            const auto first = std::lower_bound(table.Firsts.begin(), table.Firsts.end(), c);
+            for (auto form = static_cast<std::size_t>(first - table.Firsts.begin());
+                 form < table.Forms.size() && table.Firsts[form] == c; ++form) {
+                if (folded.substr(at).starts_with(table.Forms[form])) {
                     out.append(folded.substr(kept, at - kept));
-                    next = kept = at + legalForms_[form].size();
+                    next = kept = at + table.Forms[form].size();
                     break;
                 }
             }
@@ -389,6 +436,46 @@ void TextFolding::AppendWithoutLegalForms(std::string_view utf8, std::string& ou
         Append(word, folded_);
         RemoveLegalForms(folded_, out);
     });
+}
+
+void TextFolding::AppendAddress(std::string_view utf8, std::string& out) {
+    folded_.clear();
+    Append(utf8, folded_);
+    AddressWords(folded_, out);
+}
+
+std::string TextFolding::FoldAddressWords(std::string_view folded) {
+    std::string out;
+    AddressWords(folded, out);
+    return out;
+}
+
+void TextFolding::AddressWords(std::string_view folded, std::string& out) {
+    const std::size_t begin = out.size();
+    auto hyphen = [&] {
+        if (out.size() == begin || out.back() != '-') {
+            out += '-';
+        }
+    };
+    for (std::size_t at = 0; at < folded.size();) {
+        const std::string_view rest = folded.substr(at);
+        if (rest.starts_with(Chome)) {
+            std::string tail = out.substr(begin);
+            KanjiNumeralsToDigits(tail);
+            out.replace(begin, std::string::npos, tail);
+        }
+        const auto* word = std::find_if(std::begin(AddressNumberWords), std::end(AddressNumberWords),
+                                        [&](std::string_view w) { return rest.starts_with(w); });
+        if (word != std::end(AddressNumberWords) && out.size() > begin && EndsWithDigit(out)) {
+            hyphen();
+            at += word->size();
+        } else if (folded[at] == '-') {
+            hyphen();
+            ++at;
+        } else {
+            out += folded[at++];
+        }
+    }
 }
 
 std::vector<std::string_view> TextFolding::Words(std::string_view utf8) {

@@ -4,8 +4,10 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTranslator>
 
 #include "Version.h"
 #include "platform/Exception.h"
@@ -40,6 +42,7 @@ struct State {
     QString title;
     bool terminationRequested = false;
     QPointer<BoxEnder> boxEnder;
+    QPointer<QTranslator> qtTranslator;
 };
 
 State& Current() {
@@ -65,6 +68,23 @@ void Initialize() {
     QGuiApplication::setDesktopFileName(QString::fromUtf8(Version::AppId));
     QApplication::setFont(WindowFont());
     SetTitle(QString::fromUtf8(Version::ProductName));
+    InstallQtTranslations(QLocale::system());
+}
+
+bool InstallQtTranslations(const QLocale& locale) {
+    if (Current().qtTranslator) {
+        QCoreApplication::removeTranslator(Current().qtTranslator);
+        delete Current().qtTranslator;
+    }
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    Current().qtTranslator = translator;
+    return true;
 }
 
 QFont WindowFont() {

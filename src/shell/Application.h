@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QLocale>
 #include <QString>
 
 #include "platform/AnsiString.h"
@@ -14,6 +15,10 @@ namespace Application {
 
 // Names the program (title "ミルテア", version, organisation, desktop file) and sets its font.
 void Initialize();
+
+// Makes Qt's own dialogs and buttons (file dialog, Cancel, OK) speak the language of `locale` from
+// Qt's translations, replacing those installed before; false when Qt has none for it.
+bool InstallQtTranslations(const QLocale& locale);
 
 // The font of every window: "ＭＳ Ｐゴシック" 12 pixels high, or the metric-alike IPAPGothic where it is
 // missing.

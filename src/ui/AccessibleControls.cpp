@@ -11,9 +11,33 @@ namespace {
 
 // A drop-down list named by its accessible name, or by its chosen item while it has none, as Qt
 // names it on Linux. Its children are the list that opens and, when it is editable, its edit box.
-class AccessibleDropDownList : public QAccessibleWidget {
+// Its value is the chosen item, which is also the selected child of the open list, and a change of
+// choice is announced.
+class AccessibleDropDownList : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit AccessibleDropDownList(QComboBox* list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
+    explicit AccessibleDropDownList(QComboBox* list) : QAccessibleWidget(list, QAccessible::ComboBox) {
+        SelectChosenItem(list);
+        QObject::connect(list, &QComboBox::currentIndexChanged, list, [list] {
+            SelectChosenItem(list);
+            QAccessibleValueChangeEvent changed(list, list->currentText());
+            QAccessible::updateAccessibility(&changed);
+        });
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                   : QAccessibleWidget::interface_cast(type);
+    }
+    QVariant currentValue() const override { return List()->currentText(); }
+    void setCurrentValue(const QVariant& value) override {
+        const int index = List()->findText(value.toString());
+        if (index >= 0) {
+            List()->setCurrentIndex(index);
+        }
+    }
+    QVariant maximumValue() const override { return {}; }
+    QVariant minimumValue() const override { return {}; }
+    QVariant minimumStepSize() const override { return {}; }
 
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Value || (kind == QAccessible::Name && List()->accessibleName().isEmpty())) {
@@ -49,6 +73,16 @@ public:
 
 private:
     QComboBox* List() const { return static_cast<QComboBox*>(widget()); }
+
+    // The open list's selection follows the choice even while the list is closed.
+    static void SelectChosenItem(QComboBox* list) {
+        QItemSelectionModel* selection = list->view()->selectionModel();
+        const QModelIndex chosen =
+            list->model()->index(list->currentIndex(), list->modelColumn(), list->rootModelIndex());
+        if (selection && selection->currentIndex() != chosen) {
+            selection->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect);
+        }
+    }
 };
 
 // A line between parts of a window: nothing to read out.

@@ -31,6 +31,8 @@
 namespace {
 
 const QString AllPrefectures = QStringLiteral("すべて");
+const QString OnlyLegalFormsText = QStringLiteral(
+    "「株式会社」などの法人の種類は名前から除いて探すため、それだけでは見つかりません。名前の語句も入れてください。");
 
 // A label that names its control for the screen reader too, without the colon.
 QLabel* LabelFor(const QString& caption, QWidget* control, QWidget* parent) {
@@ -115,6 +117,10 @@ void EstablishmentSearchDialog::SetUpTable() {
     for (int column = 0; column < EstablishmentTableModel::ColumnCount; ++column) {
         resultView_->setColumnWidth(column, widths[column]);
     }
+    // The name and the address are the texts that get cut; they share the width the window has.
+    for (const int column : {EstablishmentTableModel::Name, EstablishmentTableModel::Address}) {
+        resultView_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+    }
 }
 
 void EstablishmentSearchDialog::LayOut(QPushButton* closeButton) {
@@ -153,8 +159,40 @@ void EstablishmentSearchDialog::SetUpActions() {
     resultMenu_->addAction(copyLabels_);
     showHistory_ = resultMenu_->addAction(QStringLiteral("履歴を表示(&H)…"));
     showHistory_->setObjectName(QStringLiteral("ShowHistory"));
+    AddSortActions();
     resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Shift+F10 opens the menu as the Menu key does, at the current row.
+    openMenu_ = new QAction(resultView_);
+    openMenu_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    openMenu_->setShortcutContext(Qt::WidgetShortcut);
+    resultView_->addAction(openMenu_);
     UpdateCopyActions();
+}
+
+// The menu's sort commands: rank order, or one column; the column chosen again reverses its order.
+void EstablishmentSearchDialog::AddSortActions() {
+    QMenu* sortMenu = resultMenu_->addMenu(QStringLiteral("並べ替え(&S)"));
+    sortMenu->setObjectName(QStringLiteral("SortMenu"));
+    sortMenu->addAction(QStringLiteral("一致した順(&0)"), this, [this] { SortBy(-1); });
+    for (int column = 0; column < EstablishmentTableModel::ColumnCount; ++column) {
+        const QString title = model_->headerData(column, Qt::Horizontal).toString();
+        sortMenu->addAction(QStringLiteral("%1の順(&%2)").arg(title).arg(column + 1), this,
+                            [this, column] { SortBy(column); });
+    }
+}
+
+void EstablishmentSearchDialog::SortBy(int column) {
+    const QHeaderView* header = resultView_->horizontalHeader();
+    const bool again = column >= 0 && header->sortIndicatorSection() == column;
+    const Qt::SortOrder order =
+        again && header->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    resultView_->sortByColumn(column, order);
+}
+
+// At the pointer, or below the current cell when the keyboard asks.
+void EstablishmentSearchDialog::OpenResultMenu(const QPoint& at) {
+    UpdateCopyActions();
+    resultMenu_->popup(resultView_->viewport()->mapToGlobal(at));
 }
 
 // The copy commands work on the selected rows, so they are enabled only while some are.
@@ -171,9 +209,10 @@ void EstablishmentSearchDialog::BindEvents() {
     connect(copyRows_, &QAction::triggered, this, [this] { Guarded([this] { CopyRows(); }); });
     connect(copyLabels_, &QAction::triggered, this, [this] { Guarded([this] { CopyAddressLabels(); }); });
     connect(showHistory_, &QAction::triggered, this, [this] { Guarded([this] { ShowHistory(); }); });
-    connect(resultView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        UpdateCopyActions();
-        resultMenu_->popup(resultView_->viewport()->mapToGlobal(at));
+    connect(resultView_, &QWidget::customContextMenuRequested, this, &EstablishmentSearchDialog::OpenResultMenu);
+    connect(openMenu_, &QAction::triggered, this, [this] {
+        const QRect cell = resultView_->visualRect(resultView_->currentIndex());
+        OpenResultMenu(cell.isValid() ? cell.bottomLeft() : QPoint(0, 0));
     });
     connect(resultView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &EstablishmentSearchDialog::UpdateCopyActions);
@@ -227,7 +266,7 @@ bool EstablishmentSearchDialog::EnsureIndex() {
     if (lines == nullptr) {
         return false;
     }
-    index_ = std::make_unique<EstablishmentIndex>(*lines);
+    index_ = std::make_shared<const EstablishmentIndex>(*lines);
     FillPrefectures();
     return true;
 }
@@ -257,9 +296,13 @@ void EstablishmentSearchDialog::RunSearch() {
     }
     const QString words = wordsEdit_->text();
     const SearchResult result = index_->Search(words.toStdString(), options);
-    model_->SetResult(*index_, result);
+    model_->SetResult(index_, result);
     UpdateCopyActions();
-    countLabel_->setText(words.trimmed().isEmpty() ? QString() : QStringLiteral("%1 件").arg(result.Total));
+    if (result.OnlyLegalForms) {
+        countLabel_->setText(OnlyLegalFormsText);
+    } else {
+        countLabel_->setText(words.trimmed().isEmpty() ? QString() : QStringLiteral("%1 件").arg(result.Total));
+    }
 }
 
 // The table takes the focus with its first row chosen when none is.

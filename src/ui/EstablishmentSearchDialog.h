@@ -18,12 +18,14 @@ class StringList;
 
 // The search for establishments by words of their name, reading or address, or by code: a search
 // box whose results follow the typing, a prefecture choice, the result table and its count. Enter
-// in the box moves to the table; Ctrl+C and the context menu copy the selected rows as
-// tab-separated text or as address labels. Not modal.
+// in the box moves to the table; Ctrl+C and the context menu (Menu key or Shift+F10) copy the
+// selected rows as tab-separated text or as address labels, and the menu sorts the rows by a
+// column as a header click does. The name and address columns take the window's spare width. Not
+// modal.
 //
-// The search data is built from the loaded list when first needed. It refers to that list, so
-// whoever replaces or destroys the list calls DropIndex() first; the dialog builds it afresh from
-// the list the source then gives.
+// The search data is built from the loaded list when first needed and holds its own copy of what it
+// reads; after the list is replaced, DropIndex() makes the dialog build it afresh from the list the
+// source then gives.
 class EstablishmentSearchDialog : public QDialog {
     Q_OBJECT
 public:
@@ -31,8 +33,8 @@ public:
     explicit EstablishmentSearchDialog(std::function<const StringList*()> source, QWidget* parent = nullptr);
     ~EstablishmentSearchDialog() override;
 
-    // Forgets the search data and the rows shown from it. An open dialog builds it again and
-    // repeats its search once the current event is handled.
+    // Forgets the search data and the rows shown from it, after the list has been replaced. An open
+    // dialog builds it again and repeats its search once the current event is handled.
     void DropIndex();
 
 protected:
@@ -53,12 +55,15 @@ private:
     void MoveToResults();
     QList<int> SelectedRows() const;
     void UpdateCopyActions();
+    void AddSortActions();
+    void SortBy(int column);
+    void OpenResultMenu(const QPoint& at);
     void CopyRows();
     void CopyAddressLabels();
     void ShowHistory();
 
     std::function<const StringList*()> source_;
-    std::unique_ptr<EstablishmentIndex> index_;
+    std::shared_ptr<const EstablishmentIndex> index_;
     bool rebuildPending_ = false;
 
     QLineEdit* wordsEdit_ = nullptr;
@@ -69,5 +74,6 @@ private:
     QAction* copyRows_ = nullptr;
     QAction* copyLabels_ = nullptr;
     QAction* showHistory_ = nullptr;
+    QAction* openMenu_ = nullptr;
     QMenu* resultMenu_ = nullptr;
 };

@@ -39,9 +39,9 @@ QString KindText(const Establishment& record) {
 
 EstablishmentTableModel::EstablishmentTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void EstablishmentTableModel::SetResult(const EstablishmentIndex& index, const SearchResult& result) {
+void EstablishmentTableModel::SetResult(std::shared_ptr<const EstablishmentIndex> index, const SearchResult& result) {
     beginResetModel();
-    index_ = &index;
+    index_ = std::move(index);
     hits_ = result.Hits;
     cells_.assign(hits_.size(), std::nullopt);
     places_.resize(hits_.size());
@@ -52,7 +52,7 @@ void EstablishmentTableModel::SetResult(const EstablishmentIndex& index, const S
 
 void EstablishmentTableModel::Clear() {
     beginResetModel();
-    index_ = nullptr;
+    index_.reset();
     hits_.clear();
     cells_.clear();
     places_.clear();
@@ -89,7 +89,10 @@ QString EstablishmentTableModel::Cell(int row, Column column) const {
 }
 
 const EstablishmentTableModel::Cells& EstablishmentTableModel::RowCells(int row) const {
-    const std::size_t place = places_.at(static_cast<std::size_t>(row));
+    return HitCells(places_.at(static_cast<std::size_t>(row)));
+}
+
+const EstablishmentTableModel::Cells& EstablishmentTableModel::HitCells(std::size_t place) const {
     std::optional<Cells>& cells = cells_[place];
     if (!cells) {
         const Establishment record = index_->Record(hits_[place].Record);
@@ -124,28 +127,35 @@ void EstablishmentTableModel::sort(int column, Qt::SortOrder order) {
 }
 
 // Rank order, then a stable sort on the chosen column in Japanese collation order (the codes by
-// their digits), so rows with equal cells stay in rank order.
+// their digits, names and readings by the reading without legal forms), so rows with equal cells
+// stay in rank order.
 void EstablishmentTableModel::SortRows() {
     std::iota(places_.begin(), places_.end(), std::size_t{0});
     if (sortColumn_ < 0 || sortColumn_ >= ColumnCount || places_.empty()) {
         return;
     }
-    const auto column = static_cast<std::size_t>(sortColumn_);
-    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
-    collator.setNumericMode(true);
     // One collation key per row, compared byte-wise, costs far less than collating each pair anew.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(places_.size());
-    for (std::size_t row = 0; row < places_.size(); ++row) {
-        const QString& cell = RowCells(static_cast<int>(row))[column];
-        keys.push_back(collator.sortKey(cell));
-    }
+    const std::vector<QCollatorSortKey> keys = SortKeys(static_cast<std::size_t>(sortColumn_));
     auto less = [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; };
     if (sortOrder_ == Qt::AscendingOrder) {
         std::stable_sort(places_.begin(), places_.end(), less);
     } else {
         std::stable_sort(places_.begin(), places_.end(), [&](std::size_t a, std::size_t b) { return less(b, a); });
     }
+}
+
+std::vector<QCollatorSortKey> EstablishmentTableModel::SortKeys(std::size_t column) const {
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    collator.setNumericMode(true);
+    const bool byReading = column == Name || column == Reading;
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(hits_.size());
+    for (std::size_t place = 0; place < hits_.size(); ++place) {
+        const QString text = byReading ? QString::fromStdString(std::string(index_->SortReading(hits_[place].Record)))
+                                       : HitCells(place)[column];
+        keys.push_back(collator.sortKey(text));
+    }
+    return keys;
 }
 
 QString EstablishmentTableModel::TabSeparated(const QList<int>& rows) const {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QCollatorSortKey>
 #include <QList>
 #include <QString>
 
@@ -14,11 +16,11 @@ class EstablishmentIndex;
 
 // The rows of an establishment search for a table view: code (as 〒100-8798), name, reading in
 // full-width katakana, address, handling office and kind. Rows start in rank order; a column's
-// sort keeps the rank order among equal cells, and sorting on no column (-1) brings it back.
+// sort keeps the rank order among equal cells, and sorting on no column (-1) brings it back. Names
+// and readings sort by the reading with legal forms left out, as Japanese lists are ordered (50音順).
 //
-// The model reads each row's fields from the index when the row is first shown, so a search that
-// matches most of the list fills the table at once. It refers to the index until Clear(); clear it
-// before the index goes.
+// The model shares the index its rows come from and reads each row's fields from it when the row is
+// first shown, so a search that matches most of the list fills the table at once.
 class EstablishmentTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -27,7 +29,7 @@ public:
     explicit EstablishmentTableModel(QObject* parent = nullptr);
 
     // Shows the hits of a search of `index`, sorted as the last sort asked.
-    void SetResult(const EstablishmentIndex& index, const SearchResult& result);
+    void SetResult(std::shared_ptr<const EstablishmentIndex> index, const SearchResult& result);
     void Clear();
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -46,9 +48,13 @@ private:
     using Cells = std::array<QString, ColumnCount>;
 
     const Cells& RowCells(int row) const;
+    // The cells of a hit by its place in rank order.
+    const Cells& HitCells(std::size_t place) const;
     void SortRows();
 
-    const EstablishmentIndex* index_ = nullptr;
+    std::vector<QCollatorSortKey> SortKeys(std::size_t column) const;
+
+    std::shared_ptr<const EstablishmentIndex> index_;
     // The hits in rank order, and the cells of each once read.
     std::vector<SearchHit> hits_;
     mutable std::vector<std::optional<Cells>> cells_;

@@ -56,6 +56,16 @@ AnsiString ChosenItem(const QComboBox* comboBox) {
     return comboBox->currentData().toByteArray().toStdString();
 }
 
+// The code with digits typed in full width (as an input method left on types them) as ASCII digits.
+QString AsciiDigits(QString code) {
+    for (QChar& c : code) {
+        if (c >= u'０' && c <= u'９') {
+            c = QChar(c.unicode() - u'０' + u'0');
+        }
+    }
+    return code;
+}
+
 bool IsSevenAsciiDigits(const QString& text) {
     return text.size() == 7 && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
@@ -373,13 +383,13 @@ void TForm1::RadioButton2Click() {
 void TForm1::Edit1Change() {
     const QString code = ui->Edit1->text();
     ResetResult();
-    ui->Button1->setEnabled(IsSevenAsciiDigits(code));
+    ui->Button1->setEnabled(IsSevenAsciiDigits(AsciiDigits(code)));
 }
 
 void TForm1::Button1Click() {
     const AnsiString result = ui->RadioButton1->isChecked()
                                   ? Searcher->FindPostalCode(ChosenItem(ui->ComboBox2), ChosenItem(ui->ComboBox3))
-                                  : Searcher->SearchByPostalCode(ToAnsi(ui->Edit1->text()));
+                                  : Searcher->SearchByPostalCode(ToAnsi(AsciiDigits(ui->Edit1->text())));
     ui->Button1->setEnabled(false);
     ui->Label6->setEnabled(true);
     ui->Memo1->setEnabled(true);
@@ -450,8 +460,8 @@ void TForm1::ReloadList() {
         return;
     }
     const AnsiString appDir = Searcher->GetAppDir();
-    // The search data and the old data store let go of the old list, and the data store releases the
-    // cache folder before the new one splits the new list into it.
+    // The search is to be built again from the new list, and the old data store releases the cache
+    // folder before the new one splits the new list into it.
     DropSearchData();
     Searcher.reset();
     Searcher = std::make_unique<SearchProgram>(ErrorPresenter, appDir);

@@ -71,7 +71,7 @@ private:
 
     void ReloadList();
     void ReturnToStartState();
-    // Lets go of everything built on the data store's list; call it before the list goes.
+    // Makes the search build its data again, from the data store's new list.
     void DropSearchData();
 
     void ResetResult();

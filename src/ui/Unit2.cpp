@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "datastore/DataLocation.h"
 #include "platform/FileSystem.h"
 #include "ui/AnsiText.h"
@@ -10,6 +12,9 @@
 #include "ui_Unit2.h"
 
 namespace {
+
+// The height of one line of the data text, as the form lays it out.
+constexpr int CommentsHeight = 12;
 
 // Read relative to the current directory, like the download link file.
 constexpr const char* AboutDataFile = "data/about.dat";
@@ -58,7 +63,21 @@ void TAboutBox::ShowAboutTexts() {
     ui->Comments->setText(lines.size() > 1 ? FromAnsi(lines[1]) : QStringLiteral("データベース情報は不明です！"));
 }
 
+// The data text keeps its place and width; a line wider than that (an updated list's edition and
+// count) wraps onto the lines below it, down to the copyright line, and is read whole from its tool
+// tip and by a screen reader.
 void TAboutBox::SizeLabelsToText() {
     ui->ProductName->adjustSize();
     ui->Version->adjustSize();
+    QLabel* comments = ui->Comments;
+    const QString text = comments->text();
+    const bool wide = comments->fontMetrics().horizontalAdvance(text) > comments->width();
+    comments->setWordWrap(wide);
+    comments->setAlignment(Qt::AlignHCenter | (wide ? Qt::AlignTop : Qt::AlignVCenter));
+    const int room = ui->Copyright->y() - comments->y();
+    const int height = wide ? std::min(room, comments->heightForWidth(comments->width())) : CommentsHeight;
+    comments->resize(comments->width(), std::max(CommentsHeight, height));
+    comments->setToolTip(wide ? text : QString());
+    comments->setAccessibleName(text);
+    comments->setAccessibleDescription(text);
 }

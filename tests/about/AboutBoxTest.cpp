@@ -83,6 +83,34 @@ TEST(AboutBoxTest, ShowsTitleIconCopyrightAndCloseButton) {
     EXPECT_TRUE(close->isDefault());
 }
 
+// The data line an update writes names the edition and the count: far wider than its label. It
+// wraps within the box, above the copyright line, and is read whole by a screen reader.
+TEST(AboutBoxTest, LongDataLineWrapsWithinTheBoxAndIsReadWhole) {
+    TempFolder folder;
+    folder.MakeCurrent();
+    const QString line = QStringLiteral("データ：日本郵便 2026年5月26日版（22,416 件）");
+    WriteAnsi(folder.Path() / "data/about.dat", "Version 5.0.0\n" + line.toStdString() + "\n");
+    TAboutBox box;
+    box.show();
+    const auto* comments = box.findChild<QLabel*>("Comments");
+    const auto* copyright = box.findChild<QLabel*>("Copyright");
+    ASSERT_TRUE(comments && copyright);
+    EXPECT_EQ(comments->text(), line);
+    EXPECT_EQ(box.size(), QSize(314, 248));
+    const bool fitsOnOneLine = comments->fontMetrics().horizontalAdvance(line) <= comments->width();
+    EXPECT_TRUE(fitsOnOneLine || (comments->wordWrap() && comments->heightForWidth(comments->width()) <= comments->height()))
+        << "the data line is cut";
+    EXPECT_LE(comments->geometry().bottom(), copyright->geometry().top());
+    EXPECT_TRUE(comments->parentWidget()->rect().contains(comments->geometry()));
+    EXPECT_EQ(comments->toolTip(), line);
+    EXPECT_EQ(comments->accessibleDescription(), line);
+
+    WriteAnsi(folder.Path() / "data/about.dat", "Version 5.0.0\n見本データ\n");
+    box.ReloadAboutTexts();
+    EXPECT_FALSE(comments->wordWrap());
+    EXPECT_EQ(comments->height(), 12);
+}
+
 // Shows the box modally, as the help menu does, and presses a key once it is up. A box that does
 // not close is rejected after a while, so the test fails instead of hanging.
 int ExecAndPress(TAboutBox& box, Qt::Key key) {

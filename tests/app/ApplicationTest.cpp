@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -54,6 +56,17 @@ TEST_F(ApplicationTest, NamesTheProgram) {
     EXPECT_EQ(QCoreApplication::organizationName(), "miltea");
     EXPECT_EQ(QApplication::font().pixelSize(), 12);
     EXPECT_EQ(QApplication::font().families(), QStringList({"ＭＳ Ｐゴシック", "IPAPGothic"}));
+}
+
+// Qt's own dialogs speak Japanese on a Japanese desktop, and English again on an English one.
+TEST_F(ApplicationTest, QtsOwnDialogsSpeakTheSystemLanguage) {
+    const auto cancel = [] { return QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(); };
+    ASSERT_TRUE(Application::InstallQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan)));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
+    EXPECT_EQ(cancel(), "キャンセル");
+    Application::InstallQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
+    EXPECT_EQ(cancel(), "Cancel");
 }
 
 TEST_F(ApplicationTest, HandlerGuardShowsFailuresAndLetsTheProgramGoOn) {

@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "search/FoldingTables.h"
 #include "search/LegalForms.h"
 #include "search/SearchQuery.h"
 #include "search/TextFolding.h"
@@ -48,6 +49,146 @@ INSTANTIATE_TEST_SUITE_P(
                     FoldingCase{"CompatibilityIdeograph", "\uF929", "\u6717"},
                     FoldingCase{"IllFormedBytes", "a\xFF\xC3", "a\uFFFD\uFFFD"}, FoldingCase{"Empty", "", ""}),
     CaseName());
+
+// Each rule of the kana folding spelled out, every kana it covers, as a person reads them: the
+// characters of Input fold one by one (in pairs where Pairs is set) to the characters of Folded.
+struct KanaRuleCase : NamedCase {
+    std::u32string_view Input;
+    std::u32string_view Folded;
+    bool Pairs = false;
+};
+
+std::string Utf8(std::u32string_view text) {
+    std::string utf8;
+    for (const char32_t c : text) {
+        utf8 += Utf8(c);
+    }
+    return utf8;
+}
+
+class KanaRuleTest : public testing::TestWithParam<KanaRuleCase> {};
+
+TEST_P(KanaRuleTest, FoldsEveryKanaOfTheRule) {
+    TextFolding folding;
+    const std::size_t step = GetParam().Pairs ? 2 : 1;
+    ASSERT_EQ(GetParam().Input.size(), GetParam().Folded.size() * step);
+    for (std::size_t i = 0; i < GetParam().Folded.size(); ++i) {
+        const std::string input = Utf8(GetParam().Input.substr(i * step, step));
+        EXPECT_EQ(folding.Fold(input), Utf8(GetParam().Folded.substr(i, 1))) << input;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, KanaRuleTest,
+    testing::Values(
+        KanaRuleCase{
+            "Hiragana",
+            U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわゐゑをん",
+            U"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヰヱヲン"},
+        KanaRuleCase{"VoicedHiragana", U"がぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽゔゝゞ",
+                     U"ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポヴヽヾ"},
+        KanaRuleCase{"SmallHiragana", U"ぁぃぅぇぉっゃゅょゎゕゖ", U"アイウエオツヤユヨワカケ"},
+        KanaRuleCase{"SmallKatakana", U"ァィゥェォッャュョヮヵヶ", U"アイウエオツヤユヨワカケ"},
+        KanaRuleCase{"SmallAinuKatakana", U"ㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿ", U"クシストヌハヒフヘホムラリルレロ"},
+        KanaRuleCase{"HalfWidthKatakana", U"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝｰ",
+                     U"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲン-"},
+        KanaRuleCase{"HalfWidthSmallKatakana", U"ｧｨｩｪｫｯｬｭｮ", U"アイウエオツヤユヨ"},
+        KanaRuleCase{"HalfWidthVoiced", U"ｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞｾﾞｿﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞﾊﾞﾋﾞﾌﾞﾍﾞﾎﾞﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟｳﾞ",
+                     U"ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポヴ", true},
+        KanaRuleCase{"CombiningVoicingMarks", U"がパゔヷヺ", U"ガパヴヷヺ", true},
+        KanaRuleCase{"HalfWidthPunctuation", U"｡｢｣､", U"。「」、"}),
+    CaseName());
+
+// Every dash and hyphen look-alike is one hyphen; what only resembles a line (the ideograph 一,
+// the underscore, the tilde) is not.
+TEST(DashFoldingTest, EveryDashIsOneHyphen) {
+    TextFolding folding;
+    const std::u32string_view dashes = U"-‐‑‒–—―⁃−➖─━"
+                                       U"ーｰ－﹘﹣〜゠۔";
+    for (const char32_t c : dashes) {
+        EXPECT_EQ(folding.Fold(Utf8(c)), "-") << "U+" << std::hex << static_cast<unsigned>(c);
+    }
+    for (const std::string_view other : {"一", "_", "~", "=", "ニ"}) {
+        EXPECT_NE(folding.Fold(other), "-") << other;
+    }
+}
+
+struct VariantCase : NamedCase {
+    std::string_view Variant;
+    std::string_view Standard;
+};
+
+class VariantKanjiTest : public testing::TestWithParam<VariantCase> {};
+
+TEST_P(VariantKanjiTest, VariantsFoldAsTheirStandardCharacter) {
+    TextFolding folding;
+    EXPECT_EQ(folding.Fold(GetParam().Variant), folding.Fold(GetParam().Standard));
+    EXPECT_EQ(folding.Fold(GetParam().Standard), GetParam().Standard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, VariantKanjiTest,
+                         testing::Values(VariantCase{"Kuni", "國", "国"}, VariantCase{"Taka", "髙", "高"},
+                                         VariantCase{"SakiCompatibility", "﨑", "崎"}, VariantCase{"Toku", "德", "徳"},
+                                         VariantCase{"Hama", "濵", "浜"}, VariantCase{"HamaOld", "濱", "浜"},
+                                         VariantCase{"Be", "邊", "辺"}, VariantCase{"BeOther", "邉", "辺"},
+                                         VariantCase{"Sai", "齋", "斎"}, VariantCase{"Sei", "齊", "斉"},
+                                         VariantCase{"Sakura", "櫻", "桜"}, VariantCase{"Sawa", "澤", "沢"},
+                                         VariantCase{"Hiro", "廣", "広"},
+                                         VariantCase{"InAName", "髙島屋長﨑店", "高島屋長崎店"}),
+                         CaseName());
+
+// Characters the sources list near each other but that are written for different words stay apart.
+TEST(VariantKanjiTest, RelatedCharactersStayDistinct) {
+    TextFolding folding;
+    const std::pair<std::string_view, std::string_view> distinct[] = {
+        {"広", "弘"}, {"広", "宏"}, {"崎", "埼"}, {"斎", "斉"}, {"一", "壱"}, {"陰", "蔭"}, {"浜", "瀕"}};
+    for (const auto& [a, b] : distinct) {
+        EXPECT_NE(folding.Fold(a), folding.Fold(b)) << a << " " << b;
+    }
+}
+
+// Every variant folds to a standard character that folds to itself, whichever way it is folded.
+TEST(VariantKanjiTest, TableFoldsOnceAndAgreesOnBothPaths) {
+    TextFolding folding;
+    ASSERT_GT(FoldingTables::VariantKanji().size(), 100u);
+    for (const auto& [variant, standard] : FoldingTables::VariantKanji()) {
+        EXPECT_EQ(FoldingTables::StandardKanji(standard), standard) << Utf8(variant);
+        std::string byNormalizer;
+        folding.AppendByNormalizer(Utf8(variant), byNormalizer);
+        EXPECT_EQ(folding.Fold(Utf8(variant)), Utf8(standard));
+        EXPECT_EQ(byNormalizer, Utf8(standard));
+    }
+}
+
+struct AddressCase : NamedCase {
+    std::string_view Address;
+    std::string_view Folded;
+};
+
+class AddressWordsTest : public testing::TestWithParam<AddressCase> {};
+
+TEST_P(AddressWordsTest, WritesNumbersOneWay) {
+    TextFolding folding;
+    std::string folded;
+    folding.AppendAddress(GetParam().Address, folded);
+    EXPECT_EQ(folded, GetParam().Folded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AddressWordsTest,
+                         testing::Values(AddressCase{"ChomeAndHyphen", "大手町１丁目３－７", "大手町1-3-7"},
+                                         AddressCase{"BanchiAndGo", "大手町１丁目３番地７号", "大手町1-3-7-"},
+                                         AddressCase{"Ban", "本町３番７", "本町3-7"},
+                                         AddressCase{"AlreadyHyphens", "大手町1-3-7", "大手町1-3-7"},
+                                         AddressCase{"KanjiBeforeChome", "大手町一丁目", "大手町1-"},
+                                         AddressCase{"KanjiTensBeforeChome", "西新宿二十三丁目十", "西新宿23-十"},
+                                         AddressCase{"KanjiTenBeforeChome", "北十丁目", "北10-"},
+                                         AddressCase{"KanjiTwelveBeforeChome", "南十二丁目", "南12-"},
+                                         AddressCase{"KanjiNotBeforeChomeStays", "北一条西２丁目", "北一条西2-"},
+                                         AddressCase{"BanchoIsAPlace", "一番町", "一番町"},
+                                         AddressCase{"ChomeWithoutNumber", "丁目", "丁目"},
+                                         AddressCase{"HyphensRunAsOne", "１丁目－３", "1-3"},
+                                         AddressCase{"Empty", "", ""}),
+                         CaseName());
 
 struct LegalFormCase : NamedCase {
     std::string_view Input;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <map>
 #include <string>
+#include <unicode/utf8.h>
 #include <vector>
 
 #include "search/EstablishmentIndex.h"
+#include "search/FoldingTables.h"
 #include "support/RealList.h"
 
 namespace {
@@ -66,6 +70,68 @@ TEST_F(RealListSearchTest, EveryRecordFoundByItsOwnName) {
 
 TEST_F(RealListSearchTest, EveryRecordFoundByItsOwnReading) {
     EXPECT_EQ(ExpectEachFoundBy(Establishment::Reading), std::vector<std::string>());
+}
+
+// Shows what the variant table folds in the real list's names, each variant with its standard
+// character and how many names hold it; every such name is found spelled with the standard ones.
+TEST_F(RealListSearchTest, VariantKanjiOfTheNamesAndWhatTheyFoldTo) {
+    std::map<char32_t, std::size_t> namesWith;
+    std::size_t checked = 0;
+    for (std::size_t record = 0; record < index_->Count(); ++record) {
+        const std::string name = index_->Record(record)[Establishment::Name];
+        std::string standard;
+        bool folds = false;
+        for (std::size_t at = 0; at < name.size();) {
+            UChar32 c = 0;
+            const std::size_t from = at;
+            U8_NEXT(name.data(), at, name.size(), c);
+            const char32_t target = c < 0 ? 0 : FoldingTables::StandardKanji(static_cast<char32_t>(c));
+            if (c >= 0 && target != static_cast<char32_t>(c)) {
+                ++namesWith[static_cast<char32_t>(c)];
+                folds = true;
+                char bytes[U8_MAX_LENGTH];
+                std::size_t length = 0;
+                U8_APPEND_UNSAFE(bytes, length, target);
+                standard.append(bytes, length);
+            } else {
+                standard.append(name, from, at - from);
+            }
+        }
+        if (folds) {
+            ++checked;
+            const SearchResult result = index_->Search(standard);
+            bool found = false;
+            for (const SearchHit& hit : result.Hits) {
+                found = found || hit.Record == record;
+            }
+            EXPECT_TRUE(found) << name << " not found as " << standard;
+        }
+    }
+    std::cout << "Variant kanji in " << checked << " names:\n";
+    for (const auto& [variant, count] : namesWith) {
+        char bytes[2 * U8_MAX_LENGTH];
+        std::size_t length = 0;
+        U8_APPEND_UNSAFE(bytes, length, variant);
+        const std::string from(bytes, length);
+        length = 0;
+        U8_APPEND_UNSAFE(bytes, length, FoldingTables::StandardKanji(variant));
+        std::cout << "  " << from << " → " << std::string(bytes, length) << "  " << count << "\n";
+    }
+    EXPECT_GT(checked, 0u);
+}
+
+// The index of one query's records finds what the whole list's index finds.
+TEST_F(RealListSearchTest, IndexForTheQueryFindsTheSame) {
+    for (const std::string_view query :
+         {"高島屋", "日本郵便 東京", "大手町1-3-7", "銀行 本店", "札幌市 北区", "さくら", "100-8", "株式会社"}) {
+        const EstablishmentIndex forQuery = EstablishmentIndex::ForQuery(*lines_, query);
+        const SearchResult expected = index_->Search(query);
+        const SearchResult found = forQuery.Search(query);
+        ASSERT_EQ(found.Total, expected.Total) << query;
+        for (std::size_t i = 0; i < found.Hits.size(); ++i) {
+            ASSERT_EQ(forQuery.Record(found.Hits[i].Record).Fields, index_->Record(expected.Hits[i].Record).Fields);
+        }
+    }
 }
 
 TEST_F(RealListSearchTest, PrefectureFilterKeepsOnlyItsRecords) {

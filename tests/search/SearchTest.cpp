@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -42,6 +44,8 @@ const StringList& Fixture() {
         {"ｻｸﾗﾔﾂｷﾖｸ", "サクラ薬局", "北海道", "札幌市中央区", "北一条西", "２丁目", "0608799"},
         {"ｻｸﾗｲｺｳｷﾞﾖｳ(ｶﾌﾞ)", "桜井工業（株）", "大阪府", "堺市堺区", "南瓦町", "３－１", "5900001"},
         {"ｻｸﾗﾔﾂｷﾖｸﾎﾝﾃﾝ", "サクラヤッキョク本店", "沖縄県", "那覇市", "泉崎", "１－２", "9000001"},
+        {"ｾﾌﾞﾝｲﾚﾌﾞﾝｼﾞﾔﾊﾟﾝ", "株式会社セブン―イレブン・ジャパン", "東京都", "千代田区", "二番町", "８－８", "1028455"},
+        {"ﾀｶｼﾏﾔﾅｶﾞｻｷﾃﾝ", "株式会社髙島屋長﨑店", "長崎県", "長崎市", "浜町", "１－１", "8508799"},
     });
     return lines;
 }
@@ -56,19 +60,51 @@ constexpr MatchRank Whole = MatchRank::WholeName;
 constexpr MatchRank Start = MatchRank::NameStart;
 constexpr MatchRank InName = MatchRank::Name;
 constexpr MatchRank InReading = MatchRank::Reading;
+constexpr MatchRank Partly = MatchRank::PartlyName;
 constexpr MatchRank Elsewhere = MatchRank::AddressOrCode;
 
 class SearchTest : public testing::TestWithParam<SearchCase> {};
 
+// Each way of looking for the words gives the same answer, the record-by-record one included.
+// The index of one query's records finds the same records, in the same order and ranks.
+TEST_P(SearchTest, IndexForTheQueryFindsTheSame) {
+    const EstablishmentIndex whole(Fixture());
+    const EstablishmentIndex forQuery = EstablishmentIndex::ForQuery(Fixture(), GetParam().Query);
+    const SearchOptions options{std::string(GetParam().Prefecture), 0};
+    const SearchResult expected = whole.Search(GetParam().Query, options);
+    const SearchResult found = forQuery.Search(GetParam().Query, options);
+    ASSERT_EQ(found.Total, expected.Total);
+    for (std::size_t i = 0; i < found.Hits.size(); ++i) {
+        EXPECT_EQ(forQuery.Record(found.Hits[i].Record).Fields, whole.Record(expected.Hits[i].Record).Fields);
+        EXPECT_EQ(found.Hits[i].Rank, expected.Hits[i].Rank);
+    }
+    EXPECT_LE(forQuery.Count(), whole.Count());
+}
+
+// Records whose kanji only folding makes (㍻ as 平成, 髙 as 高) are kept; the others are left out.
+TEST(IndexForQueryTest, KeepsKanjiThatFoldingMakes) {
+    const StringList lines = ListOf({{"ﾍｲｾｲｼﾖｳｼﾞ", "㍻商事", "東京都", "千代田区", "大手町", "１丁目", "1000001"},
+                                     {"ﾀｶｼﾏﾔ", "髙島屋", "東京都", "中央区", "日本橋", "２丁目", "1030027"},
+                                     {"ｻｸﾗｼﾖｳﾃﾝ", "さくら商店", "大阪府", "大阪市北区", "梅田", "１－１", "5308799"}});
+    for (const std::string_view query : {"平成 商事", "高島屋", "商店", "１丁目"}) {
+        const EstablishmentIndex forQuery = EstablishmentIndex::ForQuery(lines, query);
+        EXPECT_EQ(forQuery.Search(query).Total, EstablishmentIndex(lines).Search(query).Total) << query;
+    }
+    // 髙島屋 lacks 店; ㍻商事 may make kanji, so it is kept.
+    EXPECT_EQ(EstablishmentIndex::ForQuery(lines, "商店").Count(), 2u);
+}
+
 TEST_P(SearchTest, FindsAndRanks) {
     const EstablishmentIndex index(Fixture());
-    const SearchResult result = index.Search(GetParam().Query, {std::string(GetParam().Prefecture), 0});
-    std::vector<std::pair<std::size_t, MatchRank>> found;
-    for (const SearchHit& hit : result.Hits) {
-        found.emplace_back(hit.Record, hit.Rank);
+    for (const ScanStrategy scan : {ScanStrategy::Auto, ScanStrategy::WholeText, ScanStrategy::RecordByRecord}) {
+        const SearchResult result = index.Search(GetParam().Query, {std::string(GetParam().Prefecture), 0, scan});
+        std::vector<std::pair<std::size_t, MatchRank>> found;
+        for (const SearchHit& hit : result.Hits) {
+            found.emplace_back(hit.Record, hit.Rank);
+        }
+        EXPECT_EQ(found, GetParam().Expected) << "scan " << static_cast<int>(scan);
+        EXPECT_EQ(result.Total, GetParam().Expected.size());
     }
-    EXPECT_EQ(found, GetParam().Expected);
-    EXPECT_EQ(result.Total, GetParam().Expected.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,11 +121,22 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"WholeReadingBeforeNameStart", "サクラ ヤッキョク", {{5, Whole}, {7, Start}}},
         SearchCase{"WordsEndToEndAreTheWholeName", "サクラ 薬局", {{5, Whole}}},
         SearchCase{"WordsAnywhereInTheName", "薬局 サクラ", {{5, InName}}},
-        SearchCase{"OneWordOnlyInTheAddress", "サクラ 札幌", {{5, Elsewhere}}},
+        SearchCase{"OneWordOnlyInTheAddress", "サクラ 札幌", {{5, Partly}}},
+        SearchCase{
+            "NameWordAboveAddressOnly", "日本郵便 東京", {{1, InName}, {0, Partly}, {2, Partly}, {3, Elsewhere}}},
         SearchCase{"OneWordOnlyInTheReading", "さくら てん", {{4, InReading}, {7, InReading}}},
         SearchCase{"WordInNameOtherInReading", "桜井 こうぎょう", {{6, InReading}}},
         SearchCase{"HalfWidthQuery", "ｻｸﾗ商店", {{4, Whole}}}, SearchCase{"FullWidthLatin", "ｊｐびる", {{3, Start}}},
         SearchCase{"AddressWithDashes", "大手町 ３ー１", {{0, Elsewhere}, {2, Elsewhere}}},
+        SearchCase{"AddressNumbersAsHyphens", "大手町2-3-1", {{0, Elsewhere}, {2, Elsewhere}}},
+        SearchCase{"AddressKanjiChome", "大手町二丁目", {{0, Elsewhere}, {2, Elsewhere}}},
+        SearchCase{"AddressBanchiGo", "大手町２番地３号", {{0, Elsewhere}, {2, Elsewhere}}},
+        SearchCase{"ChomeAloneAfterNumber", "北一条西2丁目", {{5, Elsewhere}}},
+        SearchCase{"NumberWordInANameStays", "5階", {{3, Elsewhere}}},
+        SearchCase{"DashInNameAnySpelling", "セブン－イレブン", {{8, Start}}},
+        SearchCase{"DashLeftOutFindsTheReading", "ｾﾌﾞﾝｲﾚﾌﾞﾝ", {{8, InReading}}},
+        SearchCase{"VariantKanjiInTheName", "高島屋 﨑", {{9, InName}}},
+        SearchCase{"VariantKanjiInTheQuery", "髙島屋 長崎", {{9, Start}}},
         SearchCase{"PrefectureCityAcrossFields", "東京都千代田区丸の内", {{1, Elsewhere}}},
         SearchCase{"NoMatch", "日本郵便 大阪", {}}, SearchCase{"OnlyLegalForms", "株式会社 （株） ㈱", {}},
         SearchCase{"Blank", " \u3000 ", {}}),
@@ -103,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SearchCase{"MarkApart", "〒 100-8792", {{2, Elsewhere}}},
                     SearchCase{"Start", "〒100-87", {{0, Elsewhere}, {1, Elsewhere}, {2, Elsewhere}}},
                     SearchCase{"ThreeDigits", "530", {{4, Elsewhere}}},
-                    SearchCase{"CodeAndText", "100 東京", {{0, Elsewhere}, {1, Elsewhere}, {2, Elsewhere}}},
+                    SearchCase{"CodeAndText", "100 東京", {{1, Partly}, {0, Elsewhere}, {2, Elsewhere}}},
                     SearchCase{"TooShort", "53", {}}, SearchCase{"TooLong", "53087990", {}},
                     SearchCase{"Absent", "999-9999", {}}),
     CaseName());
@@ -114,6 +161,39 @@ INSTANTIATE_TEST_SUITE_P(Prefecture, SearchTest,
                                          SearchCase{"NoneThere", "日本郵便", {}, "北海道"},
                                          SearchCase{"UnknownPrefecture", "さくら", {}, "火星"}),
                          CaseName());
+
+// A query of nothing but legal forms finds nothing, and says so; one of blanks or dots does not.
+TEST(SearchQueryOnlyLegalFormsTest, IsToldApart) {
+    const EstablishmentIndex index(Fixture());
+    EXPECT_TRUE(index.Search("株式会社").OnlyLegalForms);
+    EXPECT_TRUE(index.Search("（株） ㈱ 有限会社").OnlyLegalForms);
+    EXPECT_FALSE(index.Search("・ 〒").OnlyLegalForms);
+    EXPECT_FALSE(index.Search("株式会社 日本郵便").OnlyLegalForms);
+    EXPECT_FALSE(index.Search("存在しない").OnlyLegalForms);
+}
+
+// With a prefecture that leaves few records, the search goes record by record; it must still look
+// in every part of each record, the address and the code included.
+TEST(SearchPrefectureTest, FewRecordsLeftAreSearchedWhole) {
+    std::vector<Row> rows(40, Row{"ﾄｳｷﾖｳｼﾖｳｼﾞ", "東京商事", "東京都", "千代田区", "丸の内", "１丁目", "1000005"});
+    rows.push_back({"ﾎﾂｶｲﾄﾞｳｼﾝﾌﾞﾝ", "北海道新聞", "北海道", "札幌市中央区", "大通西", "３丁目６", "0608711"});
+    rows.push_back({"ｻﾂﾎﾟﾛﾋﾞｰﾙ", "サッポロビール", "北海道", "札幌市東区", "北七条東", "９丁目", "0658633"});
+    rows.push_back({"ｱｻﾋｶﾜｼﾖｳｺｳ", "旭川商工", "北海道", "旭川市", "常盤通", "１丁目", "0708540"});
+    const StringList lines = ListOf(rows);
+    const EstablishmentIndex index(lines);
+    const auto records = [&](std::string_view query) {
+        std::vector<std::size_t> found;
+        for (const SearchHit& hit : index.Search(query, {"北海道", 0}).Hits) {
+            found.push_back(hit.Record);
+        }
+        return found;
+    };
+    EXPECT_EQ(records("札幌"), (std::vector<std::size_t>{40, 41}));
+    EXPECT_EQ(records("大通西3-6"), (std::vector<std::size_t>{40}));
+    EXPECT_EQ(records("065"), (std::vector<std::size_t>{41}));
+    EXPECT_EQ(records("ほっかいどう"), (std::vector<std::size_t>{40}));
+    EXPECT_EQ(records("商工 旭川"), (std::vector<std::size_t>{42}));
+}
 
 TEST(SearchLimitTest, CutsTheHitsButCountsEveryMatch) {
     const EstablishmentIndex index(Fixture());
@@ -136,7 +216,7 @@ TEST(EstablishmentRecordTest, GivesEveryFieldInUtf8) {
     EXPECT_EQ(record[Establishment::HandlingOffice], "銀座");
     EXPECT_EQ(record[Establishment::SeveralCodes], "1");
     EXPECT_EQ(record[Establishment::Change], "0");
-    EXPECT_EQ(index.Prefectures(), (std::vector<std::string>{"東京都", "大阪府", "北海道", "沖縄県"}));
+    EXPECT_EQ(index.Prefectures(), (std::vector<std::string>{"東京都", "大阪府", "北海道", "沖縄県", "長崎県"}));
 }
 
 // Lines too short, empty or undecodable are indexed as far as they go and never break a search.
@@ -152,6 +232,29 @@ TEST(EstablishmentIndexTest, BearsMalformedLines) {
     EXPECT_EQ(index.Search("\uFFFD").Total, 1u);
     EXPECT_EQ(index.Record(0)[Establishment::Name], "");
     EXPECT_EQ(index.Record(2)[Establishment::Name], "さくら");
+}
+
+// The index keeps what it read: the list it was built from may go, and threads may search at once.
+TEST(EstablishmentIndexTest, OutlivesItsListAndSearchesOnManyThreads) {
+    auto lines = std::make_unique<StringList>(
+        ListOf({{"ｻｸﾗﾔﾂｷﾖｸ", "サクラ薬局", "北海道", "札幌市中央区", "北一条西", "２丁目", "0608799"},
+                {"ｻｸﾗｼﾖｳﾃﾝ", "さくら商店", "大阪府", "大阪市北区", "梅田", "１－１", "5308799"}}));
+    const EstablishmentIndex index(*lines);
+    lines.reset();
+    EXPECT_EQ(index.Record(1)[Establishment::Name], "さくら商店");
+    std::vector<std::size_t> totals(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < totals.size(); ++i) {
+        threads.emplace_back([&index, &totals, i] {
+            for (int round = 0; round < 200; ++round) {
+                totals[i] += index.Search(i % 2 == 0 ? "さくら" : "札幌 2-").Total;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(totals, (std::vector<std::size_t>{400, 200, 400, 200}));
 }
 
 TEST(EstablishmentIndexTest, EmptyListFindsNothing) {

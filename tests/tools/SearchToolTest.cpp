@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    ""},
         SearchCase{"nothing", {"search", "株式会社Ｚ"}, "", 1, "該当するデータが見つかりませんでした！"},
-        SearchCase{"onlyLegalForms", {"search", "株式会社"}, "", 1, "該当するデータが見つかりませんでした！"},
+        SearchCase{"onlyLegalForms", {"search", "株式会社"}, "", 1, "名前の語句も入れてください"},
         SearchCase{"zeroLimit", {"search", "--limit", "0", "Ｂ"}, "", 2, "--limit"},
         SearchCase{"noWords", {"search"}, "", 2, "--help"},
         SearchCase{"controlCharacter", {"search", "銀\x01座"}, "", 2, "U+0001"}),

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 
 #include <QAccessible>
@@ -47,6 +48,8 @@ std::vector<std::string> FixtureLines() {
         Record("ﾆﾎﾝﾕｳﾋﾞﾝｷﾖｳﾘﾖｸｶｲ", "日本郵便協力会", "東京都", "千代田区", "大手町", "２丁目３－１", "1008799"),
         Record("ｻｸﾗｼﾖｳﾃﾝ", "さくら商店", "大阪府", "大阪市北区", "梅田", "１－１", "5308799", "1"),
         Record("ｻｸﾗｲｺｳｷﾞﾖｳ(ｶﾌﾞ)", "桜井工業（株）", "大阪府", "堺市堺区", "南瓦町", "３－１", "5900001"),
+        Record("ｲﾛﾊｼﾖｳｶｲ", "いろは商会", "沖縄県", "那覇市", "久茂地", "１－１", "9000002"),
+        Record("ﾕｳｹﾞﾝｶﾞｲｼﾔｱｵｿﾞﾗｼﾖｳｶｲ", "有限会社あおぞら商会", "沖縄県", "那覇市", "久茂地", "２－２", "9000003"),
     };
 }
 
@@ -168,7 +171,7 @@ private slots:
         QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), Results()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(Results()->viewport(), &event);
         QTRY_VERIFY(menu->isVisible());
-        QCOMPARE(menu->actions().size(), 3);
+        QCOMPARE(menu->actions().size(), 4);
         QTest::keyClick(menu, Qt::Key_A);
         QTRY_VERIFY(!menu->isVisible());
         QCOMPARE(QApplication::clipboard()->text(), "〒900-0001\n沖縄県那覇市泉崎１－２\nサクラ薬局\n\n"
@@ -199,6 +202,15 @@ private slots:
         QTRY_COMPARE(shownCode, "5308799");
     }
 
+    // Legal forms are left out of every name, so words of nothing else say why they find nothing.
+    void onlyLegalFormsSayWhyNothingIsFound() {
+        Type("株式会社 （有）");
+        QCOMPARE(Results()->model()->rowCount(), 0);
+        QVERIFY(Count().contains("名前の語句も入れてください"));
+        Type("株式会社 日本郵便");
+        QCOMPARE(Count(), "2 件");
+    }
+
     void copyingWithNoRowChosenLeavesTheClipboard() {
         Type("存在しない");
         QCOMPARE(Count(), "0 件");
@@ -222,6 +234,10 @@ private slots:
             QTest::keyClick(Prefectures(), Qt::Key_Down);
         }
         QCOMPARE(Prefectures()->currentText(), "大阪府");
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(Prefectures());
+        QVERIFY(reader->valueInterface());
+        QCOMPARE(reader->valueInterface()->currentValue().toString(), "大阪府");
+        QCOMPARE(reader->child(0)->tableInterface()->selectedCells().front()->text(QAccessible::Name), "大阪府");
         QCOMPARE(Names(), QStringList({"さくら商店", "桜井工業（株）"}));
         QCOMPARE(Count(), "2 件");
         Type("日本郵便");
@@ -246,6 +262,56 @@ private slots:
         QCOMPARE(Column(2), QStringList({"サクライコウギヨウ(カブ)", "サクラシヨウテン", "サクラヤツキヨク"}));
         Type("さく");
         QCOMPARE(Column(2), QStringList({"サクライコウギヨウ(カブ)", "サクラシヨウテン", "サクラヤツキヨク"}));
+    }
+
+    // Names sort by their reading with legal forms left out (50音順), readings the same way, and
+    // both from the keyboard: Shift+F10 opens the menu, whose sort commands work as header clicks.
+    void namesSortByReadingFromTheKeyboard_data() {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QStringList>("ascending");
+        QTest::newRow("kanji name after its kana reading")
+            << "さくら" << QStringList({"桜井工業（株）", "さくら商店", "サクラ薬局"});
+        QTest::newRow("legal form before the name")
+            << "日本郵便" << QStringList({"株式会社　日本郵便", "日本郵便協力会"});
+        QTest::newRow("legal form in the reading") << "商会" << QStringList({"有限会社あおぞら商会", "いろは商会"});
+    }
+    void namesSortByReadingFromTheKeyboard() {
+        QFETCH(QString, words);
+        QFETCH(QStringList, ascending);
+        Type(words);
+        QTest::keyClick(Words(), Qt::Key_Return);
+        auto* menu = Get<QMenu>("ResultMenu");
+        auto* sortMenu = Get<QMenu>("SortMenu");
+        QStringList descending = ascending;
+        std::reverse(descending.begin(), descending.end());
+        for (const int column : {1, 2}) {
+            for (const QStringList& expected : {ascending, descending}) {
+                QTest::keyClick(Results(), Qt::Key_F10, Qt::ShiftModifier);
+                QTRY_VERIFY(menu->isVisible());
+                QTest::keyClick(menu, Qt::Key_S);
+                QTRY_VERIFY(sortMenu->isVisible());
+                QTest::keyClick(sortMenu, Qt::Key(Qt::Key_1 + column));
+                QTRY_VERIFY(!menu->isVisible());
+                QCOMPARE(Names(), expected);
+                QCOMPARE(Results()->horizontalHeader()->sortIndicatorSection(), column);
+            }
+        }
+        ClickHeader(1);
+        QCOMPARE(Names(), ascending);
+    }
+
+    // The name and address columns take the width the window has; a cut cell shows its whole text.
+    void nameAndAddressColumnsTakeTheSpareWidth() {
+        Type("日本郵便");
+        QHeaderView* header = Results()->horizontalHeader();
+        for (const int width : {1600, 1020}) {
+            dialog->resize(width, 600);
+            QTRY_COMPARE(header->length(), Results()->viewport()->width());
+            QVERIFY(header->sectionSize(1) >= 150);
+            QVERIFY(header->sectionSize(3) >= 150);
+        }
+        const QModelIndex address = Results()->model()->index(0, 3);
+        QCOMPARE(address.data(Qt::ToolTipRole).toString(), "東京都千代田区大手町２丁目３－１");
     }
 
     // Tab walks the controls in order and leaves the table rather than stepping through its cells.

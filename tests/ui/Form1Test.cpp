@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -155,9 +156,23 @@ private:
         return QString(expected.Enabled) + QString(" %1").arg(expected.Radio);
     }
 
+    // Types each character as a key press carrying it, full-width ones as a keyboard in that mode does.
+    static void TypeKeys(QWidget* widget, const QString& text) {
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClicks(widget, QString(c));
+            } else {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(widget, &press);
+                QApplication::sendEvent(widget, &release);
+            }
+        }
+    }
+
     void ToCodeSearch(const QString& code) {
         Click(Get<QRadioButton>("RadioButton2"));
-        QTest::keyClicks(Edit1(), code);
+        TypeKeys(Edit1(), code);
     }
     void ToLocationResult() {
         Choose(1, 1);
@@ -322,15 +337,38 @@ private slots:
         }
     }
 
-    // A list keeps its name when an item is chosen, and tells the chosen item as its value.
+    // A list keeps its name when an item is chosen, and tells the chosen item as its value and as
+    // the selected child of its list, whether the choice came from the user or from the program.
     void dropDownListTellsItsNameAndTheChosenItem() {
         Choose(1, 1);
+        Choose(2, 1);
+        Choose(3, 2);
+        const struct {
+            int Number;
+            QString Name;
+            QString Chosen;
+        } lists[] = {{1, "都道府県", "東京都"},
+                     {2, "市区町村", "千代田区"},
+                     {3, "町域以下および事業所", "大手町２丁目２　テスト銀行"}};
+        for (const auto& list : lists) {
+            const QString& chosen = list.Chosen;
+            QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(Combo(list.Number));
+            QCOMPARE(reader->text(QAccessible::Name), list.Name);
+            QCOMPARE(reader->text(QAccessible::Value), chosen);
+            QVERIFY(reader->valueInterface());
+            QCOMPARE(reader->valueInterface()->currentValue().toString(), chosen);
+            QCOMPARE(reader->childCount(), 1);
+            QCOMPARE(reader->child(0)->object(), Combo(list.Number)->view());
+            QCOMPARE(reader->indexOfChild(reader->child(0)), 0);
+            QAccessibleTableInterface* items = reader->child(0)->tableInterface();
+            QVERIFY(items);
+            QCOMPARE(items->selectedCellCount(), 1);
+            QCOMPARE(items->selectedCells().front()->text(QAccessible::Name), chosen);
+        }
+        Click(Get<QRadioButton>("RadioButton2"));
         QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(Combo(1));
-        QCOMPARE(reader->text(QAccessible::Name), "都道府県");
-        QCOMPARE(reader->text(QAccessible::Value), "東京都");
-        QCOMPARE(reader->childCount(), 1);
-        QCOMPARE(reader->child(0)->object(), Combo(1)->view());
-        QCOMPARE(reader->indexOfChild(reader->child(0)), 0);
+        QCOMPARE(reader->valueInterface()->currentValue().toString(), None);
+        QCOMPARE(reader->child(0)->tableInterface()->selectedCells().front()->text(QAccessible::Name), None);
     }
 
     // Every control in the window's accessibility tree has a name of its own: no hidden button of
@@ -554,7 +592,7 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), expected);
     }
 
-    void onlySevenAsciiDigitsEnableTheSearch_data() {
+    void onlySevenDigitsEnableTheSearch_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("text");
@@ -573,7 +611,16 @@ private slots:
                                << "123 456" << false;
         QTest::newRow("full-width digits pasted") << ""
                                                   << "１２３４５６７"
-                                                  << "１２３４５６７" << false;
+                                                  << "１２３４５６７" << true;
+        QTest::newRow("full-width digits typed") << "１０５８００１"
+                                                 << ""
+                                                 << "１０５８００１" << true;
+        QTest::newRow("widths mixed") << "105８００1"
+                                      << ""
+                                      << "105８００1" << true;
+        QTest::newRow("full-width hyphen") << "１０５－８００"
+                                           << ""
+                                           << "１０５－８００" << false;
         QTest::newRow("eighth digit typed") << "12345678"
                                             << ""
                                             << "1234567" << true;
@@ -584,7 +631,7 @@ private slots:
                                              << ""
                                              << "123456" << false;
     }
-    void onlySevenAsciiDigitsEnableTheSearch() {
+    void onlySevenDigitsEnableTheSearch() {
         QFETCH(QString, typed);
         QFETCH(QString, pasted);
         QFETCH(QString, text);
@@ -594,7 +641,7 @@ private slots:
             if (c == u'\b') {
                 QTest::keyClick(Edit1(), Qt::Key_Backspace);
             } else {
-                QTest::keyClicks(Edit1(), QString(c));
+                TypeKeys(Edit1(), QString(c));
             }
         }
         if (!pasted.isEmpty()) {
@@ -603,6 +650,14 @@ private slots:
         }
         QCOMPARE(Edit1()->text(), text);
         QCOMPARE(ActualState(), Expected(valid ? "code valid" : "code not valid"));
+    }
+
+    // Digits typed in full width, as an input method left on types them, are the digits they are.
+    void fullWidthCodeFindsTheRecords() {
+        ToCodeSearch("１０５８００１");
+        Click(Button(1));
+        QCOMPARE(Memo1()->toPlainText(),
+                 "東京都港区芝公園４丁目２　港テスト協会\n東京都港区芝公園４丁目３　港テスト財団");
     }
 
     void enterPressesOnlyTheFocusedButton() {
