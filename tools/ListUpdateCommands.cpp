@@ -36,11 +36,14 @@ Download::Progress ProgressOnTerminal() {
 }
 
 ListSource ReadSource(const ListUpdateRequest& request) {
-    if (!request.FromJapanPost) {
+    const bool sourceIsAddress = Download::IsWebAddress(request.Source);
+    if (!request.FromJapanPost && !sourceIsAddress) {
         return ListSourceReader::ReadFile(request.Source);
     }
     Download::Request download;
-    if (!request.Url.empty()) {
+    if (sourceIsAddress) {
+        download.Url = request.Source;
+    } else if (!request.Url.empty()) {
         download.Url = request.Url;
     }
     download.OnProgress = ProgressOnTerminal();
@@ -115,7 +118,9 @@ void Add(CLI::App& app, ListUpdateRequest& request) {
     CLI::App* update = app.add_subcommand(
         "update", "新しいデータを確かめ、変更点を表示して data/JIGYOSYO.CSV を置き換える / validate a new list, "
                   "show what it changes and put it in place");
-    update->add_option("SOURCE", request.Source, "日本郵便の ZIP か CSV / Japan Post's ZIP or a CSV file");
+    update->add_option("SOURCE", request.Source,
+                       "日本郵便の ZIP か CSV、または https:// のアドレス / Japan Post's ZIP, a CSV file or an https:// "
+                       "address");
     update->add_flag("--download", request.FromJapanPost, "日本郵便から取得 / download from Japan Post");
     update->add_option("--url", request.Url, "取得するアドレス / address to download from")
         ->default_str(Download::JapanPostAddress);

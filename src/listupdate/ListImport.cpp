@@ -1,13 +1,20 @@
 #include "listupdate/ListImport.h"
 
 #include "listupdate/ListReplacement.h"
+#include "listupdate/ListUpdateError.h"
 #include "listupdate/ListValidation.h"
 #include "platform/FileSystem.h"
 
 namespace ListImport {
 
 ListSource DownloadSource(const Download::Request& request) {
-    return ListSourceReader::FromZip(Download::Fetch(request));
+    const std::string body = Download::Fetch(request);
+    if (!ListSourceReader::LooksLikeZip(body)) {
+        // A server that has moved its files often answers with a web page instead of the ZIP.
+        throw EListUpdateError("データを取得できません。ZIP ファイルではないもの（Web ページなど）が返されました。" +
+                               Download::MovedText(request.Url));
+    }
+    return ListSourceReader::FromZip(body);
 }
 
 CheckedList Check(ListSource source, const UpdateTarget& target) {

@@ -136,6 +136,10 @@ bool LooksLikeZip(std::string_view bytes) {
 }
 
 ListSource FromZip(std::string_view archive, std::size_t maxMemberBytes) {
+    // An empty file opens as an empty archive; it is no ZIP a person made.
+    if (!LooksLikeZip(archive)) {
+        throw EListUpdateError(NotZip);
+    }
     const ZipArchive zip = OpenArchive(archive);
     const zip_uint64_t index = CsvMember(zip.get());
     const zip_stat_t status = MemberStat(zip.get(), index, archive.size(), maxMemberBytes);

@@ -9,10 +9,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -32,6 +34,9 @@ namespace {
 const QString Hint = QStringLiteral("新しいデータを日本郵便から取得するか、日本郵便の ZIP ファイルか CSV ファイルを"
                                     "選んでください。ファイルはこの画面にドロップすることもできます。");
 
+// The user's settings key of the download address; absent while Japan Post's own is used.
+const QString AddressKey = QStringLiteral("ListUpdate/DownloadAddress");
+
 QString Count(std::size_t number) {
     return QLocale(QLocale::Japanese).toString(static_cast<qulonglong>(number)) + QStringLiteral("件");
 }
@@ -45,7 +50,7 @@ QPushButton* NewButton(const QString& text, QWidget* parent) {
 } // namespace
 
 ListUpdateDialog::ListUpdateDialog(UpdateTarget target, QWidget* parent)
-    : QDialog(parent), target_(std::move(target)), downloadUrl_(Download::JapanPostAddress) {
+    : QDialog(parent), target_(std::move(target)) {
     setWindowTitle(QStringLiteral("郵便番号データの更新"));
     setAcceptDrops(true);
     BuildControls();
@@ -76,6 +81,14 @@ void ListUpdateDialog::BuildControls() {
 
     hint_ = new QLabel(Hint, this);
     hint_->setWordWrap(true);
+    address_ = new QLineEdit(QSettings().value(AddressKey, QString::fromUtf8(Download::JapanPostAddress)).toString(),
+                             this);
+    address_->setPlaceholderText(QString::fromUtf8(Download::JapanPostAddress));
+    auto* addressLabel = new QLabel(QStringLiteral("取得先(&A):"), this);
+    addressLabel->setBuddy(address_);
+    auto* addressRow = new QHBoxLayout;
+    addressRow->addWidget(addressLabel);
+    addressRow->addWidget(address_, 1);
     downloadButton_ = NewButton(QStringLiteral("日本郵便から取得"), this);
     fileButton_ = NewButton(QStringLiteral("ファイルから…"), this);
     auto* sourceRow = new QHBoxLayout;
@@ -116,6 +129,7 @@ void ListUpdateDialog::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(currentBox);
     layout->addWidget(hint_);
+    layout->addLayout(addressRow);
     layout->addLayout(sourceRow);
     layout->addLayout(progressRow);
     layout->addWidget(status_);
@@ -144,6 +158,7 @@ void ListUpdateDialog::NameControls() {
     const Named named[] = {{currentEdition_, "CurrentEdition", "現在のデータの版"},
                            {currentCount_, "CurrentCount", "現在のデータの件数"},
                            {hint_, "Hint", "操作の説明"},
+                           {address_, "DownloadAddress", "取得先のアドレス"},
                            {downloadButton_, "DownloadButton", "日本郵便から取得"},
                            {fileButton_, "FileButton", "ファイルから"},
                            {progress_, "DownloadProgress", "取得の進み具合"},
@@ -160,6 +175,7 @@ void ListUpdateDialog::NameControls() {
     }
     setAccessibleDescription(Hint);
     replaceButton_->setAccessibleDescription(question_->text());
+    setTabOrder(address_, downloadButton_);
     setTabOrder(downloadButton_, fileButton_);
     setTabOrder(fileButton_, cancelButton_);
     setTabOrder(cancelButton_, summary_);
@@ -181,11 +197,36 @@ void ListUpdateDialog::ShowCurrentList() {
     }
 }
 
+void ListUpdateDialog::SetDownloadUrl(const std::string& url) {
+    address_->setText(QString::fromStdString(url));
+}
+
+// The address in the box, Japan Post's when it is empty.
+std::string ListUpdateDialog::DownloadAddress() const {
+    const QString typed = address_->text().trimmed();
+    return typed.isEmpty() ? std::string(Download::JapanPostAddress) : typed.toStdString();
+}
+
+// The address is kept in the user's settings once a download from it starts, and forgotten when it
+// is Japan Post's own again, so a later program's address comes into use.
 void ListUpdateDialog::StartDownload() {
+    const std::string url = DownloadAddress();
+    if (!Download::AddressAllowed(url)) {
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error,
+                                      QStringLiteral("取得先には https:// で始まるアドレスを指定してください。"));
+        address_->setFocus();
+        return;
+    }
+    QSettings settings;
+    if (url == Download::JapanPostAddress) {
+        settings.remove(AddressKey);
+    } else {
+        settings.setValue(AddressKey, QString::fromStdString(url));
+    }
     ShowComparison(nullptr);
     SetBusy(true, true);
     status_->setText(QStringLiteral("日本郵便から取得しています…"));
-    worker_->Download(downloadUrl_);
+    worker_->Download(url);
 }
 
 void ListUpdateDialog::ChooseFile() {
@@ -208,6 +249,7 @@ void ListUpdateDialog::StartFile(const QString& path) {
 void ListUpdateDialog::SetBusy(bool busy, bool downloading) {
     busy_ = busy;
     downloadButton_->setEnabled(!busy);
+    address_->setEnabled(!busy);
     fileButton_->setEnabled(!busy);
     cancelButton_->setEnabled(busy && downloading);
     progress_->setEnabled(busy);

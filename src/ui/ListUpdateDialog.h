@@ -11,6 +11,7 @@
 class ComparisonModel;
 class ListUpdateWorker;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -28,8 +29,8 @@ public:
     explicit ListUpdateDialog(UpdateTarget target, QWidget* parent = nullptr);
     ~ListUpdateDialog() override;
 
-    // The address "日本郵便から取得" downloads from; Japan Post's unless set.
-    void SetDownloadUrl(std::string url) { downloadUrl_ = std::move(url); }
+    // The address "日本郵便から取得" downloads from, as if typed in the address box.
+    void SetDownloadUrl(const std::string& url);
     // True once the current list has been replaced.
     bool Replaced() const { return replaced_; }
 
@@ -44,6 +45,7 @@ private:
     void BindEvents();
     void ShowCurrentList();
     void StartDownload();
+    std::string DownloadAddress() const;
     void ChooseFile();
     void StartFile(const QString& path);
     void SetBusy(bool busy, bool downloading);
@@ -55,7 +57,6 @@ private:
     static QString DroppedList(const QDropEvent* event);
 
     UpdateTarget target_;
-    std::string downloadUrl_;
     bool busy_ = false;
     bool replaced_ = false;
     std::shared_ptr<const CheckedList> checked_;
@@ -65,6 +66,7 @@ private:
     QLabel* currentEdition_ = nullptr;
     QLabel* currentCount_ = nullptr;
     QLabel* hint_ = nullptr;
+    QLineEdit* address_ = nullptr;
     QPushButton* downloadButton_ = nullptr;
     QPushButton* fileButton_ = nullptr;
     QProgressBar* progress_ = nullptr;

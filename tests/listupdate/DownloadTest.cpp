@@ -85,9 +85,14 @@ void PrintTo(const BadServer& value, std::ostream* out) {
 
 class BadServerTest : public DownloadTest, public testing::WithParamInterface<BadServer> {};
 
+// The address tried stands where the message has "%URL%".
 TEST_P(BadServerTest, FailsWithAMessage) {
     LocalHttpServer server(GetParam().Respond);
-    EXPECT_EQ(ErrorOf(Asking(server.Url())), GetParam().Message);
+    std::string expected = GetParam().Message;
+    if (const std::size_t at = expected.find("%URL%"); at != std::string::npos) {
+        expected.replace(at, 5, server.Url());
+    }
+    EXPECT_EQ(ErrorOf(Asking(server.Url())), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   LocalHttpServer::Send(
                                       socket, LocalHttpServer::Answer("404 Not Found", "no such file", "text/plain"));
                               },
-                              "データを取得できません。サーバーがエラー 404 を返しました。"},
+                              "データを取得できません。サーバーがエラー 404 を返しました。"
+                              "日本郵便のダウンロードのアドレスが変わったのかもしれません。日本郵便のサイトで新しいアドレスを"
+                              "確かめて、取得先に指定してください。（試したアドレス: %URL%）"},
                     BadServer{"ClosedHalfWay",
                               [](LocalHttpServer&, int socket, const std::string&) {
                                   const std::string answer = LocalHttpServer::Answer("200 OK", GoodZip());
@@ -109,7 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   LocalHttpServer::Send(socket, LocalHttpServer::Answer(
                                                                     "200 OK", "<html>maintenance</html>", "text/html"));
                               },
-                              "ZIP ファイルとして読めません。"},
+                              "データを取得できません。ZIP ファイルではないもの（Web ページなど）が返されました。"
+                              "日本郵便のダウンロードのアドレスが変わったのかもしれません。日本郵便のサイトで新しいアドレスを"
+                              "確かめて、取得先に指定してください。（試したアドレス: %URL%）"},
+                    BadServer{"ServerError",
+                              [](LocalHttpServer&, int socket, const std::string&) {
+                                  LocalHttpServer::Send(socket,
+                                                        LocalHttpServer::Answer("503 Busy", "busy", "text/plain"));
+                              },
+                              "データを取得できません。サーバーがエラー 503 を返しました。"},
                     BadServer{"Silent",
                               [](LocalHttpServer& server, int socket, const std::string&) {
                                   LocalHttpServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
@@ -144,6 +159,14 @@ TEST_F(DownloadTest, CancelsASlowDownloadFromTheProgressCallback) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(ListImport::DownloadSource(request), EListUpdateCancelled);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST(DownloadAddressTest, TellsWebAddressesFromFileNames) {
+    EXPECT_TRUE(Download::IsWebAddress(Download::JapanPostAddress));
+    EXPECT_TRUE(Download::IsWebAddress("HTTP://127.0.0.1/a.zip"));
+    EXPECT_FALSE(Download::IsWebAddress("https:"));
+    EXPECT_FALSE(Download::IsWebAddress("jigyosyo.zip"));
+    EXPECT_FALSE(Download::IsWebAddress("./https://a.zip"));
 }
 
 TEST(DownloadAddressTest, AllowsHttpsAndPlainHttpOnlyOnLoopback) {

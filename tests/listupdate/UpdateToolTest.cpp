@@ -112,10 +112,15 @@ TEST_F(UpdateToolTest, DownloadsFromTheAddressGiven) {
     });
     const ToolResult missing = Run({"update", "--download", "--url", server.Url("/old.zip")});
     EXPECT_EQ(missing.Status, 2);
-    EXPECT_NE(missing.Err.find("サーバーがエラー 404 を返しました。"), std::string::npos) << missing.Err;
+    EXPECT_EQ(missing.Err, "取得します (downloading): " + server.Url("/old.zip") +
+                               "\nデータを取得できません。サーバーがエラー 404 を返しました。日本郵便のダウンロードのアドレスが"
+                               "変わったのかもしれません。日本郵便のサイトで新しいアドレスを確かめて、取得先に指定してください。"
+                               "（試したアドレス: " +
+                               server.Url("/old.zip") + "）\n");
     EXPECT_EQ(List(), CurrentList);
 
-    const ToolResult found = Run({"update", "--download", "--url", server.Url()});
+    // An address given as the source is downloaded, not looked for as a file.
+    const ToolResult found = Run({"update", server.Url()});
     EXPECT_EQ(found.Status, 0) << found.Err;
     EXPECT_EQ(found.Out, Summary);
     EXPECT_EQ(List(), SmallList());

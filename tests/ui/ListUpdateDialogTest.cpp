@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "LocalHttpServer.h"
 #include "ZipBuilder.h"
 #include "datastore/CacheFolderLock.h"
+#include "listupdate/Download.h"
 #include "platform/CodePage.h"
 #include "shell/Application.h"
 #include "support/DialogRecorder.h"
@@ -72,6 +74,7 @@ class ListUpdateDialogTest : public QObject {
 
 private:
     std::unique_ptr<TempFolder> folder;
+    std::unique_ptr<TempFolder> settingsFolder;
     std::unique_ptr<DialogRecorder> dialogs;
     std::unique_ptr<TForm1> form;
     std::string zip;
@@ -118,6 +121,7 @@ private:
             }
         });
         poll->start(10);
+        QApplication::setActiveWindow(form.get());
         QTest::keyClick(form.get(), Qt::Key_F, Qt::AltModifier);
         auto* menu = Get<QMenu>(form.get(), "File1");
         QTRY_VERIFY(menu->isVisible());
@@ -163,6 +167,9 @@ private:
 
 private slots:
     void initTestCase() {
+        // The download address is kept in the user's settings: these go to a folder of the test's.
+        settingsFolder = std::make_unique<TempFolder>();
+        ::setenv("XDG_CONFIG_HOME", settingsFolder->Path().c_str(), 1);
         // The loopback server must be reached directly, whatever proxy the environment names.
         for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
             ::unsetenv(name);
@@ -171,6 +178,7 @@ private slots:
 
     void init() {
         Application::Initialize();
+        QSettings().clear();
         dialogs = std::make_unique<DialogRecorder>();
         folder = std::make_unique<TempFolder>();
         WriteBytes(folder->List(), CurrentList);
@@ -307,8 +315,48 @@ private slots:
             dialog->SetDownloadUrl(missing.Url());
             Press(Get<QPushButton>(dialog, "DownloadButton"));
             QTRY_VERIFY(!dialogs->Log().empty());
-            QCOMPARE(dialogs->Log().back().Text, "データを取得できません。サーバーがエラー 404 を返しました。");
+            QCOMPARE(dialogs->Log().back().Text,
+                     QString::fromStdString("データを取得できません。サーバーがエラー 404 を返しました。日本郵便の"
+                                            "ダウンロードのアドレスが変わったのかもしれません。日本郵便のサイトで新しい"
+                                            "アドレスを確かめて、取得先に指定してください。（試したアドレス: " +
+                                            missing.Url() + "）"));
         });
+        ExpectNothingChanged();
+    }
+
+    // An address typed in the box is kept for the next time; Japan Post's own is not written down.
+    void typedAddressIsKeptInTheSettings() {
+        LocalHttpServer good([this](LocalHttpServer&, int socket, const std::string&) {
+            LocalHttpServer::Send(socket, LocalHttpServer::Answer("200 OK", zip));
+        });
+        const QString address = QString::fromStdString(good.Url());
+        WithDialog([&](ListUpdateDialog* dialog) {
+            auto* box = Get<QLineEdit>(dialog, "DownloadAddress");
+            QCOMPARE(box->text(), "https://www.post.japanpost.jp/service/search/zipcode/download/office/zip/jigyosyo.zip");
+            QTest::keyClick(dialog, Qt::Key_A, Qt::AltModifier);
+            QCOMPARE(QApplication::focusWidget(), box);
+            box->selectAll();
+            QTest::keyClicks(box, address);
+            Press(Get<QPushButton>(dialog, "DownloadButton"));
+            QTRY_VERIFY(Get<QPushButton>(dialog, "ReplaceButton")->isEnabled());
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        WithDialog([&](ListUpdateDialog* dialog) {
+            auto* box = Get<QLineEdit>(dialog, "DownloadAddress");
+            QCOMPARE(box->text(), address);
+            box->clear();
+            QTest::keyClicks(box, "http://10.0.0.1/jigyosyo.zip");
+            Press(Get<QPushButton>(dialog, "DownloadButton"));
+            QCOMPARE(dialogs->Log().back().Text, "取得先には https:// で始まるアドレスを指定してください。");
+            box->clear();
+            QTest::keyClicks(box, Download::JapanPostAddress);
+            // Japan Post is not asked: a proxy on a closed loopback port fails the download at once.
+            ::setenv("https_proxy", "http://127.0.0.1:1", 1);
+            Press(Get<QPushButton>(dialog, "DownloadButton"));
+            QTRY_VERIFY(Get<QPushButton>(dialog, "DownloadButton")->isEnabled());
+            ::unsetenv("https_proxy");
+        });
+        QVERIFY(!QSettings().contains("ListUpdate/DownloadAddress"));
         ExpectNothingChanged();
     }
 
