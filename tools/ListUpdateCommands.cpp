@@ -74,13 +74,17 @@ int Update(const ListUpdateRequest& request, const DataLocation& location, bool 
         return ExitStatus::Failed;
     }
     const UpdateTarget target = UpdateTarget::For(location);
-    const CheckedList checked = ListImport::Check(ReadSource(request), target);
+    const CheckedList checked =
+        ListImport::Check(ReadSource(request), target, [] { return Interruption::Signal() != 0; });
     const std::string edition = CodePage::AnsiToUtf8(checked.DataLine());
     if (!json) {
         std::cout << edition << "\n";
         ComparisonWriter::Summary(std::cout, checked.Comparison);
     }
-    const bool replace = !request.DryRun && Interruption::Signal() == 0;
+    if (Interruption::Signal() != 0) {
+        throw EListUpdateCancelled();
+    }
+    const bool replace = !request.DryRun;
     if (replace) {
         ListImport::Replace(checked, target);
     }
@@ -140,7 +144,7 @@ int Run(const ListUpdateRequest& request, const DataLocation& location, bool jso
     try {
         return request.Command == "diff" ? Diff(request, json) : Update(request, location, json);
     } catch (const EListUpdateCancelled&) {
-        std::cerr << "中断しました。(interrupted)" << std::endl;
+        std::cerr << "更新を中止しました。データは変わっていません。(update cancelled; nothing was changed)" << std::endl;
         return Interruption::ExitCode();
     } catch (const Exception& error) {
         std::cerr << error.Message() << std::endl;

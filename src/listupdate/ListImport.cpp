@@ -17,11 +17,14 @@ ListSource DownloadSource(const Download::Request& request) {
     return ListSourceReader::FromZip(body);
 }
 
-CheckedList Check(ListSource source, const UpdateTarget& target) {
-    const std::vector<ListRecord> records = ListValidation::Validate(source.Bytes);
+CheckedList Check(ListSource source, const UpdateTarget& target, const ListValidation::Cancelled& cancelled) {
+    const std::vector<ListRecord> records = ListValidation::Validate(source.Bytes, cancelled);
     const AnsiString current = target.CurrentFolder() + "/" + ListReplacement::ListName;
     const std::vector<ListRecord> currentRecords =
         FileSystem::Exists(current) ? ReadRecords(current) : std::vector<ListRecord>{};
+    if (cancelled && cancelled()) {
+        throw EListUpdateCancelled();
+    }
     CheckedList checked;
     checked.RecordCount = records.size();
     checked.Comparison = CompareLists(currentRecords, records);

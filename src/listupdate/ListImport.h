@@ -5,6 +5,7 @@
 #include "listupdate/Download.h"
 #include "listupdate/ListComparison.h"
 #include "listupdate/ListSource.h"
+#include "listupdate/ListValidation.h"
 #include "listupdate/UpdateTarget.h"
 
 // A new list that passed validation, with its comparison against the current list.
@@ -24,8 +25,9 @@ namespace ListImport {
 
 // Japan Post's ZIP from the address.
 ListSource DownloadSource(const Download::Request& request);
-// Validates the new list and compares it with the list in use, which may be missing.
-CheckedList Check(ListSource source, const UpdateTarget& target);
+// Validates the new list and compares it with the list in use, which may be missing. Throws
+// EListUpdateCancelled when cancelled() answers true between its steps.
+CheckedList Check(ListSource source, const UpdateTarget& target, const ListValidation::Cancelled& cancelled = {});
 // Puts the checked list in place in the target's folder.
 void Replace(const CheckedList& list, const UpdateTarget& target);
 

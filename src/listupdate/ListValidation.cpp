@@ -105,13 +105,59 @@ bool LooksLikeUtf8(std::string_view text) {
     return beyondAscii;
 }
 
-// The records of the lines, each checked. Text converted from a marked encoding consists of
-// characters of code page 932 by construction; only unmarked bytes need their characters checked.
-std::vector<ListRecord> CheckedRecords(const StringList& lines, std::string_view bytes) {
+// The text of bytes that start with a byte-order mark, as UTF-8.
+std::string MarkedTextAsUtf8(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        return std::string(bytes.substr(3));
+    }
+    return CodePage::Utf16ToUtf8(bytes.substr(2), bytes.starts_with("\xFE\xFF"));
+}
+
+// Length of the UTF-8 character at the start of the text, 1 for a byte that starts none.
+std::size_t CharacterLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return std::min(length, text.size());
+}
+
+// A marked text is converted to code page 932 as it loads, where a character the code page lacks
+// would become "?" unseen: such a character is refused with its line.
+void CheckMarkedCharacters(std::string_view bytes, const Cancelled& cancelled) {
+    const std::string text = MarkedTextAsUtf8(bytes);
+    if (CodePage::Utf8FitsAnsi(text)) {
+        return;
+    }
+    StringList lines;
+    lines.SetText(text);
+    std::size_t index = 0;
+    for (std::string_view line : lines) {
+        if (index++ % 4096 == 0 && cancelled && cancelled()) {
+            throw EListUpdateCancelled();
+        }
+        if (CodePage::Utf8FitsAnsi(line)) {
+            continue;
+        }
+        for (; !line.empty(); line.remove_prefix(CharacterLength(line))) {
+            const std::string_view character = line.substr(0, CharacterLength(line));
+            if (!CodePage::Utf8FitsAnsi(character)) {
+                throw EListUpdateError(Heading + std::to_string(index) + " 行目の「" + std::string(character) +
+                                       "」はシフト JIS で表せません。");
+            }
+        }
+    }
+}
+
+// The records of the lines, each checked. Text converted from a marked encoding holds only
+// characters of code page 932 once its characters are checked; only unmarked bytes need their
+// bytes checked.
+std::vector<ListRecord> CheckedRecords(const StringList& lines, std::string_view bytes, const Cancelled& cancelled) {
     const bool checkCharacters = !HasByteOrderMark(bytes);
     std::vector<ListRecord> records = ParseRecords(lines);
     std::size_t index = 0;
     for (const std::string_view line : lines) {
+        if (index % 4096 == 0 && cancelled && cancelled()) {
+            throw EListUpdateCancelled();
+        }
         CheckLine(line, records[index++], checkCharacters);
     }
     return records;
@@ -132,7 +178,10 @@ void CheckSplit(std::string_view bytes) {
 
 } // namespace
 
-std::vector<ListRecord> Validate(std::string_view bytes) {
+std::vector<ListRecord> Validate(std::string_view bytes, const Cancelled& cancelled) {
+    if (HasByteOrderMark(bytes)) {
+        CheckMarkedCharacters(bytes, cancelled);
+    }
     StringList lines;
     lines.LoadFromBytes(std::string(bytes));
     if (lines.Count() == 0) {
@@ -142,7 +191,10 @@ std::vector<ListRecord> Validate(std::string_view bytes) {
         throw EListUpdateError(Heading + "文字コードが UTF-8（BOM なし）のようです。シフト JIS（コードページ 932）の"
                                          "ファイルを選んでください。");
     }
-    std::vector<ListRecord> records = CheckedRecords(lines, bytes);
+    std::vector<ListRecord> records = CheckedRecords(lines, bytes, cancelled);
+    if (cancelled && cancelled()) {
+        throw EListUpdateCancelled();
+    }
     CheckSplit(bytes);
     return records;
 }

@@ -52,10 +52,13 @@ public:
             if (drop == 0) {
                 return false;
             }
-            output.resize(written);
-            output += replacement;
-            written = output.size();
-            output.resize(written + inLeft * 2 + 16);
+            // The buffer only ever grows by doubling, so a text of nothing but replaced characters
+            // still converts in time linear in its length.
+            if (output.size() - written < replacement.size()) {
+                output.resize(output.size() * 2 + replacement.size());
+            }
+            std::copy(replacement.begin(), replacement.end(), output.begin() + static_cast<std::ptrdiff_t>(written));
+            written += replacement.size();
             in += drop;
             inLeft -= drop;
         }
@@ -87,8 +90,10 @@ template <bool BigEndian> std::size_t Utf16SequenceLength(std::string_view text)
     if (text.size() < 4) {
         return text.size() < 2 ? text.size() : 2;
     }
+    // A high surrogate takes its low one along; one without it is a unit alone.
     const auto high = static_cast<unsigned char>(text[BigEndian ? 0 : 1]);
-    return (high & 0xFC) == 0xD8 ? 4 : 2;
+    const auto next = static_cast<unsigned char>(text[BigEndian ? 2 : 3]);
+    return (high & 0xFC) == 0xD8 && (next & 0xFC) == 0xDC ? 4 : 2;
 }
 
 // The converters a thread has opened. Those of the main thread stay open, so conversions keep working
@@ -114,7 +119,7 @@ public:
     }
 
 private:
-    std::array<const Converter*, 4> open_{};
+    std::array<const Converter*, 6> open_{};
 };
 
 thread_local ThreadConverters Converters;
@@ -130,6 +135,12 @@ const Converter& FromUtf16Le() {
 }
 const Converter& FromUtf16Be() {
     return Converters.Get(3, "CP932", "UTF-16BE");
+}
+const Converter& Utf8FromUtf16Le() {
+    return Converters.Get(4, "UTF-8", "UTF-16LE");
+}
+const Converter& Utf8FromUtf16Be() {
+    return Converters.Get(5, "UTF-8", "UTF-16BE");
 }
 
 constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
@@ -158,6 +169,16 @@ AnsiString Utf16LeToAnsi(std::string_view bytes) {
 AnsiString Utf16BeToAnsi(std::string_view bytes) {
     std::string result;
     FromUtf16Be().Convert(bytes, result, "?", Utf16SequenceLength<true>);
+    return result;
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    std::string result;
+    if (bigEndian) {
+        Utf8FromUtf16Be().Convert(bytes, result, ReplacementCharacter, Utf16SequenceLength<true>);
+    } else {
+        Utf8FromUtf16Le().Convert(bytes, result, ReplacementCharacter, Utf16SequenceLength<false>);
+    }
     return result;
 }
 

@@ -245,13 +245,13 @@ void ListUpdateDialog::StartFile(const QString& path) {
     worker_->CheckFile(path);
 }
 
-// While a job runs only the cancel button of a download and the close button work.
+// While a job runs only the cancel button and the close button work.
 void ListUpdateDialog::SetBusy(bool busy, bool downloading) {
     busy_ = busy;
     downloadButton_->setEnabled(!busy);
     address_->setEnabled(!busy);
     fileButton_->setEnabled(!busy);
-    cancelButton_->setEnabled(busy && downloading);
+    cancelButton_->setEnabled(busy);
     progress_->setEnabled(busy);
     if (busy) {
         progress_->setRange(0, 0);

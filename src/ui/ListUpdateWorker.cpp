@@ -44,7 +44,8 @@ void ListUpdateWorker::Start(std::function<ListSource()> read) {
 // A cancel that comes after the download has ended still stops the job before its result is shown.
 void ListUpdateWorker::Run(const std::function<ListSource()>& read) {
     try {
-        auto list = std::make_shared<const CheckedList>(ListImport::Check(read(), target_));
+        auto list = std::make_shared<const CheckedList>(
+            ListImport::Check(read(), target_, [this] { return cancelled_.load(); }));
         if (cancelled_) {
             throw EListUpdateCancelled();
         }

@@ -35,7 +35,7 @@ public:
     // A ZIP or CSV file, by its native path.
     void CheckFile(const QString& path);
     void Download(const std::string& url);
-    // Stops a download at its next progress step.
+    // Stops a download at its next progress step, a check between its steps.
     void Cancel() { cancelled_ = true; }
 
 private:

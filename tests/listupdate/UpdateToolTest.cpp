@@ -143,6 +143,30 @@ TEST_F(UpdateToolTest, ASignalCancelsTheDownloadAndChangesNothing) {
     EXPECT_EQ(List(), CurrentList);
 }
 
+// A list long enough that checking it takes a good part of a second.
+std::string LongList(int records) {
+    std::string bytes;
+    for (int i = 0; i < records; ++i) {
+        bytes += CodePage::Utf8ToAnsi(Record("東京都", "千代田区", "丸の内", "１丁目", "株式会社" + std::to_string(i),
+                                             std::to_string(1000000 + i))) +
+                 "\r\n";
+    }
+    return bytes;
+}
+
+TEST_F(UpdateToolTest, ASignalWhileTheListIsCheckedSaysSoAndChangesNothing) {
+    const fs::path source = folder_.Path() / "long.csv";
+    WriteBytes(source, LongList(300000));
+    const fs::path errors = folder_.Path() / "errors.txt";
+    RunningTool tool({"--dir", folder_.Path().string(), "update", source.string()}, errors.string());
+    std::this_thread::sleep_for(300ms);
+    tool.Signal(SIGTERM);
+    EXPECT_EQ(tool.Wait(), 128 + SIGTERM);
+    EXPECT_EQ(ReadBytes(errors), "更新を中止しました。データは変わっていません。(update cancelled; nothing was changed)\n");
+    EXPECT_EQ(List(), CurrentList);
+    EXPECT_FALSE(fs::exists(folder_.Data() / "JIGYOSYO.previous.CSV"));
+}
+
 TEST(DiffToolTest, PrintsTheComparisonAsTextOrJson) {
     TempFolder folder;
     WriteBytes(folder.Path() / "old.csv", CurrentList);

@@ -17,6 +17,35 @@ std::string WithRawBytes(std::string_view raw) {
     return bytes;
 }
 
+// UTF-8 text as UTF-16 with its byte-order mark, in either byte order.
+std::string Utf16WithMark(std::string_view utf8, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    auto unit = [&](unsigned value) {
+        const char high = static_cast<char>(value >> 8);
+        const char low = static_cast<char>(value & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        unsigned code = length == 1 ? lead : lead & (0xFFu >> (length + 1));
+        for (std::size_t k = 1; k < length; ++k) {
+            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+        }
+        if (code >= 0x10000) {
+            unit(0xD800 + ((code - 0x10000) >> 10));
+            unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            unit(code);
+        }
+        i += length;
+    }
+    return bytes;
+}
+
+// Three lines as UTF-8 text, the third naming 𠮷田 (the tsuchi-yoshi, which code page 932 lacks).
+const std::string UnheldThird = Line() + "\r\n" + Line("1008002") + "\r\n" + Line("1008003", "𠮷田商店") + "\r\n";
+
 struct Refused {
     const char* Case;
     std::string Bytes;
@@ -61,6 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"NulByte", WithRawBytes(std::string(1, '\0')), "2 行目: 制御文字が含まれています。"},
         Refused{"Utf8WithoutMark", Line() + "\r\n",
                 "文字コードが UTF-8（BOM なし）のようです。シフト JIS（コードページ 932）のファイルを選んでください。"},
+        Refused{"Utf8MarkCharacterNotInCodePage", "\xEF\xBB\xBF" + UnheldThird,
+                "3 行目の「𠮷」はシフト JIS で表せません。"},
+        Refused{"Utf16LeCharacterNotInCodePage", Utf16WithMark(UnheldThird, false),
+                "3 行目の「𠮷」はシフト JIS で表せません。"},
+        Refused{"Utf16BeCharacterNotInCodePage", Utf16WithMark(UnheldThird, true),
+                "3 行目の「𠮷」はシフト JIS で表せません。"},
         // A prefecture whose cache file name is longer than a file name may be.
         Refused{"SplitFails",
                 ListBytes({Record(std::string(300, 'P'), "千代田区", "丸の内", "１丁目", "株式会社Ａ", "1008001")}),
@@ -72,13 +107,19 @@ TEST(ValidationTest, AcceptsAListInEveryFormTheLoadRuleReads) {
     const std::string crlf = ListBytes({Line(), Line("1008002")});
     std::string lf = crlf;
     std::erase(lf, '\r');
-    for (const std::string& bytes : {crlf, lf, crlf.substr(0, crlf.size() - 2), "\xEF\xBB\xBF" + utf8}) {
+    for (const std::string& bytes : {crlf, lf, crlf.substr(0, crlf.size() - 2), "\xEF\xBB\xBF" + utf8,
+                                     Utf16WithMark(utf8, false), Utf16WithMark(utf8, true)}) {
         const std::vector<ListRecord> records = ListValidation::Validate(bytes);
         ASSERT_EQ(records.size(), 2u);
         EXPECT_EQ(records[1].Line(), 2u);
         EXPECT_EQ(records[1].Code(), "1008002");
         EXPECT_EQ(records[1].Name(), CodePage::Utf8ToAnsi("株式会社Ａ"));
     }
+}
+
+TEST(ValidationTest, StopsWhenCancelled) {
+    EXPECT_THROW(ListValidation::Validate(ListBytes({Line()}), [] { return true; }), EListUpdateCancelled);
+    EXPECT_THROW(ListValidation::Validate("\xEF\xBB\xBF" + UnheldThird, [] { return true; }), EListUpdateCancelled);
 }
 
 } // namespace
