@@ -55,11 +55,15 @@ ListSource ReadSource(const ListUpdateRequest& request) {
     return source;
 }
 
-void TellReplaced(const UpdateTarget& target, const DataLocation& location) {
+void TellReplaced(const UpdateTarget& target, const DataLocation& location, const ReplacementResult& result) {
     const std::string folder = CodePage::AnsiToUtf8(target.Folder);
-    std::cerr << folder << "/JIGYOSYO.CSV を置き換えました。以前のデータは " << folder
-              << "/JIGYOSYO.previous.CSV にあります。\n(replaced; the previous list is kept as " << folder
-              << "/JIGYOSYO.previous.CSV)" << std::endl;
+    if (result.PreviousKept) {
+        std::cerr << folder << "/JIGYOSYO.CSV を置き換えました。以前のデータは " << folder
+                  << "/JIGYOSYO.previous.CSV にあります。\n(replaced; the previous list is kept as " << folder
+                  << "/JIGYOSYO.previous.CSV)" << std::endl;
+    } else {
+        std::cerr << folder << "/JIGYOSYO.CSV に新しいデータを置きました。\n(the new list is in place)" << std::endl;
+    }
     if (CacheSharing::SharedByOthers(location.CacheFolder, false)) {
         std::cerr << "実行中のミルテアがあります。新しいデータは、それらを終了して起動し直すと使われます。\n"
                      "(Miltea is running: it uses the new list once it is started again)"
@@ -85,8 +89,9 @@ int Update(const ListUpdateRequest& request, const DataLocation& location, bool 
         throw EListUpdateCancelled();
     }
     const bool replace = !request.DryRun;
+    ReplacementResult result;
     if (replace) {
-        ListImport::Replace(checked, target);
+        result = ListImport::Replace(checked, target);
     }
     if (json) {
         nlohmann::ordered_json object = ComparisonWriter::JsonObject(checked.Comparison);
@@ -95,7 +100,7 @@ int Update(const ListUpdateRequest& request, const DataLocation& location, bool 
         std::cout << object.dump() << std::endl;
     }
     if (replace) {
-        TellReplaced(target, location);
+        TellReplaced(target, location, result);
     } else if (request.DryRun) {
         std::cerr << "--dry-run: 置き換えていません。(the list was not replaced)" << std::endl;
     }

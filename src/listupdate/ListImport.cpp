@@ -32,9 +32,9 @@ CheckedList Check(ListSource source, const UpdateTarget& target, const ListValid
     return checked;
 }
 
-void Replace(const CheckedList& list, const UpdateTarget& target) {
+ReplacementResult Replace(const CheckedList& list, const UpdateTarget& target) {
     target.Prepare();
-    ListReplacement(target.Folder).Replace(list.Source.Bytes, list.DataLine());
+    return ListReplacement(target.Folder).Replace(list.Source.Bytes, list.DataLine());
 }
 
 } // namespace ListImport

@@ -4,6 +4,7 @@
 
 #include "listupdate/Download.h"
 #include "listupdate/ListComparison.h"
+#include "listupdate/ListReplacement.h"
 #include "listupdate/ListSource.h"
 #include "listupdate/ListValidation.h"
 #include "listupdate/UpdateTarget.h"
@@ -29,6 +30,6 @@ ListSource DownloadSource(const Download::Request& request);
 // EListUpdateCancelled when cancelled() answers true between its steps.
 CheckedList Check(ListSource source, const UpdateTarget& target, const ListValidation::Cancelled& cancelled = {});
 // Puts the checked list in place in the target's folder.
-void Replace(const CheckedList& list, const UpdateTarget& target);
+ReplacementResult Replace(const CheckedList& list, const UpdateTarget& target);
 
 } // namespace ListImport

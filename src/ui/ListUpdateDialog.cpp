@@ -21,6 +21,7 @@
 #include "listupdate/Download.h"
 #include "listupdate/ListImport.h"
 #include "listupdate/ListRecord.h"
+#include "listupdate/ListReplacement.h"
 #include "platform/Exception.h"
 #include "shell/Dialogs.h"
 #include "shell/HandlerGuard.h"
@@ -184,11 +185,11 @@ void ListUpdateDialog::NameControls() {
     setTabOrder(replaceButton_, closeButton_);
 }
 
-// The edition is the second non-empty line of about.dat, as the About box shows it.
+// The edition is the second non-empty line of about.dat, as the About box shows it, when about.dat
+// describes the list in place.
 void ListUpdateDialog::ShowCurrentList() {
-    const auto lines = ReadNonEmptyLines(target_.CurrentFolder() + "/about.dat");
-    currentEdition_->setText(lines && lines->size() > 1 ? FromAnsi((*lines)[1])
-                                                        : QStringLiteral("データベース情報は不明です！"));
+    const std::optional<AnsiString> line = ListReplacement::DataLineInUse(target_.CurrentFolder());
+    currentEdition_->setText(line ? FromAnsi(*line) : QStringLiteral("データベース情報は不明です！"));
     try {
         currentCount_->setText(QStringLiteral("件数：") +
                                Count(ReadRecords(target_.CurrentFolder() + "/JIGYOSYO.CSV").size()));

@@ -8,6 +8,7 @@
 #include "LocalHttpServer.h"
 #include "SmallLists.h"
 #include "ZipBuilder.h"
+#include "listupdate/AboutText.h"
 #include "tools/ToolProcess.h"
 
 namespace {
@@ -53,7 +54,8 @@ TEST_F(UpdateToolTest, UpdateFromAZipPrintsTheSummaryAndReplacesTheList) {
     EXPECT_EQ(List(), SmallList());
     EXPECT_EQ(ReadBytes(folder_.Data() / "JIGYOSYO.previous.CSV"), CurrentList);
     EXPECT_EQ(ReadBytes(folder_.Data() / "about.dat"),
-              "Version 5.0.0\n" + CodePage::Utf8ToAnsi("データ：日本郵便 2026年5月26日版（3件）") + "\n");
+              "Version 5.0.0\n" + CodePage::Utf8ToAnsi("データ：日本郵便 2026年5月26日版（3件）") + "\n" +
+                  ListMark(SmallList()) + "\n");
     EXPECT_FALSE(fs::exists(folder_.Cache()));
 }
 

@@ -26,6 +26,7 @@
 #include "LocalHttpServer.h"
 #include "ZipBuilder.h"
 #include "datastore/CacheFolderLock.h"
+#include "listupdate/AboutText.h"
 #include "listupdate/Download.h"
 #include "platform/CodePage.h"
 #include "shell/Application.h"
@@ -226,7 +227,8 @@ private slots:
         QCOMPARE(ReadBytes(folder->List()), NewList);
         QCOMPARE(ReadBytes(folder->Data() / "JIGYOSYO.previous.CSV"), CurrentList);
         QCOMPARE(ReadBytes(folder->Data() / "about.dat"),
-                 CodePage::Utf8ToAnsi("Version 1.0\r\nデータ：日本郵便 2026年5月26日版（3件）\r\n"));
+                 CodePage::Utf8ToAnsi("Version 1.0\r\nデータ：日本郵便 2026年5月26日版（3件）\r\n") +
+                     ListMark(NewList) + "\r\n");
         QCOMPARE(Items(Prefectures()), QStringList({None, "東京都", "大阪府", "北海道"}));
         ExpectStartState();
         QCOMPARE(dialogs->Log().size(), 1u);
