@@ -71,13 +71,14 @@ void TellReplaced(const UpdateTarget& target, const DataLocation& location, cons
     }
 }
 
-int Update(const ListUpdateRequest& request, const DataLocation& location, bool json) {
+int Update(const ListUpdateRequest& request, const DataLocation& location, bool json, bool namedFolder) {
     if (request.FromJapanPost == !request.Source.empty()) {
         std::cerr << "update: SOURCE と --download のどちらか一方を指定してください。(give either SOURCE or --download)"
                   << std::endl;
         return ExitStatus::Failed;
     }
-    const UpdateTarget target = UpdateTarget::For(location);
+    const UpdateTarget target = namedFolder ? UpdateTarget(location.ListPath.substr(0, location.ListPath.rfind('/')))
+                                            : UpdateTarget::For(location);
     const CheckedList checked =
         ListImport::Check(ReadSource(request), target, [] { return Interruption::Signal() != 0; });
     const std::string edition = CodePage::AnsiToUtf8(checked.DataLine());
@@ -145,9 +146,9 @@ bool Selected(const ListUpdateRequest& request) {
     return !request.Command.empty();
 }
 
-int Run(const ListUpdateRequest& request, const DataLocation& location, bool json) {
+int Run(const ListUpdateRequest& request, const DataLocation& location, bool json, bool namedFolder) {
     try {
-        return request.Command == "diff" ? Diff(request, json) : Update(request, location, json);
+        return request.Command == "diff" ? Diff(request, json) : Update(request, location, json, namedFolder);
     } catch (const EListUpdateCancelled&) {
         std::cerr << "更新を中止しました。データは変わっていません。(update cancelled; nothing was changed)" << std::endl;
         return Interruption::ExitCode();

@@ -24,7 +24,8 @@ namespace ListUpdateCommands {
 
 void Add(CLI::App& app, ListUpdateRequest& request);
 bool Selected(const ListUpdateRequest& request);
-// Runs the selected subcommand on the folder's data/ and returns the exit status.
-int Run(const ListUpdateRequest& request, const DataLocation& location, bool json);
+// Runs the selected subcommand on the folder's data/ and returns the exit status. A folder named
+// with --dir is updated itself, or the update fails: it never goes to the user's folder.
+int Run(const ListUpdateRequest& request, const DataLocation& location, bool json, bool namedFolder);
 
 } // namespace ListUpdateCommands

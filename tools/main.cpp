@@ -245,7 +245,7 @@ int Run(const ToolRequest& request, const ListUpdateRequest& listRequest) {
         return ExitStatus::Failed;
     }
     if (ListUpdateCommands::Selected(listRequest)) {
-        return ListUpdateCommands::Run(listRequest, Location(request), request.Json);
+        return ListUpdateCommands::Run(listRequest, Location(request), request.Json, request.DirGiven);
     }
     try {
         return RunWithSession(request);

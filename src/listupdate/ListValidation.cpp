@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <csignal>
+#include <cerrno>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "listupdate/AnsiCharacters.h"
 #include "listupdate/ListUpdateError.h"
@@ -19,13 +23,49 @@ namespace fs = std::filesystem;
 
 const std::string Heading = "新しいデータは使えません。";
 
+constexpr std::string_view ScratchPrefix = "miltea-check-";
+
+// The process id in a scratch folder's name ("miltea-check-1234-AbCdEf"), or 0.
+pid_t ScratchOwner(std::string_view name) {
+    if (!name.starts_with(ScratchPrefix)) {
+        return 0;
+    }
+    name.remove_prefix(ScratchPrefix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash > 9 || dash == std::string_view::npos ||
+        name.substr(0, dash).find_first_not_of("0123456789") != std::string_view::npos) {
+        return 0;
+    }
+    return static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
+}
+
+// Removes the scratch folders of checks whose process has ended (killed before it could remove
+// them). Only real folders of this user are touched: the temporary folder is shared.
+void RemoveStaleScratchFolders(const fs::path& temporary) {
+    std::error_code error;
+    for (fs::directory_iterator it(temporary, error), end; !error && it != end; it.increment(error)) {
+        const pid_t owner = ScratchOwner(it->path().filename().native());
+        struct stat status {};
+        if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH ||
+            ::lstat(it->path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
+            continue;
+        }
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+    }
+}
+
 // An application folder with a data folder under the system's temporary folder, removed with
-// everything in it at the end.
+// everything in it at the end. Its name carries the process id, so a later check can tell one
+// left by a process that has ended.
 class ScratchFolder {
 public:
     ScratchFolder() {
         std::error_code error;
-        std::string pattern = (fs::temp_directory_path(error) / "miltea-check-XXXXXX").string();
+        const fs::path temporary = fs::temp_directory_path(error);
+        RemoveStaleScratchFolders(temporary);
+        std::string pattern =
+            (temporary / (std::string(ScratchPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
         if (error || ::mkdtemp(pattern.data()) == nullptr) {
             throw EListUpdateError(Heading + "確認用の一時フォルダを作れません。");
         }

@@ -3,7 +3,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <grp.h>
+#include <optional>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "LocalHttpServer.h"
 #include "SmallLists.h"
@@ -167,6 +172,75 @@ TEST_F(UpdateToolTest, ASignalWhileTheListIsCheckedSaysSoAndChangesNothing) {
     EXPECT_EQ(ReadBytes(errors), "更新を中止しました。データは変わっていません。(update cancelled; nothing was changed)\n");
     EXPECT_EQ(List(), CurrentList);
     EXPECT_FALSE(fs::exists(folder_.Data() / "JIGYOSYO.previous.CSV"));
+}
+
+// miltea-lookup run as an ordinary user (nobody when this is root) with its per-user folders under
+// `home`: its exit status and standard error. Nothing when no ordinary user can be taken.
+std::optional<ToolResult> RunAsOrdinaryUser(const std::vector<std::string>& arguments, const fs::path& home) {
+    const passwd* nobody = ::getuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    if (::getuid() == 0 && (nobody == nullptr || nobody->pw_uid == 0)) {
+        return std::nullopt;
+    }
+    int errors[2];
+    if (::pipe(errors) != 0) {
+        return std::nullopt;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(errors[0]);
+        if (nobody && (::setgroups(0, nullptr) != 0 || ::setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
+                       ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)) {
+            ::_exit(126);
+        }
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+        ::dup2(errors[1], STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(MILTEA_LOOKUP_PATH)};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(MILTEA_LOOKUP_PATH, argv.data());
+        ::_exit(127);
+    }
+    ::close(errors[1]);
+    ToolResult result;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;) {
+        result.Err.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(errors[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    result.Status = ShellStatus(status);
+    return result;
+}
+
+// A folder named with --dir that cannot be written is updated or the update fails; the user's own
+// data folder, which later runs without --dir would read, is left alone.
+TEST_F(UpdateToolTest, ANamedFolderThatCannotBeWrittenFailsAndNothingElseIsWritten) {
+    const fs::path home = folder_.Path() / "home";
+    fs::create_directory(home);
+    ::chown(home.c_str(), 65534, 65534);
+    const auto readable = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(folder_.Path(), readable | fs::perms::owner_write);
+    fs::permissions(folder_.Data(), readable);
+    fs::permissions(ZipPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (::getuid() != 0) {
+        ::chown(home.c_str(), ::getuid(), ::getgid());
+    }
+    const std::optional<ToolResult> result = RunAsOrdinaryUser({"--dir", folder_.Path().string(), "update", ZipPath()}, home);
+    fs::permissions(folder_.Data(), fs::perms::owner_all);
+    ASSERT_TRUE(result) << "no ordinary user to run as";
+    EXPECT_EQ(result->Status, 2) << result->Err;
+    EXPECT_NE(result->Err.find("データを置き換えられません。ファイル " + folder_.Data().string() + "/JIGYOSYO.CSV.new."),
+              std::string::npos)
+        << result->Err;
+    EXPECT_NE(result->Err.find("を作成できません。アクセスが拒否されました。"), std::string::npos) << result->Err;
+    EXPECT_EQ(List(), CurrentList);
+    EXPECT_FALSE(fs::exists(home / "share" / "miltea")) << "the user's folder was written";
 }
 
 TEST(DiffToolTest, PrintsTheComparisonAsTextOrJson) {

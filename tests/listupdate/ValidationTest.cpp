@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "SmallLists.h"
 #include "listupdate/ListUpdateError.h"
 #include "listupdate/ListValidation.h"
@@ -115,6 +118,37 @@ TEST(ValidationTest, AcceptsAListInEveryFormTheLoadRuleReads) {
         EXPECT_EQ(records[1].Code(), "1008002");
         EXPECT_EQ(records[1].Name(), CodePage::Utf8ToAnsi("株式会社Ａ"));
     }
+}
+
+// Scratch folders of checks whose process was killed are removed by the next check; a running
+// process's, and folders of other names, stay.
+TEST(ValidationTest, RemovesTheScratchFoldersOfEndedChecks) {
+    TempFolder temporary;
+    const char* const saved = std::getenv("TMPDIR");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("TMPDIR", temporary.Path().c_str(), 1);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    const std::string ended = "miltea-check-" + std::to_string(child) + "-AbCdEf";
+    const std::string running = "miltea-check-" + std::to_string(::getppid()) + "-AbCdEf";
+    for (const std::string& name : {ended, running, std::string("miltea-check-AbCdEf")}) {
+        std::filesystem::create_directories(temporary.Path() / name / "data");
+    }
+    ListValidation::Validate(ListBytes({Line()}));
+    if (saved) {
+        ::setenv("TMPDIR", savedValue.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary.Path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{running, "miltea-check-AbCdEf"}));
 }
 
 TEST(ValidationTest, StopsWhenCancelled) {
