@@ -89,7 +89,19 @@ int Update(const ListUpdateRequest& request, const DataLocation& location, bool 
     if (Interruption::Signal() != 0) {
         throw EListUpdateCancelled();
     }
-    const bool replace = !request.DryRun;
+    // A much smaller list is put in place only when asked for by --force.
+    const std::string warning = checked.ShrinkWarning();
+    if (!warning.empty()) {
+        std::cerr << warning << "\n(the new list is much smaller than the current one or lacks prefectures)"
+                  << std::endl;
+    }
+    const bool refused = !warning.empty() && !request.Force && !request.DryRun;
+    if (refused) {
+        std::cerr << "置き換えていません。このデータで置き換えるときは --force を付けてください。"
+                     "(not replaced; add --force to replace anyway)"
+                  << std::endl;
+    }
+    const bool replace = !request.DryRun && !refused;
     ReplacementResult result;
     if (replace) {
         result = ListImport::Replace(checked, target);
@@ -98,6 +110,9 @@ int Update(const ListUpdateRequest& request, const DataLocation& location, bool 
         nlohmann::ordered_json object = ComparisonWriter::JsonObject(checked.Comparison);
         object["edition"] = edition;
         object["replaced"] = replace;
+        if (!warning.empty()) {
+            object["warning"] = warning;
+        }
         std::cout << object.dump() << std::endl;
     }
     if (replace) {
@@ -105,7 +120,7 @@ int Update(const ListUpdateRequest& request, const DataLocation& location, bool 
     } else if (request.DryRun) {
         std::cerr << "--dry-run: 置き換えていません。(the list was not replaced)" << std::endl;
     }
-    return ExitStatus::AllFound;
+    return refused ? ExitStatus::Failed : ExitStatus::AllFound;
 }
 
 std::vector<ListRecord> RecordsOfFile(const std::string& path) {
@@ -135,6 +150,8 @@ void Add(CLI::App& app, ListUpdateRequest& request) {
     update->add_option("--url", request.Url, "取得するアドレス / address to download from")
         ->default_str(Download::JapanPostAddress);
     update->add_flag("--dry-run", request.DryRun, "比べるだけで置き換えない / compare only");
+    update->add_flag("--force", request.Force,
+                     "大幅に少ないデータでも置き換える / replace even with a much smaller list");
     update->callback([&request] { request.Command = "update"; });
     CLI::App* diff = app.add_subcommand("diff", "二つのデータの違い / compare two lists");
     diff->add_option("OLD", request.Old, "古いデータ（ZIP か CSV）/ the old list (ZIP or CSV)")->required();

@@ -13,6 +13,7 @@ struct ListUpdateRequest {
     bool FromJapanPost = false;
     std::string Url;
     bool DryRun = false;
+    bool Force = false;
     std::string Old;
     std::string New;
 };

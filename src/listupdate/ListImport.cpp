@@ -1,9 +1,62 @@
 #include "listupdate/ListImport.h"
 
+#include <set>
+
+#include "platform/CodePage.h"
+
 #include "listupdate/ListReplacement.h"
 #include "listupdate/ListUpdateError.h"
 #include "listupdate/ListValidation.h"
 #include "platform/FileSystem.h"
+
+namespace {
+
+// The prefectures of the old records that no new record has.
+std::vector<AnsiString> Dropped(const std::vector<ListRecord>& oldRecords, const std::vector<ListRecord>& newRecords) {
+    std::set<std::string_view> kept;
+    for (const ListRecord& record : newRecords) {
+        kept.insert(record.Prefecture());
+    }
+    std::vector<AnsiString> dropped;
+    std::set<std::string_view> seen;
+    for (const ListRecord& record : oldRecords) {
+        if (!kept.contains(record.Prefecture()) && seen.insert(record.Prefecture()).second) {
+            dropped.emplace_back(record.Prefecture());
+        }
+    }
+    return dropped;
+}
+
+// A count with a comma every three digits: 22,416.
+std::string Grouped(std::size_t number) {
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, ",");
+    }
+    return digits;
+}
+
+} // namespace
+
+std::string CheckedList::ShrinkWarning() const {
+    const ListComparison& c = Comparison;
+    const bool fewer = c.NewCount * 20 < c.OldCount * 19;
+    if (!fewer && DroppedPrefectures.empty()) {
+        return {};
+    }
+    std::string text = "新しいデータは現在のデータより";
+    text += fewer ? "大幅に少なくなっています（現在 " + Grouped(c.OldCount) + " 件 → 新しいデータ " + Grouped(c.NewCount) +
+                        " 件）。"
+                  : "少なくなっています。";
+    if (!DroppedPrefectures.empty()) {
+        std::string names;
+        for (const AnsiString& prefecture : DroppedPrefectures) {
+            names += (names.empty() ? "" : "、") + CodePage::AnsiToUtf8(prefecture);
+        }
+        text += "新しいデータには " + names + " のデータがありません。";
+    }
+    return text + "日本郵便の全国のデータか確かめてください。";
+}
 
 namespace ListImport {
 
@@ -28,6 +81,7 @@ CheckedList Check(ListSource source, const UpdateTarget& target, const ListValid
     CheckedList checked;
     checked.RecordCount = records.size();
     checked.Comparison = CompareLists(currentRecords, records);
+    checked.DroppedPrefectures = Dropped(currentRecords, records);
     checked.Source = std::move(source);
     return checked;
 }

@@ -15,8 +15,15 @@ struct CheckedList {
     std::size_t RecordCount = 0;
     ListComparison Comparison;
 
+    // The prefectures of the current list that the new one lacks, in the order first met.
+    std::vector<AnsiString> DroppedPrefectures;
+
     // The data line about.dat gets with this list.
     AnsiString DataLine() const { return EditionText(Source.Date, RecordCount); }
+    // When the new list has fewer than 95% of the current one's records, or lacks a prefecture of
+    // it, what a person is told before being asked (UTF-8); otherwise empty. Such a list is most
+    // often a part of Japan Post's, or another file chosen by mistake.
+    std::string ShrinkWarning() const;
 };
 
 // One update of a data folder's list, step by step: read or download the new list, check it

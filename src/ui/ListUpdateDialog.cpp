@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QAccessible>
+#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -32,6 +34,8 @@
 
 namespace {
 
+const QString Question = QStringLiteral("このデータで現在のデータを置き換えますか？");
+
 const QString Hint = QStringLiteral("新しいデータを日本郵便から取得するか、日本郵便の ZIP ファイルか CSV ファイルを"
                                     "選んでください。ファイルはこの画面にドロップすることもできます。");
 
@@ -58,6 +62,7 @@ ListUpdateDialog::ListUpdateDialog(UpdateTarget target, QWidget* parent)
     NameControls();
     BindEvents();
     ShowCurrentList();
+    ShowComparison(nullptr);
     SetBusy(false, false);
     worker_ = std::make_unique<ListUpdateWorker>(
         target_, this,
@@ -117,13 +122,28 @@ void ListUpdateDialog::BuildControls() {
     table_->setTabKeyNavigation(false);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    // One line per record: the kind, code and name as wide as they need, the address and the
+    // changes sharing the rest; a cut cell shows its whole text as a tool tip.
+    table_->setWordWrap(false);
     table_->verticalHeader()->hide();
-    question_ = new QLabel(QStringLiteral("このデータで現在のデータを置き換えますか？"), this);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    QHeaderView* columns = table_->horizontalHeader();
+    for (int column = 0; column < 3; ++column) {
+        columns->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    columns->setSectionResizeMode(3, QHeaderView::Stretch);
+    columns->setSectionResizeMode(4, QHeaderView::Stretch);
+    question_ = new QLabel(Question, this);
+    question_->setWordWrap(true);
+    confirm_ = new QCheckBox(QStringLiteral("少ないことを確かめました(&K)"), this);
     replaceButton_ = NewButton(QStringLiteral("置き換える(&R)"), this);
     closeButton_ = NewButton(QStringLiteral("閉じる(&C)"), this);
     auto* answerRow = new QHBoxLayout;
     answerRow->addWidget(question_, 1);
+    // Takes the question's room while it is hidden, so the buttons keep their size.
+    answerRow->addStretch();
+    answerRow->addWidget(confirm_);
     answerRow->addWidget(replaceButton_);
     answerRow->addWidget(closeButton_);
 
@@ -146,6 +166,7 @@ void ListUpdateDialog::BindEvents() {
     connect(fileButton_, &QPushButton::clicked, this, [this] { Guarded([this] { ChooseFile(); }); });
     connect(cancelButton_, &QPushButton::clicked, this, [this] { worker_->Cancel(); });
     connect(replaceButton_, &QPushButton::clicked, this, [this] { Guarded([this] { ReplaceList(); }); });
+    connect(confirm_, &QCheckBox::toggled, this, [this] { EnableReplace(); });
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -156,18 +177,18 @@ void ListUpdateDialog::NameControls() {
         const char* ObjectName;
         const char* AccessibleName;
     };
-    const Named named[] = {{currentEdition_, "CurrentEdition", "現在のデータの版"},
-                           {currentCount_, "CurrentCount", "現在のデータの件数"},
-                           {hint_, "Hint", "操作の説明"},
-                           {address_, "DownloadAddress", "取得先のアドレス"},
+    // The labels have no name of their own: a screen reader reads the text they show.
+    for (auto [label, name] : {std::pair{currentEdition_, "CurrentEdition"}, {currentCount_, "CurrentCount"},
+                               {hint_, "Hint"}, {status_, "Status"}, {summary_, "Summary"}, {question_, "Question"}}) {
+        label->setObjectName(QString::fromLatin1(name));
+    }
+    const Named named[] = {{address_, "DownloadAddress", "取得先のアドレス"},
                            {downloadButton_, "DownloadButton", "日本郵便から取得"},
                            {fileButton_, "FileButton", "ファイルから"},
                            {progress_, "DownloadProgress", "取得の進み具合"},
                            {cancelButton_, "CancelButton", "取得を中止"},
-                           {status_, "Status", "状態"},
-                           {summary_, "Summary", "新しいデータとの違い"},
                            {table_, "ChangesTable", "変更されるレコード"},
-                           {question_, "Question", "確認"},
+                           {confirm_, "ConfirmSmaller", "少ないことを確かめました"},
                            {replaceButton_, "ReplaceButton", "置き換える"},
                            {closeButton_, "CloseButton", "閉じる"}};
     for (const Named& control : named) {
@@ -175,13 +196,13 @@ void ListUpdateDialog::NameControls() {
         control.Widget->setAccessibleName(QString::fromUtf8(control.AccessibleName));
     }
     setAccessibleDescription(Hint);
-    replaceButton_->setAccessibleDescription(question_->text());
     setTabOrder(address_, downloadButton_);
     setTabOrder(downloadButton_, fileButton_);
     setTabOrder(fileButton_, cancelButton_);
     setTabOrder(cancelButton_, summary_);
     setTabOrder(summary_, table_);
-    setTabOrder(table_, replaceButton_);
+    setTabOrder(table_, confirm_);
+    setTabOrder(confirm_, replaceButton_);
     setTabOrder(replaceButton_, closeButton_);
 }
 
@@ -226,7 +247,7 @@ void ListUpdateDialog::StartDownload() {
     }
     ShowComparison(nullptr);
     SetBusy(true, true);
-    status_->setText(QStringLiteral("日本郵便から取得しています…"));
+    SetStatus(QStringLiteral("日本郵便から取得しています…"));
     worker_->Download(url);
 }
 
@@ -242,7 +263,7 @@ void ListUpdateDialog::ChooseFile() {
 void ListUpdateDialog::StartFile(const QString& path) {
     ShowComparison(nullptr);
     SetBusy(true, false);
-    status_->setText(QStringLiteral("%1 を確かめています…").arg(QFileInfo(path).fileName()));
+    SetStatus(QStringLiteral("%1 を確かめています…").arg(QFileInfo(path).fileName()));
     worker_->CheckFile(path);
 }
 
@@ -260,7 +281,7 @@ void ListUpdateDialog::SetBusy(bool busy, bool downloading) {
         progress_->setRange(0, 1);
         progress_->setValue(0);
     }
-    replaceButton_->setEnabled(!busy && checked_);
+    EnableReplace();
     if (busy && downloading) {
         cancelButton_->setFocus();
     }
@@ -275,20 +296,21 @@ void ListUpdateDialog::ShowProgress(std::uint64_t received, std::uint64_t total)
         progress_->setRange(0, static_cast<int>(total / 1024 + 1));
         progress_->setValue(static_cast<int>(std::min(received, total) / 1024));
     }
+    // The running count is shown, not announced: a screen reader hears the start and the end.
     status_->setText(QStringLiteral("日本郵便から取得しています… %1 KB").arg(received / 1024));
 }
 
 void ListUpdateDialog::ShowChecked(std::shared_ptr<const CheckedList> list) {
     checked_ = std::move(list);
     SetBusy(false, false);
-    status_->setText(QStringLiteral("新しいデータを確かめました。"));
+    SetStatus(QStringLiteral("新しいデータを確かめました。"));
     ShowComparison(checked_.get());
     replaceButton_->setFocus();
 }
 
 void ListUpdateDialog::ShowFailure(const QString& message, bool cancelled) {
     SetBusy(false, false);
-    status_->setText(message);
+    SetStatus(message);
     if (!cancelled) {
         Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, message);
     }
@@ -301,8 +323,13 @@ void ListUpdateDialog::ShowComparison(const CheckedList* list) {
         checked_.reset();
     }
     model_->SetComparison(list ? &list->Comparison : nullptr);
+    // A much smaller list is said plainly, and replaced only once the person ticks the box.
+    const QString warning = list ? QString::fromStdString(list->ShrinkWarning()) : QString();
+    question_->setText(warning.isEmpty() ? Question : warning + u'\n' + QStringLiteral("それでも、") + Question);
     question_->setVisible(list != nullptr);
-    replaceButton_->setEnabled(list != nullptr && !busy_);
+    confirm_->setChecked(false);
+    confirm_->setVisible(!warning.isEmpty());
+    EnableReplace();
     if (!list) {
         summary_->clear();
         return;
@@ -317,12 +344,22 @@ void ListUpdateDialog::ShowComparison(const CheckedList* list) {
                          Count(c.Unchanged));
     }
     summary_->setText(text);
-    table_->resizeColumnsToContents();
+}
+
+// Status changes are announced to screen readers, which read the label's text as its name.
+void ListUpdateDialog::SetStatus(const QString& text) {
+    status_->setText(text);
+    QAccessibleEvent event(status_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void ListUpdateDialog::EnableReplace() {
+    replaceButton_->setEnabled(checked_ && !busy_ && (confirm_->isHidden() || confirm_->isChecked()));
 }
 
 // A failed replacement leaves the current list in place, and the dialog open to try again.
 void ListUpdateDialog::ReplaceList() {
-    if (!checked_ || busy_) {
+    if (!replaceButton_->isEnabled()) {
         return;
     }
     try {

@@ -10,6 +10,7 @@
 
 class ComparisonModel;
 class ListUpdateWorker;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -53,6 +54,8 @@ private:
     void ShowChecked(std::shared_ptr<const CheckedList> list);
     void ShowFailure(const QString& message, bool cancelled);
     void ShowComparison(const CheckedList* list);
+    void SetStatus(const QString& text);
+    void EnableReplace();
     void ReplaceList();
     static QString DroppedList(const QDropEvent* event);
 
@@ -75,6 +78,7 @@ private:
     QLabel* summary_ = nullptr;
     QTableView* table_ = nullptr;
     QLabel* question_ = nullptr;
+    QCheckBox* confirm_ = nullptr;
     QPushButton* replaceButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
 };

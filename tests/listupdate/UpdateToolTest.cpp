@@ -104,6 +104,28 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedSource{"NotAZip", "PK\x03\x04 but nothing after", "ZIP ファイルとして読めません。"}),
     [](const testing::TestParamInfo<RefusedSource>& info) { return info.param.Case; });
 
+// One record of Osaka in place of two of Tokyo: said plainly, replaced only with --force.
+TEST_F(UpdateToolTest, AMuchSmallerListIsReplacedOnlyWithForce) {
+    const fs::path source = folder_.Path() / "osaka.csv";
+    WriteBytes(source, ListBytes({Record("大阪府", "大阪市北区", "梅田", "１丁目", "株式会社Ｃ", "5308001")}));
+    const std::string warning =
+        "新しいデータは現在のデータより大幅に少なくなっています（現在 2 件 → 新しいデータ 1 件）。新しいデータには 東京都 "
+        "のデータがありません。日本郵便の全国のデータか確かめてください。\n(the new list is much smaller than the current "
+        "one or lacks prefectures)\n";
+    const ToolResult refused = Run({"update", source.string()});
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_EQ(refused.Err, warning + "置き換えていません。このデータで置き換えるときは --force を付けてください。(not "
+                                     "replaced; add --force to replace anyway)\n");
+    EXPECT_EQ(List(), CurrentList);
+    EXPECT_FALSE(fs::exists(folder_.Data() / "JIGYOSYO.previous.CSV"));
+
+    const ToolResult forced = Run({"update", "--force", source.string()});
+    EXPECT_EQ(forced.Status, 0) << forced.Err;
+    EXPECT_TRUE(forced.Err.starts_with(warning)) << forced.Err;
+    EXPECT_EQ(ReadBytes(folder_.Data() / "JIGYOSYO.previous.CSV"), CurrentList);
+    EXPECT_EQ(List(), ReadBytes(source));
+}
+
 TEST_F(UpdateToolTest, RefusesAMissingSourceOrTwo) {
     EXPECT_EQ(Run({"update", (folder_.Path() / "missing.zip").string()}).Status, 2);
     EXPECT_EQ(Run({"update"}).Status, 2);

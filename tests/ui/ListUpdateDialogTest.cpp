@@ -6,6 +6,9 @@
 #include <thread>
 
 #include <QAbstractItemModel>
+#include <QAccessible>
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -143,6 +146,17 @@ private:
         QApplication::sendEvent(dialog, &drop);
     }
 
+    // Every row one line high, and every column inside the table's width.
+    static void ExpectOneLineRowsWithinTheWidth(const QTableView* table) {
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            QCOMPARE(table->rowHeight(row), table->fontMetrics().height() + 6);
+        }
+        const int last = table->model()->columnCount() - 1;
+        const QHeaderView* columns = table->horizontalHeader();
+        QVERIFY(columns->sectionViewportPosition(last) + columns->sectionSize(last) <= table->viewport()->width());
+        QVERIFY(columns->sectionSize(3) >= 100 && columns->sectionSize(4) >= 100);
+    }
+
     void ExpectNothingChanged() {
         QCOMPARE(ReadBytes(folder->List()), CurrentList);
         QCOMPARE(ReadBytes(folder->Data() / "about.dat"), CurrentAbout);
@@ -214,10 +228,14 @@ private slots:
             const QAbstractItemModel* changes = Get<QTableView>(dialog, "ChangesTable")->model();
             QCOMPARE(changes->rowCount(), 4);
             QCOMPARE(changes->index(0, 0).data().toString(), "変更");
+            QCOMPARE(changes->index(0, 1).data().toString(), "〒100-8001");
             QCOMPARE(changes->index(0, 3).data().toString(), "東京都千代田区大手町１丁目");
-            QCOMPARE(changes->index(0, 4).data().toString(), "東京都千代田区丸の内１丁目");
-            QCOMPARE(changes->index(1, 1).data().toString(), "5308002");
-            QCOMPARE(changes->index(1, 4).data().toString(), "5308001");
+            QCOMPARE(changes->index(0, 4).data().toString(),
+                     "所在地：東京都千代田区丸の内１丁目 → 東京都千代田区大手町１丁目");
+            QCOMPARE(changes->index(1, 1).data().toString(), "〒530-8002");
+            QCOMPARE(changes->index(1, 4).data().toString(), "郵便番号：〒530-8001 → 〒530-8002");
+            ExpectOneLineRowsWithinTheWidth(Get<QTableView>(dialog, "ChangesTable"));
+            QVERIFY(Get<QLabel>(dialog, "Question")->isVisible());
             // Nothing is replaced before the person says so.
             QCOMPARE(ReadBytes(folder->List()), CurrentList);
             // The checked list hands the focus to the replace button; Enter presses it.
@@ -333,6 +351,7 @@ private slots:
         });
         const QString address = QString::fromStdString(good.Url());
         WithDialog([&](ListUpdateDialog* dialog) {
+            QApplication::setActiveWindow(dialog);
             auto* box = Get<QLineEdit>(dialog, "DownloadAddress");
             QCOMPARE(box->text(), "https://www.post.japanpost.jp/service/search/zipcode/download/office/zip/jigyosyo.zip");
             QTest::keyClick(dialog, Qt::Key_A, Qt::AltModifier);
@@ -378,14 +397,64 @@ private slots:
         QCOMPARE(Items(Prefectures()), QStringList({None, "東京都", "大阪府"}));
     }
 
+    // Through the accessibility tree: every control has a name, and a label's name is the text it
+    // shows, whatever it shows now (the status line after a check included).
     void everyControlHasAScreenReaderName() {
         WithDialog([&](ListUpdateDialog* dialog) {
+            Drop(dialog, folder->Path() / "jigyosyo.zip");
+            QTRY_VERIFY(Get<QPushButton>(dialog, "ReplaceButton")->isEnabled());
             for (QWidget* control : dialog->findChildren<QWidget*>()) {
-                if (!control->objectName().isEmpty() && !control->objectName().startsWith("qt_")) {
-                    QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+                if (control->objectName().isEmpty() || control->objectName().startsWith("qt_")) {
+                    continue;
+                }
+                const QString name = QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+                QVERIFY2(!name.isEmpty(), qPrintable(control->objectName()));
+                if (const auto* label = qobject_cast<QLabel*>(control)) {
+                    QCOMPARE(name, label->text());
                 }
             }
         });
+    }
+
+    // The question waits for data; after a failure the buttons keep their own width.
+    void questionOnlyWithDataAndButtonsKeepTheirWidth() {
+        const std::filesystem::path file = folder->Path() / "bad.zip";
+        WriteBytes(file, "<html>maintenance</html>");
+        WithDialog([&](ListUpdateDialog* dialog) {
+            QVERIFY(!Get<QLabel>(dialog, "Question")->isVisible());
+            Drop(dialog, file);
+            QTRY_VERIFY(!dialogs->Log().empty());
+            QVERIFY(!Get<QLabel>(dialog, "Question")->isVisible());
+            for (const char* name : {"ReplaceButton", "CloseButton"}) {
+                auto* button = Get<QPushButton>(dialog, name);
+                QVERIFY2(button->width() <= button->sizeHint().width() + 8, name);
+            }
+        });
+    }
+
+    // A list of one record of one prefecture says so, and is put in place only once the person
+    // ticks that they have seen it.
+    void muchSmallerListIsReplacedOnlyOnceConfirmed() {
+        const std::filesystem::path file = folder->Path() / "small.zip";
+        const std::string small = ListBytes({ListRecord("大阪府", "大阪市北区", "梅田", "１丁目", "株式会社Ｃ", "5308001")});
+        BuildZip(file, {{"JIGYOSYO.CSV", small, LocalNoon(2026, 5, 26)}});
+        WithDialog([&](ListUpdateDialog* dialog) {
+            Drop(dialog, file);
+            auto* confirm = Get<QCheckBox>(dialog, "ConfirmSmaller");
+            QTRY_VERIFY(confirm->isVisible());
+            QCOMPARE(Text(dialog, "Question"),
+                     "新しいデータは現在のデータより大幅に少なくなっています（現在 3 件 → 新しいデータ 1 件）。新しいデータには "
+                     "東京都 のデータがありません。日本郵便の全国のデータか確かめてください。\n"
+                     "それでも、このデータで現在のデータを置き換えますか？");
+            auto* replace = Get<QPushButton>(dialog, "ReplaceButton");
+            QVERIFY(!replace->isEnabled());
+            QApplication::setActiveWindow(dialog);
+            QTest::keyClick(dialog, Qt::Key_K, Qt::AltModifier);
+            QTRY_VERIFY(confirm->isChecked());
+            QVERIFY(replace->isEnabled());
+            Press(replace);
+        });
+        QCOMPARE(ReadBytes(folder->List()), small);
     }
 };
 
