@@ -14,6 +14,7 @@
 #include "SmallLists.h"
 #include "ZipBuilder.h"
 #include "listupdate/AboutText.h"
+#include "listupdate/ListReplacement.h"
 #include "tools/ToolProcess.h"
 
 namespace {
@@ -62,6 +63,18 @@ TEST_F(UpdateToolTest, UpdateFromAZipPrintsTheSummaryAndReplacesTheList) {
               "Version 5.0.0\n" + CodePage::Utf8ToAnsi("データ：日本郵便 2026年5月26日版（3件）") + "\n" +
                   ListMark(SmallList()) + "\n");
     EXPECT_FALSE(fs::exists(folder_.Cache()));
+}
+
+// Where there was no list, none is said to be kept; the folder gets an about.dat with the edition.
+TEST_F(UpdateToolTest, TellsWhatItDidInAFolderWithoutAList) {
+    fs::remove(folder_.Data() / "JIGYOSYO.CSV");
+    fs::remove(folder_.Data() / "about.dat");
+    const ToolResult result = Run({"update", ZipPath()});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, folder_.Data().string() + "/JIGYOSYO.CSV に新しいデータを置きました。\n(the new list is in place)\n");
+    EXPECT_FALSE(fs::exists(folder_.Data() / "JIGYOSYO.previous.CSV"));
+    EXPECT_EQ(ListReplacement::DataLineInUse(folder_.Data().string()),
+              CodePage::Utf8ToAnsi("データ：日本郵便 2026年5月26日版（3件）"));
 }
 
 TEST_F(UpdateToolTest, DryRunComparesOnly) {
