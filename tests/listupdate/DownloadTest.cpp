@@ -169,18 +169,36 @@ TEST(DownloadAddressTest, TellsWebAddressesFromFileNames) {
     EXPECT_FALSE(Download::IsWebAddress("./https://a.zip"));
 }
 
-TEST(DownloadAddressTest, AllowsHttpsAndPlainHttpOnlyOnLoopback) {
-    EXPECT_TRUE(Download::AddressAllowed(Download::JapanPostAddress));
-    EXPECT_TRUE(Download::AddressAllowed("HTTPS://example.com/a.zip"));
-    EXPECT_TRUE(Download::AddressAllowed("http://127.0.0.1:8080/a.zip"));
-    EXPECT_TRUE(Download::AddressAllowed("http://127.1.2.3/a.zip"));
-    EXPECT_TRUE(Download::AddressAllowed("http://localhost/a.zip"));
-    EXPECT_TRUE(Download::AddressAllowed("http://[::1]:8080/a.zip"));
-    EXPECT_FALSE(Download::AddressAllowed("http://www.post.japanpost.jp/a.zip"));
-    EXPECT_FALSE(Download::AddressAllowed("http://127.0.0.1.example.com/a.zip"));
-    EXPECT_FALSE(Download::AddressAllowed("ftp://127.0.0.1/a.zip"));
-    EXPECT_FALSE(Download::AddressAllowed("file:///etc/passwd"));
-    EXPECT_FALSE(Download::AddressAllowed("not an address"));
+struct AddressCase {
+    const char* Address;
+    bool Allowed;
+};
+
+class DownloadAddressTableTest : public testing::TestWithParam<AddressCase> {};
+
+// Plain http:// only to this machine's own loopback address, judged on the host as libcurl
+// normalises it (127.1 and 2130706433 are 127.0.0.1, as the system's resolver reads them too):
+// the address checked is the one connected to.
+TEST_P(DownloadAddressTableTest, AllowsHttpsAndPlainHttpOnlyOnLoopback) {
+    EXPECT_EQ(Download::AddressAllowed(GetParam().Address), GetParam().Allowed);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadAddressTableTest,
+    testing::Values(AddressCase{Download::JapanPostAddress, true}, AddressCase{"HTTPS://example.com/a.zip", true},
+                    AddressCase{"https://10.0.0.1/a.zip", true}, AddressCase{"http://127.0.0.1:8080/a.zip", true},
+                    AddressCase{"http://127.1.2.3/a.zip", true}, AddressCase{"http://localhost/a.zip", true},
+                    AddressCase{"http://[::1]:8080/a.zip", true}, AddressCase{"http://127.1/a.zip", true},
+                    AddressCase{"http://2130706433/a.zip", true}, AddressCase{"http://10.0.0.1/a.zip", false},
+                    AddressCase{"http://192.168.1.1/a.zip", false}, AddressCase{"http://0.0.0.0/a.zip", false},
+                    AddressCase{"http://[::ffff:10.0.0.1]/a.zip", false},
+                    AddressCase{"http://[::ffff:127.0.0.1]/a.zip", false}, AddressCase{"http://[::]/a.zip", false},
+                    AddressCase{"http://167772161/a.zip", false}, AddressCase{"http://0xa.0.0.1/a.zip", false},
+                    AddressCase{"http://www.post.japanpost.jp/a.zip", false},
+                    AddressCase{"http://127.0.0.1.example.com/a.zip", false},
+                    AddressCase{"http://localhost.example.com/a.zip", false},
+                    AddressCase{"ftp://127.0.0.1/a.zip", false}, AddressCase{"file:///etc/passwd", false},
+                    AddressCase{"not an address", false}),
+    [](const testing::TestParamInfo<AddressCase>& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace
