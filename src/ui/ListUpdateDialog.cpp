@@ -61,7 +61,6 @@ ListUpdateDialog::ListUpdateDialog(UpdateTarget target, QWidget* parent)
     BuildControls();
     NameControls();
     BindEvents();
-    ShowCurrentList();
     ShowComparison(nullptr);
     SetBusy(false, false);
     worker_ = std::make_unique<ListUpdateWorker>(
@@ -69,7 +68,12 @@ ListUpdateDialog::ListUpdateDialog(UpdateTarget target, QWidget* parent)
         ListUpdateWorker::Callbacks{
             [this](std::uint64_t received, std::uint64_t total) { ShowProgress(received, total); },
             [this](std::shared_ptr<const CheckedList> list) { Guarded([&] { ShowChecked(std::move(list)); }); },
-            [this](const QString& message, bool cancelled) { ShowFailure(message, cancelled); }});
+            [this](const QString& message, bool cancelled) { ShowFailure(message, cancelled); },
+            [this](const CurrentListInfo& current) { ShowCurrentList(current); }});
+    // The current list is read on the worker's thread; until then the labels say so.
+    currentEdition_->setText(QStringLiteral("データを読んでいます…"));
+    currentCount_->setText(QStringLiteral("件数：数えています…"));
+    worker_->ReadCurrent();
 }
 
 ListUpdateDialog::~ListUpdateDialog() {
@@ -208,15 +212,11 @@ void ListUpdateDialog::NameControls() {
 
 // The edition is the second non-empty line of about.dat, as the About box shows it, when about.dat
 // describes the list in place.
-void ListUpdateDialog::ShowCurrentList() {
-    const std::optional<AnsiString> line = ListReplacement::DataLineInUse(target_.CurrentFolder());
-    currentEdition_->setText(line ? FromAnsi(*line) : QStringLiteral("データベース情報は不明です！"));
-    try {
-        currentCount_->setText(QStringLiteral("件数：") +
-                               Count(ReadRecords(target_.CurrentFolder() + "/JIGYOSYO.CSV").size()));
-    } catch (const Exception&) {
-        currentCount_->setText(QStringLiteral("件数：不明（データを読めません）"));
-    }
+void ListUpdateDialog::ShowCurrentList(const CurrentListInfo& current) {
+    currentEdition_->setText(current.DataLine ? FromAnsi(*current.DataLine)
+                                              : QStringLiteral("データベース情報は不明です！"));
+    currentCount_->setText(current.Records ? QStringLiteral("件数：") + Count(*current.Records)
+                                           : QStringLiteral("件数：不明（データを読めません）"));
 }
 
 void ListUpdateDialog::SetDownloadUrl(const std::string& url) {

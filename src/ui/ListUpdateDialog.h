@@ -17,6 +17,7 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 struct CheckedList;
+struct CurrentListInfo;
 
 // The update of the postal code list: shows the current list's edition and number of records, takes
 // a new list from Japan Post's site, from a ZIP or CSV file chosen or dropped on it, checks it and
@@ -44,7 +45,7 @@ private:
     void BuildControls();
     void NameControls();
     void BindEvents();
-    void ShowCurrentList();
+    void ShowCurrentList(const CurrentListInfo& current);
     void StartDownload();
     std::string DownloadAddress() const;
     void ChooseFile();

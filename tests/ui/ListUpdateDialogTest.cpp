@@ -26,6 +26,9 @@
 #include <QTimer>
 #include <QUrl>
 
+// Before the shared test helpers, whose ListRecord() helper hides the list update's record type.
+#include "ui/ListUpdateWorker.h"
+
 #include "LocalHttpServer.h"
 #include "ZipBuilder.h"
 #include "datastore/CacheFolderLock.h"
@@ -395,6 +398,44 @@ private slots:
         QCOMPARE(dialogs->Log().size(), 1u);
         QVERIFY(dialogs->Log().front().Text.contains("ほかにも実行中のミルテアがあるため"));
         QCOMPARE(Items(Prefectures()), QStringList({None, "東京都", "大阪府"}));
+    }
+
+    // The current list is read on the worker's thread: the dialog shows at once, then the count.
+    void currentListIsCountedOffTheWindowsThread() {
+        ListUpdateDialog dialog(UpdateTarget(folder->Data().string()));
+        QCOMPARE(Text(&dialog, "CurrentCount"), "件数：数えています…");
+        QTRY_COMPARE(Text(&dialog, "CurrentCount"), "件数：3件");
+        QCOMPARE(Text(&dialog, "CurrentEdition"), "データ：日本郵便 2026年2月25日版（3件）");
+    }
+
+    // libcurl reports progress far more often than a window can show it; the worker passes on at
+    // most about twenty reports a second, and the last one.
+    void downloadProgressIsThrottled() {
+        constexpr int Chunks = 200;
+        LocalHttpServer steady([](LocalHttpServer& server, int socket, const std::string&) {
+            LocalHttpServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Chunks * 100) + "\r\n\r\n");
+            for (int i = 0; i < Chunks && !server.Stopping(); ++i) {
+                LocalHttpServer::Send(socket, std::string(100, 'x'));
+                std::this_thread::sleep_for(5ms);
+            }
+        });
+        QObject receiver;
+        int reports = 0;
+        std::uint64_t last = 0;
+        bool ended = false;
+        ListUpdateWorker worker(UpdateTarget(folder->Data().string()), &receiver,
+                                {[&](std::uint64_t received, std::uint64_t) {
+                                     ++reports;
+                                     last = received;
+                                 },
+                                 [&](std::shared_ptr<const CheckedList>) { ended = true; },
+                                 [&](const QString&, bool) { ended = true; }, [](const CurrentListInfo&) {}});
+        const auto start = std::chrono::steady_clock::now();
+        worker.Download(steady.Url());
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 20000);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        QVERIFY2(reports <= 20 * seconds + 2, qPrintable(QString("%1 reports in %2 s").arg(reports).arg(seconds)));
+        QCOMPARE(last, std::uint64_t{Chunks * 100});
     }
 
     // Through the accessibility tree: every control has a name, and a label's name is the text it
