@@ -92,7 +92,7 @@ TEST_F(UpdateToolTest, DryRunComparesOnly) {
 struct RefusedSource {
     const char* Case;
     std::string Bytes;
-    std::string ErrPart;
+    std::string Err;
 };
 
 void PrintTo(const RefusedSource& value, std::ostream* out) {
@@ -106,15 +106,24 @@ TEST_P(RefusedSourceTest, EndsWithStatusTwoAndLeavesTheList) {
     WriteBytes(source, GetParam().Bytes);
     const ToolResult result = Run({"update", source.string()});
     EXPECT_EQ(result.Status, 2);
-    EXPECT_NE(result.Err.find(GetParam().ErrPart), std::string::npos) << result.Err;
+    EXPECT_EQ(result.Err, GetParam().Err);
     EXPECT_EQ(List(), CurrentList);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedSourceTest,
-    testing::Values(RefusedSource{"ShortLine", ListBytes({"1,2,3"}), "1 行目: 項目が 13 個ありません（3 個）。"},
-                    RefusedSource{"ZipWithoutCsv", "PK\x05\x06" + std::string(18, '\0'), "CSV ファイルがありません"},
-                    RefusedSource{"NotAZip", "PK\x03\x04 but nothing after", "ZIP ファイルとして読めません。"}),
+    testing::Values(
+        RefusedSource{"ShortLine", ListBytes({"1,2,3"}), "新しいデータは使えません。1 行目: 項目が 13 個ありません（3 個）。\n"},
+        RefusedSource{"ZipWithoutCsv", "PK\x05\x06" + std::string(18, '\0'),
+                      "ZIP ファイルの中に CSV ファイルがありません。\n"},
+        RefusedSource{"NotAZip", "PK\x03\x04 but nothing after", "ZIP ファイルとして読めません。\n"},
+        RefusedSource{"Utf8WithoutMark", Record("東京都", "千代田区", "丸の内", "１丁目", "株式会社Ａ", "1008001") + "\r\n",
+                      "新しいデータは使えません。文字コードが UTF-8（BOM なし）のようです。シフト JIS（コードページ 932）の"
+                      "ファイルを選んでください。\n"},
+        RefusedSource{"CharacterNotInCodePage",
+                      "\xEF\xBB\xBF" + Record("東京都", "千代田区", "丸の内", "１丁目", "𠮷田商店", "1008001") + "\r\n",
+                      "新しいデータは使えません。1 行目の「𠮷」はシフト JIS で表せません。\n"},
+        RefusedSource{"Empty", "", "新しいデータは使えません。データが 1 件もありません。\n"}),
     [](const testing::TestParamInfo<RefusedSource>& info) { return info.param.Case; });
 
 // One record of Osaka in place of two of Tokyo: said plainly, replaced only with --force.

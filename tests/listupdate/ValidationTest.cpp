@@ -53,6 +53,7 @@ struct Refused {
     const char* Case;
     std::string Bytes;
     const char* Message;
+    bool WholeMessage = true;
 };
 
 void PrintTo(const Refused& value, std::ostream* out) {
@@ -66,8 +67,13 @@ TEST_P(RefusedListTest, NamesTheLineAndTheFault) {
         ListValidation::Validate(GetParam().Bytes);
         ADD_FAILURE() << "the list was accepted";
     } catch (const EListUpdateError& error) {
-        EXPECT_TRUE(error.Message().starts_with(std::string("新しいデータは使えません。") + GetParam().Message))
-            << error.Message();
+        const std::string expected = std::string("新しいデータは使えません。") + GetParam().Message;
+        // The split's own report names a temporary file: only its start is known.
+        if (GetParam().WholeMessage) {
+            EXPECT_EQ(error.Message(), expected);
+        } else {
+            EXPECT_TRUE(error.Message().starts_with(expected)) << error.Message();
+        }
         EXPECT_EQ(error.Message().find("終了します"), std::string::npos) << "a refused list ends nothing";
     }
 }
@@ -102,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A prefecture whose cache file name is longer than a file name may be.
         Refused{"SplitFails",
                 ListBytes({Record(std::string(300, 'P'), "千代田区", "丸の内", "１丁目", "株式会社Ａ", "1008001")}),
-                "都道府県ごとに振り分けられません。\nファイル"}),
+                "都道府県ごとに振り分けられません。\nファイル", false}),
     [](const testing::TestParamInfo<Refused>& info) { return info.param.Case; });
 
 TEST(ValidationTest, AcceptsAListInEveryFormTheLoadRuleReads) {
