@@ -88,7 +88,9 @@ CheckedList Check(ListSource source, const UpdateTarget& target, const ListValid
 
 ReplacementResult Replace(const CheckedList& list, const UpdateTarget& target) {
     target.Prepare();
-    return ListReplacement(target.Folder).Replace(list.Source.Bytes, list.DataLine());
+    ListReplacement replacement(target.Folder);
+    replacement.SetCacheFolder(target.CacheFolder);
+    return replacement.Replace(list.Source.Bytes, list.DataLine());
 }
 
 } // namespace ListImport

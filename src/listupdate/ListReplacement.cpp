@@ -182,6 +182,20 @@ std::uint64_t FreeBytes(const AnsiString& folder) {
     return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
 }
 
+// The folder itself when it exists, else the nearest folder above it that does.
+AnsiString ExistingAncestor(AnsiString folder) {
+    struct stat status {};
+    while (::stat(folder.c_str(), &status) != 0 && folder.find('/', 1) != std::string::npos) {
+        folder.erase(folder.rfind('/'));
+    }
+    return folder;
+}
+
+dev_t DeviceOf(const AnsiString& folder) {
+    struct stat status {};
+    return ::stat(folder.c_str(), &status) == 0 ? status.st_dev : 0;
+}
+
 std::optional<std::string> ReadIfThere(const AnsiString& path) {
     if (!FileSystem::Exists(path)) {
         return std::nullopt;
@@ -253,14 +267,23 @@ void ListReplacement::RollBackStopped() const {
 }
 
 // Room for the new list, and as much again for the prefecture files split from it at the next
-// start, with a megabyte to spare; the list replaced stays as the previous one by a second name.
+// start (on the cache folder's file system when that is another), with a megabyte to spare; the
+// list replaced stays as the previous one by a second name.
 void ListReplacement::CheckFreeSpace(std::uint64_t listBytes) const {
-    const std::uint64_t needed = 2 * listBytes + (1u << 20);
-    const std::uint64_t available = freeSpace_(folder_);
-    if (available < needed) {
-        throw EListUpdateError(Heading + "フォルダー " + FileSystem::FullPath(folder_) + " の空き容量が足りません（必要 " +
-                               MegaBytes(needed, true) + "、空き " + MegaBytes(available, false) +
-                               "）。不要なファイルを削除してから、もう一度試してください。");
+    const AnsiString cache = ExistingAncestor(cacheFolder_.empty() ? folder_ : cacheFolder_);
+    const bool cacheApart = DeviceOf(cache) != DeviceOf(folder_);
+    auto require = [this](const AnsiString& folder, const char* what, std::uint64_t needed) {
+        const std::uint64_t available = freeSpace_(folder);
+        if (available < needed) {
+            throw EListUpdateError(Heading + what + FileSystem::FullPath(folder) + " の空き容量が足りません（必要 " +
+                                   MegaBytes(needed, true) + "、空き " + MegaBytes(available, false) +
+                                   "）。不要なファイルを削除してから、もう一度試してください。");
+        }
+    };
+    const std::uint64_t spare = 1u << 20;
+    require(folder_, "フォルダー ", (cacheApart ? 1 : 2) * listBytes + spare);
+    if (cacheApart) {
+        require(cache, "キャッシュのフォルダー ", listBytes + spare);
     }
 }
 

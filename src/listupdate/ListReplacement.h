@@ -48,6 +48,9 @@ public:
     // The bytes free for the user in the folder's file system; statvfs unless set.
     using FreeSpaceProbe = std::function<std::uint64_t(const AnsiString& folder)>;
     void SetFreeSpaceProbe(FreeSpaceProbe probe) { freeSpace_ = std::move(probe); }
+    // The folder the new list's prefecture files will go to, when not the data folder's own
+    // prefectures/: its file system needs room for them too.
+    void SetCacheFolder(AnsiString folder) { cacheFolder_ = std::move(folder); }
     // How long a second replacement waits for the first before it gives up.
     void SetLockWait(int milliseconds) { lockWaitMs_ = milliseconds; }
 
@@ -69,5 +72,6 @@ private:
     AnsiString folder_;
     StepHook hook_;
     FreeSpaceProbe freeSpace_;
+    AnsiString cacheFolder_;
     int lockWaitMs_ = 3000;
 };

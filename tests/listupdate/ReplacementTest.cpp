@@ -228,6 +228,25 @@ TEST_F(ReplacementTest, RefusesWhenTheFileSystemHasNoRoomForTheListAndItsCache) 
     ExpectUnchanged();
 }
 
+// A cache folder on another file system (here: /dev/shm, a memory file system) needs room for the
+// prefecture files as well.
+TEST_F(ReplacementTest, RefusesWhenTheCacheFolderHasNoRoom) {
+    struct stat shm {};
+    struct stat data {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(Data().c_str(), &data) != 0 || shm.st_dev == data.st_dev) {
+        GTEST_SKIP() << "no second file system to put the cache folder on";
+    }
+    ListReplacement replacement = Replacement();
+    replacement.SetCacheFolder("/dev/shm/miltea-test-cache/prefectures");
+    replacement.SetFreeSpaceProbe([](const AnsiString& folder) {
+        return folder == "/dev/shm" ? std::uint64_t{1} << 20 : std::uint64_t{1} << 40;
+    });
+    EXPECT_EQ(ErrorOf([&] { replacement.Replace(std::string(3 << 20, 'x'), "NEW EDITION"); }),
+              "データを置き換えられません。キャッシュのフォルダー /dev/shm の空き容量が足りません（必要 4 MB、空き 1 MB）。"
+              "不要なファイルを削除してから、もう一度試してください。");
+    ExpectUnchanged();
+}
+
 // Names left by replacements whose process has ended are removed; a running one's stay.
 TEST_F(ReplacementTest, ClearsWhatEndedReplacementsLeft) {
     const std::string ended = std::to_string(EndedProcess());
