@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <iconv.h>
 #include <unistd.h>
 
@@ -119,7 +120,7 @@ public:
     }
 
 private:
-    std::array<const Converter*, 6> open_{};
+    std::array<const Converter*, 4> open_{};
 };
 
 thread_local ThreadConverters Converters;
@@ -136,12 +137,7 @@ const Converter& FromUtf16Le() {
 const Converter& FromUtf16Be() {
     return Converters.Get(3, "CP932", "UTF-16BE");
 }
-const Converter& Utf8FromUtf16Le() {
-    return Converters.Get(4, "UTF-8", "UTF-16LE");
-}
-const Converter& Utf8FromUtf16Be() {
-    return Converters.Get(5, "UTF-8", "UTF-16BE");
-}
+
 
 constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
 
@@ -172,14 +168,50 @@ AnsiString Utf16BeToAnsi(std::string_view bytes) {
     return result;
 }
 
+// Decoded by hand: iconv takes some 20 microseconds over each unit it cannot convert, which a
+// text of lone surrogates would pay for every two bytes.
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
-    std::string result;
-    if (bigEndian) {
-        Utf8FromUtf16Be().Convert(bytes, result, ReplacementCharacter, Utf16SequenceLength<true>);
-    } else {
-        Utf8FromUtf16Le().Convert(bytes, result, ReplacementCharacter, Utf16SequenceLength<false>);
+    auto unit = [&](std::size_t at) {
+        const auto first = static_cast<unsigned char>(bytes[at]);
+        const auto second = static_cast<unsigned char>(bytes[at + 1]);
+        return bigEndian ? (first << 8 | second) : (second << 8 | first);
+    };
+    std::string utf8;
+    utf8.reserve(bytes.size() * 3 / 2);
+    auto append = [&utf8](std::uint32_t code) {
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | code >> 6);
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | code >> 12);
+            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | code >> 18);
+            utf8 += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    };
+    std::size_t at = 0;
+    for (; at + 1 < bytes.size(); at += 2) {
+        const std::uint32_t code = static_cast<std::uint32_t>(unit(at));
+        if (code >= 0xD800 && code < 0xDC00 && at + 3 < bytes.size()) {
+            const std::uint32_t low = static_cast<std::uint32_t>(unit(at + 2));
+            if (low >= 0xDC00 && low < 0xE000) {
+                append(0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
+                at += 2;
+                continue;
+            }
+        }
+        append(code >= 0xD800 && code < 0xE000 ? 0xFFFD : code);
     }
-    return result;
+    if (at < bytes.size()) {
+        append(0xFFFD);
+    }
+    return utf8;
 }
 
 bool Utf8FitsAnsi(std::string_view utf8) {

@@ -95,6 +95,8 @@ TEST(CodePage, EveryUnencodableCharacterOfALongTextIsReplacedInPlace) {
     EXPECT_EQ(CodePage::Utf16ToUtf8(pair + std::string("a\0", 2), false), "\xF0\xA0\xAE\xB7" "a");
     EXPECT_EQ(CodePage::Utf16ToUtf8(std::string("\xD8\x42\xDF\xB7\0a", 6), true), "\xF0\xA0\xAE\xB7" "a");
     EXPECT_EQ(CodePage::Utf16ToUtf8(std::string("\x42\xD8" "a\0", 4), false), "\xEF\xBF\xBD" "a");
+    EXPECT_EQ(CodePage::Utf16ToUtf8(std::string("\xB7\xDF" "\xE9\0" "\x71\x67" "a", 7), false),
+              "\xEF\xBF\xBD" "\xC3\xA9" "\xE6\x9D\xB1" "\xEF\xBF\xBD");
 }
 
 // Bytes that are no character of code page 932 must not be lost silently nor crash.
