@@ -6,6 +6,7 @@
 
 #include "ComparisonWriter.h"
 #include "ExitStatus.h"
+#include "FetchHelper.h"
 #include "Interruption.h"
 #include "listupdate/CacheSharing.h"
 #include "listupdate/ListImport.h"
@@ -48,7 +49,7 @@ ListSource ReadSource(const ListUpdateRequest& request) {
     }
     download.OnProgress = ProgressOnTerminal();
     std::cerr << "取得します (downloading): " << download.Url << std::endl;
-    ListSource source = ListImport::DownloadSource(download);
+    ListSource source = ListImport::FromDownload(FetchHelper::Fetch(download), download.Url);
     if (::isatty(STDERR_FILENO)) {
         std::cerr << "\n";
     }

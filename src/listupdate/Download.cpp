@@ -137,17 +137,6 @@ void Configure(CURL* curl, const Request& request, Transfer& transfer, char* err
 
 } // namespace
 
-bool IsWebAddress(const std::string& text) {
-    const std::string lowered = Lowered(text.substr(0, 8));
-    return lowered.starts_with("https://") || lowered.starts_with("http://");
-}
-
-std::string MovedText(const std::string& url) {
-    return "日本郵便のダウンロードのアドレスが変わったのかもしれません。日本郵便のサイトで新しいアドレスを確かめて、"
-           "取得先に指定してください。（試したアドレス: " +
-           url + "）";
-}
-
 bool AddressAllowed(const std::string& url) {
     const auto [scheme, host] = SchemeAndHost(url);
     return scheme == "https" || (scheme == "http" && IsLoopback(host));

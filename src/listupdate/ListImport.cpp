@@ -60,12 +60,11 @@ std::string CheckedList::ShrinkWarning() const {
 
 namespace ListImport {
 
-ListSource DownloadSource(const Download::Request& request) {
-    const std::string body = Download::Fetch(request);
+ListSource FromDownload(const std::string& body, const std::string& url) {
     if (!ListSourceReader::LooksLikeZip(body)) {
         // A server that has moved its files often answers with a web page instead of the ZIP.
         throw EListUpdateError("データを取得できません。ZIP ファイルではないもの（Web ページなど）が返されました。" +
-                               Download::MovedText(request.Url));
+                               Download::MovedText(url));
     }
     return ListSourceReader::FromZip(body);
 }

@@ -33,6 +33,9 @@ namespace ListImport {
 
 // Japan Post's ZIP from the address.
 ListSource DownloadSource(const Download::Request& request);
+// The list in a downloaded body, which must be a ZIP: a web page in its place is reported with
+// the address tried.
+ListSource FromDownload(const std::string& body, const std::string& url);
 // Validates the new list and compares it with the list in use, which may be missing. Throws
 // EListUpdateCancelled when cancelled() answers true between its steps.
 CheckedList Check(ListSource source, const UpdateTarget& target, const ListValidation::Cancelled& cancelled = {});

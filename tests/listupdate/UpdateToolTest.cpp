@@ -177,6 +177,15 @@ TEST_F(UpdateToolTest, DownloadsFromTheAddressGiven) {
     EXPECT_EQ(List(), SmallList());
 }
 
+// libcurl is loaded by the download helper only: a lookup, and the tool's own start, go without it.
+TEST(ToolLibrariesTest, TheToolDoesNotLoadLibcurl) {
+    ::setenv("LD_DEBUG", "libs", 1);
+    const ToolResult result = RunTool({"--help"});
+    ::unsetenv("LD_DEBUG");
+    EXPECT_NE(result.Err.find("find library=libzip"), std::string::npos) << "the loader did not report";
+    EXPECT_EQ(result.Err.find("libcurl"), std::string::npos);
+}
+
 TEST_F(UpdateToolTest, ASignalCancelsTheDownloadAndChangesNothing) {
     LocalHttpServer server([](LocalHttpServer& server, int socket, const std::string&) {
         LocalHttpServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n");
