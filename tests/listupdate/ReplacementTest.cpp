@@ -267,8 +267,9 @@ TEST_F(ReplacementTest, RefusesAMissingFolder) {
 }
 
 // Runs the call in a child as an ordinary user (nobody when this is root) and returns the message
-// it failed with; "(went through)" when it did not fail, nothing when the user cannot be taken.
-std::optional<std::string> FailureAsOrdinaryUser(const std::function<void()>& call) {
+// it failed with ("(went through)" when it did not fail) and the child's process id; nothing when
+// the user cannot be taken.
+std::optional<std::pair<std::string, pid_t>> FailureAsOrdinaryUser(const std::function<void()>& call) {
     const passwd* nobody = ::getuid() == 0 ? ::getpwnam("nobody") : nullptr;
     if (::getuid() == 0 && (nobody == nullptr || nobody->pw_uid == 0)) {
         return std::nullopt;
@@ -305,21 +306,19 @@ std::optional<std::string> FailureAsOrdinaryUser(const std::function<void()>& ca
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return std::nullopt;
     }
-    return message;
+    return std::pair{message, child};
 }
 
 TEST_F(ReplacementTest, RefusesAFolderItCannotWriteAndChangesNothing) {
     fs::permissions(folder_.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     fs::permissions(Data(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    const std::optional<std::string> message =
+    const std::optional<std::pair<std::string, pid_t>> message =
         FailureAsOrdinaryUser([this] { Replacement().Replace(NewList, "NEW EDITION"); });
     fs::permissions(Data(), fs::perms::owner_all);
     ASSERT_TRUE(message) << "no ordinary user to run as";
-    EXPECT_EQ(*message, "データを置き換えられません。ファイル " + Data().string() + "/JIGYOSYO.CSV.new." +
-                            message->substr(message->rfind('.') + 1, message->find(' ', message->rfind('.')) -
-                                                                         message->rfind('.') - 1) +
-                            " を作成できません。アクセスが拒否されました。");
+    EXPECT_EQ(message->first, "データを置き換えられません。ファイル " + Data().string() + "/JIGYOSYO.CSV.new." +
+                                  std::to_string(message->second) + " を作成できません。アクセスが拒否されました。");
     ExpectUnchanged();
 }
 
