@@ -22,9 +22,9 @@ struct CurrentListInfo {
 };
 
 // Reads or downloads a new list and checks it against the data folder's current one on one thread
-// of its own, kept for all the jobs, so the window stays responsive. Each job ends in exactly one
-// of Checked and Failed; every callback runs on the receiver's thread, and none after the receiver
-// has gone.
+// of its own, kept for all the jobs, so the window stays responsive; reads the current list there
+// too. Each check ends in exactly one of Checked and Failed, each reading of the current list in
+// Current; every callback runs on the receiver's thread, and none after the receiver has gone.
 class ListUpdateWorker {
 public:
     struct Callbacks {
