@@ -3,6 +3,7 @@
 # component Debian, which a plain `cmake --install` leaves out:
 #
 #   /usr/lib/miltea/miltea, miltea-lookup   the programs, which find their data beside them
+#   /usr/lib/miltea/miltea-fetch            the tool's download helper
 #   /usr/lib/miltea/data, 最新版のダウンロード.html
 #                                           links into /usr/share/miltea
 #   /usr/bin/miltea, miltea-lookup          links to the programs
@@ -23,6 +24,10 @@ foreach(program IN ITEMS miltea miltea-lookup)
         list(APPEND deb_links "bin/${program}=../${deb_programs}/${program}")
     endif()
 endforeach()
+# The tool's download helper lies beside it, with no link in /usr/bin.
+if(TARGET miltea-fetch)
+    install(TARGETS miltea-fetch RUNTIME DESTINATION ${deb_programs} COMPONENT Debian EXCLUDE_FROM_ALL)
+endif()
 list(APPEND deb_links "${deb_programs}/data=../../${deb_share}/data"
     "${deb_programs}/最新版のダウンロード.html=../../${deb_share}/最新版のダウンロード.html")
 

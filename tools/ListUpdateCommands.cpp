@@ -6,6 +6,7 @@
 
 #include "ComparisonWriter.h"
 #include "ExitStatus.h"
+#include "FetchHelper.h"
 #include "Interruption.h"
 #include "editions/UpdateEditions.h"
 #include "listupdate/CacheSharing.h"
@@ -37,27 +38,34 @@ Download::Progress ProgressOnTerminal() {
 }
 
 ListSource ReadSource(const ListUpdateRequest& request) {
-    if (!request.FromJapanPost) {
+    const bool sourceIsAddress = Download::IsWebAddress(request.Source);
+    if (!request.FromJapanPost && !sourceIsAddress) {
         return ListSourceReader::ReadFile(request.Source);
     }
     Download::Request download;
-    if (!request.Url.empty()) {
+    if (sourceIsAddress) {
+        download.Url = request.Source;
+    } else if (!request.Url.empty()) {
         download.Url = request.Url;
     }
     download.OnProgress = ProgressOnTerminal();
     std::cerr << "取得します (downloading): " << download.Url << std::endl;
-    ListSource source = ListImport::DownloadSource(download);
+    ListSource source = ListImport::FromDownload(FetchHelper::Fetch(download), download.Url);
     if (::isatty(STDERR_FILENO)) {
         std::cerr << "\n";
     }
     return source;
 }
 
-void TellReplaced(const UpdateTarget& target, const DataLocation& location) {
+void TellReplaced(const UpdateTarget& target, const DataLocation& location, const ReplacementResult& result) {
     const std::string folder = CodePage::AnsiToUtf8(target.Folder);
-    std::cerr << folder << "/JIGYOSYO.CSV を置き換えました。以前のデータは " << folder
-              << "/JIGYOSYO.previous.CSV にあります。\n(replaced; the previous list is kept as " << folder
-              << "/JIGYOSYO.previous.CSV)" << std::endl;
+    if (result.PreviousKept) {
+        std::cerr << folder << "/JIGYOSYO.CSV を置き換えました。以前のデータは " << folder
+                  << "/JIGYOSYO.previous.CSV にあります。\n(replaced; the previous list is kept as " << folder
+                  << "/JIGYOSYO.previous.CSV)" << std::endl;
+    } else {
+        std::cerr << folder << "/JIGYOSYO.CSV に新しいデータを置きました。\n(the new list is in place)" << std::endl;
+    }
     if (CacheSharing::SharedByOthers(location.CacheFolder, false)) {
         std::cerr << "実行中のミルテアがあります。新しいデータは、それらを終了して起動し直すと使われます。\n"
                      "(Miltea is running: it uses the new list once it is started again)"
@@ -65,22 +73,40 @@ void TellReplaced(const UpdateTarget& target, const DataLocation& location) {
     }
 }
 
-int Update(const ListUpdateRequest& request, const DataLocation& location, bool json) {
+int Update(const ListUpdateRequest& request, const DataLocation& location, bool json, bool namedFolder) {
     if (request.FromJapanPost == !request.Source.empty()) {
         std::cerr << "update: SOURCE と --download のどちらか一方を指定してください。(give either SOURCE or --download)"
                   << std::endl;
         return ExitStatus::Failed;
     }
-    const UpdateTarget target = UpdateTarget::For(location);
-    const CheckedList checked = ListImport::Check(ReadSource(request), target);
+    const UpdateTarget target = namedFolder ? UpdateTarget(location.ListPath.substr(0, location.ListPath.rfind('/')))
+                                            : UpdateTarget::For(location);
+    const CheckedList checked =
+        ListImport::Check(ReadSource(request), target, [] { return Interruption::Signal() != 0; });
     const std::string edition = CodePage::AnsiToUtf8(checked.DataLine());
     if (!json) {
         std::cout << edition << "\n";
         ComparisonWriter::Summary(std::cout, checked.Comparison);
     }
-    const bool replace = !request.DryRun && Interruption::Signal() == 0;
+    if (Interruption::Signal() != 0) {
+        throw EListUpdateCancelled();
+    }
+    // A much smaller list is put in place only when asked for by --force.
+    const std::string warning = checked.ShrinkWarning();
+    if (!warning.empty()) {
+        std::cerr << warning << "\n(the new list is much smaller than the current one or lacks prefectures)"
+                  << std::endl;
+    }
+    const bool refused = !warning.empty() && !request.Force && !request.DryRun;
+    if (refused) {
+        std::cerr << "置き換えていません。このデータで置き換えるときは --force を付けてください。"
+                     "(not replaced; add --force to replace anyway)"
+                  << std::endl;
+    }
+    const bool replace = !request.DryRun && !refused;
+    ReplacementResult result;
     if (replace) {
-        ListImport::Replace(checked, target);
+        result = ListImport::Replace(checked, target);
         if (const std::string kept = UpdateEditions::Keep(target, checked.Source); !kept.empty()) {
             std::cerr << kept << std::endl;
         }
@@ -89,14 +115,17 @@ int Update(const ListUpdateRequest& request, const DataLocation& location, bool 
         nlohmann::ordered_json object = ComparisonWriter::JsonObject(checked.Comparison);
         object["edition"] = edition;
         object["replaced"] = replace;
+        if (!warning.empty()) {
+            object["warning"] = warning;
+        }
         std::cout << object.dump() << std::endl;
     }
     if (replace) {
-        TellReplaced(target, location);
+        TellReplaced(target, location, result);
     } else if (request.DryRun) {
         std::cerr << "--dry-run: 置き換えていません。(the list was not replaced)" << std::endl;
     }
-    return ExitStatus::AllFound;
+    return refused ? ExitStatus::Failed : ExitStatus::AllFound;
 }
 
 std::vector<ListRecord> RecordsOfFile(const std::string& path) {
@@ -119,11 +148,15 @@ void Add(CLI::App& app, ListUpdateRequest& request) {
     CLI::App* update = app.add_subcommand(
         "update", "新しいデータを確かめ、変更点を表示して data/JIGYOSYO.CSV を置き換える / validate a new list, "
                   "show what it changes and put it in place");
-    update->add_option("SOURCE", request.Source, "日本郵便の ZIP か CSV / Japan Post's ZIP or a CSV file");
+    update->add_option("SOURCE", request.Source,
+                       "日本郵便の ZIP か CSV、または https:// のアドレス / Japan Post's ZIP, a CSV file or an https:// "
+                       "address");
     update->add_flag("--download", request.FromJapanPost, "日本郵便から取得 / download from Japan Post");
     update->add_option("--url", request.Url, "取得するアドレス / address to download from")
         ->default_str(Download::JapanPostAddress);
     update->add_flag("--dry-run", request.DryRun, "比べるだけで置き換えない / compare only");
+    update->add_flag("--force", request.Force,
+                     "大幅に少ないデータでも置き換える / replace even with a much smaller list");
     update->callback([&request] { request.Command = "update"; });
     CLI::App* diff = app.add_subcommand("diff", "二つのデータの違い / compare two lists");
     diff->add_option("OLD", request.Old, "古いデータ（ZIP か CSV）/ the old list (ZIP or CSV)")->required();
@@ -135,11 +168,11 @@ bool Selected(const ListUpdateRequest& request) {
     return !request.Command.empty();
 }
 
-int Run(const ListUpdateRequest& request, const DataLocation& location, bool json) {
+int Run(const ListUpdateRequest& request, const DataLocation& location, bool json, bool namedFolder) {
     try {
-        return request.Command == "diff" ? Diff(request, json) : Update(request, location, json);
+        return request.Command == "diff" ? Diff(request, json) : Update(request, location, json, namedFolder);
     } catch (const EListUpdateCancelled&) {
-        std::cerr << "中断しました。(interrupted)" << std::endl;
+        std::cerr << "更新を中止しました。データは変わっていません。(update cancelled; nothing was changed)" << std::endl;
         return Interruption::ExitCode();
     } catch (const Exception& error) {
         std::cerr << error.Message() << std::endl;

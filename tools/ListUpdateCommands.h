@@ -13,6 +13,7 @@ struct ListUpdateRequest {
     bool FromJapanPost = false;
     std::string Url;
     bool DryRun = false;
+    bool Force = false;
     std::string Old;
     std::string New;
 };
@@ -24,7 +25,8 @@ namespace ListUpdateCommands {
 
 void Add(CLI::App& app, ListUpdateRequest& request);
 bool Selected(const ListUpdateRequest& request);
-// Runs the selected subcommand on the folder's data/ and returns the exit status.
-int Run(const ListUpdateRequest& request, const DataLocation& location, bool json);
+// Runs the selected subcommand on the folder's data/ and returns the exit status. A folder named
+// with --dir is updated itself, or the update fails: it never goes to the user's folder.
+int Run(const ListUpdateRequest& request, const DataLocation& location, bool json, bool namedFolder);
 
 } // namespace ListUpdateCommands

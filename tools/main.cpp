@@ -278,7 +278,7 @@ int Run(const ToolRequest& request, const ListUpdateRequest& listRequest, const 
         return AddressCommands::Run(addressRequest, Location(request), request.Json);
     }
     if (ListUpdateCommands::Selected(listRequest)) {
-        return ListUpdateCommands::Run(listRequest, Location(request), request.Json);
+        return ListUpdateCommands::Run(listRequest, Location(request), request.Json, request.DirGiven);
     }
     try {
         return RunWithSession(request);

@@ -1,5 +1,8 @@
 #include "listupdate/AboutText.h"
 
+#include <cstdint>
+#include <cstdio>
+
 namespace {
 
 // Where the line starting at `start` ends: at its line feed (or CR LF), or at the end of the text.
@@ -41,4 +44,52 @@ std::string WithDataLine(std::string_view aboutText, const AnsiString& dataLine)
     std::string text(aboutText.substr(0, lastEnd));
     text.append(lineBreak).append(dataLine);
     return text.append(rest);
+}
+
+namespace {
+
+constexpr std::string_view MarkStart = "JIGYOSYO.CSV ";
+
+// The start of the line that begins with the mark's word, or npos.
+std::size_t MarkLine(std::string_view text) {
+    for (std::size_t start = 0; start < text.size(); start = NextLine(text, start)) {
+        if (text.substr(start).starts_with(MarkStart)) {
+            return start;
+        }
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+std::string ListMark(std::string_view listBytes) {
+    // FNV-1a over every byte: a different list of the same size is told apart.
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : listBytes) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string(MarkStart) + std::to_string(listBytes.size()) + " " + hex;
+}
+
+std::string WithListMark(std::string_view aboutText, std::string_view mark) {
+    if (const std::size_t start = MarkLine(aboutText); start != std::string_view::npos) {
+        std::string text(aboutText.substr(0, start));
+        return text.append(mark).append(aboutText.substr(LineEnd(aboutText, start)));
+    }
+    const std::string_view lineBreak = aboutText.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+    std::string text(aboutText);
+    if (!text.empty() && text.back() != '\n') {
+        text.append(lineBreak);
+    }
+    return text.append(mark).append(lineBreak);
+}
+
+std::optional<std::string> MarkOf(std::string_view aboutText) {
+    const std::size_t start = MarkLine(aboutText);
+    if (start == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return std::string(aboutText.substr(start, LineEnd(aboutText, start) - start));
 }

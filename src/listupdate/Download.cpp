@@ -82,12 +82,13 @@ void StartLibrary() {
     std::call_once(started, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::string FailureText(CURLcode code, CURL* curl, const char* detail) {
+std::string FailureText(CURLcode code, CURL* curl, const char* detail, const std::string& url) {
     long status = 0;
     switch (code) {
     case CURLE_HTTP_RETURNED_ERROR:
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        return "サーバーがエラー " + std::to_string(status) + " を返しました。";
+        return "サーバーがエラー " + std::to_string(status) + " を返しました。" +
+               (status == 404 || status == 410 ? MovedText(url) : std::string());
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
@@ -162,7 +163,7 @@ std::string Fetch(const Request& request) {
         throw EListUpdateError("受信したファイルが大きすぎます。");
     }
     if (result != CURLE_OK) {
-        throw EListUpdateError("データを取得できません。" + FailureText(result, curl.get(), errorText));
+        throw EListUpdateError("データを取得できません。" + FailureText(result, curl.get(), errorText, request.Url));
     }
     return std::move(transfer.Body);
 }

@@ -10,7 +10,8 @@
 namespace Download {
 
 // Japan Post's address of its list of establishments.
-inline constexpr const char* JapanPostAddress = "https://www.post.japanpost.jp/zipcode/dl/jigyosyo/zip/jigyosyo.zip";
+inline constexpr const char* JapanPostAddress =
+    "https://www.post.japanpost.jp/service/search/zipcode/download/office/zip/jigyosyo.zip";
 
 // Told the bytes received so far and the total (0 while unknown); returns false to cancel.
 using Progress = std::function<bool(std::uint64_t received, std::uint64_t total)>;
@@ -30,5 +31,12 @@ std::string Fetch(const Request& request);
 
 // True for an https:// address, and for an http:// one whose host is a loopback address.
 bool AddressAllowed(const std::string& url);
+
+// True when the text is a web address (http:// or https://, in any case) rather than a file name.
+bool IsWebAddress(const std::string& text);
+
+// What a person is told when the address gave no list (no such file, or a web page in its place):
+// the download page may have moved, and which address was tried.
+std::string MovedText(const std::string& url);
 
 } // namespace Download

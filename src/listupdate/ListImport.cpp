@@ -1,30 +1,99 @@
 #include "listupdate/ListImport.h"
 
+#include <set>
+
+#include "platform/CodePage.h"
+
 #include "listupdate/ListReplacement.h"
+#include "listupdate/ListUpdateError.h"
 #include "listupdate/ListValidation.h"
 #include "platform/FileSystem.h"
 
-namespace ListImport {
+namespace {
 
-ListSource DownloadSource(const Download::Request& request) {
-    return ListSourceReader::FromZip(Download::Fetch(request));
+// The prefectures of the old records that no new record has.
+std::vector<AnsiString> Dropped(const std::vector<ListRecord>& oldRecords, const std::vector<ListRecord>& newRecords) {
+    std::set<std::string_view> kept;
+    for (const ListRecord& record : newRecords) {
+        kept.insert(record.Prefecture());
+    }
+    std::vector<AnsiString> dropped;
+    std::set<std::string_view> seen;
+    for (const ListRecord& record : oldRecords) {
+        if (!kept.contains(record.Prefecture()) && seen.insert(record.Prefecture()).second) {
+            dropped.emplace_back(record.Prefecture());
+        }
+    }
+    return dropped;
 }
 
-CheckedList Check(ListSource source, const UpdateTarget& target) {
-    const std::vector<ListRecord> records = ListValidation::Validate(source.Bytes);
+// A count with a comma every three digits: 22,416.
+std::string Grouped(std::size_t number) {
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+} // namespace
+
+std::string CheckedList::ShrinkWarning() const {
+    const ListComparison& c = Comparison;
+    const bool fewer = c.NewCount * 20 < c.OldCount * 19;
+    if (!fewer && DroppedPrefectures.empty()) {
+        return {};
+    }
+    std::string text = "新しいデータは現在のデータより";
+    text += fewer ? "大幅に少なくなっています（現在 " + Grouped(c.OldCount) + " 件 → 新しいデータ " + Grouped(c.NewCount) +
+                        " 件）。"
+                  : "少なくなっています。";
+    if (!DroppedPrefectures.empty()) {
+        std::string names;
+        for (const AnsiString& prefecture : DroppedPrefectures) {
+            names += (names.empty() ? "" : "、") + CodePage::AnsiToUtf8(prefecture);
+        }
+        text += "新しいデータには " + names + " のデータがありません。";
+    }
+    return text + "日本郵便の全国のデータか確かめてください。";
+}
+
+namespace ListImport {
+
+ListSource FromDownload(const std::string& body, const std::string& url) {
+    if (!ListSourceReader::LooksLikeZip(body)) {
+        // A server that has moved its files often answers with a web page instead of the ZIP.
+        throw EListUpdateError("データを取得できません。ZIP ファイルではないもの（Web ページなど）が返されました。" +
+                               Download::MovedText(url));
+    }
+    return ListSourceReader::FromZip(body);
+}
+
+CheckedList Check(ListSource source, const UpdateTarget& target, const ListValidation::Cancelled& cancelled) {
+    const std::vector<ListRecord> records = ListValidation::Validate(source.Bytes, cancelled);
     const AnsiString current = target.CurrentFolder() + "/" + ListReplacement::ListName;
     const std::vector<ListRecord> currentRecords =
         FileSystem::Exists(current) ? ReadRecords(current) : std::vector<ListRecord>{};
+    if (cancelled && cancelled()) {
+        throw EListUpdateCancelled();
+    }
     CheckedList checked;
     checked.RecordCount = records.size();
     checked.Comparison = CompareLists(currentRecords, records);
+    checked.DroppedPrefectures = Dropped(currentRecords, records);
     checked.Source = std::move(source);
     return checked;
 }
 
-void Replace(const CheckedList& list, const UpdateTarget& target) {
+ReplacementResult Replace(const CheckedList& list, const UpdateTarget& target) {
     target.Prepare();
-    ListReplacement(target.Folder).Replace(list.Source.Bytes, list.DataLine());
+    ListReplacement replacement(target.Folder);
+    replacement.SetCacheFolder(target.CacheFolder);
+    return replacement.Replace(list.Source.Bytes, list.DataLine());
 }
 
 } // namespace ListImport

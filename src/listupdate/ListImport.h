@@ -4,7 +4,9 @@
 
 #include "listupdate/Download.h"
 #include "listupdate/ListComparison.h"
+#include "listupdate/ListReplacement.h"
 #include "listupdate/ListSource.h"
+#include "listupdate/ListValidation.h"
 #include "listupdate/UpdateTarget.h"
 
 // A new list that passed validation, with its comparison against the current list.
@@ -13,8 +15,15 @@ struct CheckedList {
     std::size_t RecordCount = 0;
     ListComparison Comparison;
 
+    // The prefectures of the current list that the new one lacks, in the order first met.
+    std::vector<AnsiString> DroppedPrefectures;
+
     // The data line about.dat gets with this list.
     AnsiString DataLine() const { return EditionText(Source.Date, RecordCount); }
+    // When the new list has fewer than 95% of the current one's records, or lacks a prefecture of
+    // it, what a person is told before being asked (UTF-8); otherwise empty. Such a list is most
+    // often a part of Japan Post's, or another file chosen by mistake.
+    std::string ShrinkWarning() const;
 };
 
 // One update of a data folder's list, step by step: read or download the new list, check it
@@ -24,9 +33,13 @@ namespace ListImport {
 
 // Japan Post's ZIP from the address.
 ListSource DownloadSource(const Download::Request& request);
-// Validates the new list and compares it with the list in use, which may be missing.
-CheckedList Check(ListSource source, const UpdateTarget& target);
+// The list in a downloaded body, which must be a ZIP: a web page in its place is reported with
+// the address tried.
+ListSource FromDownload(const std::string& body, const std::string& url);
+// Validates the new list and compares it with the list in use, which may be missing. Throws
+// EListUpdateCancelled when cancelled() answers true between its steps.
+CheckedList Check(ListSource source, const UpdateTarget& target, const ListValidation::Cancelled& cancelled = {});
 // Puts the checked list in place in the target's folder.
-void Replace(const CheckedList& list, const UpdateTarget& target);
+ReplacementResult Replace(const CheckedList& list, const UpdateTarget& target);
 
 } // namespace ListImport

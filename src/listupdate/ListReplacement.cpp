@@ -1,15 +1,23 @@
 #include "listupdate/ListReplacement.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "listupdate/AboutText.h"
 #include "listupdate/ListUpdateError.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
+#include "Version.h"
 
 namespace {
 
@@ -77,17 +85,19 @@ void SyncFolder(const AnsiString& folder) {
     }
 }
 
-// The temporary names of one replacement, removed at the end when they are still there.
+// The names one replacement writes under, each carrying the process id: the new files, and the
+// current ones held to go back to. Whatever is still there at the end is removed.
 class TemporaryNames {
 public:
     explicit TemporaryNames(const AnsiString& folder) {
-        const std::string suffix = ".new." + std::to_string(::getpid());
-        List = folder + "/JIGYOSYO.CSV" + suffix;
-        About = folder + "/about.dat" + suffix;
-        Previous = folder + "/JIGYOSYO.previous.CSV" + suffix;
+        const std::string pid = std::to_string(::getpid());
+        List = folder + "/JIGYOSYO.CSV.new." + pid;
+        About = folder + "/about.dat.new." + pid;
+        HeldList = folder + "/JIGYOSYO.CSV.old." + pid;
+        HeldAbout = folder + "/about.dat.old." + pid;
     }
     ~TemporaryNames() {
-        for (const AnsiString* name : {&List, &About, &Previous}) {
+        for (const AnsiString* name : {&List, &About, &HeldList, &HeldAbout}) {
             ::unlink(name->c_str());
         }
     }
@@ -96,12 +106,123 @@ public:
 
     AnsiString List;
     AnsiString About;
-    AnsiString Previous;
+    AnsiString HeldList;
+    AnsiString HeldAbout;
 };
+
+// The lock of one replacement at a time: an exclusive lock on the data folder itself, so no file
+// is left behind and the lock ends with the process however it ends.
+class FolderLock {
+public:
+    FolderLock(const AnsiString& folder, int waitMs) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ < 0) {
+            Fail(folder, "開くことが");
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= until) {
+                ::close(fd_);
+                throw EListUpdateError(Heading + "ほかの更新が実行中です。その更新が終わってから、もう一度試してください。");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~FolderLock() { ::close(fd_); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
+// The process id a temporary name of a replacement ends with ("about.dat.old.1234"), or 0.
+pid_t OwnerOf(const std::string& name) {
+    for (const char* base : {"JIGYOSYO.CSV.new.", "JIGYOSYO.CSV.old.", "about.dat.new.", "about.dat.old.",
+                             "JIGYOSYO.previous.CSV.new."}) {
+        const std::string_view prefix(base);
+        if (name.starts_with(prefix) && name.size() > prefix.size() && name.size() - prefix.size() < 10 &&
+            name.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
+            return static_cast<pid_t>(std::stol(name.substr(prefix.size())));
+        }
+    }
+    return 0;
+}
+
+// True when no process has the id; the caller's own counts as gone, since it holds the lock now.
+bool Gone(pid_t pid) {
+    return pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
+}
+
+// The temporary names in the folder whose process no longer runs.
+std::vector<std::string> StaleNames(const AnsiString& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = OwnerOf(entry->d_name);
+        if (owner > 0 && Gone(owner)) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    return names;
+}
+
+std::string MegaBytes(std::uint64_t bytes, bool up) {
+    return std::to_string((bytes + (up ? (1u << 20) - 1 : 0)) >> 20) + " MB";
+}
+
+std::uint64_t FreeBytes(const AnsiString& folder) {
+    struct statvfs status {};
+    if (::statvfs(folder.c_str(), &status) != 0) {
+        return UINT64_MAX;
+    }
+    return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
+}
+
+// The folder itself when it exists, else the nearest folder above it that does.
+AnsiString ExistingAncestor(AnsiString folder) {
+    struct stat status {};
+    while (::stat(folder.c_str(), &status) != 0 && folder.find('/', 1) != std::string::npos) {
+        folder.erase(folder.rfind('/'));
+    }
+    return folder;
+}
+
+dev_t DeviceOf(const AnsiString& folder) {
+    struct stat status {};
+    return ::stat(folder.c_str(), &status) == 0 ? status.st_dev : 0;
+}
+
+std::optional<std::string> ReadIfThere(const AnsiString& path) {
+    if (!FileSystem::Exists(path)) {
+        return std::nullopt;
+    }
+    return FileSystem::ReadFile(path);
+}
+
+// The second non-empty line of about.dat's text, as the About box reads it.
+std::optional<AnsiString> SecondLine(std::string_view text) {
+    int nonEmpty = 0;
+    while (!text.empty()) {
+        const std::size_t feed = text.find('\n');
+        std::string_view line = text.substr(0, feed);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (!line.empty() && ++nonEmpty == 2) {
+            return AnsiString(line);
+        }
+        text = feed == std::string_view::npos ? std::string_view() : text.substr(feed + 1);
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
-ListReplacement::ListReplacement(AnsiString dataFolder) : folder_(std::move(dataFolder)) {}
+ListReplacement::ListReplacement(AnsiString dataFolder) : folder_(std::move(dataFolder)), freeSpace_(FreeBytes) {}
 
 void ListReplacement::Step(ReplacementStep step) {
     if (hook_) {
@@ -109,9 +230,15 @@ void ListReplacement::Step(ReplacementStep step) {
     }
 }
 
-void ListReplacement::Replace(std::string_view listBytes, const AnsiString& dataLine) {
+ReplacementResult ListReplacement::Replace(std::string_view listBytes, const AnsiString& dataLine) {
     try {
-        ReplaceFiles(listBytes, dataLine);
+        const FolderLock lock(folder_, lockWaitMs_);
+        RollBackStopped();
+        for (const std::string& name : StaleNames(folder_)) {
+            ::unlink(Path(name.c_str()).c_str());
+        }
+        CheckFreeSpace(listBytes.size());
+        return ReplaceFiles(listBytes, dataLine);
     } catch (const EListUpdateError&) {
         throw;
     } catch (const Exception& error) {
@@ -119,46 +246,116 @@ void ListReplacement::Replace(std::string_view listBytes, const AnsiString& data
     }
 }
 
-void ListReplacement::ReplaceFiles(std::string_view listBytes, const AnsiString& dataLine) {
+// A replacement stopped between placing about.dat and the list left an about.dat that names a
+// list not in place, and the about.dat it held: that one goes back.
+void ListReplacement::RollBackStopped() const {
+    const std::optional<std::string> about = ReadIfThere(Path(AboutName));
+    const std::optional<std::string> mark = about ? MarkOf(*about) : std::nullopt;
+    if (!mark) {
+        return;
+    }
+    const std::optional<std::string> list = ReadIfThere(Path(ListName));
+    if (list && ListMark(*list) == *mark) {
+        return;
+    }
+    for (const std::string& name : StaleNames(folder_)) {
+        if (name.starts_with("about.dat.old.")) {
+            Rename(Path(name.c_str()), Path(AboutName));
+            return;
+        }
+    }
+}
+
+// Room for the new list, and as much again for the prefecture files split from it at the next
+// start (on the cache folder's file system when that is another), with a megabyte to spare; the
+// list replaced stays as the previous one by a second name.
+void ListReplacement::CheckFreeSpace(std::uint64_t listBytes) const {
+    const AnsiString cache = ExistingAncestor(cacheFolder_.empty() ? folder_ : cacheFolder_);
+    const bool cacheApart = DeviceOf(cache) != DeviceOf(folder_);
+    auto require = [this](const AnsiString& folder, const char* what, std::uint64_t needed) {
+        const std::uint64_t available = freeSpace_(folder);
+        if (available < needed) {
+            throw EListUpdateError(Heading + what + FileSystem::FullPath(folder) + " の空き容量が足りません（必要 " +
+                                   MegaBytes(needed, true) + "、空き " + MegaBytes(available, false) +
+                                   "）。不要なファイルを削除してから、もう一度試してください。");
+        }
+    };
+    const std::uint64_t spare = 1u << 20;
+    require(folder_, "フォルダー ", (cacheApart ? 1 : 2) * listBytes + spare);
+    if (cacheApart) {
+        require(cache, "キャッシュのフォルダー ", listBytes + spare);
+    }
+}
+
+ReplacementResult ListReplacement::ReplaceFiles(std::string_view listBytes, const AnsiString& dataLine) {
     const TemporaryNames temporary(folder_);
-    // Names left by an earlier replacement of this process that was killed are cleared first.
-    ::unlink(temporary.List.c_str());
-    ::unlink(temporary.About.c_str());
-    ::unlink(temporary.Previous.c_str());
+    const std::optional<std::string> about = ReadIfThere(Path(AboutName));
+    const bool hasList = FileSystem::Exists(Path(ListName));
 
     Step(ReplacementStep::WriteList);
     WriteSynced(temporary.List, listBytes);
 
     Step(ReplacementStep::WriteAbout);
-    const bool hasAbout = FileSystem::Exists(Path(AboutName));
-    if (hasAbout) {
-        WriteSynced(temporary.About, WithDataLine(FileSystem::ReadFile(Path(AboutName)), dataLine));
-    }
+    // Without an about.dat the folder gets one, so the edition is not lost.
+    const std::string aboutText = about ? *about : "Version " + std::string(Version::ProductVersion) + "\r\n";
+    WriteSynced(temporary.About, WithListMark(WithDataLine(aboutText, dataLine), ListMark(listBytes)));
 
-    Step(ReplacementStep::KeepPrevious);
-    const bool hasList = FileSystem::Exists(Path(ListName));
+    Step(ReplacementStep::HoldCurrent);
     if (hasList) {
-        LinkOrCopy(Path(ListName), temporary.Previous);
-        Rename(temporary.Previous, Path(PreviousName));
+        LinkOrCopy(Path(ListName), temporary.HeldList);
+    }
+    if (about) {
+        LinkOrCopy(Path(AboutName), temporary.HeldAbout);
     }
 
-    Step(ReplacementStep::PlaceList);
-    Rename(temporary.List, Path(ListName));
-
+    Step(ReplacementStep::PlaceAbout);
+    Rename(temporary.About, Path(AboutName));
     try {
-        Step(ReplacementStep::PlaceAbout);
-        if (hasAbout) {
-            Rename(temporary.About, Path(AboutName));
-        }
-    } catch (...) {
-        // The list and its description go together: the current list goes back in place.
-        if (hasList) {
-            LinkOrCopy(Path(PreviousName), temporary.Previous);
-            Rename(temporary.Previous, Path(ListName));
+        Step(ReplacementStep::PlaceList);
+        Rename(temporary.List, Path(ListName));
+    } catch (const Exception& error) {
+        // The list stayed; its about.dat goes back, or the folder had none.
+        const bool restored = about ? ::rename(temporary.HeldAbout.c_str(), Path(AboutName).c_str()) == 0
+                                    : ::unlink(Path(AboutName).c_str()) == 0;
+        if (!restored) {
+            throw EListUpdateError(error.Message() + "\nデータは置き換えていませんが、about.dat を元に戻せませんでした。" +
+                                   "版の表示は、次に更新するまで「不明」になります。");
         }
         throw;
     }
 
-    Step(ReplacementStep::SyncFolder);
-    SyncFolder(folder_);
+    // The update is done: what follows cannot undo it, and a failure there only loses a copy.
+    ReplacementResult result;
+    try {
+        Step(ReplacementStep::KeepPrevious);
+        if (hasList) {
+            Rename(temporary.HeldList, Path(PreviousName));
+            result.PreviousKept = true;
+        }
+    } catch (const Exception&) {
+    }
+    try {
+        Step(ReplacementStep::SyncFolder);
+        SyncFolder(folder_);
+    } catch (const Exception&) {
+    }
+    return result;
+}
+
+std::optional<AnsiString> ListReplacement::DataLineInUse(const AnsiString& dataFolder) {
+    try {
+        const std::optional<std::string> about = ReadIfThere(dataFolder + "/" + AboutName);
+        if (!about) {
+            return std::nullopt;
+        }
+        if (const std::optional<std::string> mark = MarkOf(*about)) {
+            const std::optional<std::string> list = ReadIfThere(dataFolder + "/" + ListName);
+            if (!list || ListMark(*list) != *mark) {
+                return std::nullopt;
+            }
+        }
+        return SecondLine(*about);
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
 }

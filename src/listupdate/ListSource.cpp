@@ -50,13 +50,20 @@ ZipArchive OpenArchive(std::string_view archive) {
     return ZipArchive(zip);
 }
 
+// The resource-fork copies a Mac adds to the ZIPs it makes (__MACOSX/._JIGYOSYO.CSV): no lists.
+bool MacExtra(std::string_view name) {
+    const std::size_t slash = name.rfind('/');
+    const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    return name.starts_with("__MACOSX/") || base.starts_with("._");
+}
+
 // The index of the one member whose name ends in .csv, without regard to case.
 zip_uint64_t CsvMember(zip_t* zip) {
     const zip_int64_t entries = zip_get_num_entries(zip, 0);
     std::vector<zip_uint64_t> found;
     for (zip_int64_t i = 0; i < entries; ++i) {
         const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        if (name != nullptr && EndsWithNoCase(name, ".csv")) {
+        if (name != nullptr && EndsWithNoCase(name, ".csv") && !MacExtra(name)) {
             found.push_back(static_cast<zip_uint64_t>(i));
         }
     }
@@ -77,6 +84,10 @@ zip_stat_t MemberStat(zip_t* zip, zip_uint64_t index, std::size_t archiveSize, s
     if (zip_stat_index(zip, index, 0, &status) != 0 || (status.valid & needed) != needed) {
         throw EListUpdateError(Broken);
     }
+    if ((status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE) {
+        throw EListUpdateError("ZIP ファイルにパスワードが掛かっています。パスワードの掛かっていない ZIP ファイルか、"
+                               "中の CSV ファイルを選んでください。");
+    }
     if (status.size > maxMemberBytes) {
         throw EListUpdateError("ZIP ファイルの中の CSV ファイルが大きすぎます（展開すると " + MegaBytes(status.size) +
                                "、上限は " + MegaBytes(maxMemberBytes) + "）。");
@@ -91,7 +102,7 @@ zip_stat_t MemberStat(zip_t* zip, zip_uint64_t index, std::size_t archiveSize, s
 std::string ReadMember(zip_t* zip, zip_uint64_t index, std::size_t size) {
     const std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen_index(zip, index, 0));
     if (!file) {
-        throw EListUpdateError(std::string(Broken) + "（" + zip_strerror(zip) + "）");
+        throw EListUpdateError(std::string(Broken) + "（中の CSV ファイルを開けません）");
     }
     // One byte more than claimed, so a member that holds more shows itself.
     std::string bytes(size + 1, '\0');
@@ -99,7 +110,7 @@ std::string ReadMember(zip_t* zip, zip_uint64_t index, std::size_t size) {
     while (filled < bytes.size()) {
         const zip_int64_t got = zip_fread(file.get(), bytes.data() + filled, bytes.size() - filled);
         if (got < 0) {
-            throw EListUpdateError(std::string(Broken) + "（" + zip_file_strerror(file.get()) + "）");
+            throw EListUpdateError(std::string(Broken) + "（中の CSV ファイルを展開できません）");
         }
         if (got == 0) {
             break;
@@ -136,6 +147,10 @@ bool LooksLikeZip(std::string_view bytes) {
 }
 
 ListSource FromZip(std::string_view archive, std::size_t maxMemberBytes) {
+    // An empty file opens as an empty archive; it is no ZIP a person made.
+    if (!LooksLikeZip(archive)) {
+        throw EListUpdateError(NotZip);
+    }
     const ZipArchive zip = OpenArchive(archive);
     const zip_uint64_t index = CsvMember(zip.get());
     const zip_stat_t status = MemberStat(zip.get(), index, archive.size(), maxMemberBytes);

@@ -31,7 +31,10 @@ void MakeFolders(const std::string& path) {
 
 UpdateTarget UpdateTarget::For(const DataLocation& location) {
     const AnsiString inUse = FolderOf(location.ListPath);
-    return location.UserDataFolder.empty() ? UpdateTarget(inUse) : UpdateTarget(location.UserDataFolder, inUse);
+    UpdateTarget target =
+        location.UserDataFolder.empty() ? UpdateTarget(inUse) : UpdateTarget(location.UserDataFolder, inUse);
+    target.CacheFolder = location.CacheFolder;
+    return target;
 }
 
 AnsiString UpdateTarget::CurrentFolder() const {

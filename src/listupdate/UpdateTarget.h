@@ -12,6 +12,8 @@ struct UpdateTarget {
     AnsiString Folder;
     // The folder of the list in use while Folder has none.
     AnsiString InUseFolder;
+    // Where the prefecture files of the new list will be split to; empty for Folder/prefectures.
+    AnsiString CacheFolder;
 
     // One folder that is both.
     UpdateTarget(AnsiString folder) : Folder(folder), InUseFolder(std::move(folder)) {}

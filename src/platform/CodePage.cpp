@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <iconv.h>
 #include <unistd.h>
 
@@ -52,10 +53,13 @@ public:
             if (drop == 0) {
                 return false;
             }
-            output.resize(written);
-            output += replacement;
-            written = output.size();
-            output.resize(written + inLeft * 2 + 16);
+            // The buffer only ever grows by doubling, so a text of nothing but replaced characters
+            // still converts in time linear in its length.
+            if (output.size() - written < replacement.size()) {
+                output.resize(output.size() * 2 + replacement.size());
+            }
+            std::copy(replacement.begin(), replacement.end(), output.begin() + static_cast<std::ptrdiff_t>(written));
+            written += replacement.size();
             in += drop;
             inLeft -= drop;
         }
@@ -87,8 +91,10 @@ template <bool BigEndian> std::size_t Utf16SequenceLength(std::string_view text)
     if (text.size() < 4) {
         return text.size() < 2 ? text.size() : 2;
     }
+    // A high surrogate takes its low one along; one without it is a unit alone.
     const auto high = static_cast<unsigned char>(text[BigEndian ? 0 : 1]);
-    return (high & 0xFC) == 0xD8 ? 4 : 2;
+    const auto next = static_cast<unsigned char>(text[BigEndian ? 2 : 3]);
+    return (high & 0xFC) == 0xD8 && (next & 0xFC) == 0xDC ? 4 : 2;
 }
 
 // The converters a thread has opened. Those of the main thread stay open, so conversions keep working
@@ -132,6 +138,7 @@ const Converter& FromUtf16Be() {
     return Converters.Get(3, "CP932", "UTF-16BE");
 }
 
+
 constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
 
 } // namespace
@@ -159,6 +166,52 @@ AnsiString Utf16BeToAnsi(std::string_view bytes) {
     std::string result;
     FromUtf16Be().Convert(bytes, result, "?", Utf16SequenceLength<true>);
     return result;
+}
+
+// Decoded by hand: iconv takes some 20 microseconds over each unit it cannot convert, which a
+// text of lone surrogates would pay for every two bytes.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    auto unit = [&](std::size_t at) {
+        const auto first = static_cast<unsigned char>(bytes[at]);
+        const auto second = static_cast<unsigned char>(bytes[at + 1]);
+        return bigEndian ? (first << 8 | second) : (second << 8 | first);
+    };
+    std::string utf8;
+    utf8.reserve(bytes.size() * 3 / 2);
+    auto append = [&utf8](std::uint32_t code) {
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | code >> 6);
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | code >> 12);
+            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | code >> 18);
+            utf8 += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    };
+    std::size_t at = 0;
+    for (; at + 1 < bytes.size(); at += 2) {
+        const std::uint32_t code = static_cast<std::uint32_t>(unit(at));
+        if (code >= 0xD800 && code < 0xDC00 && at + 3 < bytes.size()) {
+            const std::uint32_t low = static_cast<std::uint32_t>(unit(at + 2));
+            if (low >= 0xDC00 && low < 0xE000) {
+                append(0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
+                at += 2;
+                continue;
+            }
+        }
+        append(code >= 0xD800 && code < 0xE000 ? 0xFFFD : code);
+    }
+    if (at < bytes.size()) {
+        append(0xFFFD);
+    }
+    return utf8;
 }
 
 bool Utf8FitsAnsi(std::string_view utf8) {

@@ -8,23 +8,35 @@
 namespace {
 
 const std::array<QString, 5> Headers = {QStringLiteral("種類"), QStringLiteral("郵便番号"), QStringLiteral("事業所名"),
-                                        QStringLiteral("所在地"), QStringLiteral("変更前")};
+                                        QStringLiteral("所在地"), QStringLiteral("変更内容")};
+
+const QString Arrow = QStringLiteral(" → ");
 
 QString AddressOf(const ListRecord& record) {
     return FromAnsi(record.Address());
 }
 
-// What a changed record was before: its address, handling office or kind, whichever differs.
-QString ChangedFrom(const ListRecord& old, const ListRecord& now) {
+// A code as the search window writes it: 〒963-8540.
+QString CodeOf(const ListRecord& record) {
+    const QString code = FromAnsi(record.Code());
+    return code.size() == 7 ? QStringLiteral("〒") + code.left(3) + u'-' + code.mid(3) : code;
+}
+
+QString KindOf(const ListRecord& record) {
+    return record.Kind() == "1" ? QStringLiteral("私書箱") : QStringLiteral("事業所");
+}
+
+// Each field a changed record changes, old → new, on one line.
+QString ChangedFields(const ListRecord& old, const ListRecord& now) {
     QStringList parts;
     if (old.Address() != now.Address()) {
-        parts << AddressOf(old);
+        parts << QStringLiteral("所在地：") + AddressOf(old) + Arrow + AddressOf(now);
     }
     if (old.Office() != now.Office()) {
-        parts << QStringLiteral("取扱局 ") + FromAnsi(old.Office());
+        parts << QStringLiteral("取扱局：") + FromAnsi(old.Office()) + Arrow + FromAnsi(now.Office());
     }
     if (old.Kind() != now.Kind()) {
-        parts << (old.Kind() == "1" ? QStringLiteral("私書箱") : QStringLiteral("事業所"));
+        parts << QStringLiteral("種別：") + KindOf(old) + Arrow + KindOf(now);
     }
     return parts.join(QStringLiteral("　"));
 }
@@ -36,13 +48,13 @@ void ComparisonModel::SetComparison(const ListComparison* comparison) {
     rows_.clear();
     if (comparison) {
         auto add = [this](const QString& kind, const ListRecord& record, const QString& before) {
-            rows_.push_back({kind, FromAnsi(record.Code()), FromAnsi(record.Name()), AddressOf(record), before});
+            rows_.push_back({kind, CodeOf(record), FromAnsi(record.Name()), AddressOf(record), before});
         };
         for (const RecordChange& change : comparison->Changed) {
-            add(QStringLiteral("変更"), change.New, ChangedFrom(change.Old, change.New));
+            add(QStringLiteral("変更"), change.New, ChangedFields(change.Old, change.New));
         }
         for (const RecordChange& move : comparison->Moved) {
-            add(QStringLiteral("番号の変更"), move.New, FromAnsi(move.Old.Code()));
+            add(QStringLiteral("番号の変更"), move.New, QStringLiteral("郵便番号：") + CodeOf(move.Old) + Arrow + CodeOf(move.New));
         }
         for (const ListRecord& record : comparison->Added) {
             add(QStringLiteral("追加"), record, {});

@@ -8,8 +8,8 @@
 struct ListComparison;
 
 // The records a new list changes, one row each, for a table: what happened to it (追加, 削除,
-// 変更, 番号の変更), its code, name and address in the new list (the current one for a removed
-// record), and what it was before.
+// 変更, 番号の変更), its code (〒100-8001), name and address in the new list (the current one for
+// a removed record), and each field it changes as old → new, on one line.
 class ComparisonModel : public QAbstractTableModel {
     Q_OBJECT
 public:

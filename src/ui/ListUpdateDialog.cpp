@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QAccessible>
+#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -9,10 +11,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -21,6 +25,7 @@
 #include "listupdate/Download.h"
 #include "listupdate/ListImport.h"
 #include "listupdate/ListRecord.h"
+#include "listupdate/ListReplacement.h"
 #include "platform/Exception.h"
 #include "shell/Dialogs.h"
 #include "shell/HandlerGuard.h"
@@ -32,8 +37,13 @@
 
 namespace {
 
+const QString Question = QStringLiteral("このデータで現在のデータを置き換えますか？");
+
 const QString Hint = QStringLiteral("新しいデータを日本郵便から取得するか、日本郵便の ZIP ファイルか CSV ファイルを"
                                     "選んでください。ファイルはこの画面にドロップすることもできます。");
+
+// The user's settings key of the download address; absent while Japan Post's own is used.
+const QString AddressKey = QStringLiteral("ListUpdate/DownloadAddress");
 
 QString Count(std::size_t number) {
     return QLocale(QLocale::Japanese).toString(static_cast<qulonglong>(number)) + QStringLiteral("件");
@@ -48,20 +58,25 @@ QPushButton* NewButton(const QString& text, QWidget* parent) {
 } // namespace
 
 ListUpdateDialog::ListUpdateDialog(UpdateTarget target, QWidget* parent)
-    : QDialog(parent), target_(std::move(target)), downloadUrl_(Download::JapanPostAddress) {
+    : QDialog(parent), target_(std::move(target)) {
     setWindowTitle(QStringLiteral("郵便番号データの更新"));
     setAcceptDrops(true);
     BuildControls();
     NameControls();
     BindEvents();
-    ShowCurrentList();
+    ShowComparison(nullptr);
     SetBusy(false, false);
     worker_ = std::make_unique<ListUpdateWorker>(
         target_, this,
         ListUpdateWorker::Callbacks{
             [this](std::uint64_t received, std::uint64_t total) { ShowProgress(received, total); },
             [this](std::shared_ptr<const CheckedList> list) { Guarded([&] { ShowChecked(std::move(list)); }); },
-            [this](const QString& message, bool cancelled) { ShowFailure(message, cancelled); }});
+            [this](const QString& message, bool cancelled) { ShowFailure(message, cancelled); },
+            [this](const CurrentListInfo& current) { ShowCurrentList(current); }});
+    // The current list is read on the worker's thread; until then the labels say so.
+    currentEdition_->setText(QStringLiteral("データを読んでいます…"));
+    currentCount_->setText(QStringLiteral("件数：数えています…"));
+    worker_->ReadCurrent();
 }
 
 ListUpdateDialog::~ListUpdateDialog() {
@@ -79,6 +94,14 @@ void ListUpdateDialog::BuildControls() {
 
     hint_ = new QLabel(Hint, this);
     hint_->setWordWrap(true);
+    address_ = new QLineEdit(QSettings().value(AddressKey, QString::fromUtf8(Download::JapanPostAddress)).toString(),
+                             this);
+    address_->setPlaceholderText(QString::fromUtf8(Download::JapanPostAddress));
+    auto* addressLabel = new QLabel(QStringLiteral("取得先(&A):"), this);
+    addressLabel->setBuddy(address_);
+    auto* addressRow = new QHBoxLayout;
+    addressRow->addWidget(addressLabel);
+    addressRow->addWidget(address_, 1);
     downloadButton_ = NewButton(QStringLiteral("日本郵便から取得"), this);
     fileButton_ = NewButton(QStringLiteral("ファイルから…"), this);
     auto* sourceRow = new QHBoxLayout;
@@ -108,19 +131,35 @@ void ListUpdateDialog::BuildControls() {
     table_->setTabKeyNavigation(false);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    // One line per record: the kind, code and name as wide as they need, the address and the
+    // changes sharing the rest; a cut cell shows its whole text as a tool tip.
+    table_->setWordWrap(false);
     table_->verticalHeader()->hide();
-    question_ = new QLabel(QStringLiteral("このデータで現在のデータを置き換えますか？"), this);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    QHeaderView* columns = table_->horizontalHeader();
+    for (int column = 0; column < 3; ++column) {
+        columns->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    columns->setSectionResizeMode(3, QHeaderView::Stretch);
+    columns->setSectionResizeMode(4, QHeaderView::Stretch);
+    question_ = new QLabel(Question, this);
+    question_->setWordWrap(true);
+    confirm_ = new QCheckBox(QStringLiteral("少ないことを確かめました(&K)"), this);
     replaceButton_ = NewButton(QStringLiteral("置き換える(&R)"), this);
     closeButton_ = NewButton(QStringLiteral("閉じる(&C)"), this);
     auto* answerRow = new QHBoxLayout;
     answerRow->addWidget(question_, 1);
+    // Takes the question's room while it is hidden, so the buttons keep their size.
+    answerRow->addStretch();
+    answerRow->addWidget(confirm_);
     answerRow->addWidget(replaceButton_);
     answerRow->addWidget(closeButton_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(currentBox);
     layout->addWidget(hint_);
+    layout->addLayout(addressRow);
     layout->addLayout(sourceRow);
     layout->addLayout(progressRow);
     layout->addWidget(status_);
@@ -139,6 +178,7 @@ void ListUpdateDialog::BindEvents() {
     });
     connect(cancelButton_, &QPushButton::clicked, this, [this] { worker_->Cancel(); });
     connect(replaceButton_, &QPushButton::clicked, this, [this] { Guarded([this] { ReplaceList(); }); });
+    connect(confirm_, &QCheckBox::toggled, this, [this] { EnableReplace(); });
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -149,18 +189,19 @@ void ListUpdateDialog::NameControls() {
         const char* ObjectName;
         const char* AccessibleName;
     };
-    const Named named[] = {{currentEdition_, "CurrentEdition", "現在のデータの版"},
-                           {currentCount_, "CurrentCount", "現在のデータの件数"},
-                           {hint_, "Hint", "操作の説明"},
+    // The labels have no name of their own: a screen reader reads the text they show.
+    for (auto [label, name] : {std::pair{currentEdition_, "CurrentEdition"}, {currentCount_, "CurrentCount"},
+                               {hint_, "Hint"}, {status_, "Status"}, {summary_, "Summary"}, {question_, "Question"}}) {
+        label->setObjectName(QString::fromLatin1(name));
+    }
+    const Named named[] = {{address_, "DownloadAddress", "取得先のアドレス"},
                            {downloadButton_, "DownloadButton", "日本郵便から取得"},
                            {fileButton_, "FileButton", "ファイルから"},
                            {pastButton_, "PastEditionButton", "過去のデータを追加"},
                            {progress_, "DownloadProgress", "取得の進み具合"},
                            {cancelButton_, "CancelButton", "取得を中止"},
-                           {status_, "Status", "状態"},
-                           {summary_, "Summary", "新しいデータとの違い"},
                            {table_, "ChangesTable", "変更されるレコード"},
-                           {question_, "Question", "確認"},
+                           {confirm_, "ConfirmSmaller", "少ないことを確かめました"},
                            {replaceButton_, "ReplaceButton", "置き換える"},
                            {closeButton_, "CloseButton", "閉じる"}};
     for (const Named& control : named) {
@@ -168,33 +209,55 @@ void ListUpdateDialog::NameControls() {
         control.Widget->setAccessibleName(QString::fromUtf8(control.AccessibleName));
     }
     setAccessibleDescription(Hint);
-    replaceButton_->setAccessibleDescription(question_->text());
+    setTabOrder(address_, downloadButton_);
     setTabOrder(downloadButton_, fileButton_);
     setTabOrder(fileButton_, cancelButton_);
     setTabOrder(cancelButton_, summary_);
     setTabOrder(summary_, table_);
-    setTabOrder(table_, replaceButton_);
+    setTabOrder(table_, confirm_);
+    setTabOrder(confirm_, replaceButton_);
     setTabOrder(replaceButton_, closeButton_);
 }
 
-// The edition is the second non-empty line of about.dat, as the About box shows it.
-void ListUpdateDialog::ShowCurrentList() {
-    const auto lines = ReadNonEmptyLines(target_.CurrentFolder() + "/about.dat");
-    currentEdition_->setText(lines && lines->size() > 1 ? FromAnsi((*lines)[1])
-                                                        : QStringLiteral("データベース情報は不明です！"));
-    try {
-        currentCount_->setText(QStringLiteral("件数：") +
-                               Count(ReadRecords(target_.CurrentFolder() + "/JIGYOSYO.CSV").size()));
-    } catch (const Exception&) {
-        currentCount_->setText(QStringLiteral("件数：不明（データを読めません）"));
-    }
+// The edition is the second non-empty line of about.dat, as the About box shows it, when about.dat
+// describes the list in place.
+void ListUpdateDialog::ShowCurrentList(const CurrentListInfo& current) {
+    currentEdition_->setText(current.DataLine ? FromAnsi(*current.DataLine)
+                                              : QStringLiteral("データベース情報は不明です！"));
+    currentCount_->setText(current.Records ? QStringLiteral("件数：") + Count(*current.Records)
+                                           : QStringLiteral("件数：不明（データを読めません）"));
 }
 
+void ListUpdateDialog::SetDownloadUrl(const std::string& url) {
+    address_->setText(QString::fromStdString(url));
+}
+
+// The address in the box, Japan Post's when it is empty.
+std::string ListUpdateDialog::DownloadAddress() const {
+    const QString typed = address_->text().trimmed();
+    return typed.isEmpty() ? std::string(Download::JapanPostAddress) : typed.toStdString();
+}
+
+// The address is kept in the user's settings once a download from it starts, and forgotten when it
+// is Japan Post's own again, so a later program's address comes into use.
 void ListUpdateDialog::StartDownload() {
+    const std::string url = DownloadAddress();
+    if (!Download::AddressAllowed(url)) {
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error,
+                                      QStringLiteral("取得先には https:// で始まるアドレスを指定してください。"));
+        address_->setFocus();
+        return;
+    }
+    QSettings settings;
+    if (url == Download::JapanPostAddress) {
+        settings.remove(AddressKey);
+    } else {
+        settings.setValue(AddressKey, QString::fromStdString(url));
+    }
     ShowComparison(nullptr);
     SetBusy(true, true);
-    status_->setText(QStringLiteral("日本郵便から取得しています…"));
-    worker_->Download(downloadUrl_);
+    SetStatus(QStringLiteral("日本郵便から取得しています…"));
+    worker_->Download(url);
 }
 
 void ListUpdateDialog::ChooseFile() {
@@ -209,16 +272,17 @@ void ListUpdateDialog::ChooseFile() {
 void ListUpdateDialog::StartFile(const QString& path) {
     ShowComparison(nullptr);
     SetBusy(true, false);
-    status_->setText(QStringLiteral("%1 を確かめています…").arg(QFileInfo(path).fileName()));
+    SetStatus(QStringLiteral("%1 を確かめています…").arg(QFileInfo(path).fileName()));
     worker_->CheckFile(path);
 }
 
-// While a job runs only the cancel button of a download and the close button work.
+// While a job runs only the cancel button and the close button work.
 void ListUpdateDialog::SetBusy(bool busy, bool downloading) {
     busy_ = busy;
     downloadButton_->setEnabled(!busy);
+    address_->setEnabled(!busy);
     fileButton_->setEnabled(!busy);
-    cancelButton_->setEnabled(busy && downloading);
+    cancelButton_->setEnabled(busy);
     progress_->setEnabled(busy);
     if (busy) {
         progress_->setRange(0, 0);
@@ -226,7 +290,7 @@ void ListUpdateDialog::SetBusy(bool busy, bool downloading) {
         progress_->setRange(0, 1);
         progress_->setValue(0);
     }
-    replaceButton_->setEnabled(!busy && checked_);
+    EnableReplace();
     if (busy && downloading) {
         cancelButton_->setFocus();
     }
@@ -241,20 +305,21 @@ void ListUpdateDialog::ShowProgress(std::uint64_t received, std::uint64_t total)
         progress_->setRange(0, static_cast<int>(total / 1024 + 1));
         progress_->setValue(static_cast<int>(std::min(received, total) / 1024));
     }
+    // The running count is shown, not announced: a screen reader hears the start and the end.
     status_->setText(QStringLiteral("日本郵便から取得しています… %1 KB").arg(received / 1024));
 }
 
 void ListUpdateDialog::ShowChecked(std::shared_ptr<const CheckedList> list) {
     checked_ = std::move(list);
     SetBusy(false, false);
-    status_->setText(QStringLiteral("新しいデータを確かめました。"));
+    SetStatus(QStringLiteral("新しいデータを確かめました。"));
     ShowComparison(checked_.get());
     replaceButton_->setFocus();
 }
 
 void ListUpdateDialog::ShowFailure(const QString& message, bool cancelled) {
     SetBusy(false, false);
-    status_->setText(message);
+    SetStatus(message);
     if (!cancelled) {
         Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, message);
     }
@@ -267,8 +332,13 @@ void ListUpdateDialog::ShowComparison(const CheckedList* list) {
         checked_.reset();
     }
     model_->SetComparison(list ? &list->Comparison : nullptr);
+    // A much smaller list is said plainly, and replaced only once the person ticks the box.
+    const QString warning = list ? QString::fromStdString(list->ShrinkWarning()) : QString();
+    question_->setText(warning.isEmpty() ? Question : warning + u'\n' + QStringLiteral("それでも、") + Question);
     question_->setVisible(list != nullptr);
-    replaceButton_->setEnabled(list != nullptr && !busy_);
+    confirm_->setChecked(false);
+    confirm_->setVisible(!warning.isEmpty());
+    EnableReplace();
     if (!list) {
         summary_->clear();
         return;
@@ -283,12 +353,22 @@ void ListUpdateDialog::ShowComparison(const CheckedList* list) {
                          Count(c.Unchanged));
     }
     summary_->setText(text);
-    table_->resizeColumnsToContents();
+}
+
+// Status changes are announced to screen readers, which read the label's text as its name.
+void ListUpdateDialog::SetStatus(const QString& text) {
+    status_->setText(text);
+    QAccessibleEvent event(status_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void ListUpdateDialog::EnableReplace() {
+    replaceButton_->setEnabled(checked_ && !busy_ && (confirm_->isHidden() || confirm_->isChecked()));
 }
 
 // A failed replacement leaves the current list in place, and the dialog open to try again.
 void ListUpdateDialog::ReplaceList() {
-    if (!checked_ || busy_) {
+    if (!replaceButton_->isEnabled()) {
         return;
     }
     try {

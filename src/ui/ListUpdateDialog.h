@@ -10,15 +10,19 @@
 
 class ComparisonModel;
 class ListUpdateWorker;
+class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
 struct CheckedList;
+struct CurrentListInfo;
 
 // The update of the postal code list: shows the current list's edition and number of records, takes
-// a new list from Japan Post's site, from a ZIP or CSV file chosen or dropped on it, checks it and
-// shows what it changes, and replaces the current list when asked. Reading and checking run on a
+// a new list from Japan Post's site (at the address in its box, kept in the user's settings), from
+// a ZIP or CSV file chosen or dropped on it, checks it and shows what it changes, and replaces the
+// current list when asked (a much smaller list only once the person confirms it). Reading and checking run on a
 // worker thread; a download shows its progress and can be cancelled. Every failure is shown in
 // Japanese and leaves the data folder as it was.
 class ListUpdateDialog : public QDialog {
@@ -28,8 +32,8 @@ public:
     explicit ListUpdateDialog(UpdateTarget target, QWidget* parent = nullptr);
     ~ListUpdateDialog() override;
 
-    // The address "日本郵便から取得" downloads from; Japan Post's unless set.
-    void SetDownloadUrl(std::string url) { downloadUrl_ = std::move(url); }
+    // The address "日本郵便から取得" downloads from, as if typed in the address box.
+    void SetDownloadUrl(const std::string& url);
     // True once the current list has been replaced.
     bool Replaced() const { return replaced_; }
 
@@ -42,8 +46,9 @@ private:
     void BuildControls();
     void NameControls();
     void BindEvents();
-    void ShowCurrentList();
+    void ShowCurrentList(const CurrentListInfo& current);
     void StartDownload();
+    std::string DownloadAddress() const;
     void ChooseFile();
     void StartFile(const QString& path);
     void SetBusy(bool busy, bool downloading);
@@ -51,11 +56,12 @@ private:
     void ShowChecked(std::shared_ptr<const CheckedList> list);
     void ShowFailure(const QString& message, bool cancelled);
     void ShowComparison(const CheckedList* list);
+    void SetStatus(const QString& text);
+    void EnableReplace();
     void ReplaceList();
     static QString DroppedList(const QDropEvent* event);
 
     UpdateTarget target_;
-    std::string downloadUrl_;
     bool busy_ = false;
     bool replaced_ = false;
     std::shared_ptr<const CheckedList> checked_;
@@ -65,6 +71,7 @@ private:
     QLabel* currentEdition_ = nullptr;
     QLabel* currentCount_ = nullptr;
     QLabel* hint_ = nullptr;
+    QLineEdit* address_ = nullptr;
     QPushButton* downloadButton_ = nullptr;
     QPushButton* fileButton_ = nullptr;
     QPushButton* pastButton_ = nullptr;
@@ -74,6 +81,7 @@ private:
     QLabel* summary_ = nullptr;
     QTableView* table_ = nullptr;
     QLabel* question_ = nullptr;
+    QCheckBox* confirm_ = nullptr;
     QPushButton* replaceButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "ui/ListUpdateWorker.h"
 
+#include <chrono>
+
+#include "listupdate/ListReplacement.h"
 #include "listupdate/ListSource.h"
 #include "listupdate/ListUpdateError.h"
 
@@ -23,12 +26,35 @@ void ListUpdateWorker::CheckFile(const QString& path) {
     Start([nativePath] { return ListSourceReader::ReadFile(nativePath); });
 }
 
+void ListUpdateWorker::ReadCurrent() {
+    const AnsiString folder = target_.CurrentFolder();
+    QMetaObject::invokeMethod(
+        context_.get(),
+        [this, folder] {
+            CurrentListInfo current;
+            current.DataLine = ListReplacement::DataLineInUse(folder);
+            try {
+                current.Records = ReadRecords(folder + "/" + ListReplacement::ListName).size();
+            } catch (const Exception&) {
+            }
+            Post([this, current] { callbacks_.Current(current); });
+        },
+        Qt::QueuedConnection);
+}
+
+// libcurl reports progress many times a second; the window is told at most every 60 ms, and of
+// the last bytes.
 void ListUpdateWorker::Download(const std::string& url) {
     Start([this, url] {
         Download::Request request;
         request.Url = url;
-        request.OnProgress = [this](std::uint64_t received, std::uint64_t total) {
-            Post([this, received, total] { callbacks_.Progress(received, total); });
+        request.OnProgress = [this, told = std::chrono::steady_clock::time_point()](std::uint64_t received,
+                                                                                   std::uint64_t total) mutable {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - told >= std::chrono::milliseconds(60) || (total > 0 && received == total)) {
+                told = now;
+                Post([this, received, total] { callbacks_.Progress(received, total); });
+            }
             return !cancelled_;
         };
         return ListImport::DownloadSource(request);
@@ -44,7 +70,8 @@ void ListUpdateWorker::Start(std::function<ListSource()> read) {
 // A cancel that comes after the download has ended still stops the job before its result is shown.
 void ListUpdateWorker::Run(const std::function<ListSource()>& read) {
     try {
-        auto list = std::make_shared<const CheckedList>(ListImport::Check(read(), target_));
+        auto list = std::make_shared<const CheckedList>(
+            ListImport::Check(read(), target_, [this] { return cancelled_.load(); }));
         if (cancelled_) {
             throw EListUpdateCancelled();
         }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QString>
@@ -13,17 +14,26 @@
 #include "listupdate/UpdateTarget.h"
 #include "platform/AnsiString.h"
 
+// What ListUpdateWorker::ReadCurrent() found: the data line of about.dat when it describes the
+// list in use, and the number of the list's records when it could be read.
+struct CurrentListInfo {
+    std::optional<AnsiString> DataLine;
+    std::optional<std::size_t> Records;
+};
+
 // Reads or downloads a new list and checks it against the data folder's current one on one thread
-// of its own, kept for all the jobs, so the window stays responsive. Each job ends in exactly one
-// of Checked and Failed; every callback runs on the receiver's thread, and none after the receiver
-// has gone.
+// of its own, kept for all the jobs, so the window stays responsive; reads the current list there
+// too. Each check ends in exactly one of Checked and Failed, each reading of the current list in
+// Current; every callback runs on the receiver's thread, and none after the receiver has gone.
 class ListUpdateWorker {
 public:
     struct Callbacks {
+        // At most about twenty times a second, and once more at the end of the transfer.
         std::function<void(std::uint64_t received, std::uint64_t total)> Progress;
         std::function<void(std::shared_ptr<const CheckedList> list)> Checked;
         // The Japanese message; cancelled when the person stopped the job.
         std::function<void(const QString& message, bool cancelled)> Failed;
+        std::function<void(const CurrentListInfo& current)> Current;
     };
 
     ListUpdateWorker(UpdateTarget target, QObject* receiver, Callbacks callbacks);
@@ -32,10 +42,12 @@ public:
     ListUpdateWorker(const ListUpdateWorker&) = delete;
     ListUpdateWorker& operator=(const ListUpdateWorker&) = delete;
 
+    // Reads the list in use and its about.dat, which takes a while for a long list.
+    void ReadCurrent();
     // A ZIP or CSV file, by its native path.
     void CheckFile(const QString& path);
     void Download(const std::string& url);
-    // Stops a download at its next progress step.
+    // Stops a download at its next progress step, a check between its steps.
     void Cancel() { cancelled_ = true; }
 
 private:

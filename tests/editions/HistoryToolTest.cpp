@@ -117,8 +117,9 @@ TEST_F(HistoryToolTest, UpdateKeepsBothListsAsEditions) {
     EXPECT_EQ(editions.Out.size(), 2 * std::string("2026-02-20\t2\n").size()) << editions.Out;
     EXPECT_NE(editions.Out.find("2026-02-20\t2\n"), std::string::npos);
     EXPECT_EQ(Run({"history", "1000001"}).Status, 0);
-    // The next update finds its replaced list kept already.
-    EXPECT_EQ(Run({"update", Zip(3)}).Status, 0);
+    // The next update finds its replaced list kept already. March drops half the records, which an
+    // update takes only when told to.
+    EXPECT_EQ(Run({"update", "--force", Zip(3)}).Status, 0);
     EXPECT_EQ(Run({"history", "--editions"}).Out.size(), 3 * std::string("2026-02-20\t2\n").size());
 }
 

@@ -87,4 +87,61 @@ TEST(ComparisonTest, FindsNoChangeBetweenAListAndItself) {
     EXPECT_EQ(CompareLists({}, list).Added.size(), 2u);
 }
 
+// One record, and the same with one field changed (and its code, for a move): the group it falls
+// in shows which fields each key of the comparison looks at. Dropping a field from a key (the
+// address detail from the move's, say) puts a case in another group.
+struct OneFieldCase {
+    const char* Case;
+    std::size_t Field;
+    bool OtherCodeToo;
+    const char* Group;
+};
+
+void PrintTo(const OneFieldCase& value, std::ostream* out) {
+    *out << value.Case;
+}
+
+class OneFieldTest : public testing::TestWithParam<OneFieldCase> {};
+
+std::string LineOf(const std::vector<std::string>& fields) {
+    std::string line;
+    for (const std::string& field : fields) {
+        line += (line.empty() ? "\"" : ",\"") + field + "\"";
+    }
+    return line;
+}
+
+TEST_P(OneFieldTest, FallsInTheGroupItsFieldsGive) {
+    std::vector<std::string> fields{"13101", "ｶﾅ", "株式会社Ａ", "東京都", "千代田区", "丸の内", "１丁目",
+                                    "1008001", "100  ", "銀座", "0", "0", "0"};
+    const std::vector<ListRecord> oldList = Records({LineOf(fields)});
+    fields[GetParam().Field] = GetParam().Field == 10 ? "1" : "別" + fields[GetParam().Field];
+    if (GetParam().OtherCodeToo || GetParam().Field == 7) {
+        fields[7] = "1009999";
+    }
+    const ListComparison c = CompareLists(oldList, Records({LineOf(fields)}));
+    const std::string group = c.Unchanged == 1       ? "unchanged"
+                              : c.Changed.size() == 1 ? "changed"
+                              : c.Moved.size() == 1   ? "moved"
+                              : c.Added.size() == 1 && c.Removed.size() == 1 ? "removed and added"
+                                                                              : "?";
+    EXPECT_EQ(group, GetParam().Group);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OneFieldTest,
+    testing::Values(OneFieldCase{"Reading", 1, false, "unchanged"}, OneFieldCase{"OldCode", 8, false, "unchanged"},
+                    OneFieldCase{"Name", 2, false, "removed and added"},
+                    OneFieldCase{"Prefecture", 3, false, "changed"}, OneFieldCase{"City", 4, false, "changed"},
+                    OneFieldCase{"Town", 5, false, "changed"}, OneFieldCase{"Detail", 6, false, "changed"},
+                    OneFieldCase{"Office", 9, false, "changed"}, OneFieldCase{"Kind", 10, false, "changed"},
+                    OneFieldCase{"Code", 7, false, "moved"},
+                    OneFieldCase{"CodeAndOffice", 9, true, "moved"},
+                    OneFieldCase{"CodeAndName", 2, true, "removed and added"},
+                    OneFieldCase{"CodeAndPrefecture", 3, true, "removed and added"},
+                    OneFieldCase{"CodeAndCity", 4, true, "removed and added"},
+                    OneFieldCase{"CodeAndTown", 5, true, "removed and added"},
+                    OneFieldCase{"CodeAndDetail", 6, true, "removed and added"}),
+    [](const testing::TestParamInfo<OneFieldCase>& info) { return info.param.Case; });
+
 } // namespace

@@ -85,9 +85,14 @@ void PrintTo(const BadServer& value, std::ostream* out) {
 
 class BadServerTest : public DownloadTest, public testing::WithParamInterface<BadServer> {};
 
+// The address tried stands where the message has "%URL%".
 TEST_P(BadServerTest, FailsWithAMessage) {
     LocalHttpServer server(GetParam().Respond);
-    EXPECT_EQ(ErrorOf(Asking(server.Url())), GetParam().Message);
+    std::string expected = GetParam().Message;
+    if (const std::size_t at = expected.find("%URL%"); at != std::string::npos) {
+        expected.replace(at, 5, server.Url());
+    }
+    EXPECT_EQ(ErrorOf(Asking(server.Url())), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   LocalHttpServer::Send(
                                       socket, LocalHttpServer::Answer("404 Not Found", "no such file", "text/plain"));
                               },
-                              "データを取得できません。サーバーがエラー 404 を返しました。"},
+                              "データを取得できません。サーバーがエラー 404 を返しました。"
+                              "日本郵便のダウンロードのアドレスが変わったのかもしれません。日本郵便のサイトで新しいアドレスを"
+                              "確かめて、取得先に指定してください。（試したアドレス: %URL%）"},
                     BadServer{"ClosedHalfWay",
                               [](LocalHttpServer&, int socket, const std::string&) {
                                   const std::string answer = LocalHttpServer::Answer("200 OK", GoodZip());
@@ -109,7 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   LocalHttpServer::Send(socket, LocalHttpServer::Answer(
                                                                     "200 OK", "<html>maintenance</html>", "text/html"));
                               },
-                              "ZIP ファイルとして読めません。"},
+                              "データを取得できません。ZIP ファイルではないもの（Web ページなど）が返されました。"
+                              "日本郵便のダウンロードのアドレスが変わったのかもしれません。日本郵便のサイトで新しいアドレスを"
+                              "確かめて、取得先に指定してください。（試したアドレス: %URL%）"},
+                    BadServer{"ServerError",
+                              [](LocalHttpServer&, int socket, const std::string&) {
+                                  LocalHttpServer::Send(socket,
+                                                        LocalHttpServer::Answer("503 Busy", "busy", "text/plain"));
+                              },
+                              "データを取得できません。サーバーがエラー 503 を返しました。"},
                     BadServer{"Silent",
                               [](LocalHttpServer& server, int socket, const std::string&) {
                                   LocalHttpServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
@@ -146,18 +161,44 @@ TEST_F(DownloadTest, CancelsASlowDownloadFromTheProgressCallback) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
-TEST(DownloadAddressTest, AllowsHttpsAndPlainHttpOnlyOnLoopback) {
-    EXPECT_TRUE(Download::AddressAllowed(Download::JapanPostAddress));
-    EXPECT_TRUE(Download::AddressAllowed("HTTPS://example.com/a.zip"));
-    EXPECT_TRUE(Download::AddressAllowed("http://127.0.0.1:8080/a.zip"));
-    EXPECT_TRUE(Download::AddressAllowed("http://127.1.2.3/a.zip"));
-    EXPECT_TRUE(Download::AddressAllowed("http://localhost/a.zip"));
-    EXPECT_TRUE(Download::AddressAllowed("http://[::1]:8080/a.zip"));
-    EXPECT_FALSE(Download::AddressAllowed("http://www.post.japanpost.jp/a.zip"));
-    EXPECT_FALSE(Download::AddressAllowed("http://127.0.0.1.example.com/a.zip"));
-    EXPECT_FALSE(Download::AddressAllowed("ftp://127.0.0.1/a.zip"));
-    EXPECT_FALSE(Download::AddressAllowed("file:///etc/passwd"));
-    EXPECT_FALSE(Download::AddressAllowed("not an address"));
+TEST(DownloadAddressTest, TellsWebAddressesFromFileNames) {
+    EXPECT_TRUE(Download::IsWebAddress(Download::JapanPostAddress));
+    EXPECT_TRUE(Download::IsWebAddress("HTTP://127.0.0.1/a.zip"));
+    EXPECT_FALSE(Download::IsWebAddress("https:"));
+    EXPECT_FALSE(Download::IsWebAddress("jigyosyo.zip"));
+    EXPECT_FALSE(Download::IsWebAddress("./https://a.zip"));
 }
+
+struct AddressCase {
+    const char* Address;
+    bool Allowed;
+};
+
+class DownloadAddressTableTest : public testing::TestWithParam<AddressCase> {};
+
+// Plain http:// only to this machine's own loopback address, judged on the host as libcurl
+// normalises it (127.1 and 2130706433 are 127.0.0.1, as the system's resolver reads them too):
+// the address checked is the one connected to.
+TEST_P(DownloadAddressTableTest, AllowsHttpsAndPlainHttpOnlyOnLoopback) {
+    EXPECT_EQ(Download::AddressAllowed(GetParam().Address), GetParam().Allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadAddressTableTest,
+    testing::Values(AddressCase{Download::JapanPostAddress, true}, AddressCase{"HTTPS://example.com/a.zip", true},
+                    AddressCase{"https://10.0.0.1/a.zip", true}, AddressCase{"http://127.0.0.1:8080/a.zip", true},
+                    AddressCase{"http://127.1.2.3/a.zip", true}, AddressCase{"http://localhost/a.zip", true},
+                    AddressCase{"http://[::1]:8080/a.zip", true}, AddressCase{"http://127.1/a.zip", true},
+                    AddressCase{"http://2130706433/a.zip", true}, AddressCase{"http://10.0.0.1/a.zip", false},
+                    AddressCase{"http://192.168.1.1/a.zip", false}, AddressCase{"http://0.0.0.0/a.zip", false},
+                    AddressCase{"http://[::ffff:10.0.0.1]/a.zip", false},
+                    AddressCase{"http://[::ffff:127.0.0.1]/a.zip", false}, AddressCase{"http://[::]/a.zip", false},
+                    AddressCase{"http://167772161/a.zip", false}, AddressCase{"http://0xa.0.0.1/a.zip", false},
+                    AddressCase{"http://www.post.japanpost.jp/a.zip", false},
+                    AddressCase{"http://127.0.0.1.example.com/a.zip", false},
+                    AddressCase{"http://localhost.example.com/a.zip", false},
+                    AddressCase{"ftp://127.0.0.1/a.zip", false}, AddressCase{"file:///etc/passwd", false},
+                    AddressCase{"not an address", false}),
+    [](const testing::TestParamInfo<AddressCase>& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace

@@ -36,6 +36,15 @@ TEST(ListSourceTest, ReadsTheOneCsvMemberWhateverTheCaseOfItsNameWithItsDate) {
     }
 }
 
+// A ZIP made on a Mac carries a resource-fork copy of each file beside it.
+TEST(ListSourceTest, IgnoresTheCopiesAMacAddsToItsZips) {
+    TempFolder folder;
+    const fs::path zip = folder.Path() / "list.zip";
+    BuildZip(zip, {{"JIGYOSYO.CSV", SmallList(), 0}, {"__MACOSX/._JIGYOSYO.CSV", "\0\5\x16\7", 0},
+                   {"list/._JIGYOSYO.CSV", "\0\5\x16\7", 0}});
+    EXPECT_EQ(ListSourceReader::ReadFile(zip.string()).Bytes, SmallList());
+}
+
 TEST(ListSourceTest, ReadsAPlainCsvWithTheDateTheFileWasWritten) {
     TempFolder folder;
     const fs::path csv = folder.Path() / "JIGYOSYO.CSV";
@@ -64,29 +73,41 @@ TEST_P(RefusedZipTest, IsRefusedWithAMessage) {
     TempFolder folder;
     const fs::path zip = folder.Path() / "list.zip";
     BuildZip(zip, GetParam().Members());
-    EXPECT_NE(ErrorOf([&] { ListSourceReader::ReadFile(zip.string()); }).find(GetParam().Message), std::string::npos);
+    EXPECT_EQ(ErrorOf([&] { ListSourceReader::ReadFile(zip.string()); }), GetParam().Message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedZipTest,
-    testing::Values(RefusedZip{"Empty", [] { return std::vector<ZipMemberSpec>{}; }, "CSV ファイルがありません"},
+    testing::Values(RefusedZip{"Empty", [] { return std::vector<ZipMemberSpec>{}; },
+                               "ZIP ファイルの中に CSV ファイルがありません。"},
                     RefusedZip{"NoCsv",
                                [] {
                                    return std::vector<ZipMemberSpec>{{"JIGYOSYO.TXT", SmallList(), 0}};
                                },
-                               "CSV ファイルがありません"},
+                               "ZIP ファイルの中に CSV ファイルがありません。"},
+                    RefusedZip{"OnlyAMacResourceFork",
+                               [] {
+                                   return std::vector<ZipMemberSpec>{{"__MACOSX/._JIGYOSYO.CSV", "\0\5\x16\7", 0}};
+                               },
+                               "ZIP ファイルの中に CSV ファイルがありません。"},
+                    RefusedZip{"Encrypted",
+                               [] {
+                                   return std::vector<ZipMemberSpec>{{"JIGYOSYO.CSV", SmallList(), 0, "secret"}};
+                               },
+                               "ZIP ファイルにパスワードが掛かっています。パスワードの掛かっていない ZIP ファイルか、"
+                               "中の CSV ファイルを選んでください。"},
                     RefusedZip{"TwoCsv",
                                [] {
                                    return std::vector<ZipMemberSpec>{{"JIGYOSYO.CSV", SmallList(), 0},
                                                                      {"old/jigyosyo.csv", SmallList(), 0}};
                                },
-                               "CSV ファイルが 2 個あります"},
+                               "ZIP ファイルの中に CSV ファイルが 2 個あります。どれを使うか決められません。"},
                     RefusedZip{"MemberAboveTheLimit",
                                [] {
                                    return std::vector<ZipMemberSpec>{
                                        {"JIGYOSYO.CSV", std::string(ListSourceReader::MaxListBytes + 1, '0'), 0}};
                                },
-                               "大きすぎます"}),
+                               "ZIP ファイルの中の CSV ファイルが大きすぎます（展開すると 65 MB、上限は 64 MB）。"}),
     [](const testing::TestParamInfo<RefusedZip>& info) { return info.param.Case; });
 
 // Overwrites a 32-bit little-endian field of the archive.
@@ -107,13 +128,16 @@ TEST(ListSourceTest, RefusesAnArchiveThatClaimsMoreThanItHolds) {
         std::size_t LocalOffset;
         std::size_t CentralOffset;
         std::uint32_t Value;
+        const char* Message;
     };
-    for (const Claim& claim : {Claim{22, 24, static_cast<std::uint32_t>(SmallList().size() + 1000)},
-                               Claim{18, 20, static_cast<std::uint32_t>(good.size() + 1)}}) {
+    for (const Claim& claim :
+         {Claim{22, 24, static_cast<std::uint32_t>(SmallList().size() + 1000),
+                "ZIP ファイルが壊れています。（CSV ファイルの大きさが ZIP ファイルの記録と違います）"},
+          Claim{18, 20, static_cast<std::uint32_t>(good.size() + 1), "ZIP ファイルとして読めません。"}}) {
         std::string archive = good;
         Patch(archive, claim.LocalOffset, claim.Value);
         Patch(archive, central + claim.CentralOffset, claim.Value);
-        EXPECT_NE(ErrorOf([&] { ListSourceReader::FromZip(archive); }).find("ZIP"), std::string::npos);
+        EXPECT_EQ(ErrorOf([&] { ListSourceReader::FromZip(archive); }), claim.Message);
     }
 }
 
@@ -124,6 +148,9 @@ TEST(ListSourceTest, RefusesWhatIsNotAZipOrCannotBeRead) {
     EXPECT_EQ(ErrorOf([&] { ListSourceReader::ReadFile(fake.string()); }), "ZIP ファイルとして読めません。");
     const std::string truncated = BuildZip(fake, {{"JIGYOSYO.CSV", SmallList(), 0}}).substr(0, 100);
     EXPECT_EQ(ErrorOf([&] { ListSourceReader::FromZip(truncated); }), "ZIP ファイルとして読めません。");
+    // An empty file named .zip is no archive, not one without a CSV file.
+    WriteBytes(fake, "");
+    EXPECT_EQ(ErrorOf([&] { ListSourceReader::ReadFile(fake.string()); }), "ZIP ファイルとして読めません。");
     EXPECT_NE(ErrorOf([&] { ListSourceReader::ReadFile((folder.Path() / "missing.csv").string()); }).find("開けません"),
               std::string::npos);
 }
@@ -134,8 +161,8 @@ TEST(ListSourceTest, RefusesAnArchiveWhoseMemberIsDamaged) {
     // A byte of the deflated data, which follows the 30-byte local header, the name and the extra field.
     const std::size_t extra = static_cast<unsigned char>(archive[28]) | static_cast<unsigned char>(archive[29]) << 8;
     archive[30 + std::strlen("JIGYOSYO.CSV") + extra + 2] ^= 0x55;
-    EXPECT_NE(ErrorOf([&] { ListSourceReader::FromZip(archive); }).find("ZIP ファイルが壊れています"),
-              std::string::npos);
+    EXPECT_EQ(ErrorOf([&] { ListSourceReader::FromZip(archive); }),
+              "ZIP ファイルが壊れています。（中の CSV ファイルを展開できません）");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "SmallLists.h"
+#include "listupdate/AboutText.h"
 #include "listupdate/ListImport.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST_F(UpdateTargetTest, FirstUpdateComparesWithTheProgramsListAndWritesTheUsers
     EXPECT_EQ(ReadBytes(own / "JIGYOSYO.CSV"), NewList());
     EXPECT_EQ(ReadBytes(own / "about.dat"), "Version 5.0.0\r\n" +
                                                 CodePage::Utf8ToAnsi("データ：日本郵便 2026年5月26日版（2件）") +
-                                                "\r\nthird line\r\n");
+                                                "\r\nthird line\r\n" + ListMark(NewList()) + "\r\n");
     struct stat status {};
     ASSERT_EQ(::stat(own.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u) << "the user's folder is private";

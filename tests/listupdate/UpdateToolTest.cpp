@@ -3,11 +3,18 @@
 
 #include <chrono>
 #include <csignal>
+#include <grp.h>
+#include <optional>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "LocalHttpServer.h"
 #include "SmallLists.h"
 #include "ZipBuilder.h"
+#include "listupdate/AboutText.h"
+#include "listupdate/ListReplacement.h"
 #include "tools/ToolProcess.h"
 
 namespace {
@@ -53,8 +60,21 @@ TEST_F(UpdateToolTest, UpdateFromAZipPrintsTheSummaryAndReplacesTheList) {
     EXPECT_EQ(List(), SmallList());
     EXPECT_EQ(ReadBytes(folder_.Data() / "JIGYOSYO.previous.CSV"), CurrentList);
     EXPECT_EQ(ReadBytes(folder_.Data() / "about.dat"),
-              "Version 5.0.0\n" + CodePage::Utf8ToAnsi("データ：日本郵便 2026年5月26日版（3件）") + "\n");
+              "Version 5.0.0\n" + CodePage::Utf8ToAnsi("データ：日本郵便 2026年5月26日版（3件）") + "\n" +
+                  ListMark(SmallList()) + "\n");
     EXPECT_FALSE(fs::exists(folder_.Cache()));
+}
+
+// Where there was no list, none is said to be kept; the folder gets an about.dat with the edition.
+TEST_F(UpdateToolTest, TellsWhatItDidInAFolderWithoutAList) {
+    fs::remove(folder_.Data() / "JIGYOSYO.CSV");
+    fs::remove(folder_.Data() / "about.dat");
+    const ToolResult result = Run({"update", ZipPath()});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, folder_.Data().string() + "/JIGYOSYO.CSV に新しいデータを置きました。\n(the new list is in place)\n");
+    EXPECT_FALSE(fs::exists(folder_.Data() / "JIGYOSYO.previous.CSV"));
+    EXPECT_EQ(ListReplacement::DataLineInUse(folder_.Data().string()),
+              CodePage::Utf8ToAnsi("データ：日本郵便 2026年5月26日版（3件）"));
 }
 
 TEST_F(UpdateToolTest, DryRunComparesOnly) {
@@ -72,7 +92,7 @@ TEST_F(UpdateToolTest, DryRunComparesOnly) {
 struct RefusedSource {
     const char* Case;
     std::string Bytes;
-    std::string ErrPart;
+    std::string Err;
 };
 
 void PrintTo(const RefusedSource& value, std::ostream* out) {
@@ -86,16 +106,47 @@ TEST_P(RefusedSourceTest, EndsWithStatusTwoAndLeavesTheList) {
     WriteBytes(source, GetParam().Bytes);
     const ToolResult result = Run({"update", source.string()});
     EXPECT_EQ(result.Status, 2);
-    EXPECT_NE(result.Err.find(GetParam().ErrPart), std::string::npos) << result.Err;
+    EXPECT_EQ(result.Err, GetParam().Err);
     EXPECT_EQ(List(), CurrentList);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedSourceTest,
-    testing::Values(RefusedSource{"ShortLine", ListBytes({"1,2,3"}), "1 行目: 項目が 13 個ありません（3 個）。"},
-                    RefusedSource{"ZipWithoutCsv", "PK\x05\x06" + std::string(18, '\0'), "CSV ファイルがありません"},
-                    RefusedSource{"NotAZip", "PK\x03\x04 but nothing after", "ZIP ファイルとして読めません。"}),
+    testing::Values(
+        RefusedSource{"ShortLine", ListBytes({"1,2,3"}), "新しいデータは使えません。1 行目: 項目が 13 個ありません（3 個）。\n"},
+        RefusedSource{"ZipWithoutCsv", "PK\x05\x06" + std::string(18, '\0'),
+                      "ZIP ファイルの中に CSV ファイルがありません。\n"},
+        RefusedSource{"NotAZip", "PK\x03\x04 but nothing after", "ZIP ファイルとして読めません。\n"},
+        RefusedSource{"Utf8WithoutMark", Record("東京都", "千代田区", "丸の内", "１丁目", "株式会社Ａ", "1008001") + "\r\n",
+                      "新しいデータは使えません。文字コードが UTF-8（BOM なし）のようです。シフト JIS（コードページ 932）の"
+                      "ファイルを選んでください。\n"},
+        RefusedSource{"CharacterNotInCodePage",
+                      "\xEF\xBB\xBF" + Record("東京都", "千代田区", "丸の内", "１丁目", "𠮷田商店", "1008001") + "\r\n",
+                      "新しいデータは使えません。1 行目の「𠮷」はシフト JIS で表せません。\n"},
+        RefusedSource{"Empty", "", "新しいデータは使えません。データが 1 件もありません。\n"}),
     [](const testing::TestParamInfo<RefusedSource>& info) { return info.param.Case; });
+
+// One record of Osaka in place of two of Tokyo: said plainly, replaced only with --force.
+TEST_F(UpdateToolTest, AMuchSmallerListIsReplacedOnlyWithForce) {
+    const fs::path source = folder_.Path() / "osaka.csv";
+    WriteBytes(source, ListBytes({Record("大阪府", "大阪市北区", "梅田", "１丁目", "株式会社Ｃ", "5308001")}));
+    const std::string warning =
+        "新しいデータは現在のデータより大幅に少なくなっています（現在 2 件 → 新しいデータ 1 件）。新しいデータには 東京都 "
+        "のデータがありません。日本郵便の全国のデータか確かめてください。\n(the new list is much smaller than the current "
+        "one or lacks prefectures)\n";
+    const ToolResult refused = Run({"update", source.string()});
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_EQ(refused.Err, warning + "置き換えていません。このデータで置き換えるときは --force を付けてください。(not "
+                                     "replaced; add --force to replace anyway)\n");
+    EXPECT_EQ(List(), CurrentList);
+    EXPECT_FALSE(fs::exists(folder_.Data() / "JIGYOSYO.previous.CSV"));
+
+    const ToolResult forced = Run({"update", "--force", source.string()});
+    EXPECT_EQ(forced.Status, 0) << forced.Err;
+    EXPECT_TRUE(forced.Err.starts_with(warning)) << forced.Err;
+    EXPECT_EQ(ReadBytes(folder_.Data() / "JIGYOSYO.previous.CSV"), CurrentList);
+    EXPECT_EQ(List(), ReadBytes(source));
+}
 
 TEST_F(UpdateToolTest, RefusesAMissingSourceOrTwo) {
     EXPECT_EQ(Run({"update", (folder_.Path() / "missing.zip").string()}).Status, 2);
@@ -112,13 +163,27 @@ TEST_F(UpdateToolTest, DownloadsFromTheAddressGiven) {
     });
     const ToolResult missing = Run({"update", "--download", "--url", server.Url("/old.zip")});
     EXPECT_EQ(missing.Status, 2);
-    EXPECT_NE(missing.Err.find("サーバーがエラー 404 を返しました。"), std::string::npos) << missing.Err;
+    EXPECT_EQ(missing.Err, "取得します (downloading): " + server.Url("/old.zip") +
+                               "\nデータを取得できません。サーバーがエラー 404 を返しました。日本郵便のダウンロードのアドレスが"
+                               "変わったのかもしれません。日本郵便のサイトで新しいアドレスを確かめて、取得先に指定してください。"
+                               "（試したアドレス: " +
+                               server.Url("/old.zip") + "）\n");
     EXPECT_EQ(List(), CurrentList);
 
-    const ToolResult found = Run({"update", "--download", "--url", server.Url()});
+    // An address given as the source is downloaded, not looked for as a file.
+    const ToolResult found = Run({"update", server.Url()});
     EXPECT_EQ(found.Status, 0) << found.Err;
     EXPECT_EQ(found.Out, Summary);
     EXPECT_EQ(List(), SmallList());
+}
+
+// libcurl is loaded by the download helper only: a lookup, and the tool's own start, go without it.
+TEST(ToolLibrariesTest, TheToolDoesNotLoadLibcurl) {
+    ::setenv("LD_DEBUG", "libs", 1);
+    const ToolResult result = RunTool({"--help"});
+    ::unsetenv("LD_DEBUG");
+    EXPECT_NE(result.Err.find("find library=libzip"), std::string::npos) << "the loader did not report";
+    EXPECT_EQ(result.Err.find("libcurl"), std::string::npos);
 }
 
 TEST_F(UpdateToolTest, ASignalCancelsTheDownloadAndChangesNothing) {
@@ -136,6 +201,99 @@ TEST_F(UpdateToolTest, ASignalCancelsTheDownloadAndChangesNothing) {
     tool.Signal(SIGINT);
     EXPECT_EQ(tool.Wait(), 128 + SIGINT);
     EXPECT_EQ(List(), CurrentList);
+}
+
+// A list long enough that checking it takes a good part of a second.
+std::string LongList(int records) {
+    std::string bytes;
+    for (int i = 0; i < records; ++i) {
+        bytes += CodePage::Utf8ToAnsi(Record("東京都", "千代田区", "丸の内", "１丁目", "株式会社" + std::to_string(i),
+                                             std::to_string(1000000 + i))) +
+                 "\r\n";
+    }
+    return bytes;
+}
+
+TEST_F(UpdateToolTest, ASignalWhileTheListIsCheckedSaysSoAndChangesNothing) {
+    const fs::path source = folder_.Path() / "long.csv";
+    WriteBytes(source, LongList(300000));
+    const fs::path errors = folder_.Path() / "errors.txt";
+    RunningTool tool({"--dir", folder_.Path().string(), "update", source.string()}, errors.string());
+    std::this_thread::sleep_for(300ms);
+    tool.Signal(SIGTERM);
+    EXPECT_EQ(tool.Wait(), 128 + SIGTERM);
+    EXPECT_EQ(ReadBytes(errors), "更新を中止しました。データは変わっていません。(update cancelled; nothing was changed)\n");
+    EXPECT_EQ(List(), CurrentList);
+    EXPECT_FALSE(fs::exists(folder_.Data() / "JIGYOSYO.previous.CSV"));
+}
+
+// miltea-lookup run as an ordinary user (nobody when this is root) with its per-user folders under
+// `home`: its exit status and standard error. Nothing when no ordinary user can be taken.
+std::optional<ToolResult> RunAsOrdinaryUser(const std::vector<std::string>& arguments, const fs::path& home) {
+    const passwd* nobody = ::getuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    if (::getuid() == 0 && (nobody == nullptr || nobody->pw_uid == 0)) {
+        return std::nullopt;
+    }
+    int errors[2];
+    if (::pipe(errors) != 0) {
+        return std::nullopt;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(errors[0]);
+        if (nobody && (::setgroups(0, nullptr) != 0 || ::setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
+                       ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)) {
+            ::_exit(126);
+        }
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+        ::dup2(errors[1], STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(MILTEA_LOOKUP_PATH)};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(MILTEA_LOOKUP_PATH, argv.data());
+        ::_exit(127);
+    }
+    ::close(errors[1]);
+    ToolResult result;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;) {
+        result.Err.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(errors[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    result.Status = ShellStatus(status);
+    return result;
+}
+
+// A folder named with --dir that cannot be written is updated or the update fails; the user's own
+// data folder, which later runs without --dir would read, is left alone.
+TEST_F(UpdateToolTest, ANamedFolderThatCannotBeWrittenFailsAndNothingElseIsWritten) {
+    const fs::path home = folder_.Path() / "home";
+    fs::create_directory(home);
+    ::chown(home.c_str(), 65534, 65534);
+    const auto readable = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(folder_.Path(), readable | fs::perms::owner_write);
+    fs::permissions(folder_.Data(), readable);
+    fs::permissions(ZipPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (::getuid() != 0) {
+        ::chown(home.c_str(), ::getuid(), ::getgid());
+    }
+    const std::optional<ToolResult> result = RunAsOrdinaryUser({"--dir", folder_.Path().string(), "update", ZipPath()}, home);
+    fs::permissions(folder_.Data(), fs::perms::owner_all);
+    ASSERT_TRUE(result) << "no ordinary user to run as";
+    EXPECT_EQ(result->Status, 2) << result->Err;
+    EXPECT_NE(result->Err.find("データを置き換えられません。ファイル " + folder_.Data().string() + "/JIGYOSYO.CSV.new."),
+              std::string::npos)
+        << result->Err;
+    EXPECT_NE(result->Err.find("を作成できません。アクセスが拒否されました。"), std::string::npos) << result->Err;
+    EXPECT_EQ(List(), CurrentList);
+    EXPECT_FALSE(fs::exists(home / "share" / "miltea")) << "the user's folder was written";
 }
 
 TEST(DiffToolTest, PrintsTheComparisonAsTextOrJson) {

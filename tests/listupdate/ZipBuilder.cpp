@@ -26,6 +26,11 @@ std::string BuildZip(const std::filesystem::path& path, const std::vector<ZipMem
             throw std::runtime_error("cannot add " + member.Name);
         }
         zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
+        if (!member.Password.empty() &&
+            zip_file_set_encryption(zip, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, member.Password.c_str()) != 0) {
+            zip_discard(zip);
+            throw std::runtime_error("cannot encrypt " + member.Name);
+        }
         if (member.Time != 0) {
             zip_file_set_mtime(zip, static_cast<zip_uint64_t>(index), member.Time, 0);
         }

@@ -10,6 +10,8 @@ struct ZipMemberSpec {
     std::string Name;
     std::string Bytes;
     std::time_t Time = 0;
+    // Encrypted (AES-256) with this password when not empty.
+    std::string Password = {};
 };
 
 // Writes a ZIP archive with libzip holding the members, deflated, and returns its bytes.

@@ -39,6 +39,10 @@ foreach(program IN LISTS PROGRAMS)
     list(APPEND expected "/usr/lib/miltea/${program}" "/usr/bin/${program} -> ../lib/miltea/${program}"
         "/usr/share/man/man1/${program}.1.gz")
 endforeach()
+# The tool downloads through its helper beside it.
+if("miltea-lookup" IN_LIST PROGRAMS)
+    list(APPEND expected "/usr/lib/miltea/miltea-fetch")
+endif()
 foreach(size IN LISTS ICON_SIZES)
     list(APPEND expected "/usr/share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png")
 endforeach()

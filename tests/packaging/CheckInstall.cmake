@@ -16,6 +16,10 @@ set(expected "最新版のダウンロード.html" "data/about.dat"
 foreach(program IN LISTS PROGRAMS)
     list(APPEND expected "${program}")
 endforeach()
+# The tool downloads through its helper beside it.
+if("miltea-lookup" IN_LIST PROGRAMS)
+    list(APPEND expected "miltea-fetch")
+endif()
 foreach(size IN LISTS ICON_SIZES)
     list(APPEND expected "share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png")
 endforeach()

@@ -82,6 +82,23 @@ TEST(CodePage, Utf16InBothByteOrders) {
     EXPECT_EQ(CodePage::Utf16LeToAnsi(""), "");
 }
 
+// Many replaced characters in a row, each where it stood, and UTF-16 as UTF-8 losing nothing.
+TEST(CodePage, EveryUnencodableCharacterOfALongTextIsReplacedInPlace) {
+    const std::string pair("\x42\xD8\xB7\xDF", 4); // 𠮷
+    std::string utf16;
+    std::string expected;
+    for (int i = 0; i < 5000; ++i) {
+        utf16 += pair + std::string("a\0", 2) + pair + pair;
+        expected += "?a??";
+    }
+    EXPECT_EQ(CodePage::Utf16LeToAnsi(utf16), expected);
+    EXPECT_EQ(CodePage::Utf16ToUtf8(pair + std::string("a\0", 2), false), "\xF0\xA0\xAE\xB7" "a");
+    EXPECT_EQ(CodePage::Utf16ToUtf8(std::string("\xD8\x42\xDF\xB7\0a", 6), true), "\xF0\xA0\xAE\xB7" "a");
+    EXPECT_EQ(CodePage::Utf16ToUtf8(std::string("\x42\xD8" "a\0", 4), false), "\xEF\xBF\xBD" "a");
+    EXPECT_EQ(CodePage::Utf16ToUtf8(std::string("\xB7\xDF" "\xE9\0" "\x71\x67" "a", 7), false),
+              "\xEF\xBF\xBD" "\xC3\xA9" "\xE6\x9D\xB1" "\xEF\xBF\xBD");
+}
+
 // Bytes that are no character of code page 932 must not be lost silently nor crash.
 TEST(CodePage, UndecodableBytesBecomeReplacementCharacters) {
     for (const std::string ansi : {"a\x85\x40" "b", "a\x81", "a\xA0" "b", "\xFF"}) {

@@ -6,6 +6,9 @@
 #include <thread>
 
 #include <QAbstractItemModel>
+#include <QAccessible>
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -17,14 +20,20 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
+// Before the shared test helpers, whose ListRecord() helper hides the list update's record type.
+#include "ui/ListUpdateWorker.h"
+
 #include "LocalHttpServer.h"
 #include "ZipBuilder.h"
 #include "datastore/CacheFolderLock.h"
+#include "listupdate/AboutText.h"
+#include "listupdate/Download.h"
 #include "platform/CodePage.h"
 #include "shell/Application.h"
 #include "support/DialogRecorder.h"
@@ -72,6 +81,7 @@ class ListUpdateDialogTest : public QObject {
 
 private:
     std::unique_ptr<TempFolder> folder;
+    std::unique_ptr<TempFolder> settingsFolder;
     std::unique_ptr<DialogRecorder> dialogs;
     std::unique_ptr<TForm1> form;
     std::string zip;
@@ -118,6 +128,7 @@ private:
             }
         });
         poll->start(10);
+        QApplication::setActiveWindow(form.get());
         QTest::keyClick(form.get(), Qt::Key_F, Qt::AltModifier);
         auto* menu = Get<QMenu>(form.get(), "File1");
         QTRY_VERIFY(menu->isVisible());
@@ -136,6 +147,17 @@ private:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(dialog, &drop);
+    }
+
+    // Every row one line high, and every column inside the table's width.
+    static void ExpectOneLineRowsWithinTheWidth(const QTableView* table) {
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            QCOMPARE(table->rowHeight(row), table->fontMetrics().height() + 6);
+        }
+        const int last = table->model()->columnCount() - 1;
+        const QHeaderView* columns = table->horizontalHeader();
+        QVERIFY(columns->sectionViewportPosition(last) + columns->sectionSize(last) <= table->viewport()->width());
+        QVERIFY(columns->sectionSize(3) >= 100 && columns->sectionSize(4) >= 100);
     }
 
     void ExpectNothingChanged() {
@@ -163,6 +185,9 @@ private:
 
 private slots:
     void initTestCase() {
+        // The download address is kept in the user's settings: these go to a folder of the test's.
+        settingsFolder = std::make_unique<TempFolder>();
+        ::setenv("XDG_CONFIG_HOME", settingsFolder->Path().c_str(), 1);
         // The loopback server must be reached directly, whatever proxy the environment names.
         for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
             ::unsetenv(name);
@@ -171,6 +196,7 @@ private slots:
 
     void init() {
         Application::Initialize();
+        QSettings().clear();
         dialogs = std::make_unique<DialogRecorder>();
         folder = std::make_unique<TempFolder>();
         WriteBytes(folder->List(), CurrentList);
@@ -205,10 +231,14 @@ private slots:
             const QAbstractItemModel* changes = Get<QTableView>(dialog, "ChangesTable")->model();
             QCOMPARE(changes->rowCount(), 4);
             QCOMPARE(changes->index(0, 0).data().toString(), "変更");
+            QCOMPARE(changes->index(0, 1).data().toString(), "〒100-8001");
             QCOMPARE(changes->index(0, 3).data().toString(), "東京都千代田区大手町１丁目");
-            QCOMPARE(changes->index(0, 4).data().toString(), "東京都千代田区丸の内１丁目");
-            QCOMPARE(changes->index(1, 1).data().toString(), "5308002");
-            QCOMPARE(changes->index(1, 4).data().toString(), "5308001");
+            QCOMPARE(changes->index(0, 4).data().toString(),
+                     "所在地：東京都千代田区丸の内１丁目 → 東京都千代田区大手町１丁目");
+            QCOMPARE(changes->index(1, 1).data().toString(), "〒530-8002");
+            QCOMPARE(changes->index(1, 4).data().toString(), "郵便番号：〒530-8001 → 〒530-8002");
+            ExpectOneLineRowsWithinTheWidth(Get<QTableView>(dialog, "ChangesTable"));
+            QVERIFY(Get<QLabel>(dialog, "Question")->isVisible());
             // Nothing is replaced before the person says so.
             QCOMPARE(ReadBytes(folder->List()), CurrentList);
             // The checked list hands the focus to the replace button; Enter presses it.
@@ -218,7 +248,8 @@ private slots:
         QCOMPARE(ReadBytes(folder->List()), NewList);
         QCOMPARE(ReadBytes(folder->Data() / "JIGYOSYO.previous.CSV"), CurrentList);
         QCOMPARE(ReadBytes(folder->Data() / "about.dat"),
-                 CodePage::Utf8ToAnsi("Version 1.0\r\nデータ：日本郵便 2026年5月26日版（3件）\r\n"));
+                 CodePage::Utf8ToAnsi("Version 1.0\r\nデータ：日本郵便 2026年5月26日版（3件）\r\n") +
+                     ListMark(NewList) + "\r\n");
         QCOMPARE(Items(Prefectures()), QStringList({None, "東京都", "大阪府", "北海道"}));
         ExpectStartState();
         QCOMPARE(dialogs->Log().size(), 1u);
@@ -307,8 +338,49 @@ private slots:
             dialog->SetDownloadUrl(missing.Url());
             Press(Get<QPushButton>(dialog, "DownloadButton"));
             QTRY_VERIFY(!dialogs->Log().empty());
-            QCOMPARE(dialogs->Log().back().Text, "データを取得できません。サーバーがエラー 404 を返しました。");
+            QCOMPARE(dialogs->Log().back().Text,
+                     QString::fromStdString("データを取得できません。サーバーがエラー 404 を返しました。日本郵便の"
+                                            "ダウンロードのアドレスが変わったのかもしれません。日本郵便のサイトで新しい"
+                                            "アドレスを確かめて、取得先に指定してください。（試したアドレス: " +
+                                            missing.Url() + "）"));
         });
+        ExpectNothingChanged();
+    }
+
+    // An address typed in the box is kept for the next time; Japan Post's own is not written down.
+    void typedAddressIsKeptInTheSettings() {
+        LocalHttpServer good([this](LocalHttpServer&, int socket, const std::string&) {
+            LocalHttpServer::Send(socket, LocalHttpServer::Answer("200 OK", zip));
+        });
+        const QString address = QString::fromStdString(good.Url());
+        WithDialog([&](ListUpdateDialog* dialog) {
+            QApplication::setActiveWindow(dialog);
+            auto* box = Get<QLineEdit>(dialog, "DownloadAddress");
+            QCOMPARE(box->text(), "https://www.post.japanpost.jp/service/search/zipcode/download/office/zip/jigyosyo.zip");
+            QTest::keyClick(dialog, Qt::Key_A, Qt::AltModifier);
+            QCOMPARE(QApplication::focusWidget(), box);
+            box->selectAll();
+            QTest::keyClicks(box, address);
+            Press(Get<QPushButton>(dialog, "DownloadButton"));
+            QTRY_VERIFY(Get<QPushButton>(dialog, "ReplaceButton")->isEnabled());
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        WithDialog([&](ListUpdateDialog* dialog) {
+            auto* box = Get<QLineEdit>(dialog, "DownloadAddress");
+            QCOMPARE(box->text(), address);
+            box->clear();
+            QTest::keyClicks(box, "http://10.0.0.1/jigyosyo.zip");
+            Press(Get<QPushButton>(dialog, "DownloadButton"));
+            QCOMPARE(dialogs->Log().back().Text, "取得先には https:// で始まるアドレスを指定してください。");
+            box->clear();
+            QTest::keyClicks(box, Download::JapanPostAddress);
+            // Japan Post is not asked: a proxy on a closed loopback port fails the download at once.
+            ::setenv("https_proxy", "http://127.0.0.1:1", 1);
+            Press(Get<QPushButton>(dialog, "DownloadButton"));
+            QTRY_VERIFY(Get<QPushButton>(dialog, "DownloadButton")->isEnabled());
+            ::unsetenv("https_proxy");
+        });
+        QVERIFY(!QSettings().contains("ListUpdate/DownloadAddress"));
         ExpectNothingChanged();
     }
 
@@ -328,14 +400,102 @@ private slots:
         QCOMPARE(Items(Prefectures()), QStringList({None, "東京都", "大阪府"}));
     }
 
+    // The current list is read on the worker's thread: the dialog shows at once, then the count.
+    void currentListIsCountedOffTheWindowsThread() {
+        ListUpdateDialog dialog(UpdateTarget(folder->Data().string()));
+        QCOMPARE(Text(&dialog, "CurrentCount"), "件数：数えています…");
+        QTRY_COMPARE(Text(&dialog, "CurrentCount"), "件数：3件");
+        QCOMPARE(Text(&dialog, "CurrentEdition"), "データ：日本郵便 2026年2月25日版（3件）");
+    }
+
+    // libcurl reports progress far more often than a window can show it; the worker passes on at
+    // most about twenty reports a second, and the last one.
+    void downloadProgressIsThrottled() {
+        constexpr int Chunks = 200;
+        LocalHttpServer steady([](LocalHttpServer& server, int socket, const std::string&) {
+            LocalHttpServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Chunks * 100) + "\r\n\r\n");
+            for (int i = 0; i < Chunks && !server.Stopping(); ++i) {
+                LocalHttpServer::Send(socket, std::string(100, 'x'));
+                std::this_thread::sleep_for(5ms);
+            }
+        });
+        QObject receiver;
+        int reports = 0;
+        std::uint64_t last = 0;
+        bool ended = false;
+        ListUpdateWorker worker(UpdateTarget(folder->Data().string()), &receiver,
+                                {[&](std::uint64_t received, std::uint64_t) {
+                                     ++reports;
+                                     last = received;
+                                 },
+                                 [&](std::shared_ptr<const CheckedList>) { ended = true; },
+                                 [&](const QString&, bool) { ended = true; }, [](const CurrentListInfo&) {}});
+        const auto start = std::chrono::steady_clock::now();
+        worker.Download(steady.Url());
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 20000);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        QVERIFY2(reports <= 20 * seconds + 2, qPrintable(QString("%1 reports in %2 s").arg(reports).arg(seconds)));
+        QCOMPARE(last, std::uint64_t{Chunks * 100});
+    }
+
+    // Through the accessibility tree: every control has a name, and a label's name is the text it
+    // shows, whatever it shows now (the status line after a check included).
     void everyControlHasAScreenReaderName() {
         WithDialog([&](ListUpdateDialog* dialog) {
+            Drop(dialog, folder->Path() / "jigyosyo.zip");
+            QTRY_VERIFY(Get<QPushButton>(dialog, "ReplaceButton")->isEnabled());
             for (QWidget* control : dialog->findChildren<QWidget*>()) {
-                if (!control->objectName().isEmpty() && !control->objectName().startsWith("qt_")) {
-                    QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+                if (control->objectName().isEmpty() || control->objectName().startsWith("qt_")) {
+                    continue;
+                }
+                const QString name = QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+                QVERIFY2(!name.isEmpty(), qPrintable(control->objectName()));
+                if (const auto* label = qobject_cast<QLabel*>(control)) {
+                    QCOMPARE(name, label->text());
                 }
             }
         });
+    }
+
+    // The question waits for data; after a failure the buttons keep their own width.
+    void questionOnlyWithDataAndButtonsKeepTheirWidth() {
+        const std::filesystem::path file = folder->Path() / "bad.zip";
+        WriteBytes(file, "<html>maintenance</html>");
+        WithDialog([&](ListUpdateDialog* dialog) {
+            QVERIFY(!Get<QLabel>(dialog, "Question")->isVisible());
+            Drop(dialog, file);
+            QTRY_VERIFY(!dialogs->Log().empty());
+            QVERIFY(!Get<QLabel>(dialog, "Question")->isVisible());
+            for (const char* name : {"ReplaceButton", "CloseButton"}) {
+                auto* button = Get<QPushButton>(dialog, name);
+                QVERIFY2(button->width() <= button->sizeHint().width() + 8, name);
+            }
+        });
+    }
+
+    // A list of one record of one prefecture says so, and is put in place only once the person
+    // ticks that they have seen it.
+    void muchSmallerListIsReplacedOnlyOnceConfirmed() {
+        const std::filesystem::path file = folder->Path() / "small.zip";
+        const std::string small = ListBytes({ListRecord("大阪府", "大阪市北区", "梅田", "１丁目", "株式会社Ｃ", "5308001")});
+        BuildZip(file, {{"JIGYOSYO.CSV", small, LocalNoon(2026, 5, 26)}});
+        WithDialog([&](ListUpdateDialog* dialog) {
+            Drop(dialog, file);
+            auto* confirm = Get<QCheckBox>(dialog, "ConfirmSmaller");
+            QTRY_VERIFY(confirm->isVisible());
+            QCOMPARE(Text(dialog, "Question"),
+                     "新しいデータは現在のデータより大幅に少なくなっています（現在 3 件 → 新しいデータ 1 件）。新しいデータには "
+                     "東京都 のデータがありません。日本郵便の全国のデータか確かめてください。\n"
+                     "それでも、このデータで現在のデータを置き換えますか？");
+            auto* replace = Get<QPushButton>(dialog, "ReplaceButton");
+            QVERIFY(!replace->isEnabled());
+            QApplication::setActiveWindow(dialog);
+            QTest::keyClick(dialog, Qt::Key_K, Qt::AltModifier);
+            QTRY_VERIFY(confirm->isChecked());
+            QVERIFY(replace->isEnabled());
+            Press(replace);
+        });
+        QCOMPARE(ReadBytes(folder->List()), small);
     }
 };
 

@@ -1,0 +1,21 @@
+#include <algorithm>
+#include <cctype>
+
+#include "listupdate/Download.h"
+
+// What the tool needs of the download without libcurl, which only the download helper loads.
+namespace Download {
+
+bool IsWebAddress(const std::string& text) {
+    std::string start = text.substr(0, 8);
+    std::transform(start.begin(), start.end(), start.begin(), [](unsigned char c) { return std::tolower(c); });
+    return start.starts_with("https://") || start.starts_with("http://");
+}
+
+std::string MovedText(const std::string& url) {
+    return "日本郵便のダウンロードのアドレスが変わったのかもしれません。日本郵便のサイトで新しいアドレスを確かめて、"
+           "取得先に指定してください。（試したアドレス: " +
+           url + "）";
+}
+
+} // namespace Download
