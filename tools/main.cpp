@@ -245,7 +245,13 @@ int Run(const ToolRequest& request, const ListUpdateRequest& listRequest) {
         return ExitStatus::Failed;
     }
     if (ListUpdateCommands::Selected(listRequest)) {
-        return ListUpdateCommands::Run(listRequest, Location(request), request.Json);
+        const DataLocation location = Location(request);
+        // Nothing is read from or written into a user's folder that cannot be trusted.
+        if (!location.Problem.empty() && listRequest.Command != "diff") {
+            std::cerr << location.Problem << std::endl;
+            return ExitStatus::Failed;
+        }
+        return ListUpdateCommands::Run(listRequest, location, request.Json);
     }
     try {
         return RunWithSession(request);

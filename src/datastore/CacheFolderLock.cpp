@@ -1,6 +1,7 @@
 #include "datastore/CacheFolderLock.h"
 
 #include <cerrno>
+#include <new>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -37,14 +38,15 @@ int LockWithRetry(int fd, int operation) {
 
 } // namespace
 
-std::unique_ptr<CacheFolderLock> CacheFolderLock::Acquire(const std::string& folder, int& error) {
+std::unique_ptr<CacheFolderLock> CacheFolderLock::Acquire(const std::string& folder, int& error, Leftovers leftovers,
+                                                         FileSystem::Access access) {
     const std::string& native = folder;
     // Another instance may remove the folder before our open or between our open and our lock;
     // a few tries, each making the folder again, settle it. A folder removed between our
     // making it and our open is made again as well.
     error = ENOENT;
     for (int attempt = 0; attempt < 64; ++attempt) {
-        FileSystem::CreateFolder(folder);
+        FileSystem::CreateFolder(folder, access);
         const int fd = OpenFolder(native);
         if (fd < 0) {
             // The kernel says "not a folder" for a link to one; the reason shown names the link.
@@ -54,6 +56,10 @@ std::unique_ptr<CacheFolderLock> CacheFolderLock::Acquire(const std::string& fol
             }
             return nullptr;
         }
+        if (leftovers == Leftovers::Clear && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillThere(fd, native)) {
+            FileSystem::RemoveContentsAt(fd);
+        }
+        // Taking the shared lock turns an exclusive one held into it.
         if (LockWithRetry(fd, LOCK_SH) == 0 && StillThere(fd, native)) {
             return std::unique_ptr<CacheFolderLock>(new CacheFolderLock(fd));
         }
@@ -84,5 +90,17 @@ void CacheFolderLock::RemoveUnlessShared(const std::string& folder, std::unique_
         if (FileSystem::RemoveContentsAt(held->fd_)) {
             ::rmdir(native.c_str());
         }
+    }
+}
+
+void CacheFolderLock::RemoveUnheldFolders(const std::string& folder, const std::string& keep) const noexcept {
+    try {
+        for (const std::string& name : FileSystem::FolderNames(fd_)) {
+            if (name != keep) {
+                RemoveUnlessShared(folder + "/" + name, nullptr);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // What could not be cleared now is cleared at a later start.
     }
 }
