@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -207,6 +208,19 @@ INSTANTIATE_TEST_SUITE_P(
                                      std::string bytes = ReadBytes(file);
                                      bytes.replace(bytes.find(A("川崎市")), A("川崎市").size(), A("川口市"));
                                      std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << bytes;
+                                 },
+                                 "横浜市西区\n川口市\n", 0},
+                      // Same inode, same size, the modification time put back: only the change
+                      // time tells this version from the one kept.
+                      FileChange{"SameSizeInPlaceWithTheModificationTimeRestored",
+                                 [](const fs::path& file) {
+                                     struct stat before {};
+                                     ::stat(file.c_str(), &before);
+                                     std::string bytes = ReadBytes(file);
+                                     bytes.replace(bytes.find(A("川崎市")), A("川崎市").size(), A("川口市"));
+                                     std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << bytes;
+                                     const timespec times[2] = {before.st_atim, before.st_mtim};
+                                     ::utimensat(AT_FDCWD, file.c_str(), times, 0);
                                  },
                                  "横浜市西区\n川口市\n", 0},
                       FileChange{"ReplacedByRename",

@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 std::string U(const std::string& ansi) {
     return CodePage::AnsiToUtf8(ansi);
 }
+std::string A(std::string_view utf8) {
+    return CodePage::Utf8ToAnsi(utf8);
+}
 
 std::vector<std::string> IndexLines(const SearchProgram& store) {
     std::vector<std::string> lines;
@@ -444,6 +447,86 @@ TEST_F(SplitTest, ExistingCacheFilesAreOverwrittenAndTheFirstEmptyNameIsNotListe
     EXPECT_EQ(IndexLines(store), (std::vector<std::string>{"0000001,0000001,", "1000005,1000005,東京都"}));
     EXPECT_EQ(CacheFile(folder, "東京都"), "1000005,千代田区,丸の内　乙\r\n");
     EXPECT_EQ(CacheFile(folder, ""), "0000001,市,町　甲\r\n");
+}
+
+// An instance killed after its split leaves its cache behind. The next start, with a list that
+// lacks one of its prefectures, neither answers from the old file nor keeps it.
+TEST_F(SplitTest, CacheOfAKilledInstanceNeverAnswers) {
+    folder.WriteList({ListRecord("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
+                      ListRecord("大阪府", "大阪市北区", "梅田", "", "丙", "5300001")});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SearchProgram killed(recorder, folder.Path().string());
+        killed.SplitByPrefecture();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const fs::path left = ListCache(folder);
+    ASSERT_TRUE(fs::exists(left / "東京都.dat"));
+    folder.WriteList({ListRecord("大阪府", "大阪市北区", "梅田", "", "丙", "5300001")});
+    SearchProgram store(recorder, folder.Path().string());
+    EXPECT_EQ(U(store.SplitByPrefecture()), "大阪府\n");
+    EXPECT_EQ(U(store.GetCities(A("東京都"))), "");
+    EXPECT_EQ(store.SearchByPostalCode("1000005"), SearchProgram::NoMatch);
+    EXPECT_FALSE(fs::exists(left));
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Cache())) {
+        files.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, (std::set<std::string>{ListCache(folder).filename().string(), "大阪府.dat"}));
+    EXPECT_TRUE(recorder.Reports().empty());
+}
+
+// An instance that starts after the list was replaced splits the new list beside the old one's
+// cache, which the instance already running goes on answering from; both are removed at the end.
+TEST_F(SplitTest, InstancesWithDifferentListsShareNoFile) {
+    folder.WriteList({ListRecord("東京都", "千代田区", "丸の内", "", "旧", "1000005")});
+    auto running = std::make_unique<SearchProgram>(recorder, folder.Path().string());
+    running->SplitByPrefecture();
+    const fs::path replacement = folder.Path() / "new.csv";
+    WriteBytes(replacement, CodePage::Utf8ToAnsi(ListRecord("東京都", "港区", "芝", "", "新", "1050014")) + "\r\n");
+    fs::rename(replacement, folder.List());
+    {
+        SearchProgram started(recorder, folder.Path().string());
+        EXPECT_EQ(U(started.SplitByPrefecture()), "東京都\n");
+        EXPECT_EQ(U(started.GetCities(A("東京都"))), "港区\n");
+        EXPECT_NE(started.ListCacheFolderPath(), running->ListCacheFolderPath());
+        EXPECT_EQ(U(running->GetCities(A("東京都"))), "千代田区\n");
+        EXPECT_EQ(U(running->SearchByPostalCode("1000005")), "東京都千代田区丸の内　旧");
+        EXPECT_EQ(running->SearchByPostalCode("1050014"), SearchProgram::NoMatch);
+    }
+    EXPECT_EQ(U(running->GetCities(A("東京都"))), "千代田区\n");
+    running.reset();
+    EXPECT_FALSE(fs::exists(folder.Cache()));
+    EXPECT_TRUE(recorder.Reports().empty());
+}
+
+// At start, the cache folders of lists that no living instance holds are cleared; the one another
+// instance holds stays whole, and so does anything a link in the cache folder points to.
+TEST_F(SplitTest, StaleCacheFoldersAreClearedAtStart) {
+    folder.WriteList({ListRecord("東京都", "千代田区", "丸の内", "", "乙", "1000005")});
+    const fs::path outside = folder.Path() / "outside";
+    fs::create_directories(outside);
+    WriteBytes(outside / "keep.txt", "keep");
+    fs::create_directories(folder.Cache() / "list-stale");
+    WriteBytes(folder.Cache() / "list-stale" / "東京都.dat", "1,stale,x\r\n");
+    fs::create_directories(folder.Cache() / "list-held");
+    WriteBytes(folder.Cache() / "list-held" / "東京都.dat", "1,held,x\r\n");
+    fs::create_directory_symlink(outside, folder.Cache() / "list-link");
+    int error = 0;
+    const auto otherCache = CacheFolderLock::Acquire(folder.Cache().string(), error);
+    const auto otherList = CacheFolderLock::Acquire((folder.Cache() / "list-held").string(), error);
+    {
+        SearchProgram store(recorder, folder.Path().string());
+        store.SplitByPrefecture();
+        EXPECT_FALSE(fs::exists(folder.Cache() / "list-stale"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder.Cache() / "list-link")));
+        EXPECT_EQ(ReadBytes(folder.Cache() / "list-held" / "東京都.dat"), "1,held,x\r\n");
+    }
+    EXPECT_EQ(ReadBytes(folder.Cache() / "list-held" / "東京都.dat"), "1,held,x\r\n");
+    EXPECT_EQ(ReadBytes(outside / "keep.txt"), "keep");
 }
 
 } // namespace
