@@ -260,7 +260,7 @@ bool ReadFileAtIfChanged(int folder, const std::string& name, const std::string&
 void WriteFileAtomic(const std::string& path, std::string_view bytes, Access access, const SystemCalls& calls) {
     const std::filesystem::path target(path);
     const std::string folder = target.has_parent_path() ? target.parent_path().native() : std::string(".");
-    const FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor opened(calls.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0), calls);
     if (opened.Get() < 0) {
         throw CreateError(path, errno);
     }
