@@ -7,7 +7,7 @@
 #include "ComparisonWriter.h"
 #include "ExitStatus.h"
 #include "Interruption.h"
-#include "listupdate/CacheSharing.h"
+#include "datastore/CacheSharing.h"
 #include "listupdate/ListImport.h"
 #include "listupdate/ListUpdateError.h"
 #include "platform/CodePage.h"
