@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/FileSystem.h"
@@ -121,8 +120,5 @@ int DataLocation::CreateCacheFolder() const {
         // The user's base folders are private to the user.
         return FileSystem::MakeFolders(CacheFolder);
     }
-    if (::mkdir(CacheFolder.c_str(), 0755) == 0 || errno == EEXIST) {
-        return 0;
-    }
-    return errno;
+    return FileSystem::CreateFolder(CacheFolder);
 }

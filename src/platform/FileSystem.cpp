@@ -324,8 +324,8 @@ int MakeFolder(const std::string& folder, Access access, const SystemCalls& call
 
 } // namespace
 
-void CreateFolder(const std::string& path, Access access) noexcept {
-    MakeFolder(path, access, SystemCalls::Real());
+int CreateFolder(const std::string& path, Access access) noexcept {
+    return MakeFolder(path, access, SystemCalls::Real());
 }
 
 int MakeFolders(const std::string& path, const SystemCalls& calls) noexcept {

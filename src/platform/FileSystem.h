@@ -82,8 +82,9 @@ void RemoveStaleTemporaries(int folder) noexcept;
 
 // True when something exists at the path (a dangling symbolic link counts).
 bool Exists(const std::string& path) noexcept;
-// Creates one folder level; the result is not reported.
-void CreateFolder(const std::string& path, Access access = Access::Shared) noexcept;
+// Creates one folder level. Returns 0, or the errno value when it could not be made; a folder
+// already there counts as made.
+int CreateFolder(const std::string& path, Access access = Access::Shared) noexcept;
 // The names in the open folder, "." and ".." left out.
 std::vector<std::string> FolderNames(int folder);
 // Creates every missing folder of the absolute path; those it creates are the user's alone

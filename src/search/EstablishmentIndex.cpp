@@ -5,9 +5,9 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/AnsiDecoding.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "search/AnsiDecoding.h"
 
 namespace {
 
