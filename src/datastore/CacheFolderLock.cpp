@@ -46,7 +46,13 @@ std::unique_ptr<CacheFolderLock> CacheFolderLock::Acquire(const std::string& fol
     // making it and our open is made again as well.
     error = ENOENT;
     for (int attempt = 0; attempt < 64; ++attempt) {
-        FileSystem::CreateFolder(folder, access);
+        // The user's own folders that lead to it are made again too: an instance ending meanwhile
+        // removes the program's folder in the user's cache folder once it is empty.
+        if (access == FileSystem::Access::Private) {
+            FileSystem::MakeFolders(folder);
+        } else {
+            FileSystem::CreateFolder(folder);
+        }
         const int fd = OpenFolder(native);
         if (fd < 0) {
             // The kernel says "not a folder" for a link to one; the reason shown names the link.

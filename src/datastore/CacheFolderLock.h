@@ -18,7 +18,8 @@ public:
     // cannot be opened as a real folder (a symbolic link in its place included), with the
     // reason in error. If another instance removes the folder meanwhile, it is made again.
     // With Leftovers::Clear, a folder no other instance holds is emptied first: what is in it
-    // was left by an instance that was killed.
+    // was left by an instance that was killed. A private folder is the user's alone (0700), and
+    // so is each missing folder leading to it, which is made as well.
     static std::unique_ptr<CacheFolderLock> Acquire(const std::string& folder, int& error,
                                                     Leftovers leftovers = Leftovers::Keep,
                                                     FileSystem::Access access = FileSystem::Access::Shared);
