@@ -11,17 +11,17 @@
 
 namespace {
 
-int OpenFolder(const std::string& nativePath) {
+int OpenFolder(const FileSystem::Path& nativePath) {
     return ::open(nativePath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-bool IsLink(const std::string& nativePath) {
+bool IsLink(const FileSystem::Path& nativePath) {
     struct stat status {};
     return ::lstat(nativePath.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 // True when the path still names the folder open at fd (it was not removed and made anew).
-bool StillThere(int fd, const std::string& nativePath) {
+bool StillThere(int fd, const FileSystem::Path& nativePath) {
     struct stat opened {};
     struct stat named {};
     return ::fstat(fd, &opened) == 0 && ::lstat(nativePath.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
@@ -38,9 +38,9 @@ int LockWithRetry(int fd, int operation) {
 
 } // namespace
 
-std::unique_ptr<CacheFolderLock> CacheFolderLock::Acquire(const std::string& folder, int& error, Leftovers leftovers,
+std::unique_ptr<CacheFolderLock> CacheFolderLock::Acquire(const FileSystem::Path& folder, int& error, Leftovers leftovers,
                                                          FileSystem::Access access) {
-    const std::string& native = folder;
+    const FileSystem::Path& native = folder;
     // Another instance may remove the folder before our open or between our open and our lock;
     // a few tries, each making the folder again, settle it. A folder removed between our
     // making it and our open is made again as well.
@@ -78,8 +78,8 @@ CacheFolderLock::~CacheFolderLock() {
     ::close(fd_);
 }
 
-void CacheFolderLock::RemoveUnlessShared(const std::string& folder, std::unique_ptr<CacheFolderLock> held) noexcept {
-    const std::string& native = folder;
+void CacheFolderLock::RemoveUnlessShared(const FileSystem::Path& folder, std::unique_ptr<CacheFolderLock> held) noexcept {
+    const FileSystem::Path& native = folder;
     if (!held) {
         const int fd = OpenFolder(native);
         if (fd < 0) {
@@ -99,11 +99,11 @@ void CacheFolderLock::RemoveUnlessShared(const std::string& folder, std::unique_
     }
 }
 
-void CacheFolderLock::RemoveUnheldFolders(const std::string& folder, const std::string& keep) const noexcept {
+void CacheFolderLock::RemoveUnheldFolders(const FileSystem::Path& folder, const std::string& keep) const noexcept {
     try {
         for (const std::string& name : FileSystem::FolderNames(fd_)) {
             if (name != keep) {
-                RemoveUnlessShared(folder + "/" + name, nullptr);
+                RemoveUnlessShared(folder / name, nullptr);
             }
         }
     } catch (const std::bad_alloc&) {

@@ -143,7 +143,7 @@ FileStamp StampOf(const struct stat& status) {
 }
 
 // The whole content of a regular file open at fd.
-std::string ReadOpened(int fd, const struct stat& status, const std::string& shownPath) {
+std::string ReadOpened(int fd, const struct stat& status, const Path& shownPath) {
     // One byte more than the file's size, so the read that finds the end needs no larger buffer.
     std::string bytes;
     bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
@@ -178,9 +178,9 @@ AnsiString AnsiPath(std::string_view nativePath) {
     return CodePage::Utf8ToAnsi(nativePath);
 }
 
-std::string FullPath(const std::string& path) {
-    if (path.starts_with(PathDelim)) {
-        return path;
+std::string FullPath(const Path& path) {
+    if (path.is_absolute()) {
+        return path.native();
     }
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
@@ -191,14 +191,14 @@ std::string FullPath(const std::string& path) {
     if (!base.ends_with(PathDelim)) {
         base += PathDelim;
     }
-    return base + path;
+    return base + path.native();
 }
 
-EFOpenError OpenError(const std::string& path, int error) {
+EFOpenError OpenError(const Path& path, int error) {
     return EFOpenError::ForFile(FullPath(path), error);
 }
 
-EFCreateError CreateError(const std::string& path, int error) {
+EFCreateError CreateError(const Path& path, int error) {
     return EFCreateError::ForFile(FullPath(path), error);
 }
 
@@ -212,23 +212,23 @@ std::string ExecutableDir() {
     return folder.empty() ? "/" : folder;
 }
 
-std::string ReadFile(const std::string& path, Links links) {
+std::string ReadFile(const Path& path, Links links) {
     return ReadFileAt(AT_FDCWD, path, path, links);
 }
 
-std::string ReadFileAt(int folder, const std::string& name, const std::string& shownPath, Links links) {
+std::string ReadFileAt(int folder, const std::string& name, const Path& shownPath, Links links) {
     FileStamp stamp;
     std::string bytes;
     ReadFileAtIfChanged(folder, name, shownPath, stamp, bytes, links);
     return bytes;
 }
 
-FileStamp StampOfFile(const std::string& path) noexcept {
+FileStamp StampOfFile(const Path& path) noexcept {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 ? StampOf(status) : FileStamp{};
 }
 
-bool ReadFileAtIfChanged(int folder, const std::string& name, const std::string& shownPath, FileStamp& stamp,
+bool ReadFileAtIfChanged(int folder, const std::string& name, const Path& shownPath, FileStamp& stamp,
                          std::string& bytes, Links links) {
     // Opened without blocking: a FIFO in the file's place must not keep the program waiting.
     const FileDescriptor file(
@@ -257,7 +257,7 @@ bool ReadFileAtIfChanged(int folder, const std::string& name, const std::string&
     return true;
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes, Access access, const SystemCalls& calls) {
+void WriteFileAtomic(const Path& path, std::string_view bytes, Access access, const SystemCalls& calls) {
     const std::filesystem::path target(path);
     const std::string folder = target.has_parent_path() ? target.parent_path().native() : std::string(".");
     const FileDescriptor opened(calls.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0), calls);
@@ -267,7 +267,7 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes, Access acc
     WriteFileAtomicAt(opened.Get(), target.filename().native(), bytes, path, access, calls);
 }
 
-void WriteFileAtomicAt(int folder, const std::string& name, std::string_view bytes, const std::string& shownPath,
+void WriteFileAtomicAt(int folder, const std::string& name, std::string_view bytes, const Path& shownPath,
                        Access access, const SystemCalls& calls) {
     std::string temporary;
     FileDescriptor file(CreateTemporary(folder, name, temporary, access, calls), calls);
@@ -300,7 +300,7 @@ void RemoveStaleTemporaries(int folder) noexcept {
     }
 }
 
-bool Exists(const std::string& path) noexcept {
+bool Exists(const Path& path) noexcept {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0;
 }
@@ -324,13 +324,14 @@ int MakeFolder(const std::string& folder, Access access, const SystemCalls& call
 
 } // namespace
 
-int CreateFolder(const std::string& path, Access access) noexcept {
+int CreateFolder(const Path& path, Access access) noexcept {
     return MakeFolder(path, access, SystemCalls::Real());
 }
 
-int MakeFolders(const std::string& path, const SystemCalls& calls) noexcept {
-    for (std::size_t end = path.find(PathDelim, 1);; end = path.find(PathDelim, end + 1)) {
-        const std::string folder = path.substr(0, end);
+int MakeFolders(const Path& path, const SystemCalls& calls) noexcept {
+    const std::string& text = path.native();
+    for (std::size_t end = text.find(PathDelim, 1);; end = text.find(PathDelim, end + 1)) {
+        const std::string folder = text.substr(0, end);
         if (!folder.ends_with(PathDelim)) {
             if (const int error = MakeFolder(folder, Access::Private, calls); error != 0) {
                 return error;
@@ -342,7 +343,7 @@ int MakeFolders(const std::string& path, const SystemCalls& calls) noexcept {
     }
 }
 
-std::string UntrustedFolderReason(const std::string& path) {
+std::string UntrustedFolderReason(const Path& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
         return {};
@@ -384,7 +385,7 @@ std::vector<std::string> FolderNames(int folder) {
     return names;
 }
 
-bool RemoveTree(const std::string& path) noexcept {
+bool RemoveTree(const Path& path) noexcept {
     std::error_code error;
     std::filesystem::remove_all(path, error);
     return !error;
