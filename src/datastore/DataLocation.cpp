@@ -60,6 +60,8 @@ std::string UntrustedFolder(std::initializer_list<std::string> folders, const ch
     return {};
 }
 
+// Paths are joined as text, so a folder named with a trailing separator (or none) keeps its
+// spelling in every message.
 DataLocation Locate(const std::string& folder, const DataLocation::Environment& environment, bool userList,
                     const SystemCalls& calls) {
     DataLocation location{folder + "/data/JIGYOSYO.CSV", folder + "/data/prefectures", {}, {}, {}};
@@ -68,15 +70,17 @@ DataLocation Locate(const std::string& folder, const DataLocation::Environment& 
     }
     const std::string dataHome = BaseFolder(environment.XdgDataHome, environment.Home, "/.local/share");
     const std::string cacheHome = BaseFolder(environment.XdgCacheHome, environment.Home, "/.cache");
-    location.UserCacheFolder = cacheHome + "/miltea";
-    location.CacheFolder = location.UserCacheFolder + "/prefectures";
-    location.UserDataFolder = dataHome + "/miltea";
-    location.Problem = UntrustedFolder({cacheHome, location.UserCacheFolder, location.CacheFolder}, "XDG_CACHE_HOME");
+    const std::string userCache = cacheHome + "/miltea";
+    const std::string userData = dataHome + "/miltea";
+    location.UserCacheFolder = userCache;
+    location.CacheFolder = userCache + "/prefectures";
+    location.UserDataFolder = userData;
+    location.Problem = UntrustedFolder({cacheHome, userCache, userCache + "/prefectures"}, "XDG_CACHE_HOME");
     if (location.Problem.empty()) {
-        location.Problem = UntrustedFolder({dataHome, location.UserDataFolder}, "XDG_DATA_HOME");
+        location.Problem = UntrustedFolder({dataHome, userData}, "XDG_DATA_HOME");
     }
-    if (userList && FileSystem::Exists(location.UserDataFolder + "/JIGYOSYO.CSV")) {
-        location.ListPath = location.UserDataFolder + "/JIGYOSYO.CSV";
+    if (userList && FileSystem::Exists(userData + "/JIGYOSYO.CSV")) {
+        location.ListPath = userData + "/JIGYOSYO.CSV";
     }
     return location;
 }
@@ -93,14 +97,14 @@ DataLocation::Environment DataLocation::Environment::Current() {
     return environment;
 }
 
-DataLocation DataLocation::ForProgramFolder(const std::string& programFolder, const Environment& environment,
+DataLocation DataLocation::ForProgramFolder(const FileSystem::Path& programFolder, const Environment& environment,
                                             const SystemCalls& calls) {
-    return Locate(programFolder, environment, true, calls);
+    return Locate(programFolder.native(), environment, true, calls);
 }
 
-DataLocation DataLocation::ForNamedFolder(const std::string& folder, const Environment& environment,
+DataLocation DataLocation::ForNamedFolder(const FileSystem::Path& folder, const Environment& environment,
                                           const SystemCalls& calls) {
-    return Locate(folder, environment, false, calls);
+    return Locate(folder.native(), environment, false, calls);
 }
 
 std::string DataLocation::ListCacheName(const FileSystem::FileStamp& list) {
@@ -111,8 +115,12 @@ std::string DataLocation::ListCacheName(const FileSystem::FileStamp& list) {
     return name;
 }
 
-std::string DataLocation::ListCacheFolder() const {
-    return CacheFolder + "/" + ListCacheName(FileSystem::StampOfFile(ListPath));
+FileSystem::Path DataLocation::ListCacheFolder() const {
+    return CacheFolder.native() + "/" + ListCacheName(FileSystem::StampOfFile(ListPath));
+}
+
+bool DataLocation::UsesUsersList() const {
+    return InUserFolders() && ListPath.native().starts_with(UserDataFolder.native() + "/");
 }
 
 int DataLocation::CreateCacheFolder() const {

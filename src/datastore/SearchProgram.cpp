@@ -65,9 +65,7 @@ SearchProgram::SearchProgram(DataErrorPresenter& presenter, std::string appDir, 
         }
         // The user's own list is never reached through a link another user could have planted.
         const FileSystem::Links links =
-            Location.InUserFolders() && Location.ListPath.starts_with(Location.UserDataFolder + "/")
-                                            ? FileSystem::Links::Refuse
-                                            : FileSystem::Links::Follow;
+            Location.UsesUsersList() ? FileSystem::Links::Refuse : FileSystem::Links::Follow;
         std::string bytes;
         FileSystem::ReadFileAtIfChanged(AT_FDCWD, Location.ListPath, Location.ListPath, stamp, bytes, links);
         SourceLines->LoadFromBytes(std::move(bytes));
@@ -98,7 +96,7 @@ std::string SearchProgram::CacheFolderPath() const {
 }
 
 std::string SearchProgram::ListCacheFolderPath() const {
-    return Location.CacheFolder + "/" + ListCacheName;
+    return Location.CacheFolder.native() + "/" + ListCacheName;
 }
 
 std::string SearchProgram::PrefectureFilePath(const AnsiString& prefecture) const {
