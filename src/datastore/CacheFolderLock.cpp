@@ -1,8 +1,8 @@
 #include "datastore/CacheFolderLock.h"
 
 #include <cerrno>
-#include <new>
 #include <fcntl.h>
+#include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,8 +38,8 @@ int LockWithRetry(int fd, int operation) {
 
 } // namespace
 
-std::unique_ptr<CacheFolderLock> CacheFolderLock::Acquire(const FileSystem::Path& folder, int& error, Leftovers leftovers,
-                                                         FileSystem::Access access) {
+std::unique_ptr<CacheFolderLock> CacheFolderLock::Acquire(const FileSystem::Path& folder, int& error,
+                                                          Leftovers leftovers, FileSystem::Access access) {
     const FileSystem::Path& native = folder;
     // Another instance may remove the folder before our open or between our open and our lock;
     // a few tries, each making the folder again, settle it. A folder removed between our
@@ -78,7 +78,8 @@ CacheFolderLock::~CacheFolderLock() {
     ::close(fd_);
 }
 
-void CacheFolderLock::RemoveUnlessShared(const FileSystem::Path& folder, std::unique_ptr<CacheFolderLock> held) noexcept {
+void CacheFolderLock::RemoveUnlessShared(const FileSystem::Path& folder,
+                                         std::unique_ptr<CacheFolderLock> held) noexcept {
     const FileSystem::Path& native = folder;
     if (!held) {
         const int fd = OpenFolder(native);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <unistd.h>
 #include <new>
+#include <unistd.h>
 #include <vector>
 
 #include "datastore/CacheFolderLock.h"
@@ -146,8 +146,8 @@ bool SearchProgram::OpenCacheFolders() {
     // instances left is cleared: everything when no other instance runs, else the cache folders
     // of lists no instance reads.
     if (!CacheLock) {
-        CacheLock = CacheFolderLock::Acquire(CacheFolderPath(), CacheFolderError,
-                                             CacheFolderLock::Leftovers::Clear, access);
+        CacheLock =
+            CacheFolderLock::Acquire(CacheFolderPath(), CacheFolderError, CacheFolderLock::Leftovers::Clear, access);
     }
     if (CacheLock) {
         CacheLock->RemoveUnheldFolders(CacheFolderPath(), ListCacheName);

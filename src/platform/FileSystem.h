@@ -49,8 +49,7 @@ std::string ExecutableDir();
 // Reads a whole regular file (a link to one is followed). Throws EFOpenError when it cannot be
 // opened or read, or is no regular file; a FIFO or device is refused without waiting on it.
 std::string ReadFile(const Path& path, Links links = Links::Follow);
-std::string ReadFileAt(int folder, const std::string& name, const Path& shownPath,
-                       Links links = Links::Follow);
+std::string ReadFileAt(int folder, const std::string& name, const Path& shownPath, Links links = Links::Follow);
 // What tells one version of a file from another: its identity, size, and modification and
 // change times. Settled when the file was read clearly after its last change, so that a change
 // made later cannot leave the same times behind.

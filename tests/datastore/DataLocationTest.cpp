@@ -49,12 +49,13 @@ TEST_P(DataFolderAccessTest, DecidesWhetherTheUsersFoldersAreUsed) {
     const DataLocation location =
         DataLocation::ForProgramFolder(folder.Path().string(), environment, AccessAnswers(GetParam().Error));
     EXPECT_EQ(location.InUserFolders(), GetParam().UserFolders);
-    EXPECT_EQ(location.CacheFolder, GetParam().UserFolders ? "/home/someone/.cache/miltea/prefectures"
-                                                           : (folder.Cache()).string());
+    EXPECT_EQ(location.CacheFolder,
+              GetParam().UserFolders ? "/home/someone/.cache/miltea/prefectures" : (folder.Cache()).string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, DataFolderAccessTest,
-                         testing::Values(AccessCase{{"Writable"}, 0, false}, AccessCase{{"ReadOnlyFileSystem"}, EROFS, true},
+                         testing::Values(AccessCase{{"Writable"}, 0, false},
+                                         AccessCase{{"ReadOnlyFileSystem"}, EROFS, true},
                                          AccessCase{{"NoPermission"}, EACCES, true},
                                          AccessCase{{"NotPermitted"}, EPERM, true},
                                          AccessCase{{"Missing"}, ENOENT, false}),

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -243,14 +243,14 @@ INSTANTIATE_TEST_SUITE_P(
 // every line once was; the lookups give the comma-text rule's fields for them.
 TEST_F(LookupTest, LinesThatAreNotPlainAreSplitByTheRule) {
     WriteBytes(ListCache(folder) / "東京都.dat", A("1,区,a b\r\n"
-                                                "\"2\",区,c\r\n"
-                                                "3 ,区,d\r\n"
-                                                "4,\"区\",\"e,f\"\r\n"
-                                                "5, 区,g\r\n"
-                                                "6,区,\r\n"
-                                                "7,区,\"h\"\"i\"\r\n"
-                                                "8,,j\r\n"
-                                                "9,区,a\r\n"));
+                                                   "\"2\",区,c\r\n"
+                                                   "3 ,区,d\r\n"
+                                                   "4,\"区\",\"e,f\"\r\n"
+                                                   "5, 区,g\r\n"
+                                                   "6,区,\r\n"
+                                                   "7,区,\"h\"\"i\"\r\n"
+                                                   "8,,j\r\n"
+                                                   "9,区,a\r\n"));
     EXPECT_EQ(U(store->GetCities(A("東京都"))), "区\n\n区\n");
     EXPECT_EQ(U(store->GetPlaces(A("区"))), "a\nc\nd\ne,f\ng\n\nh\"i\n");
     EXPECT_EQ(U(store->FindPostalCode(A("区"), A("a"))), "1\r\n9");

@@ -63,4 +63,3 @@ std::optional<std::string> RunAsUser(std::pair<uid_t, gid_t> user,
     }
     return problem;
 }
-

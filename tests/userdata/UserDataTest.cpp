@@ -290,7 +290,7 @@ TEST_F(UserDataTest, ToolReportsACacheFolderThatCannotBeMadeWithItsCause) {
                           RunBatch(program / "miltea-lookup", {"prefectures"}, "", home / "errors.txt", [] {});
                       problems.Expect(run.Status == 2, "status " + std::to_string(run.Status));
                       problems.Expect(run.Errors.find((closed / "cache/miltea/prefectures/list-").string()) !=
-                                              std::string::npos,
+                                          std::string::npos,
                                       run.Errors);
                       problems.Expect(run.Errors.find("/東京都.dat\" を作成できません。アクセスが拒否されました。") !=
                                           std::string::npos,
@@ -332,7 +332,8 @@ TEST_P(UntrustedFolderTest, IsRefusedWithItsNameAndWhy) {
             }
         }
     }
-    const std::string expected = "フォルダー " + named.string() + " は" + GetParam().Reason + "。安全のため使いません。";
+    const std::string expected =
+        "フォルダー " + named.string() + " は" + GetParam().Reason + "。安全のため使いません。";
     EXPECT_EQ(Run({{"HOME", home}, {"XDG_CACHE_HOME", home / "xdg-cache"}, {"XDG_DATA_HOME", home / "xdg-data"}},
                   [&] {
                       Problems problems;
@@ -347,8 +348,9 @@ TEST_P(UntrustedFolderTest, IsRefusedWithItsNameAndWhy) {
                       if (!recorder.Reports().empty()) {
                           problems.Expect(recorder.Reports()[0].Text.starts_with(expected), recorder.Reports()[0].Text);
                       }
-                      const BatchRun update = RunBatch(program / "miltea-lookup", {"update", (program / "data" / "JIGYOSYO.CSV").string()},
-                                                       "", home / "errors.txt", [] {});
+                      const BatchRun update =
+                          RunBatch(program / "miltea-lookup", {"update", (program / "data" / "JIGYOSYO.CSV").string()},
+                                   "", home / "errors.txt", [] {});
                       problems.Expect(update.Status == 2, "update status " + std::to_string(update.Status));
                       problems.Expect(update.Errors.starts_with(expected), update.Errors);
                       return problems.Text();
@@ -367,36 +369,37 @@ void OpenToAll(const fs::path& folder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, UntrustedFolderTest,
-    testing::Values(
-        UntrustedCase{{"CacheBaseWritableByOthers"},
-                      [](const fs::path& home, const fs::path&) {
-                          OpenToAll(home / "xdg-cache");
-                          return home / "xdg-cache";
-                      },
-                      "ほかの利用者も書き込めます"},
-        UntrustedCase{{"CacheFolderIsALink"},
-                      [](const fs::path& home, const fs::path& victim) {
-                          fs::create_directory_symlink(victim, home / "xdg-cache" / "miltea");
-                          return home / "xdg-cache" / "miltea";
-                      },
-                      "シンボリックリンクです"},
-        UntrustedCase{{"PrefecturesFolderIsALink"},
-                      [](const fs::path& home, const fs::path& victim) {
-                          fs::create_directories(home / "xdg-cache" / "miltea");
-                          fs::permissions(home / "xdg-cache" / "miltea", fs::perms::owner_all);
-                          fs::create_directory_symlink(victim, home / "xdg-cache" / "miltea" / "prefectures");
-                          return home / "xdg-cache" / "miltea" / "prefectures";
-                      },
-                      "シンボリックリンクです"},
-        UntrustedCase{{"DataFolderWritableByOthersWithAPlantedList"},
-                      [](const fs::path& home, const fs::path&) {
-                          OpenToAll(home / "xdg-data" / "miltea");
-                          WriteBytes(home / "xdg-data" / "miltea" / "JIGYOSYO.CSV",
-                                     CodePage::Utf8ToAnsi(ListRecord("東京都", "千代田区", "丸の内", "", "偽", "1008001")) +
-                                         "\r\n");
-                          return home / "xdg-data" / "miltea";
-                      },
-                      "ほかの利用者も書き込めます"}),
+    testing::Values(UntrustedCase{{"CacheBaseWritableByOthers"},
+                                  [](const fs::path& home, const fs::path&) {
+                                      OpenToAll(home / "xdg-cache");
+                                      return home / "xdg-cache";
+                                  },
+                                  "ほかの利用者も書き込めます"},
+                    UntrustedCase{{"CacheFolderIsALink"},
+                                  [](const fs::path& home, const fs::path& victim) {
+                                      fs::create_directory_symlink(victim, home / "xdg-cache" / "miltea");
+                                      return home / "xdg-cache" / "miltea";
+                                  },
+                                  "シンボリックリンクです"},
+                    UntrustedCase{{"PrefecturesFolderIsALink"},
+                                  [](const fs::path& home, const fs::path& victim) {
+                                      fs::create_directories(home / "xdg-cache" / "miltea");
+                                      fs::permissions(home / "xdg-cache" / "miltea", fs::perms::owner_all);
+                                      fs::create_directory_symlink(victim,
+                                                                   home / "xdg-cache" / "miltea" / "prefectures");
+                                      return home / "xdg-cache" / "miltea" / "prefectures";
+                                  },
+                                  "シンボリックリンクです"},
+                    UntrustedCase{{"DataFolderWritableByOthersWithAPlantedList"},
+                                  [](const fs::path& home, const fs::path&) {
+                                      OpenToAll(home / "xdg-data" / "miltea");
+                                      WriteBytes(home / "xdg-data" / "miltea" / "JIGYOSYO.CSV",
+                                                 CodePage::Utf8ToAnsi(
+                                                     ListRecord("東京都", "千代田区", "丸の内", "", "偽", "1008001")) +
+                                                     "\r\n");
+                                      return home / "xdg-data" / "miltea";
+                                  },
+                                  "ほかの利用者も書き込めます"}),
     CaseName());
 
 // A folder of another user is refused even when no one else may write into it.
@@ -411,8 +414,9 @@ TEST_F(UserDataTest, CacheFolderOfAnotherUserIsRefused) {
                       ReportRecorder recorder;
                       SearchProgram store(recorder, program.string());
                       problems.Expect(recorder.Reports().size() == 1 &&
-                                          recorder.Reports()[0].Text.starts_with(
-                                              "フォルダー " + (home / "xdg-cache").string() + " はほかの利用者のフォルダーです。"),
+                                          recorder.Reports()[0].Text.starts_with("フォルダー " +
+                                                                                 (home / "xdg-cache").string() +
+                                                                                 " はほかの利用者のフォルダーです。"),
                                       recorder.Reports().empty() ? "no report" : recorder.Reports()[0].Text);
                       return problems.Text();
                   }),
@@ -430,9 +434,10 @@ TEST_F(UserDataTest, UsersListThatIsALinkIsNotFollowed) {
                       Problems problems;
                       ReportRecorder recorder;
                       SearchProgram store(recorder, program.string());
-                      problems.Expect(recorder.Reports().size() == 1 &&
-                                          recorder.Reports()[0].Text.starts_with("ファイル " + list.string() + " は開けません。"),
-                                      recorder.Reports().empty() ? "no report" : recorder.Reports()[0].Text);
+                      problems.Expect(
+                          recorder.Reports().size() == 1 &&
+                              recorder.Reports()[0].Text.starts_with("ファイル " + list.string() + " は開けません。"),
+                          recorder.Reports().empty() ? "no report" : recorder.Reports()[0].Text);
                       return problems.Text();
                   }),
               "");
@@ -447,7 +452,9 @@ TEST_F(UserDataTest, FoldersAndFilesMadeAreTheUsersAloneWhateverTheUmask) {
                       ReportRecorder recorder;
                       SearchProgram store(recorder, program.string());
                       store.SplitByPrefecture();
-                      const auto mode = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+                      const auto mode = [](const fs::path& path) {
+                          return fs::status(path).permissions() & fs::perms::all;
+                      };
                       for (const fs::path& folder :
                            {home / ".cache", home / ".cache" / "miltea", home / ".cache" / "miltea" / "prefectures",
                             fs::path(store.ListCacheFolderPath())}) {
