@@ -127,9 +127,11 @@ void SearchProgram::SavePrefectureFile(const AnsiString& prefecture, std::string
     if (!ListCacheLock) {
         throw FileSystem::CreateError(PrefectureFilePath(prefecture), CacheFolderError);
     }
+    // The cache is cleared at the first start after a crash, so its files need not outlast one.
     FileSystem::WriteFileAtomicAt(ListCacheLock->Descriptor(), FileNameOf(prefecture), bytes,
                                   PrefectureFilePath(prefecture),
-                                  Location.InUserFolders() ? FileSystem::Access::Private : FileSystem::Access::Shared);
+                                  Location.InUserFolders() ? FileSystem::Access::Private : FileSystem::Access::Shared,
+                                  SystemCalls::Real(), FileSystem::Durability::UntilRestart);
 }
 
 bool SearchProgram::OpenCacheFolders() {

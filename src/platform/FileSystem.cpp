@@ -268,7 +268,7 @@ void WriteFileAtomic(const Path& path, std::string_view bytes, Access access, co
 }
 
 void WriteFileAtomicAt(int folder, const std::string& name, std::string_view bytes, const Path& shownPath,
-                       Access access, const SystemCalls& calls) {
+                       Access access, const SystemCalls& calls, Durability durability) {
     std::string temporary;
     FileDescriptor file(CreateTemporary(folder, name, temporary, access, calls), calls);
     if (file.Get() < 0) {
@@ -279,14 +279,16 @@ void WriteFileAtomicAt(int folder, const std::string& name, std::string_view byt
     // a file that is empty or short.
     const bool written = WriteAll(file.Get(), bytes, calls) &&
                          (access == Access::Shared || ::fchmod(file.Get(), FileMode(access)) == 0) &&
-                         calls.Fsync(file.Get()) == 0 && file.Close();
+                         (durability == Durability::UntilRestart || calls.Fsync(file.Get()) == 0) && file.Close();
     if (!written || calls.RenameAt(folder, temporary.c_str(), folder, name.c_str()) != 0) {
         const int error = errno;
         calls.UnlinkAt(folder, temporary.c_str(), 0);
         throw CreateError(shownPath, error);
     }
     // The rename itself made lasting; a folder that cannot be flushed has still been written.
-    calls.Fsync(folder);
+    if (durability == Durability::Lasting) {
+        calls.Fsync(folder);
+    }
 }
 
 void RemoveStaleTemporaries(int folder) noexcept {

@@ -27,6 +27,9 @@ using Path = std::filesystem::path;
 // Whether a symbolic link in a file's place is followed. A file in a folder another user could
 // have prepared is never reached through one.
 enum class Links { Follow, Refuse };
+// Whether a write must outlast a crash of the machine. A cache that a restart clears anyway is
+// not flushed to the disk: flushing each of its files would make every start many times slower.
+enum class Durability { Lasting, UntilRestart };
 // Who may read what a write creates: as the umask allows (files 0644, folders 0755 at most), or
 // the user alone (files 0600, folders 0700) whatever the umask.
 enum class Access { Shared, Private };
@@ -72,13 +75,16 @@ bool ReadFileAtIfChanged(int folder, const std::string& name, const Path& shownP
 // The stamp of the file at the path (a link is followed); Size stays -1 when it cannot be read.
 FileStamp StampOfFile(const Path& path) noexcept;
 // Writes a whole file through a temporary file in the same folder, flushed to the disk before an
-// atomic rename puts it in place, so a reader sees either the old or the new content, even after
-// a crash. Temporary names are random and never reused. A link in the file's place is replaced,
-// never followed. Throws EFCreateError on failure.
+// atomic rename puts it in place (and the rename flushed after), so a reader sees either the old
+// or the new content, even after a crash. With Durability::UntilRestart nothing is flushed: the
+// rename still makes the content whole for every reader while the machine runs. Temporary names
+// are random and never reused. A link in the file's place is replaced, never followed. Throws
+// EFCreateError on failure.
 void WriteFileAtomic(const Path& path, std::string_view bytes, Access access = Access::Shared,
                      const SystemCalls& calls = SystemCalls::Real());
 void WriteFileAtomicAt(int folder, const std::string& name, std::string_view bytes, const Path& shownPath,
-                       Access access = Access::Shared, const SystemCalls& calls = SystemCalls::Real());
+                       Access access = Access::Shared, const SystemCalls& calls = SystemCalls::Real(),
+                       Durability durability = Durability::Lasting);
 // Removes the temporary files that a writer killed half-way left in the folder: those of its
 // names that have not been written to for ten minutes, far longer than any write takes.
 void RemoveStaleTemporaries(int folder) noexcept;

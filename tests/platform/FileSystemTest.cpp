@@ -151,6 +151,19 @@ TEST(AtomicWrite, FlushesTheContentBeforeTheRenameAndTheFolderAfter) {
     EXPECT_EQ(ReadBytes(temp.Path() / "a.dat"), "new");
 }
 
+// A file that need not outlast a crash (a cache cleared at the next start) is not flushed, and is
+// still put in place whole by the rename.
+TEST(AtomicWrite, UntilRestartIsNotFlushed) {
+    TempFolder temp;
+    const NotedCalls calls;
+    const int folder = ::open(temp.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    FileSystem::WriteFileAtomicAt(folder, "a.dat", "new", temp / "a.dat", FileSystem::Access::Shared, calls,
+                                  FileSystem::Durability::UntilRestart);
+    ::close(folder);
+    EXPECT_EQ(calls.Calls(), (std::vector<std::string>{"open", "write", "close", "rename"}));
+    EXPECT_EQ(ReadBytes(temp.Path() / "a.dat"), "new");
+}
+
 struct FailedCall : NamedCase {
     const char* Call;
     int Error;
