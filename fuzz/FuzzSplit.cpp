@@ -108,15 +108,21 @@ void LookUp(SearchProgram& searcher, const AnsiString& names) {
     searcher.SearchByPostalCode("0000000");
 }
 
-// Every file the split wrote is a prefecture file directly inside the cache folder.
-void CheckCacheFolder() {
+// Every file the split wrote is a prefecture file directly inside the cache folder of its list,
+// the one folder inside the cache folder.
+void CheckCacheFolder(const SearchProgram& searcher) {
     const fs::path data = AppFolder() / "data";
     for (const fs::directory_entry& entry : fs::directory_iterator(data)) {
         const std::string name = entry.path().filename().string();
         Check(name == "JIGYOSYO.CSV" || name == "prefectures", "a file written beside the cache folder");
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(data / "prefectures")) {
-        Check(entry.is_regular_file() && entry.path().string().ends_with(".dat"), "a stray entry in the cache folder");
+        Check(entry.path() == searcher.ListCacheFolderPath() && entry.is_directory(),
+              "a stray entry in the cache folder");
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(searcher.ListCacheFolderPath())) {
+        Check(entry.is_regular_file() && entry.path().string().ends_with(".dat"),
+              "a stray entry in the list's cache folder");
     }
 }
 
@@ -127,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         SearchProgram searcher(Reports(), AppFolder().string());
         const AnsiString names = searcher.SplitByPrefecture();
-        CheckCacheFolder();
+        CheckCacheFolder(searcher);
         LookUp(searcher, names);
     }
     Check(!fs::exists(fs::symlink_status(AppFolder() / "data" / "prefectures")), "cache folder left after destruction");

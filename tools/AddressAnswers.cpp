@@ -22,8 +22,7 @@ Answer MakeAnswer(std::string operation, std::string argumentName, std::string a
 }
 
 std::string NoListMessage(const DataLocation& location) {
-    const std::size_t slash = location.ListPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : location.ListPath.substr(0, slash);
+    const std::string folder = location.ListPath.has_parent_path() ? location.ListPath.parent_path().string() : ".";
     return "郵便番号データ（住所）がありません。日本郵便の KEN_ALL.CSV（ken_all.zip の中身）か "
            "utf_ken_all.csv を " +
            folder +

@@ -8,8 +8,8 @@
 #include "ExitStatus.h"
 #include "FetchHelper.h"
 #include "Interruption.h"
+#include "datastore/CacheSharing.h"
 #include "editions/UpdateEditions.h"
-#include "listupdate/CacheSharing.h"
 #include "listupdate/ListImport.h"
 #include "listupdate/ListUpdateError.h"
 #include "platform/CodePage.h"
@@ -79,7 +79,7 @@ int Update(const ListUpdateRequest& request, const DataLocation& location, bool 
                   << std::endl;
         return ExitStatus::Failed;
     }
-    const UpdateTarget target = namedFolder ? UpdateTarget(location.ListPath.substr(0, location.ListPath.rfind('/')))
+    const UpdateTarget target = namedFolder ? UpdateTarget(location.ListPath.parent_path().string())
                                             : UpdateTarget::For(location);
     const CheckedList checked =
         ListImport::Check(ReadSource(request), target, [] { return Interruption::Signal() != 0; });

@@ -278,7 +278,13 @@ int Run(const ToolRequest& request, const ListUpdateRequest& listRequest, const 
         return AddressCommands::Run(addressRequest, Location(request), request.Json);
     }
     if (ListUpdateCommands::Selected(listRequest)) {
-        return ListUpdateCommands::Run(listRequest, Location(request), request.Json, request.DirGiven);
+        const DataLocation location = Location(request);
+        // Nothing is read from or written into a user's folder that cannot be trusted.
+        if (!location.Problem.empty() && listRequest.Command != "diff") {
+            std::cerr << location.Problem << std::endl;
+            return ExitStatus::Failed;
+        }
+        return ListUpdateCommands::Run(listRequest, location, request.Json, request.DirGiven);
     }
     try {
         return RunWithSession(request);

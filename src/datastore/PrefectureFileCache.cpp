@@ -8,11 +8,11 @@ constexpr std::size_t MaxBytes = 256u << 20;
 } // namespace
 
 std::shared_ptr<const RecordLines> PrefectureFileCache::Load(int folder, const std::string& name,
-                                                             const std::string& shownPath) {
+                                                             const std::string& shownPath, FileSystem::Links links) {
     const auto found = entries_.find(name);
     FileSystem::FileStamp stamp = found != entries_.end() ? found->second.Stamp : FileSystem::FileStamp{};
     std::string bytes;
-    if (!FileSystem::ReadFileAtIfChanged(folder, name, shownPath, stamp, bytes)) {
+    if (!FileSystem::ReadFileAtIfChanged(folder, name, shownPath, stamp, bytes, links)) {
         uses_.splice(uses_.begin(), uses_, found->second.Use);
         return found->second.Lines;
     }

@@ -16,7 +16,8 @@
 class PrefectureFileCache {
 public:
     // The record lines of the file name in the folder. Throws EFOpenError as a read would.
-    std::shared_ptr<const RecordLines> Load(int folder, const std::string& name, const std::string& shownPath);
+    std::shared_ptr<const RecordLines> Load(int folder, const std::string& name, const std::string& shownPath,
+                                            FileSystem::Links links = FileSystem::Links::Follow);
 
 private:
     struct Entry {

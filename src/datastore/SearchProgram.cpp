@@ -1,7 +1,9 @@
 #include "datastore/SearchProgram.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <new>
+#include <unistd.h>
 #include <vector>
 
 #include "datastore/CacheFolderLock.h"
@@ -55,26 +57,50 @@ SearchProgram::SearchProgram(DataErrorPresenter& presenter, std::string appDir, 
     : Presenter(presenter), AppDir(WithoutTrailingDelimiter(std::move(appDir))), Location(std::move(location)),
       SourceLines(std::make_unique<StringList>()), WorkLines(std::make_shared<const RecordLines>()),
       PrefectureIndex(std::make_unique<StringList>()), PrefectureFiles(std::make_unique<PrefectureFileCache>()) {
+    // A list that cannot be read is split as an empty one, into a cache folder of its own.
+    FileSystem::FileStamp stamp;
     try {
-        SourceLines->LoadFromFile(Location.ListPath);
+        if (!Location.Problem.empty()) {
+            throw EFOpenError(Location.Problem);
+        }
+        // The user's own list is never reached through a link another user could have planted.
+        const FileSystem::Links links =
+            Location.UsesUsersList() ? FileSystem::Links::Refuse : FileSystem::Links::Follow;
+        std::string bytes;
+        FileSystem::ReadFileAtIfChanged(AT_FDCWD, Location.ListPath, Location.ListPath, stamp, bytes, links);
+        SourceLines->LoadFromBytes(std::move(bytes));
     } catch (const Exception& error) {
+        stamp = {};
         FatalDataErrorReport(error, Presenter, ReportOwner::None);
     }
+    ListCacheName = DataLocation::ListCacheName(stamp);
 }
 
 SearchProgram::~SearchProgram() {
     SourceLines.reset();
     WorkLines.reset();
     PrefectureIndex.reset();
+    if (!Location.Problem.empty()) {
+        return;
+    }
+    CacheFolderLock::RemoveUnlessShared(ListCacheFolderPath(), std::move(ListCacheLock));
     CacheFolderLock::RemoveUnlessShared(CacheFolderPath(), std::move(CacheLock));
+    if (!Location.UserCacheFolder.empty()) {
+        // The program's folder in the user's cache folder goes once nothing is left in it.
+        ::rmdir(Location.UserCacheFolder.c_str());
+    }
 }
 
 std::string SearchProgram::CacheFolderPath() const {
     return Location.CacheFolder;
 }
 
+std::string SearchProgram::ListCacheFolderPath() const {
+    return Location.CacheFolder.native() + "/" + ListCacheName;
+}
+
 std::string SearchProgram::PrefectureFilePath(const AnsiString& prefecture) const {
-    return CacheFolderPath() + "/" + FileNameOf(prefecture);
+    return ListCacheFolderPath() + "/" + FileNameOf(prefecture);
 }
 
 const std::string& SearchProgram::FileNameOf(const AnsiString& prefecture) const {
@@ -90,32 +116,58 @@ const std::string& SearchProgram::FileNameOf(const AnsiString& prefecture) const
 }
 
 void SearchProgram::LoadPrefectureFile(const AnsiString& prefecture) {
-    if (!CacheLock) {
+    if (!ListCacheLock) {
         throw FileSystem::OpenError(PrefectureFilePath(prefecture), CacheFolderError);
     }
-    WorkLines = PrefectureFiles->Load(CacheLock->Descriptor(), FileNameOf(prefecture), PrefectureFilePath(prefecture));
+    WorkLines = PrefectureFiles->Load(ListCacheLock->Descriptor(), FileNameOf(prefecture),
+                                      PrefectureFilePath(prefecture), FileSystem::Links::Refuse);
 }
 
 void SearchProgram::SavePrefectureFile(const AnsiString& prefecture, std::string_view bytes) {
-    if (!CacheLock) {
+    if (!ListCacheLock) {
         throw FileSystem::CreateError(PrefectureFilePath(prefecture), CacheFolderError);
     }
-    FileSystem::WriteFileAtomicAt(CacheLock->Descriptor(), FileNameOf(prefecture), bytes,
-                                  PrefectureFilePath(prefecture));
+    // The cache is cleared at the first start after a crash, so its files need not outlast one.
+    FileSystem::WriteFileAtomicAt(ListCacheLock->Descriptor(), FileNameOf(prefecture), bytes,
+                                  PrefectureFilePath(prefecture),
+                                  Location.InUserFolders() ? FileSystem::Access::Private : FileSystem::Access::Shared,
+                                  SystemCalls::Real(), FileSystem::Durability::UntilRestart);
 }
 
-AnsiString SearchProgram::SplitByPrefecture(const std::function<bool()>& shouldStop) {
+bool SearchProgram::OpenCacheFolders() {
+    if (ListCacheLock) {
+        return true;
+    }
     // The folders that lead to the cache folder are made first; one that cannot be made is
     // reported at the first file with its own cause.
     const int folderError = Location.CreateCacheFolder();
+    const FileSystem::Access access =
+        Location.InUserFolders() ? FileSystem::Access::Private : FileSystem::Access::Shared;
+    // A symbolic link in a folder's place is never followed: the folder counts as one that
+    // cannot be created, and every file in it as one that cannot be created. What killed
+    // instances left is cleared: everything when no other instance runs, else the cache folders
+    // of lists no instance reads.
     if (!CacheLock) {
-        // A symbolic link in the folder's place is never followed: the folder counts as one
-        // that cannot be created, and every file in it as one that cannot be created.
-        CacheLock = CacheFolderLock::Acquire(CacheFolderPath(), CacheFolderError);
-        if (!CacheLock && folderError != 0) {
-            CacheFolderError = folderError;
-        }
+        CacheLock =
+            CacheFolderLock::Acquire(CacheFolderPath(), CacheFolderError, CacheFolderLock::Leftovers::Clear, access);
     }
+    if (CacheLock) {
+        CacheLock->RemoveUnheldFolders(CacheFolderPath(), ListCacheName);
+        ListCacheLock = CacheFolderLock::Acquire(ListCacheFolderPath(), CacheFolderError,
+                                                 CacheFolderLock::Leftovers::Clear, access);
+    }
+    if (!ListCacheLock && folderError != 0) {
+        CacheFolderError = folderError;
+    }
+    return ListCacheLock != nullptr;
+}
+
+AnsiString SearchProgram::SplitByPrefecture(const std::function<bool()>& shouldStop) {
+    if (!Location.Problem.empty()) {
+        // Nothing is made in folders that cannot be trusted; the problem was reported at load.
+        return {};
+    }
+    OpenCacheFolders();
     PrefectureGroups groups;
     // The prefectures that stay named and indexed: all, unless a file could not be written.
     std::size_t kept = SIZE_MAX;
@@ -148,9 +200,11 @@ AnsiString SearchProgram::IndexAndNames(PrefectureGroups& groups, std::size_t ke
     const std::vector<PrefectureGroups::Prefecture>& prefectures = groups.Prefectures();
     kept = std::min(kept, prefectures.size());
     PrefectureIndex->Clear();
+    SplitPrefectures.clear();
     for (std::size_t i = 0; i < kept; ++i) {
         const PrefectureGroups::Prefecture& prefecture = prefectures[i];
         PrefectureIndex->Add(prefecture.Range.Lowest + "," + prefecture.Range.Highest + "," + prefecture.Name);
+        SplitPrefectures.insert(prefecture.Name);
     }
     return kept == prefectures.size() ? groups.Names() : groups.Names().substr(0, prefectures[kept - 1].NamesLength);
 }
@@ -173,8 +227,8 @@ bool SearchProgram::CollectGroups(PrefectureGroups& groups, const std::function<
 }
 
 void SearchProgram::SaveClosedGroups(PrefectureGroups& groups, std::size_t& reached) {
-    if (CacheLock) {
-        FileSystem::RemoveStaleTemporaries(CacheLock->Descriptor());
+    if (ListCacheLock) {
+        FileSystem::RemoveStaleTemporaries(ListCacheLock->Descriptor());
     }
     const std::vector<PrefectureGroups::Prefecture>& prefectures = groups.Prefectures();
     for (std::size_t i = 0; i < prefectures.size(); ++i) {
@@ -196,6 +250,11 @@ void SearchProgram::SaveClosedGroups(PrefectureGroups& groups, std::size_t& reac
 }
 
 AnsiString SearchProgram::GetCities(AnsiString prefecture) {
+    if (!SplitPrefectures.contains(prefecture)) {
+        // No file is read for a prefecture this list lacks, so none left by another list answers.
+        WorkLines = std::make_shared<const RecordLines>();
+        return {};
+    }
     try {
         LoadPrefectureFile(prefecture);
     } catch (const Exception& error) {

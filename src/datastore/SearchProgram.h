@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "datastore/DataLocation.h"
 #include "datastore/RecordLines.h"
@@ -17,9 +18,11 @@ class DataErrorPresenter;
 class PrefectureFileCache;
 class PrefectureGroups;
 
-// The postal data store: loads JIGYOSYO.CSV, writes one cache file per prefecture into its cache
-// folder (data/prefectures, or the user's own, see DataLocation), keeps an index of each
-// prefecture's lowest and highest code, and answers the lookups. All arguments and results are
+// The postal data store: loads JIGYOSYO.CSV, writes one cache file per prefecture into the cache
+// folder of that version of the list (inside data/prefectures, or the user's own, see
+// DataLocation), keeps an index of each prefecture's lowest and highest code, and answers the
+// lookups. Instances reading the same version of the list share its cache folder; instances
+// reading different versions never share a file. All arguments and results are
 // byte strings in code page 932; the program's folder and the paths built on it are the file
 // system's own names.
 class SearchProgram {
@@ -39,7 +42,8 @@ public:
     // (asked between groups), the split ends early without a report and saves nothing.
     AnsiString SplitByPrefecture(const std::function<bool()>& shouldStop = {});
 
-    // The cities of a prefecture as a newline list; loads its file into WorkLines.
+    // The cities of a prefecture as a newline list; loads its file into WorkLines. A prefecture
+    // the split did not write has no cities and leaves WorkLines empty.
     AnsiString GetCities(AnsiString prefecture);
     // The place entries of the first run of the city in WorkLines, as a newline list.
     AnsiString GetPlaces(AnsiString city);
@@ -61,7 +65,10 @@ public:
     const StringList& GetPrefectureIndex() const noexcept { return *PrefectureIndex; }
     // The path of a prefecture's cache file.
     std::string PrefectureFilePath(const AnsiString& prefecture) const;
+    // The folder holding the cache folders of the lists in use (shared by every instance).
     std::string CacheFolderPath() const;
+    // The cache folder of the list this instance read.
+    std::string ListCacheFolderPath() const;
 
 private:
     // Reads the list into the groups; true when it stopped on request.
@@ -85,8 +92,18 @@ private:
     std::shared_ptr<const RecordLines> WorkLines;
     std::unique_ptr<StringList> PrefectureIndex;
     std::unique_ptr<PrefectureFileCache> PrefectureFiles;
+    // The shared lock on the folder of the cache folders, and on this list's own.
     std::unique_ptr<CacheFolderLock> CacheLock;
+    std::unique_ptr<CacheFolderLock> ListCacheLock;
+    // The name of this list's cache folder, made from the version of the list read.
+    std::string ListCacheName;
+    // The prefectures the split wrote and indexed.
+    std::unordered_set<AnsiString> SplitPrefectures;
     mutable std::unordered_map<AnsiString, std::string> FileNames;
-    // Why the cache folder could not be opened, while CacheLock is null.
+    // Opens the cache folders, clearing those no living instance uses; false when they cannot be
+    // opened, with the cause in CacheFolderError.
+    bool OpenCacheFolders();
+
+    // Why the cache folder could not be opened, while ListCacheLock is null.
     int CacheFolderError = ENOENT;
 };

@@ -8,6 +8,8 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include "platform/Utf8.h"
+
 namespace CodePage {
 namespace {
 
@@ -71,19 +73,10 @@ private:
     iconv_t cd_;
 };
 
-// Length of the UTF-8 sequence at the start of the text, 1 for a byte that starts none.
+// Length of the UTF-8 character at the start of the text, 1 for a byte that starts none.
 std::size_t Utf8SequenceLength(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
-    if (length > text.size()) {
-        return 1;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            return 1;
-        }
-    }
-    return length;
+    const std::size_t length = Utf8::Decode(text).Length;
+    return length == 0 ? 1 : length;
 }
 
 // Length of the UTF-16 unit or surrogate pair at the start of the text.

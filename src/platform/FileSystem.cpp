@@ -23,10 +23,10 @@ namespace {
 // Closes a file descriptor when it goes out of scope.
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
+    explicit FileDescriptor(int fd, const SystemCalls& calls = SystemCalls::Real()) : fd_(fd), calls_(calls) {}
     ~FileDescriptor() {
         if (fd_ >= 0) {
-            ::close(fd_);
+            calls_.Close(fd_);
         }
     }
     FileDescriptor(const FileDescriptor&) = delete;
@@ -36,16 +36,21 @@ public:
     bool Close() {
         const int fd = fd_;
         fd_ = -1;
-        return ::close(fd) == 0;
+        return calls_.Close(fd) == 0;
     }
 
 private:
     int fd_;
+    const SystemCalls& calls_;
 };
 
-bool WriteAll(int fd, std::string_view bytes) {
+constexpr int LinkFlag(Links links) {
+    return links == Links::Refuse ? O_NOFOLLOW : 0;
+}
+
+bool WriteAll(int fd, std::string_view bytes, const SystemCalls& calls) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t written = calls.Write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -91,11 +96,17 @@ bool IsTemporaryName(std::string_view name) {
            suffix.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
+constexpr mode_t FileMode(Access access) {
+    return access == Access::Private ? 0600 : 0644;
+}
+
 // Creates a new temporary file beside the named one. Returns -1 with errno set on failure.
-int CreateTemporary(int folder, const std::string& name, std::string& temporary) {
+int CreateTemporary(int folder, const std::string& name, std::string& temporary, Access access,
+                    const SystemCalls& calls) {
     for (int attempt = 0; attempt < 64; ++attempt) {
         temporary = name + std::string(TemporaryMark) + RandomSuffix();
-        const int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = calls.OpenAt(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                    FileMode(access));
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -132,7 +143,7 @@ FileStamp StampOf(const struct stat& status) {
 }
 
 // The whole content of a regular file open at fd.
-std::string ReadOpened(int fd, const struct stat& status, const std::string& shownPath) {
+std::string ReadOpened(int fd, const struct stat& status, const Path& shownPath) {
     // One byte more than the file's size, so the read that finds the end needs no larger buffer.
     std::string bytes;
     bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
@@ -157,28 +168,6 @@ std::string ReadOpened(int fd, const struct stat& status, const std::string& sho
     return bytes;
 }
 
-// The names in the open folder, "." and ".." left out.
-std::vector<std::string> FolderNames(int folder) {
-    std::vector<std::string> names;
-    const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    DIR* const dir = copy < 0 ? nullptr : ::fdopendir(copy);
-    if (dir == nullptr) {
-        if (copy >= 0) {
-            ::close(copy);
-        }
-        return names;
-    }
-    ::rewinddir(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
-        }
-    }
-    ::closedir(dir);
-    return names;
-}
-
 } // namespace
 
 std::string NativePath(const AnsiString& ansiPath) {
@@ -189,9 +178,9 @@ AnsiString AnsiPath(std::string_view nativePath) {
     return CodePage::Utf8ToAnsi(nativePath);
 }
 
-std::string FullPath(const std::string& path) {
-    if (path.starts_with(PathDelim)) {
-        return path;
+std::string FullPath(const Path& path) {
+    if (path.is_absolute()) {
+        return path.native();
     }
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
@@ -202,14 +191,14 @@ std::string FullPath(const std::string& path) {
     if (!base.ends_with(PathDelim)) {
         base += PathDelim;
     }
-    return base + path;
+    return base + path.native();
 }
 
-EFOpenError OpenError(const std::string& path, int error) {
+EFOpenError OpenError(const Path& path, int error) {
     return EFOpenError::ForFile(FullPath(path), error);
 }
 
-EFCreateError CreateError(const std::string& path, int error) {
+EFCreateError CreateError(const Path& path, int error) {
     return EFCreateError::ForFile(FullPath(path), error);
 }
 
@@ -223,21 +212,27 @@ std::string ExecutableDir() {
     return folder.empty() ? "/" : folder;
 }
 
-std::string ReadFile(const std::string& path) {
-    return ReadFileAt(AT_FDCWD, path, path);
+std::string ReadFile(const Path& path, Links links) {
+    return ReadFileAt(AT_FDCWD, path, path, links);
 }
 
-std::string ReadFileAt(int folder, const std::string& name, const std::string& shownPath) {
+std::string ReadFileAt(int folder, const std::string& name, const Path& shownPath, Links links) {
     FileStamp stamp;
     std::string bytes;
-    ReadFileAtIfChanged(folder, name, shownPath, stamp, bytes);
+    ReadFileAtIfChanged(folder, name, shownPath, stamp, bytes, links);
     return bytes;
 }
 
-bool ReadFileAtIfChanged(int folder, const std::string& name, const std::string& shownPath, FileStamp& stamp,
-                         std::string& bytes) {
+FileStamp StampOfFile(const Path& path) noexcept {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? StampOf(status) : FileStamp{};
+}
+
+bool ReadFileAtIfChanged(int folder, const std::string& name, const Path& shownPath, FileStamp& stamp,
+                         std::string& bytes, Links links) {
     // Opened without blocking: a FIFO in the file's place must not keep the program waiting.
-    const FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const FileDescriptor file(
+        ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | LinkFlag(links)));
     if (file.Get() < 0) {
         throw OpenError(shownPath, errno);
     }
@@ -262,28 +257,37 @@ bool ReadFileAtIfChanged(int folder, const std::string& name, const std::string&
     return true;
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+void WriteFileAtomic(const Path& path, std::string_view bytes, Access access, const SystemCalls& calls) {
     const std::filesystem::path target(path);
     const std::string folder = target.has_parent_path() ? target.parent_path().native() : std::string(".");
-    const FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor opened(calls.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0), calls);
     if (opened.Get() < 0) {
         throw CreateError(path, errno);
     }
-    WriteFileAtomicAt(opened.Get(), target.filename().native(), bytes, path);
+    WriteFileAtomicAt(opened.Get(), target.filename().native(), bytes, path, access, calls);
 }
 
-void WriteFileAtomicAt(int folder, const std::string& name, std::string_view bytes, const std::string& shownPath) {
+void WriteFileAtomicAt(int folder, const std::string& name, std::string_view bytes, const Path& shownPath,
+                       Access access, const SystemCalls& calls, Durability durability) {
     std::string temporary;
-    FileDescriptor file(CreateTemporary(folder, name, temporary));
+    FileDescriptor file(CreateTemporary(folder, name, temporary, access, calls), calls);
     if (file.Get() < 0) {
         // Reported against the file that was asked for, not the temporary name.
         throw CreateError(shownPath, errno);
     }
-    const bool written = WriteAll(file.Get(), bytes) && file.Close();
-    if (!written || ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+    // The content reaches the disk before the name does, so a crash never leaves the new name on
+    // a file that is empty or short.
+    const bool written = WriteAll(file.Get(), bytes, calls) &&
+                         (access == Access::Shared || ::fchmod(file.Get(), FileMode(access)) == 0) &&
+                         (durability == Durability::UntilRestart || calls.Fsync(file.Get()) == 0) && file.Close();
+    if (!written || calls.RenameAt(folder, temporary.c_str(), folder, name.c_str()) != 0) {
         const int error = errno;
-        ::unlinkat(folder, temporary.c_str(), 0);
+        calls.UnlinkAt(folder, temporary.c_str(), 0);
         throw CreateError(shownPath, error);
+    }
+    // The rename itself made lasting; a folder that cannot be flushed has still been written.
+    if (durability == Durability::Lasting) {
+        calls.Fsync(folder);
     }
 }
 
@@ -298,16 +302,92 @@ void RemoveStaleTemporaries(int folder) noexcept {
     }
 }
 
-bool Exists(const std::string& path) noexcept {
+bool Exists(const Path& path) noexcept {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0;
 }
 
-void CreateFolder(const std::string& path) noexcept {
-    ::mkdir(path.c_str(), 0755);
+namespace {
+
+// Makes one folder level; 0 when made or there already, else the errno value.
+int MakeFolder(const std::string& folder, Access access, const SystemCalls& calls) {
+    if (calls.MakeFolderAt(AT_FDCWD, folder.c_str(), access == Access::Private ? 0700 : 0755) == 0) {
+        if (access == Access::Private) {
+            // Exactly the user's alone, whatever the umask took away.
+            const FileDescriptor made(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (made.Get() >= 0) {
+                ::fchmod(made.Get(), 0700);
+            }
+        }
+        return 0;
+    }
+    return errno == EEXIST ? 0 : errno;
 }
 
-bool RemoveTree(const std::string& path) noexcept {
+} // namespace
+
+int CreateFolder(const Path& path, Access access) noexcept {
+    return MakeFolder(path, access, SystemCalls::Real());
+}
+
+int MakeFolders(const Path& path, const SystemCalls& calls) noexcept {
+    const std::string& text = path.native();
+    for (std::size_t end = text.find(PathDelim, 1);; end = text.find(PathDelim, end + 1)) {
+        const std::string folder = text.substr(0, end);
+        if (!folder.ends_with(PathDelim)) {
+            if (const int error = MakeFolder(folder, Access::Private, calls); error != 0) {
+                return error;
+            }
+        }
+        if (end == std::string::npos) {
+            return 0;
+        }
+    }
+}
+
+std::string UntrustedFolderReason(const Path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return "シンボリックリンクです";
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return "フォルダーではありません";
+    }
+    if (status.st_uid != ::geteuid()) {
+        return "ほかの利用者のフォルダーです";
+    }
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "ほかの利用者も書き込めます";
+    }
+    return {};
+}
+
+// The names in the open folder, "." and ".." left out.
+std::vector<std::string> FolderNames(int folder) {
+    std::vector<std::string> names;
+    const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* const dir = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (dir == nullptr) {
+        if (copy >= 0) {
+            ::close(copy);
+        }
+        return names;
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool RemoveTree(const Path& path) noexcept {
     std::error_code error;
     std::filesystem::remove_all(path, error);
     return !error;

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <sys/types.h>
 
 #include "AnsiString.h"
 #include "Exception.h"
+#include "SystemCalls.h"
 
 // File access by the file system's own paths (bytes as the file system names its files, UTF-8
 // on the systems the program is meant for), so any folder a user can create works. Text that
@@ -16,25 +21,38 @@ namespace FileSystem {
 
 inline constexpr char PathDelim = '/';
 
+// A file-system path: the file system's own bytes, never converted. Text paths convert to it.
+using Path = std::filesystem::path;
+
+// Whether a symbolic link in a file's place is followed. A file in a folder another user could
+// have prepared is never reached through one.
+enum class Links { Follow, Refuse };
+// Whether a write must outlast a crash of the machine. A cache that a restart clears anyway is
+// not flushed to the disk: flushing each of its files would make every start many times slower.
+enum class Durability { Lasting, UntilRestart };
+// Who may read what a write creates: as the umask allows (files 0644, folders 0755 at most), or
+// the user alone (files 0600, folders 0700) whatever the umask.
+enum class Access { Shared, Private };
+
 // The ANSI path as a name the file system understands (UTF-8).
 std::string NativePath(const AnsiString& ansiPath);
 // A native (UTF-8) path as an ANSI path.
 AnsiString AnsiPath(std::string_view nativePath);
 // The path made absolute against the current directory, for messages.
-std::string FullPath(const std::string& path);
+std::string FullPath(const Path& path);
 
 // The errors for a file that cannot be opened or created, naming its full path: the one place
 // that makes the path shown in these messages.
-EFOpenError OpenError(const std::string& path, int error);
-EFCreateError CreateError(const std::string& path, int error);
+EFOpenError OpenError(const Path& path, int error);
+EFCreateError CreateError(const Path& path, int error);
 
 // The folder of the running executable, without trailing separator (the root keeps its own).
 std::string ExecutableDir();
 
 // Reads a whole regular file (a link to one is followed). Throws EFOpenError when it cannot be
 // opened or read, or is no regular file; a FIFO or device is refused without waiting on it.
-std::string ReadFile(const std::string& path);
-std::string ReadFileAt(int folder, const std::string& name, const std::string& shownPath);
+std::string ReadFile(const Path& path, Links links = Links::Follow);
+std::string ReadFileAt(int folder, const std::string& name, const Path& shownPath, Links links = Links::Follow);
 // What tells one version of a file from another: its identity, size, and modification and
 // change times. Settled when the file was read clearly after its last change, so that a change
 // made later cannot leave the same times behind.
@@ -52,24 +70,43 @@ struct FileStamp {
 };
 // Opens the file as ReadFileAt does, with the same errors; reads it only when it is not the
 // settled version the stamp describes. Returns true and updates the stamp when it read it.
-bool ReadFileAtIfChanged(int folder, const std::string& name, const std::string& shownPath, FileStamp& stamp,
-                         std::string& bytes);
-// Writes a whole file through a temporary file in the same folder and an atomic rename, so a
-// reader sees either the old or the new content. Temporary names are random and never reused.
-// Throws EFCreateError on failure.
-void WriteFileAtomic(const std::string& path, std::string_view bytes);
-void WriteFileAtomicAt(int folder, const std::string& name, std::string_view bytes, const std::string& shownPath);
+bool ReadFileAtIfChanged(int folder, const std::string& name, const Path& shownPath, FileStamp& stamp,
+                         std::string& bytes, Links links = Links::Follow);
+// The stamp of the file at the path (a link is followed); Size stays -1 when it cannot be read.
+FileStamp StampOfFile(const Path& path) noexcept;
+// Writes a whole file through a temporary file in the same folder, flushed to the disk before an
+// atomic rename puts it in place (and the rename flushed after), so a reader sees either the old
+// or the new content, even after a crash. With Durability::UntilRestart nothing is flushed: the
+// rename still makes the content whole for every reader while the machine runs. Temporary names
+// are random and never reused. A link in the file's place is replaced, never followed. Throws
+// EFCreateError on failure.
+void WriteFileAtomic(const Path& path, std::string_view bytes, Access access = Access::Shared,
+                     const SystemCalls& calls = SystemCalls::Real());
+void WriteFileAtomicAt(int folder, const std::string& name, std::string_view bytes, const Path& shownPath,
+                       Access access = Access::Shared, const SystemCalls& calls = SystemCalls::Real(),
+                       Durability durability = Durability::Lasting);
 // Removes the temporary files that a writer killed half-way left in the folder: those of its
 // names that have not been written to for ten minutes, far longer than any write takes.
 void RemoveStaleTemporaries(int folder) noexcept;
 
 // True when something exists at the path (a dangling symbolic link counts).
-bool Exists(const std::string& path) noexcept;
-// Creates one folder level; the result is not reported.
-void CreateFolder(const std::string& path) noexcept;
+bool Exists(const Path& path) noexcept;
+// Creates one folder level. Returns 0, or the errno value when it could not be made; a folder
+// already there counts as made.
+int CreateFolder(const Path& path, Access access = Access::Shared) noexcept;
+// The names in the open folder, "." and ".." left out.
+std::vector<std::string> FolderNames(int folder);
+// Creates every missing folder of the absolute path; those it creates are the user's alone
+// (0700) whatever the umask. Returns 0, or the errno value of the first folder that could not be
+// made; a folder already there counts as made.
+int MakeFolders(const Path& path, const SystemCalls& calls = SystemCalls::Real()) noexcept;
+// Why a folder cannot be trusted with the user's files, in Japanese: it is a symbolic link or no
+// folder, belongs to another user, or others may write into it. Empty when it can be trusted or
+// does not exist.
+std::string UntrustedFolderReason(const Path& path);
 // Removes a folder and everything in it without following symbolic links. Returns false when
 // something could not be removed; never throws.
-bool RemoveTree(const std::string& path) noexcept;
+bool RemoveTree(const Path& path) noexcept;
 // Removes everything inside the open folder, never following a symbolic link. Returns false
 // when something could not be removed; never throws.
 bool RemoveContentsAt(int folder) noexcept;

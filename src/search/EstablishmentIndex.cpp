@@ -6,9 +6,10 @@
 #include <limits>
 #include <unicode/utf8.h>
 
+#include "platform/AnsiDecoding.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "search/AnsiDecoding.h"
+#include "platform/AnsiDecoding.h"
 #include "search/FoldingTables.h"
 
 namespace {

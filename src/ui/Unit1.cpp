@@ -8,9 +8,9 @@
 #include <QMimeData>
 #include <QScreen>
 
+#include "datastore/CacheSharing.h"
 #include "datastore/DataLocation.h"
 #include "datastore/SearchProgram.h"
-#include "listupdate/CacheSharing.h"
 #include "platform/StringList.h"
 #include "shell/DataErrorBox.h"
 #include "shell/Dialogs.h"

@@ -23,11 +23,9 @@ constexpr const char* AboutDataFile = "data/about.dat";
 // data folder cannot be written; while that list is in use, its about.dat is shown.
 std::string AboutFile() {
     const DataLocation location = DataLocation::ForProgramFolder(FileSystem::ExecutableDir());
-    const std::string own = location.UserDataFolder + "/about.dat";
+    const std::string own = location.UserDataFolder.native() + "/about.dat";
     struct stat status {};
-    const bool ownInUse = !location.UserDataFolder.empty() &&
-                          location.ListPath.starts_with(location.UserDataFolder + "/") &&
-                          ::stat(own.c_str(), &status) == 0;
+    const bool ownInUse = location.UsesUsersList() && ::stat(own.c_str(), &status) == 0;
     return ownInUse ? own : AboutDataFile;
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
 
+#include "ListCache.h"
 #include "ReportRecorder.h"
 #include "datastore/SearchProgram.h"
 #include "platform/CodePage.h"
@@ -88,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindPostalCodeTest,
                                            FindCase{"", "", "該当なし！"}));
 
 TEST_F(LookupTest, FindPostalCodeSkipsEmptyCodes) {
-    WriteBytes(folder.Cache() / "東京都.dat", A(",港区,芝　甲\r\n1050014,港区,芝　甲\r\n,港区,芝　乙\r\n"));
+    WriteBytes(ListCache(folder) / "東京都.dat", A(",港区,芝　甲\r\n1050014,港区,芝　甲\r\n,港区,芝　乙\r\n"));
     store->GetCities(A("東京都"));
     EXPECT_EQ(store->FindPostalCode(A("港区"), A("芝　甲")), "1050014");
     EXPECT_EQ(store->FindPostalCode(A("港区"), A("芝　乙")), SearchProgram::NoMatch);
@@ -114,18 +116,18 @@ TEST_F(LookupTest, SearchByPostalCodeRangeEndsAndMisses) {
 
 TEST_F(LookupTest, GetCitiesReportsAMissingFileAndAnswersFromWhatWasLoaded) {
     store->GetCities(A("東京都"));
-    fs::remove(folder.Cache() / "神奈川県.dat");
+    fs::remove(ListCache(folder) / "神奈川県.dat");
     EXPECT_EQ(U(store->GetCities(A("神奈川県"))), "千代田区\n港区\n千代田区\n");
     ASSERT_EQ(recorder.Reports().size(), 1u);
     EXPECT_EQ(recorder.Reports()[0].Owner, ReportOwner::Window);
-    EXPECT_EQ(recorder.Reports()[0].Text, "ファイル " + (folder.Cache() / "神奈川県.dat").string() +
+    EXPECT_EQ(recorder.Reports()[0].Text, "ファイル " + (ListCache(folder) / "神奈川県.dat").string() +
                                               " は開けません。 指定されたファイルが見つかりません。 \n\n"
                                               "例外（EFOpenError）が発生したため、アプリケーションを終了します！");
     EXPECT_EQ(recorder.Terminations(), 1);
 }
 
 TEST_F(LookupTest, SearchByPostalCodeReportsAMissingFileAndReturnsWhatItFound) {
-    fs::remove(folder.Cache() / "神奈川県.dat");
+    fs::remove(ListCache(folder) / "神奈川県.dat");
     EXPECT_EQ(U(store->SearchByPostalCode("1000014")), "東京都千代田区永田町　丁会館");
     ASSERT_EQ(recorder.Reports().size(), 1u);
     EXPECT_EQ(recorder.Reports()[0].Owner, ReportOwner::Window);
@@ -133,12 +135,12 @@ TEST_F(LookupTest, SearchByPostalCodeReportsAMissingFileAndReturnsWhatItFound) {
 }
 
 TEST_F(LookupTest, ShortRecordsEscapeTheUnguardedLookups) {
-    WriteBytes(folder.Cache() / "東京都.dat", A("1000005,千代田区\r\n"));
+    WriteBytes(ListCache(folder) / "東京都.dat", A("1000005,千代田区\r\n"));
     EXPECT_EQ(U(store->GetCities(A("東京都"))), "千代田区\n");
     EXPECT_THROW(store->GetPlaces(A("千代田区")), EStringListError);
     EXPECT_THROW(store->FindPostalCode(A("千代田区"), A("x")), EStringListError);
     EXPECT_EQ(store->GetPlaces(A("港区")), "");
-    WriteBytes(folder.Cache() / "東京都.dat", A("1000005\r\n"));
+    WriteBytes(ListCache(folder) / "東京都.dat", A("1000005\r\n"));
     EXPECT_THROW(store->GetCities(A("東京都")), EStringListError);
     EXPECT_TRUE(recorder.Reports().empty());
 }
@@ -154,7 +156,7 @@ struct CodeLineCase : NamedCase {
 class CodeLineTest : public LookupTest, public ::testing::WithParamInterface<CodeLineCase> {};
 
 TEST_P(CodeLineTest, SearchByPostalCodeReadsTheFirstFieldAsTheSplitDoes) {
-    WriteBytes(folder.Cache() / "東京都.dat", A(GetParam().File));
+    WriteBytes(ListCache(folder) / "東京都.dat", A(GetParam().File));
     EXPECT_EQ(U(store->SearchByPostalCode("1000014")), GetParam().Expected);
     ASSERT_EQ(recorder.Reports().size(), GetParam().Reported ? 1u : 0u);
     if (GetParam().Reported) {
@@ -188,7 +190,7 @@ class ChangedFileTest : public LookupTest, public ::testing::WithParamInterface<
 // A prefecture file kept from an earlier lookup is used again only while it is the same file:
 // a change of any kind between two lookups is seen as if the file were read afresh.
 TEST_P(ChangedFileTest, ChangeBetweenTwoLookupsIsSeen) {
-    const fs::path file = folder.Cache() / "神奈川県.dat";
+    const fs::path file = ListCache(folder) / "神奈川県.dat";
     // Long enough after the split that the file's version is settled and kept.
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     ASSERT_EQ(U(store->GetCities(A("神奈川県"))), "横浜市西区\n川崎市\n");
@@ -206,6 +208,19 @@ INSTANTIATE_TEST_SUITE_P(
                                      std::string bytes = ReadBytes(file);
                                      bytes.replace(bytes.find(A("川崎市")), A("川崎市").size(), A("川口市"));
                                      std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << bytes;
+                                 },
+                                 "横浜市西区\n川口市\n", 0},
+                      // Same inode, same size, the modification time put back: only the change
+                      // time tells this version from the one kept.
+                      FileChange{"SameSizeInPlaceWithTheModificationTimeRestored",
+                                 [](const fs::path& file) {
+                                     struct stat before {};
+                                     ::stat(file.c_str(), &before);
+                                     std::string bytes = ReadBytes(file);
+                                     bytes.replace(bytes.find(A("川崎市")), A("川崎市").size(), A("川口市"));
+                                     std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << bytes;
+                                     const timespec times[2] = {before.st_atim, before.st_mtim};
+                                     ::utimensat(AT_FDCWD, file.c_str(), times, 0);
                                  },
                                  "横浜市西区\n川口市\n", 0},
                       FileChange{"ReplacedByRename",
@@ -227,15 +242,15 @@ INSTANTIATE_TEST_SUITE_P(
 // Lines whose first fields are not plain (quoted, after blanks, empty, a comma last) are split as
 // every line once was; the lookups give the comma-text rule's fields for them.
 TEST_F(LookupTest, LinesThatAreNotPlainAreSplitByTheRule) {
-    WriteBytes(folder.Cache() / "東京都.dat", A("1,区,a b\r\n"
-                                                "\"2\",区,c\r\n"
-                                                "3 ,区,d\r\n"
-                                                "4,\"区\",\"e,f\"\r\n"
-                                                "5, 区,g\r\n"
-                                                "6,区,\r\n"
-                                                "7,区,\"h\"\"i\"\r\n"
-                                                "8,,j\r\n"
-                                                "9,区,a\r\n"));
+    WriteBytes(ListCache(folder) / "東京都.dat", A("1,区,a b\r\n"
+                                                   "\"2\",区,c\r\n"
+                                                   "3 ,区,d\r\n"
+                                                   "4,\"区\",\"e,f\"\r\n"
+                                                   "5, 区,g\r\n"
+                                                   "6,区,\r\n"
+                                                   "7,区,\"h\"\"i\"\r\n"
+                                                   "8,,j\r\n"
+                                                   "9,区,a\r\n"));
     EXPECT_EQ(U(store->GetCities(A("東京都"))), "区\n\n区\n");
     EXPECT_EQ(U(store->GetPlaces(A("区"))), "a\nc\nd\ne,f\ng\n\nh\"i\n");
     EXPECT_EQ(U(store->FindPostalCode(A("区"), A("a"))), "1\r\n9");
@@ -245,11 +260,19 @@ TEST_F(LookupTest, LinesThatAreNotPlainAreSplitByTheRule) {
     EXPECT_EQ(U(store->FindPostalCode("", A("j"))), "8");
 }
 
-TEST_F(LookupTest, PrefectureArgumentCannotLeaveTheCacheFolder) {
+// A prefecture the split did not write is answered with nothing, whatever file carries its name
+// and whichever prefecture was asked for before; the places that follow are none either.
+TEST_F(LookupTest, PrefectureTheListLacksHasNoCities) {
     WriteBytes(folder.Data() / "secret.dat", A("1,秘密,x\r\n"));
-    EXPECT_EQ(U(store->GetCities("../secret")), "横浜市西区\n川崎市\n") << "answered from the last file loaded";
-    ASSERT_EQ(recorder.Reports().size(), 1u);
-    EXPECT_NE(recorder.Reports()[0].Text.find((folder.Cache() / "%2E%2E%2Fsecret.dat").string()), std::string::npos);
+    WriteBytes(folder.Cache() / "%2E%2E%2Fsecret.dat", A("1,秘密,x\r\n"));
+    WriteBytes(ListCache(folder) / "火星.dat", A("1,秘密,x\r\n"));
+    for (const char* prefecture : {"../secret", "火星"}) {
+        EXPECT_EQ(U(store->GetCities(A("神奈川県"))), "横浜市西区\n川崎市\n");
+        EXPECT_EQ(U(store->GetCities(A(prefecture))), "") << prefecture;
+        EXPECT_EQ(U(store->GetPlaces(A("川崎市"))), "") << prefecture;
+        EXPECT_EQ(U(store->GetPlaces(A("秘密"))), "") << prefecture;
+    }
+    EXPECT_TRUE(recorder.Reports().empty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "ListCache.h"
 #include "ReportRecorder.h"
 #include "datastore/SearchProgram.h"
 #include "support/RealList.h"
@@ -29,7 +30,7 @@ TEST(RealListTest, SplitsIntoFortySevenPrefecturesHoldingEveryRecordOnce) {
     const StringList& index = store.GetPrefectureIndex();
     ASSERT_EQ(index.Count(), 47u);
     EXPECT_EQ(std::count(names.begin(), names.end(), '\n'), 47);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Cache()), fs::directory_iterator()), 47);
+    EXPECT_EQ(std::distance(fs::directory_iterator(ListCache(folder)), fs::directory_iterator()), 47);
 
     std::size_t records = 0;
     StringList indexFields;

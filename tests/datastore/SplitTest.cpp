@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ListCache.h"
 #include "ReportRecorder.h"
+#include "datastore/CacheFolderLock.h"
 #include "datastore/SearchProgram.h"
 #include "platform/CodePage.h"
 #include "support/FileBytes.h"
@@ -23,6 +25,9 @@ namespace fs = std::filesystem;
 std::string U(const std::string& ansi) {
     return CodePage::AnsiToUtf8(ansi);
 }
+std::string A(std::string_view utf8) {
+    return CodePage::Utf8ToAnsi(utf8);
+}
 
 std::vector<std::string> IndexLines(const SearchProgram& store) {
     std::vector<std::string> lines;
@@ -33,7 +38,7 @@ std::vector<std::string> IndexLines(const SearchProgram& store) {
 }
 
 std::string CacheFile(const TempFolder& folder, std::string_view utf8Name) {
-    return U(ReadBytes(folder.Cache() / (std::string(utf8Name) + ".dat")));
+    return U(ReadBytes(ListCache(folder) / (std::string(utf8Name) + ".dat")));
 }
 
 class SplitTest : public ::testing::Test {
@@ -68,8 +73,8 @@ TEST_F(SplitTest, DestructionRemovesTheWholeCacheFolderWithoutFollowingLinks) {
     {
         SearchProgram store(recorder, folder.Path().string());
         store.SplitByPrefecture();
-        WriteBytes(folder.Cache() / "stale.dat", "from an earlier run");
-        fs::create_directory_symlink(outside, folder.Cache() / "link");
+        WriteBytes(ListCache(folder) / "stale.dat", "from an earlier run");
+        fs::create_directory_symlink(outside, ListCache(folder) / "link");
     }
     EXPECT_FALSE(fs::exists(folder.Cache()));
     EXPECT_TRUE(fs::exists(outside / "keep.txt"));
@@ -102,7 +107,7 @@ TEST_F(SplitTest, SymbolicLinkAsTheCacheFolderIsNotFollowed) {
         EXPECT_EQ(U(store.SplitByPrefecture()), "東京都\n");
         ASSERT_EQ(recorder.Reports().size(), 1u);
         EXPECT_EQ(recorder.Reports()[0].Text,
-                  "ファイル \"" + (folder.Cache() / "東京都.dat").string() +
+                  "ファイル \"" + (ListCache(folder) / "東京都.dat").string() +
                       "\" を作成できません。指定されたパスはシンボリック リンクです。\n\n"
                       "例外（EFCreateError）が発生したため、アプリケーションを終了します！");
         EXPECT_EQ(store.SearchByPostalCode("1008799"), SearchProgram::NoMatch);
@@ -124,7 +129,7 @@ TEST_F(SplitTest, DataFolderThatIsALinkIsFollowed) {
         SearchProgram store(recorder, folder.Path().string());
         EXPECT_EQ(U(store.SplitByPrefecture()), "東京都\n");
         EXPECT_EQ(U(store.SearchByPostalCode("1008799")), "東京都千代田区丸の内　ミルテア");
-        EXPECT_TRUE(fs::exists(target.Cache() / "東京都.dat"));
+        EXPECT_TRUE(fs::exists(ListCache(target) / "東京都.dat"));
     }
     EXPECT_TRUE(recorder.Reports().empty());
     EXPECT_FALSE(fs::exists(target.Cache()));
@@ -174,7 +179,7 @@ TEST_F(SplitTest, PrefectureNamesThatCouldLeaveTheCacheFolderAreEncoded) {
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder.Path())) {
         if (entry.is_regular_file() && entry.path().filename() != "JIGYOSYO.CSV") {
-            EXPECT_EQ(entry.path().parent_path(), folder.Cache()) << entry.path();
+            EXPECT_EQ(entry.path().parent_path(), ListCache(folder)) << entry.path();
             files.insert(entry.path().filename().string());
         }
     }
@@ -204,7 +209,7 @@ TEST_F(SplitTest, NamesThatDecodeAlikeKeepFilesOfTheirOwn) {
     SearchProgram store(recorder, folder.Path().string());
     store.SplitByPrefecture();
     std::set<std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder.Cache())) {
+    for (const auto& entry : fs::directory_iterator(ListCache(folder))) {
         files.insert(entry.path().filename().string());
     }
     std::set<std::string> expected;
@@ -231,7 +236,7 @@ TEST_F(SplitTest, PendingEndStopsTheSplitBetweenGroups) {
     EXPECT_EQ(U(store.SplitByPrefecture([&] { return ++asked == 2; })), "北海道\n東京都\n大阪府\n");
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(recorder.Reports().empty());
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Cache()), fs::directory_iterator()), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(ListCache(folder)), fs::directory_iterator()), 0);
 }
 
 // The program's folder is used as the file system names it: a name with a character code page
@@ -251,7 +256,7 @@ TEST_F(SplitTest, ProgramFolderNamedOutsideCodePage932) {
             SearchProgram store(recorder, program.string());
             EXPECT_EQ(U(store.SplitByPrefecture()), "東京都\n");
             EXPECT_EQ(U(store.SearchByPostalCode("1008799")), "東京都千代田区丸の内　ミルテア");
-            EXPECT_TRUE(fs::exists(program / "data" / "prefectures" / "東京都.dat"));
+            EXPECT_TRUE(fs::exists(fs::path(store.ListCacheFolderPath()) / "東京都.dat"));
             EXPECT_EQ(recorder.Reports().size(), before);
         }
         EXPECT_FALSE(fs::exists(program / "data" / "prefectures"));
@@ -272,7 +277,7 @@ TEST_F(SplitTest, EmptyListWritesAnEmptyNamelessFile) {
     SearchProgram store(recorder, folder.Path().string());
     EXPECT_EQ(store.SplitByPrefecture(), "");
     EXPECT_EQ(IndexLines(store), std::vector<std::string>{",,"});
-    EXPECT_EQ(fs::file_size(folder.Cache() / ".dat"), 0u);
+    EXPECT_EQ(fs::file_size(ListCache(folder) / ".dat"), 0u);
 }
 
 TEST_F(SplitTest, MissingListIsReportedAndSplitGoesOnAsForAnEmptyList) {
@@ -287,7 +292,7 @@ TEST_F(SplitTest, MissingListIsReportedAndSplitGoesOnAsForAnEmptyList) {
     EXPECT_EQ(recorder.Terminations(), 1);
     EXPECT_EQ(store.SplitByPrefecture(), "");
     EXPECT_EQ(recorder.Reports().size(), 1u);
-    EXPECT_TRUE(fs::exists(folder.Cache() / ".dat"));
+    EXPECT_TRUE(fs::exists(ListCache(folder) / ".dat"));
 }
 
 // A FIFO in the list's place is refused at once instead of waiting for a writer.
@@ -307,7 +312,7 @@ TEST_F(SplitTest, MissingDataFolderGivesTwoReports) {
     EXPECT_EQ(store.SplitByPrefecture(), "");
     ASSERT_EQ(recorder.Reports().size(), 2u);
     EXPECT_NE(recorder.Reports()[0].Text.find("（EFOpenError）"), std::string::npos);
-    EXPECT_EQ(recorder.Reports()[1].Text, "ファイル \"" + (folder.Cache() / ".dat").string() +
+    EXPECT_EQ(recorder.Reports()[1].Text, "ファイル \"" + (ListCache(folder) / ".dat").string() +
                                               "\" を作成できません。指定されたファイルが見つかりません。\n\n"
                                               "例外（EFCreateError）が発生したため、アプリケーションを終了します！");
     EXPECT_EQ(recorder.Terminations(), 2);
@@ -337,9 +342,9 @@ TEST_P(SplitFailureTest, BrokenLineStopsTheSplitAfterTheClosedGroups) {
               std::string(GetParam().Message) +
                   "\n\n例外（EStringListError）が発生したため、アプリケーションを終了します！");
     EXPECT_EQ(IndexLines(store), (std::vector<std::string>{"0600001,0600001,北海道", "1000005,1000005,東京都"}));
-    EXPECT_TRUE(fs::exists(folder.Cache() / "北海道.dat"));
-    EXPECT_FALSE(fs::exists(folder.Cache() / "東京都.dat"));
-    EXPECT_FALSE(fs::exists(folder.Cache() / "大阪府.dat"));
+    EXPECT_TRUE(fs::exists(ListCache(folder) / "北海道.dat"));
+    EXPECT_FALSE(fs::exists(ListCache(folder) / "東京都.dat"));
+    EXPECT_FALSE(fs::exists(ListCache(folder) / "大阪府.dat"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -357,11 +362,15 @@ TEST_F(SplitTest, FileThatCannotBeCreatedIsReported) {
         ListRecord("北海道", "札幌市", "北一条", "", "甲", "0600001"),
         ListRecord("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
     });
-    fs::create_directories(folder.Cache() / "北海道.dat");
+    // Another instance with this list runs, so what is in its cache folder stays.
+    fs::create_directories(ListCache(folder) / "北海道.dat");
+    int error = 0;
+    const std::unique_ptr<CacheFolderLock> otherCache = CacheFolderLock::Acquire(folder.Cache(), error);
+    const std::unique_ptr<CacheFolderLock> otherList = CacheFolderLock::Acquire(ListCache(folder), error);
     SearchProgram store(recorder, folder.Path().string());
     EXPECT_EQ(U(store.SplitByPrefecture()), "北海道\n");
     ASSERT_EQ(recorder.Reports().size(), 1u);
-    EXPECT_EQ(recorder.Reports()[0].Text, "ファイル \"" + (folder.Cache() / "北海道.dat").string() +
+    EXPECT_EQ(recorder.Reports()[0].Text, "ファイル \"" + (ListCache(folder) / "北海道.dat").string() +
                                               "\" を作成できません。指定されたパスはフォルダーです。\n\n"
                                               "例外（EFCreateError）が発生したため、アプリケーションを終了します！");
     EXPECT_EQ(IndexLines(store), std::vector<std::string>{"0600001,0600001,北海道"});
@@ -415,14 +424,14 @@ TEST_F(SplitTest, ProcessesSharingTheCacheAnswerAsIfAlone) {
 // A cache folder left by a killed run, temporary file and all, is reused and cleared of it.
 TEST_F(SplitTest, TemporaryFileLeftByAKilledRunIsCleared) {
     folder.WriteList({ListRecord("東京都", "千代田区", "丸の内", "", "乙", "1000005")});
-    fs::create_directory(folder.Cache());
-    WriteBytes(folder.Cache() / "東京都.dat.tmp.00000000000000ff", "half written");
-    fs::last_write_time(folder.Cache() / "東京都.dat.tmp.00000000000000ff",
+    fs::create_directories(ListCache(folder));
+    WriteBytes(ListCache(folder) / "東京都.dat.tmp.00000000000000ff", "half written");
+    fs::last_write_time(ListCache(folder) / "東京都.dat.tmp.00000000000000ff",
                         fs::file_time_type::clock::now() - std::chrono::hours(1));
     SearchProgram store(recorder, folder.Path().string());
     store.SplitByPrefecture();
     EXPECT_TRUE(recorder.Reports().empty());
-    EXPECT_FALSE(fs::exists(folder.Cache() / "東京都.dat.tmp.00000000000000ff"));
+    EXPECT_FALSE(fs::exists(ListCache(folder) / "東京都.dat.tmp.00000000000000ff"));
     EXPECT_EQ(CacheFile(folder, "東京都"), "1000005,千代田区,丸の内　乙\r\n");
 }
 
@@ -431,13 +440,93 @@ TEST_F(SplitTest, ExistingCacheFilesAreOverwrittenAndTheFirstEmptyNameIsNotListe
         ListRecord("", "市", "町", "", "甲", "0000001"),
         ListRecord("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
     });
-    fs::create_directory(folder.Cache());
-    WriteBytes(folder.Cache() / "東京都.dat", "old content\r\n");
+    fs::create_directories(ListCache(folder));
+    WriteBytes(ListCache(folder) / "東京都.dat", "old content\r\n");
     SearchProgram store(recorder, folder.Path().string());
     EXPECT_EQ(U(store.SplitByPrefecture()), "東京都\n");
     EXPECT_EQ(IndexLines(store), (std::vector<std::string>{"0000001,0000001,", "1000005,1000005,東京都"}));
     EXPECT_EQ(CacheFile(folder, "東京都"), "1000005,千代田区,丸の内　乙\r\n");
     EXPECT_EQ(CacheFile(folder, ""), "0000001,市,町　甲\r\n");
+}
+
+// An instance killed after its split leaves its cache behind. The next start, with a list that
+// lacks one of its prefectures, neither answers from the old file nor keeps it.
+TEST_F(SplitTest, CacheOfAKilledInstanceNeverAnswers) {
+    folder.WriteList({ListRecord("東京都", "千代田区", "丸の内", "", "乙", "1000005"),
+                      ListRecord("大阪府", "大阪市北区", "梅田", "", "丙", "5300001")});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SearchProgram killed(recorder, folder.Path().string());
+        killed.SplitByPrefecture();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const fs::path left = ListCache(folder);
+    ASSERT_TRUE(fs::exists(left / "東京都.dat"));
+    folder.WriteList({ListRecord("大阪府", "大阪市北区", "梅田", "", "丙", "5300001")});
+    SearchProgram store(recorder, folder.Path().string());
+    EXPECT_EQ(U(store.SplitByPrefecture()), "大阪府\n");
+    EXPECT_EQ(U(store.GetCities(A("東京都"))), "");
+    EXPECT_EQ(store.SearchByPostalCode("1000005"), SearchProgram::NoMatch);
+    EXPECT_FALSE(fs::exists(left));
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Cache())) {
+        files.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, (std::set<std::string>{ListCache(folder).filename().string(), "大阪府.dat"}));
+    EXPECT_TRUE(recorder.Reports().empty());
+}
+
+// An instance that starts after the list was replaced splits the new list beside the old one's
+// cache, which the instance already running goes on answering from; both are removed at the end.
+TEST_F(SplitTest, InstancesWithDifferentListsShareNoFile) {
+    folder.WriteList({ListRecord("東京都", "千代田区", "丸の内", "", "旧", "1000005")});
+    auto running = std::make_unique<SearchProgram>(recorder, folder.Path().string());
+    running->SplitByPrefecture();
+    const fs::path replacement = folder.Path() / "new.csv";
+    WriteBytes(replacement, CodePage::Utf8ToAnsi(ListRecord("東京都", "港区", "芝", "", "新", "1050014")) + "\r\n");
+    fs::rename(replacement, folder.List());
+    {
+        SearchProgram started(recorder, folder.Path().string());
+        EXPECT_EQ(U(started.SplitByPrefecture()), "東京都\n");
+        EXPECT_EQ(U(started.GetCities(A("東京都"))), "港区\n");
+        EXPECT_NE(started.ListCacheFolderPath(), running->ListCacheFolderPath());
+        EXPECT_EQ(U(running->GetCities(A("東京都"))), "千代田区\n");
+        EXPECT_EQ(U(running->SearchByPostalCode("1000005")), "東京都千代田区丸の内　旧");
+        EXPECT_EQ(running->SearchByPostalCode("1050014"), SearchProgram::NoMatch);
+    }
+    EXPECT_EQ(U(running->GetCities(A("東京都"))), "千代田区\n");
+    running.reset();
+    EXPECT_FALSE(fs::exists(folder.Cache()));
+    EXPECT_TRUE(recorder.Reports().empty());
+}
+
+// At start, the cache folders of lists that no living instance holds are cleared; the one another
+// instance holds stays whole, and so does anything a link in the cache folder points to.
+TEST_F(SplitTest, StaleCacheFoldersAreClearedAtStart) {
+    folder.WriteList({ListRecord("東京都", "千代田区", "丸の内", "", "乙", "1000005")});
+    const fs::path outside = folder.Path() / "outside";
+    fs::create_directories(outside);
+    WriteBytes(outside / "keep.txt", "keep");
+    fs::create_directories(folder.Cache() / "list-stale");
+    WriteBytes(folder.Cache() / "list-stale" / "東京都.dat", "1,stale,x\r\n");
+    fs::create_directories(folder.Cache() / "list-held");
+    WriteBytes(folder.Cache() / "list-held" / "東京都.dat", "1,held,x\r\n");
+    fs::create_directory_symlink(outside, folder.Cache() / "list-link");
+    int error = 0;
+    const auto otherCache = CacheFolderLock::Acquire(folder.Cache().string(), error);
+    const auto otherList = CacheFolderLock::Acquire((folder.Cache() / "list-held").string(), error);
+    {
+        SearchProgram store(recorder, folder.Path().string());
+        store.SplitByPrefecture();
+        EXPECT_FALSE(fs::exists(folder.Cache() / "list-stale"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder.Cache() / "list-link")));
+        EXPECT_EQ(ReadBytes(folder.Cache() / "list-held" / "東京都.dat"), "1,held,x\r\n");
+    }
+    EXPECT_EQ(ReadBytes(folder.Cache() / "list-held" / "東京都.dat"), "1,held,x\r\n");
+    EXPECT_EQ(ReadBytes(outside / "keep.txt"), "keep");
 }
 
 } // namespace

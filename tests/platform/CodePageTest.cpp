@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/AnsiDecoding.h"
 #include "platform/CodePage.h"
 #include "support/NamedCase.h"
 
@@ -106,6 +107,40 @@ TEST(CodePage, UndecodableBytesBecomeReplacementCharacters) {
         EXPECT_NE(utf8.find("\xEF\xBF\xBD"), std::string::npos) << utf8;
         EXPECT_EQ(utf8.front(), ansi.front() == 'a' ? 'a' : '\xEF');
     }
+}
+
+// The table gives what the conversion gives for every one- and two-byte code, and says a text
+// decodes exactly when the conversion needs no replacement character for it.
+TEST(AnsiDecodingTable, AgreesWithTheConversionOnEveryCode) {
+    const AnsiDecoding& table = AnsiDecoding::Table();
+    std::string decoded;
+    int disagreements = 0;
+    for (unsigned code = 0; code < 0x10000; ++code) {
+        std::string ansi;
+        if (code >= 0x100) {
+            ansi += static_cast<char>(code >> 8);
+        }
+        ansi += static_cast<char>(code & 0xFF);
+        const std::string expected = CodePage::AnsiToUtf8(ansi);
+        table.Decode(ansi, decoded);
+        const bool decodes = expected.find("\xEF\xBF\xBD") == std::string::npos;
+        if (decoded != expected || table.Decodes(ansi) != decodes) {
+            ADD_FAILURE() << std::hex << code;
+            if (++disagreements == 5) {
+                return;
+            }
+        }
+    }
+}
+
+TEST(AnsiDecodingTable, TellsWhetherEveryByteBelongsToACharacter) {
+    const AnsiDecoding& table = AnsiDecoding::Table();
+    EXPECT_TRUE(table.Decodes(""));
+    EXPECT_TRUE(table.Decodes("A\x82\xA0\xB1"));
+    EXPECT_FALSE(table.Decodes("A\x82")) << "a lead byte at the end";
+    EXPECT_FALSE(table.Decodes("\x80"));
+    EXPECT_FALSE(table.Decodes("\x81\x7F"));
+    EXPECT_FALSE(table.Decodes("\x85\x40")) << "an undefined code";
 }
 
 } // namespace

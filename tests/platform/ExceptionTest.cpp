@@ -9,6 +9,7 @@
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/StringList.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -124,20 +125,28 @@ TEST_F(FileErrors, SavingWithANameTooLong) {
     }
 }
 
+// Run as an ordinary user, since root may write into any folder.
 TEST_F(FileErrors, SavingIntoAFolderWithoutWriteAccess) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may write into any folder; access denial cannot be shown";
-    }
-    std::filesystem::permissions(folder.Path(),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    std::string message;
-    try {
-        list.SaveToFile(folder / "a.dat");
-    } catch (const EFCreateError& error) {
-        message = error.Message();
-    }
-    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
-    EXPECT_EQ(message, "ファイル \"" + (folder / "a.dat") + "\" を作成できません。" + SystemErrorText(EACCES));
+    const auto user = OrdinaryUser();
+    ASSERT_TRUE(user) << "no ordinary user to run as";
+    const std::filesystem::path closed = folder.Path() / "closed";
+    std::filesystem::create_directory(closed);
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                                    std::filesystem::perms::others_exec);
+    std::filesystem::permissions(closed, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::group_exec | std::filesystem::perms::others_exec);
+    const std::string path = (closed / "a.dat").string();
+    const auto message = RunAsUser(*user, {}, [&] {
+        try {
+            list.SaveToFile(path);
+        } catch (const EFCreateError& error) {
+            return error.Message();
+        }
+        return std::string("no error");
+    });
+    std::filesystem::permissions(closed, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(message) << "cannot run as an ordinary user here";
+    EXPECT_EQ(*message, "ファイル \"" + path + "\" を作成できません。" + SystemErrorText(EACCES));
 }
 
 } // namespace

@@ -2,16 +2,21 @@
 // and removing a folder never follows a symbolic link out of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/StringList.h"
 #include "support/FileBytes.h"
+#include "support/NamedCase.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -88,6 +93,121 @@ TEST(AtomicWrite, FailureKeepsTheOldFile) {
     EXPECT_THROW(FileSystem::WriteFileAtomic(temp / "target", "x"), EFCreateError);
     EXPECT_TRUE(fs::is_directory(temp.Path() / "target"));
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1);
+}
+
+// The real calls, each noted by name as it is made; the one named fails with the error instead.
+class NotedCalls : public SystemCalls {
+public:
+    NotedCalls(std::string failing = {}, int error = 0) : failing_(std::move(failing)), error_(error) {}
+
+    int OpenAt(int folder, const char* name, int flags, mode_t mode) const override {
+        return Note("open") ? SystemCalls::OpenAt(folder, name, flags, mode) : -1;
+    }
+    ssize_t Write(int fd, const void* bytes, size_t size) const override {
+        return Note("write") ? SystemCalls::Write(fd, bytes, size) : -1;
+    }
+    int Fsync(int fd) const override { return Note("fsync") ? SystemCalls::Fsync(fd) : -1; }
+    int Close(int fd) const override {
+        Note("close");
+        return SystemCalls::Close(fd);
+    }
+    int RenameAt(int fromFolder, const char* from, int toFolder, const char* to) const override {
+        return Note("rename") ? SystemCalls::RenameAt(fromFolder, from, toFolder, to) : -1;
+    }
+    int UnlinkAt(int folder, const char* name, int flags) const override {
+        return Note("unlink") ? SystemCalls::UnlinkAt(folder, name, flags) : -1;
+    }
+    int MakeFolderAt(int folder, const char* name, mode_t mode) const override {
+        return Note("mkdir") ? SystemCalls::MakeFolderAt(folder, name, mode) : -1;
+    }
+
+    std::vector<std::string> Calls() const { return calls_; }
+
+private:
+    // Notes the call; false (with errno set) when it is the one to fail.
+    bool Note(const char* name) const {
+        calls_.emplace_back(name);
+        if (failing_ == name) {
+            errno = error_;
+            return false;
+        }
+        return true;
+    }
+
+    std::string failing_;
+    int error_;
+    mutable std::vector<std::string> calls_;
+};
+
+// The content is flushed to the disk before the rename gives it the name, and the rename itself
+// is flushed after: a crash leaves the old file or the whole new one, never a short one.
+TEST(AtomicWrite, FlushesTheContentBeforeTheRenameAndTheFolderAfter) {
+    TempFolder temp;
+    const NotedCalls calls;
+    FileSystem::WriteFileAtomic(temp / "a.dat", "new", FileSystem::Access::Shared, calls);
+    // The folder, then the temporary file in it.
+    EXPECT_EQ(calls.Calls(),
+              (std::vector<std::string>{"open", "open", "write", "fsync", "close", "rename", "fsync", "close"}));
+    EXPECT_EQ(ReadBytes(temp.Path() / "a.dat"), "new");
+}
+
+// A file that need not outlast a crash (a cache cleared at the next start) is not flushed, and is
+// still put in place whole by the rename.
+TEST(AtomicWrite, UntilRestartIsNotFlushed) {
+    TempFolder temp;
+    const NotedCalls calls;
+    const int folder = ::open(temp.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    FileSystem::WriteFileAtomicAt(folder, "a.dat", "new", temp / "a.dat", FileSystem::Access::Shared, calls,
+                                  FileSystem::Durability::UntilRestart);
+    ::close(folder);
+    EXPECT_EQ(calls.Calls(), (std::vector<std::string>{"open", "write", "close", "rename"}));
+    EXPECT_EQ(ReadBytes(temp.Path() / "a.dat"), "new");
+}
+
+struct FailedCall : NamedCase {
+    const char* Call;
+    int Error;
+};
+
+class AtomicWriteFailureTest : public testing::TestWithParam<FailedCall> {};
+
+// Whichever step fails, the old file stays as it was, no temporary file is left, and the error
+// names the file asked for with the cause of the step that failed.
+TEST_P(AtomicWriteFailureTest, KeepsTheOldFileAndReportsTheCause) {
+    TempFolder temp;
+    WriteBytes(temp / "a.dat", "old");
+    const NotedCalls calls(GetParam().Call, GetParam().Error);
+    try {
+        FileSystem::WriteFileAtomic(temp / "a.dat", "new", FileSystem::Access::Shared, calls);
+        FAIL() << "no error";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.Message(),
+                  "ファイル \"" + (temp / "a.dat") + "\" を作成できません。" + SystemErrorText(GetParam().Error));
+    }
+    EXPECT_EQ(ReadBytes(temp.Path() / "a.dat"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1);
+    const std::vector<std::string> made = calls.Calls();
+    EXPECT_EQ(std::count(made.begin(), made.end(), "rename"), std::string(GetParam().Call) == "rename" ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, AtomicWriteFailureTest,
+                         testing::Values(FailedCall{{"Open"}, "open", EROFS}, FailedCall{{"Write"}, "write", ENOSPC},
+                                         FailedCall{{"Fsync"}, "fsync", EIO}, FailedCall{{"Rename"}, "rename", EXDEV}),
+                         CaseName());
+
+// Folders made for the user are the user's alone; one already there counts as made, and the
+// first that cannot be made gives its cause.
+TEST(MakeFolders, MakesEveryMissingLevelPrivateAndReportsTheFirstFailure) {
+    TempFolder temp;
+    const mode_t previous = ::umask(0);
+    EXPECT_EQ(FileSystem::MakeFolders(temp / "a/b/c"), 0);
+    ::umask(previous);
+    for (const char* folder : {"a", "a/b", "a/b/c"}) {
+        EXPECT_EQ(fs::status(temp.Path() / folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+    }
+    EXPECT_EQ(FileSystem::MakeFolders(temp / "a/b/c"), 0);
+    EXPECT_EQ(FileSystem::MakeFolders(temp / "a/x/y", NotedCalls("mkdir", EROFS)), EROFS);
+    EXPECT_FALSE(fs::exists(temp.Path() / "a/x"));
 }
 
 // A leftover of a killed writer with the name a writer of this process would once have chosen

@@ -124,15 +124,39 @@ TEST_F(BatchTest, UnguardedFailureFailsOnlyItsLine) {
 
 // A prefecture file that cannot be loaded is a data error: the report goes to standard error, the
 // answer the data store still gives is printed, and the batch ends there with status 2.
-TEST_F(BatchTest, DataErrorEndsTheBatchAfterItsAnswer) {
-    const ToolResult result = Batch("cities\t東京都\ncities\t北海道\ncode\t1008001\n");
+TEST(BatchDataError, DataErrorEndsTheBatchAfterItsAnswer) {
+    TempFolder folder;
+    folder.WriteList(SampleListLines());
+    const std::string errors = folder / "errors.txt";
+    RunningTool tool({"--dir", folder.Path().string(), "batch"}, errors);
+    tool.Send("cities\t東京都\n");
+    ASSERT_EQ(tool.ReadLine(), "千代田区\t中央区");
+    // The list's cache folder is the one folder inside the cache folder.
+    for (const auto& list : std::filesystem::directory_iterator(folder.Cache())) {
+        std::filesystem::remove(list.path() / "大阪府.dat");
+    }
+    tool.Send("cities\t大阪府\ncode\t1008001\n");
+    EXPECT_EQ(tool.ReadLine(), "千代田区\t中央区");
+    EXPECT_EQ(tool.ReadLine(), "");
+    EXPECT_EQ(tool.Wait(), 2);
+    const std::string err = ReadBytes(errors);
+    EXPECT_NE(err.find("例外 - ミルテア"), std::string::npos) << err;
+    EXPECT_NE(err.find("大阪府.dat は開けません。"), std::string::npos) << err;
+    EXPECT_NE(err.find("例外（EFOpenError）が発生したため、アプリケーションを終了します！"), std::string::npos);
+}
+
+// A prefecture the list lacks has no cities, whatever was asked before; the places after it are
+// none either.
+TEST_F(BatchTest, PrefectureTheListLacksIsNotFound) {
+    const ToolResult result = Batch("cities\t東京都\ncities\t火星\nplaces\t千代田区\ncities\t北海道\n", true);
     const std::vector<std::string> lines = Lines(result.Out);
-    ASSERT_EQ(lines.size(), 2u) << result.Out;
-    EXPECT_EQ(lines[1], "千代田区\t中央区");
-    EXPECT_EQ(result.Status, 2);
-    EXPECT_NE(result.Err.find("例外 - ミルテア"), std::string::npos) << result.Err;
-    EXPECT_NE(result.Err.find("北海道.dat は開けません。"), std::string::npos) << result.Err;
-    EXPECT_NE(result.Err.find("例外（EFOpenError）が発生したため、アプリケーションを終了します！"), std::string::npos);
+    ASSERT_EQ(lines.size(), 4u) << result.Out;
+    for (std::size_t line = 1; line < 4; ++line) {
+        const nlohmann::json answer = nlohmann::json::parse(lines[line]);
+        EXPECT_EQ(answer["found"], false) << lines[line];
+        EXPECT_EQ(answer["items"], nlohmann::json::array()) << lines[line];
+    }
+    EXPECT_EQ(result.Status, 1) << result.Err;
 }
 
 TEST_F(BatchTest, EmptyInputAnswersNothing) {

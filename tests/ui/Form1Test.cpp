@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "datastore/DataLocation.h"
 #include "platform/CodePage.h"
 #include "shell/Application.h"
 #include "support/DialogRecorder.h"
@@ -181,7 +182,8 @@ private:
         Click(Button(1));
     }
     std::string CacheFile(const char* prefecture) const {
-        return (folder->Cache() / (std::string(prefecture) + ".dat")).string();
+        const std::string listCache = DataLocation::ForProgramFolder(folder->Path().string()).ListCacheFolder();
+        return listCache + "/" + prefecture + ".dat";
     }
     const DialogRecorder::Shown& OnlyShown() const {
         if (dialogs->Log().size() != 1) {

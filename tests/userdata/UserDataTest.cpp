@@ -23,6 +23,7 @@
 #include "support/FileBytes.h"
 #include "support/ListRecord.h"
 #include "support/NamedCase.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempFolder.h"
 
 extern char** environ;
@@ -30,64 +31,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-// The user the cases run as: this one, or nobody when this one is root.
-std::optional<std::pair<uid_t, gid_t>> OrdinaryUser() {
-    if (::getuid() != 0) {
-        return std::pair{::getuid(), ::getgid()};
-    }
-    if (const passwd* entry = ::getpwnam("nobody"); entry != nullptr && entry->pw_uid != 0) {
-        return std::pair{entry->pw_uid, entry->pw_gid};
-    }
-    return std::nullopt;
-}
-
-constexpr int CannotSwitchUser = 77;
-
-// Runs the check in a child process as the user with the environment set; returns what the check
-// reported (empty when all was well), or nothing when the child could not become that user.
-std::optional<std::string> RunAsUser(std::pair<uid_t, gid_t> user,
-                                     const std::vector<std::pair<std::string, std::string>>& environment,
-                                     const std::function<std::string()>& check) {
-    int report[2];
-    if (::pipe(report) != 0) {
-        return "cannot make a pipe";
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(report[0]);
-        if (::getuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(user.second, user.second, user.second) != 0 ||
-             ::setresuid(user.first, user.first, user.first) != 0)) {
-            ::_exit(CannotSwitchUser);
-        }
-        for (const char* name : {"HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
-            ::unsetenv(name);
-        }
-        for (const auto& [name, value] : environment) {
-            ::setenv(name.c_str(), value.c_str(), 1);
-        }
-        const std::string problem = check();
-        [[maybe_unused]] const auto written = ::write(report[1], problem.data(), problem.size());
-        ::_exit(0);
-    }
-    ::close(report[1]);
-    std::string problem;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) {
-        problem.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(report[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == CannotSwitchUser) {
-        return std::nullopt;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return "the child ended abnormally";
-    }
-    return problem;
-}
 
 // One run of miltea-lookup batch: the answer to the first line, what happened while it waited for
 // the next one, and how it ended.
@@ -220,6 +163,17 @@ std::string U(const std::string& ansi) {
     return CodePage::AnsiToUtf8(ansi);
 }
 
+// True when the cache folder of a list inside the cache folder holds the file.
+bool Cached(const fs::path& cache, const std::string& name) {
+    std::error_code error;
+    for (const auto& list : fs::directory_iterator(cache, error)) {
+        if (fs::exists(list.path() / name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST_F(UserDataTest, DataStoreKeepsItsCacheInXdgCacheHomeAndRemovesIt) {
     const fs::path cache = home / "xdg-cache" / "miltea" / "prefectures";
     EXPECT_EQ(Run({{"HOME", home}, {"XDG_CACHE_HOME", home / "xdg-cache"}, {"XDG_DATA_HOME", home / "xdg-data"}},
@@ -229,7 +183,7 @@ TEST_F(UserDataTest, DataStoreKeepsItsCacheInXdgCacheHomeAndRemovesIt) {
                       {
                           SearchProgram store(recorder, CodePage::Utf8ToAnsi(program.string()));
                           problems.Expect(U(store.SplitByPrefecture()) == "東京都\n", "prefectures");
-                          problems.Expect(fs::exists(cache / "東京都.dat"), "no cache file in XDG_CACHE_HOME");
+                          problems.Expect(Cached(cache, "東京都.dat"), "no cache file in XDG_CACHE_HOME");
                           problems.Expect(U(store.SearchByPostalCode("1008001")) ==
                                               "東京都千代田区丸の内１丁目　共有の商事",
                                           "answer from the program's list");
@@ -238,8 +192,9 @@ TEST_F(UserDataTest, DataStoreKeepsItsCacheInXdgCacheHomeAndRemovesIt) {
                       return problems.Text();
                   }),
               "");
-    EXPECT_FALSE(fs::exists(cache));
-    EXPECT_TRUE(fs::exists(cache.parent_path()));
+    // The folders the program made are gone; the base folder it made private stays.
+    EXPECT_FALSE(fs::exists(cache.parent_path()));
+    EXPECT_TRUE(fs::exists(cache.parent_path().parent_path()));
     EXPECT_FALSE(fs::exists(program / "data" / "prefectures"));
 }
 
@@ -253,7 +208,7 @@ TEST_F(UserDataTest, DataStoreReadsTheUsersListAndDefaultsToTheHomeFolder) {
                 ReportRecorder recorder;
                 SearchProgram store(recorder, CodePage::Utf8ToAnsi(program.string()));
                 store.SplitByPrefecture();
-                problems.Expect(fs::exists(home / ".cache" / "miltea" / "prefectures" / "東京都.dat"),
+                problems.Expect(Cached(home / ".cache" / "miltea" / "prefectures", "東京都.dat"),
                                 "no cache file in ~/.cache");
                 problems.Expect((fs::status(home / ".cache").permissions() & fs::perms::all) == fs::perms::owner_all,
                                 "~/.cache is not private to the user");
@@ -262,7 +217,7 @@ TEST_F(UserDataTest, DataStoreReadsTheUsersListAndDefaultsToTheHomeFolder) {
                 return problems.Text();
             }),
         "");
-    EXPECT_FALSE(fs::exists(home / ".cache" / "miltea" / "prefectures"));
+    EXPECT_FALSE(fs::exists(home / ".cache" / "miltea"));
 }
 
 TEST_F(UserDataTest, CacheFolderThatCannotBeMadeIsReportedWithItsCause) {
@@ -274,10 +229,12 @@ TEST_F(UserDataTest, CacheFolderThatCannotBeMadeIsReportedWithItsCause) {
                       store.SplitByPrefecture();
                       problems.Expect(recorder.Reports().size() == 1, "one report");
                       if (!recorder.Reports().empty()) {
-                          const std::string expected = "ファイル \"" +
-                                                       (closed / "cache/miltea/prefectures/東京都.dat").string() +
-                                                       "\" を作成できません。アクセスが拒否されました。";
-                          problems.Expect(recorder.Reports()[0].Text.starts_with(expected), recorder.Reports()[0].Text);
+                          const std::string& text = recorder.Reports()[0].Text;
+                          problems.Expect(
+                              text.starts_with("ファイル \"" + (closed / "cache/miltea/prefectures/list-").string()) &&
+                                  text.find("/東京都.dat\" を作成できません。アクセスが拒否されました。") !=
+                                      std::string::npos,
+                              text);
                       }
                       return problems.Text();
                   }),
@@ -307,14 +264,14 @@ TEST_P(ToolUserDataTest, AnswersWithTheCacheInTheUsersFolderAndRemovesIt) {
                       bool cacheWhileRunning = false;
                       const BatchRun run =
                           RunBatch(program / "miltea-lookup", arguments, "code\t1008001", home / "errors.txt",
-                                   [&] { cacheWhileRunning = fs::exists(cache / "東京都.dat"); });
+                                   [&] { cacheWhileRunning = Cached(cache, "東京都.dat"); });
                       problems.Expect(run.Status == 0, "status " + std::to_string(run.Status) + ": " + run.Errors);
                       problems.Expect(run.Answer == GetParam().Answer, "answer " + run.Answer);
                       problems.Expect(cacheWhileRunning, "no cache file in XDG_CACHE_HOME while running");
                       return problems.Text();
                   }),
               "");
-    EXPECT_FALSE(fs::exists(cache));
+    EXPECT_FALSE(fs::exists(cache.parent_path()));
     EXPECT_FALSE(fs::exists(program / "data" / "prefectures"));
 }
 
@@ -332,12 +289,182 @@ TEST_F(UserDataTest, ToolReportsACacheFolderThatCannotBeMadeWithItsCause) {
                       const BatchRun run =
                           RunBatch(program / "miltea-lookup", {"prefectures"}, "", home / "errors.txt", [] {});
                       problems.Expect(run.Status == 2, "status " + std::to_string(run.Status));
-                      const std::string cause = (closed / "cache/miltea/prefectures/東京都.dat").string() +
-                                                "\" を作成できません。アクセスが拒否されました。";
-                      problems.Expect(run.Errors.find(cause) != std::string::npos, run.Errors);
+                      problems.Expect(run.Errors.find((closed / "cache/miltea/prefectures/list-").string()) !=
+                                          std::string::npos,
+                                      run.Errors);
+                      problems.Expect(run.Errors.find("/東京都.dat\" を作成できません。アクセスが拒否されました。") !=
+                                          std::string::npos,
+                                      run.Errors);
                       return problems.Text();
                   }),
               "");
 }
 
 } // namespace
+
+// Per-user folders another user could have prepared are refused, naming the folder and why;
+// nothing in them is read, written or removed.
+struct UntrustedCase : NamedCase {
+    // Prepares the hostile folders under home (as the parent, who may be root) and returns the
+    // folder the message must name.
+    std::function<fs::path(const fs::path& home, const fs::path& victim)> Prepare;
+    const char* Reason;
+};
+
+class UntrustedFolderTest : public UserDataTest, public testing::WithParamInterface<UntrustedCase> {};
+
+TEST_P(UntrustedFolderTest, IsRefusedWithItsNameAndWhy) {
+    const fs::path victim = home / "victim";
+    fs::create_directories(victim);
+    WriteBytes(victim / "secret.txt", "private");
+    fs::create_directories(home / "xdg-cache");
+    fs::create_directories(home / "xdg-data");
+    if (::getuid() == 0) {
+        for (const fs::path& path : {victim, victim / "secret.txt", home / "xdg-cache", home / "xdg-data"}) {
+            [[maybe_unused]] const int changed = ::chown(path.c_str(), user.first, user.second);
+        }
+    }
+    const fs::path named = GetParam().Prepare(home, victim);
+    if (::getuid() == 0) {
+        for (const fs::path& base : {home / "xdg-cache", home / "xdg-data"}) {
+            for (const auto& entry : fs::recursive_directory_iterator(base)) {
+                [[maybe_unused]] const int changed = ::lchown(entry.path().c_str(), user.first, user.second);
+            }
+        }
+    }
+    const std::string expected =
+        "フォルダー " + named.string() + " は" + GetParam().Reason + "。安全のため使いません。";
+    EXPECT_EQ(Run({{"HOME", home}, {"XDG_CACHE_HOME", home / "xdg-cache"}, {"XDG_DATA_HOME", home / "xdg-data"}},
+                  [&] {
+                      Problems problems;
+                      ReportRecorder recorder;
+                      {
+                          SearchProgram store(recorder, program.string());
+                          problems.Expect(store.SplitByPrefecture().empty(), "the list was split");
+                          problems.Expect(store.SearchByPostalCode("1008001") == SearchProgram::NoMatch,
+                                          "a code was answered");
+                      }
+                      problems.Expect(recorder.Reports().size() == 1, "not one report");
+                      if (!recorder.Reports().empty()) {
+                          problems.Expect(recorder.Reports()[0].Text.starts_with(expected), recorder.Reports()[0].Text);
+                      }
+                      const BatchRun update =
+                          RunBatch(program / "miltea-lookup", {"update", (program / "data" / "JIGYOSYO.CSV").string()},
+                                   "", home / "errors.txt", [] {});
+                      problems.Expect(update.Status == 2, "update status " + std::to_string(update.Status));
+                      problems.Expect(update.Errors.starts_with(expected), update.Errors);
+                      return problems.Text();
+                  }),
+              "");
+    EXPECT_EQ(ReadBytes(victim / "secret.txt"), "private");
+    EXPECT_EQ(std::distance(fs::directory_iterator(victim), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists(home / "xdg-data" / "miltea" / "about.dat"));
+}
+
+// Makes the folder writable by everyone, as a shared temporary folder is.
+void OpenToAll(const fs::path& folder) {
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::all);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UntrustedFolderTest,
+    testing::Values(UntrustedCase{{"CacheBaseWritableByOthers"},
+                                  [](const fs::path& home, const fs::path&) {
+                                      OpenToAll(home / "xdg-cache");
+                                      return home / "xdg-cache";
+                                  },
+                                  "ほかの利用者も書き込めます"},
+                    UntrustedCase{{"CacheFolderIsALink"},
+                                  [](const fs::path& home, const fs::path& victim) {
+                                      fs::create_directory_symlink(victim, home / "xdg-cache" / "miltea");
+                                      return home / "xdg-cache" / "miltea";
+                                  },
+                                  "シンボリックリンクです"},
+                    UntrustedCase{{"PrefecturesFolderIsALink"},
+                                  [](const fs::path& home, const fs::path& victim) {
+                                      fs::create_directories(home / "xdg-cache" / "miltea");
+                                      fs::permissions(home / "xdg-cache" / "miltea", fs::perms::owner_all);
+                                      fs::create_directory_symlink(victim,
+                                                                   home / "xdg-cache" / "miltea" / "prefectures");
+                                      return home / "xdg-cache" / "miltea" / "prefectures";
+                                  },
+                                  "シンボリックリンクです"},
+                    UntrustedCase{{"DataFolderWritableByOthersWithAPlantedList"},
+                                  [](const fs::path& home, const fs::path&) {
+                                      OpenToAll(home / "xdg-data" / "miltea");
+                                      WriteBytes(home / "xdg-data" / "miltea" / "JIGYOSYO.CSV",
+                                                 CodePage::Utf8ToAnsi(
+                                                     ListRecord("東京都", "千代田区", "丸の内", "", "偽", "1008001")) +
+                                                     "\r\n");
+                                      return home / "xdg-data" / "miltea";
+                                  },
+                                  "ほかの利用者も書き込めます"}),
+    CaseName());
+
+// A folder of another user is refused even when no one else may write into it.
+TEST_F(UserDataTest, CacheFolderOfAnotherUserIsRefused) {
+    if (::getuid() != 0) {
+        GTEST_SKIP() << "only root can hand a folder to another user";
+    }
+    fs::create_directories(home / "xdg-cache" / "miltea");
+    EXPECT_EQ(Run({{"HOME", home}, {"XDG_CACHE_HOME", home / "xdg-cache"}},
+                  [&] {
+                      Problems problems;
+                      ReportRecorder recorder;
+                      SearchProgram store(recorder, program.string());
+                      problems.Expect(recorder.Reports().size() == 1 &&
+                                          recorder.Reports()[0].Text.starts_with("フォルダー " +
+                                                                                 (home / "xdg-cache").string() +
+                                                                                 " はほかの利用者のフォルダーです。"),
+                                      recorder.Reports().empty() ? "no report" : recorder.Reports()[0].Text);
+                      return problems.Text();
+                  }),
+              "");
+}
+
+// The user's own list is never read through a link, even in the user's own folder.
+TEST_F(UserDataTest, UsersListThatIsALinkIsNotFollowed) {
+    WriteUserList(home / "xdg-data");
+    const fs::path list = home / "xdg-data" / "miltea" / "JIGYOSYO.CSV";
+    fs::rename(list, home / "elsewhere.csv");
+    fs::create_symlink(home / "elsewhere.csv", list);
+    EXPECT_EQ(Run({{"HOME", home}, {"XDG_CACHE_HOME", home / "xdg-cache"}, {"XDG_DATA_HOME", home / "xdg-data"}},
+                  [&] {
+                      Problems problems;
+                      ReportRecorder recorder;
+                      SearchProgram store(recorder, program.string());
+                      problems.Expect(
+                          recorder.Reports().size() == 1 &&
+                              recorder.Reports()[0].Text.starts_with("ファイル " + list.string() + " は開けません。"),
+                          recorder.Reports().empty() ? "no report" : recorder.Reports()[0].Text);
+                      return problems.Text();
+                  }),
+              "");
+}
+
+// What the program makes in the user's folders is the user's alone, whatever the umask.
+TEST_F(UserDataTest, FoldersAndFilesMadeAreTheUsersAloneWhateverTheUmask) {
+    EXPECT_EQ(Run({{"HOME", home}},
+                  [&] {
+                      ::umask(0);
+                      Problems problems;
+                      ReportRecorder recorder;
+                      SearchProgram store(recorder, program.string());
+                      store.SplitByPrefecture();
+                      const auto mode = [](const fs::path& path) {
+                          return fs::status(path).permissions() & fs::perms::all;
+                      };
+                      for (const fs::path& folder :
+                           {home / ".cache", home / ".cache" / "miltea", home / ".cache" / "miltea" / "prefectures",
+                            fs::path(store.ListCacheFolderPath())}) {
+                          problems.Expect(mode(folder) == fs::perms::owner_all, folder.string() + " is not 0700");
+                      }
+                      problems.Expect(mode(store.PrefectureFilePath(CodePage::Utf8ToAnsi("東京都"))) ==
+                                          (fs::perms::owner_read | fs::perms::owner_write),
+                                      "the prefecture file is not 0600");
+                      problems.Expect(recorder.Reports().empty(), "a data error was reported");
+                      return problems.Text();
+                  }),
+              "");
+}

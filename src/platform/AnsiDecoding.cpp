@@ -1,4 +1,4 @@
-#include "search/AnsiDecoding.h"
+#include "platform/AnsiDecoding.h"
 
 #include <cstring>
 
@@ -71,26 +71,42 @@ AnsiDecoding::AnsiDecoding() : double_(1u << 16) {
     }
 }
 
+const AnsiDecoding::Entry& AnsiDecoding::At(std::string_view ansi, std::size_t at, std::size_t& length) const noexcept {
+    const auto byte = static_cast<unsigned char>(ansi[at]);
+    if (IsLeadByte(byte) && at + 1 < ansi.size()) {
+        length = 2;
+        return double_[(byte << 8) | static_cast<unsigned char>(ansi[at + 1])];
+    }
+    length = 1;
+    return single_[byte];
+}
+
 void AnsiDecoding::Decode(std::string_view ansi, std::string& utf8) const {
     utf8.resize(ansi.size() * 3);
     char* write = utf8.data();
     for (std::size_t at = 0; at < ansi.size();) {
-        const auto byte = static_cast<unsigned char>(ansi[at]);
-        const Entry* entry = &single_[byte];
-        std::size_t length = 1;
-        if (IsLeadByte(byte) && at + 1 < ansi.size()) {
-            entry = &double_[(byte << 8) | static_cast<unsigned char>(ansi[at + 1])];
-            length = 2;
-        }
-        if (entry->Length == 0) {
+        std::size_t length = 0;
+        const Entry& entry = At(ansi, at, length);
+        if (entry.Length == 0) {
             utf8 = CodePage::AnsiToUtf8(ansi);
             return;
         }
         // Every code takes at most three bytes, and the text as many as its bytes allow, so all
         // three can be written and the surplus overwritten by the next code.
-        std::memcpy(write, entry->Bytes, sizeof entry->Bytes);
-        write += entry->Length;
+        std::memcpy(write, entry.Bytes, sizeof entry.Bytes);
+        write += entry.Length;
         at += length;
     }
     utf8.resize(static_cast<std::size_t>(write - utf8.data()));
+}
+
+bool AnsiDecoding::Decodes(std::string_view ansi) const noexcept {
+    for (std::size_t at = 0; at < ansi.size();) {
+        std::size_t length = 0;
+        if (At(ansi, at, length).Length == 0) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
 }

@@ -1,4 +1,4 @@
-#include "listupdate/CacheSharing.h"
+#include "datastore/CacheSharing.h"
 
 #include <cerrno>
 #include <cstdio>

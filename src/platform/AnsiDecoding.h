@@ -6,9 +6,10 @@
 #include <string_view>
 #include <vector>
 
-// Code page 932 to UTF-8, giving exactly what CodePage::AnsiToUtf8 gives, many times faster on a
-// whole list: a table of every one- and two-byte code, filled once from CodePage's own conversion.
-// A line holding a byte sequence the table does not decode goes through CodePage itself.
+// The one table of code page 932: every one- and two-byte code with its UTF-8 text, filled once
+// from CodePage's own conversion (iconv). Decoding through it gives exactly what
+// CodePage::AnsiToUtf8 gives, many times faster on a whole list; a line holding a byte sequence
+// the table does not decode goes through CodePage itself.
 class AnsiDecoding {
 public:
     // The process's table, filled on first use.
@@ -16,6 +17,8 @@ public:
 
     // Replaces utf8 with the decoded text.
     void Decode(std::string_view ansi, std::string& utf8) const;
+    // True when every byte of the text belongs to a code that decodes to a character.
+    bool Decodes(std::string_view ansi) const noexcept;
 
 private:
     AnsiDecoding();
@@ -26,6 +29,8 @@ private:
         char Bytes[3] = {};
     };
     static std::vector<Entry> Decoded(std::string_view codes, std::size_t codeLength);
+    // The entry of the code that starts at the position, and the code's length in bytes.
+    const Entry& At(std::string_view ansi, std::size_t at, std::size_t& length) const noexcept;
 
     std::array<Entry, 256> single_;
     std::vector<Entry> double_;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "datastore/CacheFolderLock.h"
-#include "listupdate/CacheSharing.h"
+#include "datastore/CacheSharing.h"
 #include "support/TempFolder.h"
 
 namespace {
