@@ -10,6 +10,8 @@ ALLOWED = {
     "platform": set(),
     "datastore": {"platform"},
     "search": {"platform"},
+    "sheets": {"platform"},
+    "listcheck": {"platform", "datastore", "search", "addresses", "sheets"},
     "listupdate": {"platform", "datastore"},
     "shell": {"platform", "datastore", "search", "listupdate"},
     "ui": {"platform", "datastore", "search", "listupdate", "shell"},
@@ -17,6 +19,7 @@ ALLOWED = {
     "tools": {"platform", "datastore", "search", "listupdate"},
 }
 QT_FREE = {"platform", "datastore", "search", "listupdate", "tools"}
+QT_FREE |= {"sheets", "listcheck"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 
