@@ -13,9 +13,11 @@ constexpr std::size_t TopRows = 20;
 
 constexpr std::array<std::string_view, 5> CodeWords{"郵便番号", "〒", "zip", "postal", "postcode"};
 // In order of preference: the company over the person's name where a list has both.
-constexpr std::array<std::string_view, 15> NameWords{"会社名", "宛名",   "事業所名", "法人名", "社名",
-                                                     "取引先名", "顧客名", "得意先名", "団体名", "名称",
-                                                     "氏名",   "名前",   "name",     "company", "宛先"};
+constexpr std::array<std::string_view, 15> NameWords{"会社名", "宛名", "事業所名", "法人名", "社名",
+                                                     "取引先", "顧客", "得意先",   "団体名", "名称",
+                                                     "氏名",   "名前", "name",     "company", "宛先"};
+// Numbers and other fields of a customer are not the name ("顧客番号", "取引先コード").
+constexpr std::array<std::string_view, 9> NotNameWords{"番号", "コード", "code", "id", "no", "区分", "電話", "tel", "fax"};
 constexpr std::array<std::string_view, 11> AddressWords{"住所", "所在地", "都道府県", "市区町村", "市町村",
                                                         "町域", "番地",   "建物",     "ビル",     "address",
                                                         "丁目"};
@@ -59,7 +61,8 @@ bool IsAddress(std::string_view header) {
 
 // The rank of a name header, lower is better; NameWords.size() when it is none.
 std::size_t NameRank(std::string_view header) {
-    if (header.empty() || IsCode(header) || IsAddress(header) || ContainsAny(header, NotTextWords)) {
+    if (header.empty() || IsCode(header) || IsAddress(header) || ContainsAny(header, NotTextWords) ||
+        ContainsAny(header, NotNameWords)) {
         return NameWords.size();
     }
     for (std::size_t rank = 0; rank < NameWords.size(); ++rank) {

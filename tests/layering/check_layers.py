@@ -20,6 +20,8 @@ ALLOWED = {
 }
 QT_FREE = {"platform", "datastore", "search", "listupdate", "tools"}
 QT_FREE |= {"sheets", "listcheck"}
+ALLOWED["tools"] |= {"sheets", "listcheck", "addresses"}
+ALLOWED["ui"] |= {"sheets", "listcheck", "addresses"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 

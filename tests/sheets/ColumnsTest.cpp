@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"会社名フリガナ", "会社名", "メールアドレス", "住所", "住所カナ", "郵便番号"}},
                    0, 1, {3}, 5},
         HeaderCase{{"TitleRowsFirst"}, {{"顧客一覧 2026年4月"}, {}, {"得意先名", "送付先住所", "Zip Code"}}, 2, 0, {1}, 2},
+        HeaderCase{{"CustomerNumberIsNoName"}, {{"顧客番号", "顧客", "所在地", "〒"}}, 0, 1, {2}, 3},
         HeaderCase{{"BlanksAndWidth"}, {{"会 社 名", "住　所", "Ｐｏｓｔａｌ"}}, 0, 0, {1}, 2}),
     CaseName());
 
