@@ -109,7 +109,7 @@ bool StartsAt(const std::u32string& text, std::size_t at, std::u32string_view wo
 }
 
 // The numbering words, longest first; each becomes "-" after a number.
-constexpr std::array<std::u32string_view, 6> NumberWords{U"丁目", U"番地", U"番丁", U"番", U"号", U"地割"};
+constexpr std::array<std::u32string_view, 5> NumberWords{U"丁目", U"番地", U"番丁", U"番", U"地割"};
 
 // True when the kanji numerals that end at "to" count something of an address (六丁目, 北一条, 三番地, の四,
 // 一-二) rather than stand in a name (千代田, 三重, 四日市, 一宮).
@@ -150,6 +150,15 @@ std::string Numbered(const std::u32string& text) {
         }
         const bool afterNumber = !out.empty() && (IsDigit(out.back()) || out.back() == U'-');
         if (afterNumber) {
+            // 号 ends a street number: what follows (a room, a floor) is no part of it.
+            if (StartsAt(text, at, U"号")) {
+                ++at;
+                if (out.back() == U'-') {
+                    out.pop_back();
+                }
+                out += U' ';
+                continue;
+            }
             bool replaced = false;
             for (const std::u32string_view word : NumberWords) {
                 if (StartsAt(text, at, word)) {
@@ -178,8 +187,12 @@ std::string Numbered(const std::u32string& text) {
     }
     std::string utf8;
     for (std::size_t i = 0; i < out.size(); ++i) {
-        // A hyphen that ends a number before a blank or the end adds nothing.
-        if (out[i] == U'-' && (i + 1 == out.size() || out[i + 1] == U' ') && i > 0 && IsDigit(out[i - 1])) {
+        // A hyphen that ends the text after a number adds nothing.
+        if (out[i] == U'-' && i + 1 == out.size() && i > 0 && IsDigit(out[i - 1])) {
+            continue;
+        }
+        // A blank that ends the text or follows another adds nothing.
+        if (out[i] == U' ' && (i + 1 == out.size() || (i > 0 && out[i - 1] == U' '))) {
             continue;
         }
         AppendUtf8(out[i], utf8);

@@ -6,8 +6,8 @@
 #include "search/TextFolding.h"
 
 // Addresses folded so that the ways people write one address compare equal: the search's folding
-// (width, kana, blanks), kanji numerals that count (六丁目, 北一条) as Arabic ones, 丁目/番地/番/号
-// and "の" between numbers as "-", ケ/ヶ/が as one, 大字 left out. The same rules fold both sides,
+// (width, kana, blanks), kanji numerals that count (六丁目, 北一条) as Arabic ones, 丁目/番地/番 and
+// "の" between numbers as "-", 号 as the end of the number, ケ/ヶ/が as one, 大字 left out. The same rules fold both sides,
 // so a place name read as a number (一番町) folds the same way on both. A blank becomes one " ",
 // which ends a number.
 // One object keeps scratch buffers and is used by one thread at a time.

@@ -23,26 +23,28 @@ std::string DigitsOf(std::string_view text) {
     return digits;
 }
 
-// The folded town text and detail up to the end of the detail's first number.
-std::string UpToNumber(const std::string& town, const std::string& detail, bool& hasNumber) {
-    const std::size_t first = detail.find_first_of("0123456789");
+// The folded address up to the end of the first number after the town area (a blank, a letter or
+// the end ends it), without blanks; hasNumber tells whether there is one.
+std::string UpToNumber(const std::string& town, const std::string& full, bool& hasNumber) {
+    std::size_t detail = 0;
+    while (detail < town.size() && detail < full.size() && town[detail] == full[detail]) {
+        ++detail;
+    }
+    const std::size_t first = full.find_first_of("0123456789", detail);
     hasNumber = first != std::string::npos;
-    if (!hasNumber) {
-        return town;
+    std::size_t end = full.size();
+    if (hasNumber) {
+        end = first;
+        while (end < full.size() && (IsDigit(full[end]) || full[end] == '-')) {
+            ++end;
+        }
+        while (end > first && full[end - 1] == '-') {
+            --end;
+        }
     }
-    std::size_t end = first;
-    while (end < detail.size() && (IsDigit(detail[end]) || detail[end] == '-')) {
-        ++end;
-    }
-    while (end > first && detail[end - 1] == '-') {
-        --end;
-    }
-    return town + detail.substr(0, end);
-}
-
-std::string WithoutBlanks(std::string text) {
-    std::erase(text, ' ');
-    return text;
+    std::string key = full.substr(0, hasNumber ? end : detail);
+    std::erase(key, ' ');
+    return key;
 }
 
 } // namespace
@@ -74,11 +76,12 @@ void EstablishmentMatcher::Add(std::string_view utf8Line) {
     record.Address = std::string(fields[Establishment::Prefecture]) + std::string(fields[Establishment::City]) +
                      std::string(fields[Establishment::TownArea]) + std::string(fields[Establishment::AddressDetail]);
     record.Prefecture = addresses_.Fold(fields[Establishment::Prefecture]);
-    const std::string city = WithoutBlanks(addresses_.Fold(fields[Establishment::City]));
-    const std::string town = city + WithoutBlanks(addresses_.Fold(fields[Establishment::TownArea]));
-    const std::string detail = WithoutBlanks(addresses_.Fold(fields[Establishment::AddressDetail]));
-    record.Town = town;
-    record.Street = UpToNumber(town, detail, record.HasNumber);
+    // The parts are folded together, so a number that runs from the town area into the detail
+    // (四丁目 + ５－２６) folds as in a row that writes them as one.
+    const std::string town = std::string(fields[Establishment::City]) + std::string(fields[Establishment::TownArea]);
+    const std::string townFolded = addresses_.Fold(town);
+    const std::string full = addresses_.Fold(town + std::string(fields[Establishment::AddressDetail]));
+    record.Street = UpToNumber(townFolded, full, record.HasNumber);
     if (const std::size_t county = record.Street.find("郡"); county != std::string::npos) {
         record.StreetWithoutCounty = record.Street.substr(county + std::string_view("郡").size());
     }

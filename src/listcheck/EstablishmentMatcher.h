@@ -23,12 +23,11 @@ public:
         // The five-digit (or three-digit) code before 1998, digits only.
         std::string OldCode;
         std::string Prefecture;
-        // City, town area and the street number up to its last digit, folded; and the same without
-        // the county (郡), which people often leave out.
+        // City, town area and the street number up to its last digit, folded (city and town area
+        // alone when there is no number); and the same without the county (郡), which people often
+        // leave out.
         std::string Street;
         std::string StreetWithoutCounty;
-        // City and town area alone, for an address without a street number.
-        std::string Town;
         bool HasNumber = false;
     };
     enum class Agreement { None, Town, Street };

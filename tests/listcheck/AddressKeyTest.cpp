@@ -21,13 +21,15 @@ TEST_P(AddressFolding, WritesOneAddressOneWay) {
 INSTANTIATE_TEST_SUITE_P(
     Spellings, AddressFolding,
     testing::Values(FoldCase{{"ChomeBanGo"}, "霞が関１丁目３番２号", "霞ガ関1-3-2"},
+                    FoldCase{{"GoEndsTheNumber"}, "梅田３丁目４番５号１５階", "梅田3-4-5 15階"},
                     FoldCase{{"Hyphens"}, "霞が関1－3ー2", "霞ガ関1-3-2"},
                     FoldCase{{"KanjiNumerals"}, "北一条西六丁目一番二号", "北1条西6-1-2"},
-                    FoldCase{{"KanjiTensAndZero"}, "二十三番地の四 二〇三号室", "23-4 203-室"},
+                    FoldCase{{"KanjiTensAndZero"}, "二十三番地の四 二〇三号室", "23-4 203 室"},
                     FoldCase{{"NoBetweenNumbers"}, "中町3の2", "中町3-2"},
                     FoldCase{{"BanchiTrailing"}, "北四条西４丁目１番地", "北4条西4-1"},
                     FoldCase{{"OazaAndSmallKe"}, "大字箱根ヶ崎２３５", "箱根ガ崎235"},
                     FoldCase{{"BlankEndsANumber"}, "1-3-2 5F", "1-3-2 5f"},
+                    FoldCase{{"BlankAfterChome"}, "六丁目 4-1", "6- 4-1"},
                     FoldCase{{"NumeralsInNamesStay"}, "千代田区一番町 四日市市 九十九里町 一宮市", "千代田区1-町 四日市市 九十九里町 一宮市"},
                     FoldCase{{"HalfWidthKana"}, "ｺﾞﾀﾝﾀﾞ1-2", "ゴタンダ1-2"}),
     CaseName());
