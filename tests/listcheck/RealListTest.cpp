@@ -170,7 +170,6 @@ TEST(RealListCheck, IndividualCodesAreRightAndFoundForAMessyList) {
         if (!row.Expected.empty()) {
             ++establishments;
             found += answer.Code == row.Expected ? 1 : 0;
-            if (answer.Code != row.Expected) std::cout << "MISS " << row.Name << " / " << row.Address << " / " << row.Given << " -> " << answer.JoinedReasons() << "\n";
         }
         if (row.Gone) {
             ++gone;
