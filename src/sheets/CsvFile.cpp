@@ -135,7 +135,8 @@ CsvFile Read(std::string bytes, std::optional<SheetFormat::Encoding> encoding) {
     }
     file.Format.FileKind = SheetFormat::Kind::Csv;
     file.Format.TextEncoding = *encoding;
-    file.Rows.Reserve(file.Bytes.size() + file.Bytes.size() / 2, file.Bytes.size() / 8);
+    // Cells lose their quotes and separators; code page 932 text grows by half as UTF-8.
+    file.Rows.Reserve(*encoding == SheetFormat::Encoding::CodePage932 ? file.Bytes.size() / 2 * 3 : file.Bytes.size(), 0);
     Parser(file, bom && *encoding != SheetFormat::Encoding::CodePage932 ? ByteOrderMark.size() : 0).Run();
     return file;
 }
