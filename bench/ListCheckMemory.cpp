@@ -1,6 +1,6 @@
 // Memory of checking a customer list, measured in a fresh process: loads the establishment list
 // and builds the check's data (the indexes), notes the resident size, then reads a customer file
-// and checks every row, and prints the growth of the peak resident size in bytes and in file
+// and checks every row as the tool does when it writes the answers out, and prints the growth of the peak resident size in bytes and in file
 // sizes. The file is made beforehand (the check benchmark writes one) or named.
 //
 // Usage: miltea_bench_listcheck_memory <customer file>
@@ -52,7 +52,11 @@ int main(int argc, char** argv) {
     const long peakBefore = StatusKiB("VmHWM:");
     const SheetFile file = SheetFile::Read(argv[1], {});
     const std::optional<Columns> columns = Columns::Detect(file.Rows());
-    const std::size_t rows = columns ? ListCheck::Run(file.Rows(), *columns, checker).size() : 0;
+    // As the tool does without an output file: each answer is used as it is made.
+    std::size_t rows = 0;
+    if (columns) {
+        ListCheck::Each(file.Rows(), *columns, checker, {}, [&rows](const ListCheck::CheckedRow&) { ++rows; });
+    }
     const long peakAfter = StatusKiB("VmHWM:");
     const double fileBytes = static_cast<double>(std::filesystem::file_size(argv[1]));
     const double peakGrown = static_cast<double>(peakAfter - std::max(peakBefore, before)) * 1024.0;

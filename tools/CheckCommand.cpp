@@ -3,6 +3,7 @@
 #include <array>
 #include <iostream>
 #include <memory>
+#include <numeric>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
@@ -62,26 +63,23 @@ nlohmann::ordered_json JsonOf(const ListCheck::CheckedRow& row) {
             {"given_code", orNull(answer.GivenCode)}};
 }
 
-void WriteAnswers(const std::vector<ListCheck::CheckedRow>& rows, bool json) {
-    for (const ListCheck::CheckedRow& row : rows) {
-        if (json) {
-            std::cout << JsonOf(row).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-            continue;
-        }
-        const RowAnswer& answer = row.Answer;
-        std::cout << row.DataRow << '\t' << RowAnswer::StatusName(answer.RowStatus) << '\t' << answer.Code << '\t'
-                  << answer.Confidence << '\t' << answer.JoinedReasons() << '\n';
+void WriteAnswer(const ListCheck::CheckedRow& row, bool json) {
+    if (json) {
+        std::cout << JsonOf(row).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+        return;
     }
-    std::cout.flush();
+    const RowAnswer& answer = row.Answer;
+    std::cout << row.DataRow << '\t' << RowAnswer::StatusName(answer.RowStatus) << '\t' << answer.Code << '\t'
+              << answer.Confidence << '\t' << answer.JoinedReasons() << '\n';
 }
 
 // The rows per status, for a person reading the terminal.
-void WriteSummary(const std::vector<ListCheck::CheckedRow>& rows) {
-    std::array<std::size_t, 6> counts{};
-    for (const ListCheck::CheckedRow& row : rows) {
-        ++counts[static_cast<std::size_t>(row.Answer.RowStatus)];
+void WriteSummary(const std::array<std::size_t, 6>& counts) {
+    std::size_t rows = 0;
+    for (const std::size_t count : counts) {
+        rows += count;
     }
-    std::cerr << rows.size() << " 行を確認しました:";
+    std::cerr << rows << " 行を確認しました:";
     for (std::size_t status = 0; status < counts.size(); ++status) {
         std::cerr << " " << RowAnswer::StatusLabel(static_cast<RowAnswer::Status>(status)) << " " << counts[status];
     }
@@ -97,12 +95,24 @@ int Check(const CheckRequest& request, const DataLocation& location, bool json) 
     const std::unique_ptr<AreaCodeLookup> areas = AreaCodes(location);
     ListChecker checker(establishments, *areas);
     const bool terminal = isatty(STDERR_FILENO) != 0;
-    const auto rows = ListCheck::Run(file.Rows(), columns, checker, [terminal](std::size_t done, std::size_t total) {
+    const auto progress = [terminal](std::size_t done, std::size_t total) {
         if (terminal) {
             std::cerr << "\r確認中 " << done << " / " << total << " 行" << std::flush;
         }
         return Interruption::Signal() == 0;
+    };
+    // Without an output file each answer is written as it is made, so no answer is kept.
+    std::array<std::size_t, 6> counts{};
+    std::vector<ListCheck::CheckedRow> rows;
+    ListCheck::Each(file.Rows(), columns, checker, progress, [&](const ListCheck::CheckedRow& row) {
+        ++counts[static_cast<std::size_t>(row.Answer.RowStatus)];
+        if (request.Output.empty()) {
+            WriteAnswer(row, json);
+        } else {
+            rows.push_back(row);
+        }
     });
+    std::cout.flush();
     if (terminal) {
         std::cerr << '\n';
     }
@@ -123,15 +133,11 @@ int Check(const CheckRequest& request, const DataLocation& location, bool json) 
         codeColumns.push_back(file.Rows().ColumnCount() + 1);
         file.WriteAnswer(request.Output, ListCheck::AddedCells(file.Rows(), columns, rows), codeColumns,
                          request.Overwrite);
-        WriteSummary(rows);
-    } else {
-        WriteAnswers(rows, json);
+        WriteSummary(counts);
     }
-    ExitStatus status;
-    for (const ListCheck::CheckedRow& row : rows) {
-        status.Note(row.Answer.RowStatus == RowAnswer::Status::Ok ? ExitStatus::AllFound : ExitStatus::SomeNotFound);
-    }
-    return status.Code();
+    const std::size_t notOk = std::accumulate(counts.begin(), counts.end(), std::size_t{0}) -
+                              counts[static_cast<std::size_t>(RowAnswer::Status::Ok)];
+    return notOk == 0 ? ExitStatus::AllFound : ExitStatus::SomeNotFound;
 }
 
 } // namespace

@@ -2,28 +2,33 @@
 
 namespace ListCheck {
 
-std::vector<CheckedRow> Run(const Table& table, const Columns& columns, ListChecker& checker,
-                            const Progress& progress) {
+bool Each(const Table& table, const Columns& columns, ListChecker& checker, const Progress& progress,
+          const std::function<void(const CheckedRow&)>& visit) {
     // Often enough for a smooth bar, rarely enough to cost nothing.
     constexpr std::size_t ProgressEvery = 256;
-    std::vector<CheckedRow> rows;
     const std::size_t total = table.RowCount() > columns.HeaderRow ? table.RowCount() - columns.HeaderRow - 1 : 0;
-    rows.reserve(total);
     for (std::size_t row = columns.HeaderRow + 1; row < table.RowCount(); ++row) {
         const std::size_t dataRow = row - columns.HeaderRow;
         if (progress && dataRow % ProgressEvery == 0 && !progress(dataRow, total)) {
-            return rows;
+            return false;
         }
         if (table.IsBlankRow(row)) {
             continue;
         }
         const std::string_view name = columns.Name ? table.Cell(row, *columns.Name) : std::string_view();
         const std::string_view code = columns.Code ? table.Cell(row, *columns.Code) : std::string_view();
-        rows.push_back({row, dataRow, checker.Check(name, columns.AddressOf(table, row), code)});
+        visit({row, dataRow, checker.Check(name, columns.AddressOf(table, row), code)});
     }
     if (progress) {
         progress(total, total);
     }
+    return true;
+}
+
+std::vector<CheckedRow> Run(const Table& table, const Columns& columns, ListChecker& checker,
+                            const Progress& progress) {
+    std::vector<CheckedRow> rows;
+    Each(table, columns, checker, progress, [&rows](const CheckedRow& row) { rows.push_back(row); });
     return rows;
 }
 

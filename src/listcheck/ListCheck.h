@@ -28,8 +28,12 @@ inline constexpr std::array<std::string_view, 5> AddedHeaders{"判定", "郵便�
 // Called now and then with the rows done and the rows in all; returning false stops the check.
 using Progress = std::function<bool(std::size_t done, std::size_t total)>;
 
-// Checks the rows under the header that are not blank, in order. Stops early, returning the rows
-// done, when progress asks to.
+// Checks the rows under the header that are not blank, in order, handing each answer to visit
+// as soon as it is made, so a long list costs no memory for its answers. Stops early when
+// progress asks to; returns false then.
+bool Each(const Table& table, const Columns& columns, ListChecker& checker, const Progress& progress,
+          const std::function<void(const CheckedRow&)>& visit);
+// The same, keeping the answers: the rows done.
 std::vector<CheckedRow> Run(const Table& table, const Columns& columns, ListChecker& checker,
                             const Progress& progress = {});
 
