@@ -18,7 +18,7 @@ bool IsAscii(std::string_view text) {
 // (code page 932's second bytes are never below 0x40), so the bytes are split before decoding.
 class Parser {
 public:
-    Parser(CsvFile& file, std::size_t start) : file_(file), text_(file.Bytes), at_(start) {}
+    Parser(CsvFile& file, std::size_t start) : file_(file), text_(*file.Bytes), at_(start) {}
 
     void Run() {
         while (at_ < text_.size()) {
@@ -39,7 +39,7 @@ private:
             }
             break;
         }
-        file_.Records.push_back({start, at_ - start});
+        file_.Records.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(at_ - start)});
         EndLine();
     }
 
@@ -55,18 +55,30 @@ private:
 
     void ReadField() {
         field_.clear();
+        std::size_t start = at_;
+        bool piece = true;
         if (at_ < text_.size() && text_[at_] == '"') {
-            ReadQuoted();
+            start = at_ + 1;
+            piece = ReadQuoted();
         }
         // Text after a closing quote, or a field without quotes, runs to the next separator.
         const std::size_t end = std::min(text_.find_first_of(",\r\n", at_), text_.size());
+        if (piece && (start == at_ || end == at_)) {
+            // The field is a piece of the file as it stands: the table refers to it.
+            AddField(start, start == at_ ? end - start : field_.size());
+            at_ = end;
+            return;
+        }
         field_.append(text_, at_, end - at_);
         at_ = end;
         AddField();
     }
 
-    void ReadQuoted() {
+    // Reads a quoted field into field_; true when it holds no doubled quote, so that it is the
+    // piece of the file between its quotes.
+    bool ReadQuoted() {
         const std::size_t openedLine = line_;
+        bool piece = true;
         ++at_;
         for (;;) {
             const std::size_t quote = text_.find('"', at_);
@@ -80,9 +92,10 @@ private:
             if (at_ < text_.size() && text_[at_] == '"') {
                 field_ += '"';
                 ++at_;
+                piece = false;
                 continue;
             }
-            return;
+            return piece;
         }
     }
 
@@ -99,6 +112,15 @@ private:
             file_.Rows.AddCell(field_);
         } else {
             file_.Rows.AddCell(CodePage::AnsiToUtf8(field_));
+        }
+    }
+
+    void AddField(std::size_t offset, std::size_t length) {
+        const std::string_view piece = std::string_view(text_).substr(offset, length);
+        if (file_.Format.TextEncoding != SheetFormat::Encoding::CodePage932 || IsAscii(piece)) {
+            file_.Rows.AddSourceCell(offset, length);
+        } else {
+            file_.Rows.AddCell(CodePage::AnsiToUtf8(piece));
         }
     }
 
@@ -124,19 +146,23 @@ namespace Csv {
 
 CsvFile Read(std::string bytes, std::optional<SheetFormat::Encoding> encoding) {
     CsvFile file;
-    file.Bytes = std::move(bytes);
-    const bool bom = file.Bytes.starts_with(ByteOrderMark);
+    file.Bytes = std::make_shared<const std::string>(std::move(bytes));
+    const std::string& text = *file.Bytes;
+    const bool bom = text.starts_with(ByteOrderMark);
     if (!encoding) {
-        encoding = bom                           ? SheetFormat::Encoding::Utf8WithBom
-                   : Utf8::IsValid(file.Bytes) ? SheetFormat::Encoding::Utf8
-                                                 : SheetFormat::Encoding::CodePage932;
+        encoding = bom                     ? SheetFormat::Encoding::Utf8WithBom
+                   : Utf8::IsValid(text) ? SheetFormat::Encoding::Utf8
+                                           : SheetFormat::Encoding::CodePage932;
     } else if (*encoding != SheetFormat::Encoding::CodePage932) {
         encoding = bom ? SheetFormat::Encoding::Utf8WithBom : SheetFormat::Encoding::Utf8;
     }
     file.Format.FileKind = SheetFormat::Kind::Csv;
     file.Format.TextEncoding = *encoding;
-    // Cells lose their quotes and separators; code page 932 text grows by half as UTF-8.
-    file.Rows.Reserve(*encoding == SheetFormat::Encoding::CodePage932 ? file.Bytes.size() / 2 * 3 : file.Bytes.size(), 0);
+    file.Rows = Table(file.Bytes);
+    // Code page 932 text is decoded into the table's own text, half as long again as UTF-8.
+    if (*encoding == SheetFormat::Encoding::CodePage932) {
+        file.Rows.Reserve(text.size() / 2 * 3);
+    }
     Parser(file, bom && *encoding != SheetFormat::Encoding::CodePage932 ? ByteOrderMark.size() : 0).Run();
     return file;
 }
@@ -167,12 +193,13 @@ std::string Record(const std::vector<std::string>& utf8Fields, SheetFormat::Enco
 std::string WriteWithAddedFields(const CsvFile& file, const std::vector<std::vector<std::string>>& added) {
     const std::size_t width = file.Rows.ColumnCount();
     std::string out;
-    out.reserve(file.Bytes.size() + file.Bytes.size() / 2);
+    const std::string& bytes = *file.Bytes;
+    out.reserve(bytes.size() + bytes.size() / 2);
     if (file.Format.TextEncoding == SheetFormat::Encoding::Utf8WithBom) {
         out += ByteOrderMark;
     }
     for (std::size_t row = 0; row < file.Records.size(); ++row) {
-        out.append(file.Bytes, file.Records[row].Offset, file.Records[row].Length);
+        out.append(bytes, file.Records[row].Offset, file.Records[row].Length);
         if (row < added.size() && !added[row].empty()) {
             out.append(width - std::min(width, file.Rows.CellCount(row)), ',');
             out += ',';

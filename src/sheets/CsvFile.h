@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,12 +16,14 @@
 // quotes; records end with CR LF, LF or CR. The bytes are kept so that an answer file repeats each
 // record exactly as it was written and only adds fields after it.
 struct CsvFile {
+    // Within 2 GB, as the table's cells are.
     struct Span {
-        std::size_t Offset;
-        std::size_t Length;
+        std::uint32_t Offset;
+        std::uint32_t Length;
     };
 
-    std::string Bytes;
+    // Shared with the table, whose cells are mostly pieces of it.
+    std::shared_ptr<const std::string> Bytes;
     std::vector<Span> Records;
     Table Rows;
     SheetFormat Format;

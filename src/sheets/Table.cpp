@@ -1,7 +1,6 @@
 #include "sheets/Table.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "sheets/SheetError.h"
 
@@ -9,9 +8,12 @@ std::string_view Table::Cell(std::size_t row, std::size_t column) const {
     if (row >= rowStarts_.size() || column >= CellCount(row)) {
         return {};
     }
-    const std::size_t cell = rowStarts_[row] + column;
-    const std::size_t start = CellStart(cell);
-    return std::string_view(text_).substr(start, cellEnds_[cell] - start);
+    const Span span = cells_[rowStarts_[row] + column];
+    if ((span.Start & InSource) != 0) {
+        const std::size_t start = span.Start & ~InSource;
+        return std::string_view(*source_).substr(start, span.End - start);
+    }
+    return std::string_view(text_).substr(span.Start, span.End - span.Start);
 }
 
 bool Table::IsNumber(std::size_t row, std::size_t column) const {
@@ -38,36 +40,32 @@ std::size_t Table::ColumnCount() const {
     return widest;
 }
 
-void Table::StartRow() { rowStarts_.push_back(cellEnds_.size()); }
+std::uint32_t Table::Checked(std::size_t offset) {
+    if (offset >= InSource) {
+        throw ESheetError("ファイルが大きすぎて読み込めません。2 GB より小さいファイルに分けてください。");
+    }
+    return static_cast<std::uint32_t>(offset);
+}
+
+void Table::StartRow() { rowStarts_.push_back(Checked(cells_.size())); }
 
 void Table::AddCell(std::string_view text, bool number) {
     if (rowStarts_.empty()) {
         StartRow();
     }
     if (number) {
-        numberCells_.push_back(cellEnds_.size());
+        numberCells_.push_back(cells_.size());
     }
+    const std::uint32_t start = Checked(text_.size());
     text_ += text;
-    cellEnds_.push_back(CheckedEnd());
+    cells_.push_back({start, Checked(text_.size())});
 }
 
-void Table::AppendToLastCell(std::string_view text) {
-    if (cellEnds_.empty()) {
-        AddCell(text);
-        return;
+void Table::AddSourceCell(std::size_t offset, std::size_t length) {
+    if (rowStarts_.empty()) {
+        StartRow();
     }
-    text_ += text;
-    cellEnds_.back() = CheckedEnd();
+    cells_.push_back({Checked(offset) | InSource, Checked(offset + length)});
 }
 
-void Table::Reserve(std::size_t textBytes, std::size_t cells) {
-    text_.reserve(textBytes);
-    cellEnds_.reserve(cells);
-}
-
-std::uint32_t Table::CheckedEnd() const {
-    if (text_.size() > std::numeric_limits<std::uint32_t>::max()) {
-        throw ESheetError("ファイルが大きすぎて読み込めません。4 GB より小さいファイルに分けてください。");
-    }
-    return static_cast<std::uint32_t>(text_.size());
-}
+void Table::Reserve(std::size_t textBytes) { text_.reserve(textBytes); }
