@@ -154,6 +154,26 @@ private slots:
         QCOMPARE(QString::fromStdString(std::string(rows.Cell(3, 3))), "不明");
     }
 
+    void closingWhileTheCheckRunsStopsIt() {
+        std::string text = "会社名,住所,郵便番号\r\n";
+        for (int row = 0; row < 50000; ++row) {
+            text += "株式会社Ｂ,東京都中央区銀座2-1-" + std::to_string(row) + ",\r\n";
+        }
+        const std::string input = *folder / "long.csv";
+        WriteBytes(input, text);
+        dialogs->SetChosenFile(QString::fromStdString(input));
+        WithDialog([&](ListCheckDialog* dialog) {
+            QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
+            QTRY_VERIFY(Get<QPushButton>(dialog, "RunButton")->isEnabled());
+            Get<QPushButton>(dialog, "RunButton")->click();
+            QVERIFY(dialog->Running());
+            QVERIFY(Get<QPushButton>(dialog, "CancelButton")->isEnabled());
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QVERIFY(!dialog->Running());
+        });
+        QTest::qWait(50);
+    }
+
     void anUnreadableFileIsReportedAndNothingRuns() {
         const std::string input = *folder / "broken.csv";
         WriteBytes(input, "住所\n\"never closed\n");
