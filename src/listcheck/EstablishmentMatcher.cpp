@@ -140,6 +140,10 @@ std::vector<EstablishmentMatcher::NameMatch> EstablishmentMatcher::MatchName(std
         const std::size_t common = hits_[index];
         hits_[index] = 0;
         const std::size_t ownPairs = pairCounts_[index];
+        // One pair in common agrees only for names of one pair each; most names touched share one.
+        if (common < 2 && rowPairs + ownPairs > 2) {
+            continue;
+        }
         const double similarity = 2.0 * static_cast<double>(common) / static_cast<double>(rowPairs + ownPairs);
         // One name holding the other whole counts when the held name is more than two characters:
         // a row "トヨタ自動車 東京本社" holds the establishment "トヨタ自動車"; a short word is too common.
