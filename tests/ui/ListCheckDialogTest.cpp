@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -154,17 +157,24 @@ private slots:
         QCOMPARE(QString::fromStdString(std::string(rows.Cell(3, 3))), "不明");
     }
 
-    void closingWhileTheCheckRunsStopsIt() {
+    void aDroppedFileRunsAndClosingWhileItRunsStopsIt() {
         std::string text = "会社名,住所,郵便番号\r\n";
         for (int row = 0; row < 50000; ++row) {
             text += "株式会社Ｂ,東京都中央区銀座2-1-" + std::to_string(row) + ",\r\n";
         }
         const std::string input = *folder / "long.csv";
         WriteBytes(input, text);
-        dialogs->SetChosenFile(QString::fromStdString(input));
         WithDialog([&](ListCheckDialog* dialog) {
-            QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
-            QTRY_VERIFY(Get<QPushButton>(dialog, "RunButton")->isEnabled());
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(input))});
+            const QPoint at = dialog->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(dialog, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(dialog, &drop);
+            QCOMPARE(Get<QLineEdit>(dialog, "FileEdit")->text(), QString::fromStdString(input));
+            QVERIFY(Get<QPushButton>(dialog, "RunButton")->isEnabled());
             Get<QPushButton>(dialog, "RunButton")->click();
             QVERIFY(dialog->Running());
             QVERIFY(Get<QPushButton>(dialog, "CancelButton")->isEnabled());
