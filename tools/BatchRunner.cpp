@@ -17,13 +17,15 @@ struct BatchOperation {
     Answer (*Call)(LookupSession& session, const std::vector<std::string>& fields);
 };
 
-const std::array<BatchOperation, 5> Operations{{
+const std::array<BatchOperation, 7> Operations{{
     {"cities", 1, "cities<TAB>都道府県", [](LookupSession& s, const auto& f) { return s.DirectCities(f[1]); }},
     {"places", 1, "places<TAB>市区町村", [](LookupSession& s, const auto& f) { return s.DirectPlaces(f[1]); }},
     {"find", 2, "find<TAB>市区町村<TAB>事業所",
      [](LookupSession& s, const auto& f) { return s.DirectFind(f[1], f[2]); }},
     {"code", 1, "code<TAB>郵便番号", [](LookupSession& s, const auto& f) { return s.DirectCode(f[1]); }},
     {"search", 1, "search<TAB>語句", [](LookupSession& s, const auto& f) { return s.Search(f[1]); }},
+    {"area", 1, "area<TAB>郵便番号", [](LookupSession& s, const auto& f) { return s.Area(f[1]); }},
+    {"address", 1, "address<TAB>住所", [](LookupSession& s, const auto& f) { return s.Address(f[1]); }},
 }};
 
 const BatchOperation* FindOperation(std::string_view name) {
@@ -126,8 +128,8 @@ Answer BatchRunner::Ask(const std::vector<std::string>& fields) {
     const BatchOperation* operation = FindOperation(fields.front());
     if (operation == nullptr) {
         return ErrorAnswer("不明な操作「" + fields.front() +
-                           "」です。cities, places, find, code, search のどれかを使ってください。" +
-                           "(unknown operation: use cities, places, find, code or search)");
+                           "」です。cities, places, find, code, search, area, address のどれかを使ってください。" +
+                           "(unknown operation: use cities, places, find, code, search, area or address)");
     }
     if (fields.size() != operation->ArgumentCount + 1) {
         return ErrorAnswer(ArgumentCountProblem(*operation));

@@ -9,6 +9,7 @@
 
 #include "ExitStatus.h"
 #include "Interruption.h"
+#include "listcheck/AddressBookAreaCodes.h"
 #include "listcheck/AreaCodeLookup.h"
 #include "listcheck/EstablishmentMatcher.h"
 #include "listcheck/ListCheck.h"
@@ -39,9 +40,6 @@ Columns ColumnsOf(const Table& table, const CheckRequest& request) {
     throw Exception("住所の列の見出し（住所、所在地、都道府県など）が見つかりません。--address-columns で見出しを"
                     "指定してください。(no address column found: name it with --address-columns)");
 }
-
-// The ordinary codes the check uses.
-std::unique_ptr<AreaCodeLookup> AreaCodes(const DataLocation&) { return std::make_unique<NoAreaCodes>(); }
 
 nlohmann::ordered_json JsonOf(const ListCheck::CheckedRow& row) {
     const RowAnswer& answer = row.Answer;
@@ -92,7 +90,11 @@ int Check(const CheckRequest& request, const DataLocation& location, bool json) 
     StringList lines;
     lines.LoadFromFile(location.ListPath);
     const EstablishmentMatcher establishments(lines);
-    const std::unique_ptr<AreaCodeLookup> areas = AreaCodes(location);
+    const OpenedAreaCodes opened = OpenAreaCodes(location);
+    if (!opened.Problem.empty()) {
+        std::cerr << opened.Problem << std::endl;
+    }
+    const std::unique_ptr<AreaCodeLookup>& areas = opened.Lookup;
     ListChecker checker(establishments, *areas);
     const bool terminal = isatty(STDERR_FILENO) != 0;
     const auto progress = [terminal](std::size_t done, std::size_t total) {

@@ -10,6 +10,7 @@
 
 #include "datastore/DataLocation.h"
 #include "datastore/SearchProgram.h"
+#include "listcheck/AddressBookAreaCodes.h"
 #include "listupdate/CacheSharing.h"
 #include "platform/StringList.h"
 #include "shell/DataErrorBox.h"
@@ -425,12 +426,15 @@ void TForm1::FindEstablishment1Click() {
     SearchDialog->activateWindow();
 }
 
-// The customer list check over the data store's list. Without the ordinary codes, a row that is
-// no establishment stays unknown, and the dialog says so.
+// The customer list check over the data store's list and the list of ordinary codes beside it.
+// Without the ordinary codes, a row that is no establishment stays unknown, and the dialog says so.
 void TForm1::CheckList1Click() {
-    const NoAreaCodes areas;
+    const OpenedAreaCodes areas = OpenAreaCodes(DataLocation::ForProgramFolder(Searcher->GetAppDir()));
+    if (!areas.Problem.empty()) {
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, QString::fromStdString(areas.Problem));
+    }
     ListCheckDialog dialog([this]() -> const StringList* { return Searcher ? &Searcher->GetSourceLines() : nullptr; },
-                           areas, this);
+                           *areas.Lookup, this);
     dialog.exec();
 }
 

@@ -22,6 +22,11 @@ QT_FREE = {"platform", "datastore", "search", "listupdate", "tools"}
 QT_FREE |= {"sheets", "listcheck"}
 ALLOWED["tools"] |= {"sheets", "listcheck", "addresses"}
 ALLOWED["ui"] |= {"sheets", "listcheck", "addresses"}
+# The ordinary postal codes stand on the platform alone, below the layers that use them.
+ALLOWED["addresses"] = {"platform"}
+for upper in ("shell", "ui", "app", "tools"):
+    ALLOWED[upper].add("addresses")
+QT_FREE.add("addresses")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 
