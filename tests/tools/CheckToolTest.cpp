@@ -75,6 +75,18 @@ TEST_F(CheckToolTest, WritesTheCheckedFileInTheInputsEncodingOrAsAWorkbook) {
     EXPECT_FALSE(rows.IsNumber(3, 5));
 }
 
+TEST_F(CheckToolTest, GivesTheAreaCodeFromTheListOfOrdinaryCodesBesideTheBusinessList) {
+    WriteBytes(folder_.Data() / "KEN_ALL.CSV",
+               CodePage::Utf8ToAnsi("13103,\"105  \",\"1050011\",\"ﾄｳｷﾖｳﾄ\",\"ﾐﾅﾄｸ\",\"ｼﾊﾞｺｳｴﾝ\",\"東京都\",\"港区\",\"芝公園\","
+                                    "0,0,1,0,0,0\r\n"));
+    const ToolResult result = Run({Write("people.csv", "氏名,住所,郵便番号\n山田 太郎 様,東京都港区芝公園2-1,105-0011\n"
+                                                       "山田 花子,港区芝公園3-1,\n")});
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_EQ(result.Out, "1\tok\t1050011\t95\t住所のみ一致、町域名で判定\n"
+                          "2\tarea\t1050011\t95\t住所のみ一致、町域名で判定、郵便番号なし\n");
+    EXPECT_EQ(result.Err.find("KEN_ALL"), std::string::npos) << result.Err;
+}
+
 TEST_F(CheckToolTest, ExitsTwoWhenTheFileOrItsColumnsCannotBeReadAndNeverOverwritesTheInput) {
     const std::string input = Write("list.csv", List);
     struct Case {
