@@ -1,6 +1,7 @@
 // Checking a customer list of 100,000 rows made from the real establishment list (establishments
 // with their codes, people at their addresses): reading the CSV, finding its columns and checking
-// every row, beyond start-up (the establishment data is built once); against Python's csv module
+// every row, with the real list of ordinary codes when it is there, beyond start-up (the
+// establishment data and the ordinary codes' index are made once); against Python's csv module
 // reading the same file, timed inside Python so its start-up is not counted.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "BenchData.h"
+#include "listcheck/AddressBookAreaCodes.h"
 #include "listcheck/EstablishmentMatcher.h"
 #include "listcheck/ListCheck.h"
 #include "platform/CodePage.h"
@@ -18,6 +20,7 @@
 #include "platform/StringList.h"
 #include "search/Establishment.h"
 #include "sheets/SheetFile.h"
+#include "support/RealAddressLists.h"
 
 namespace {
 
@@ -26,6 +29,8 @@ constexpr std::size_t Rows = 100000;
 struct CheckData {
     StringList Lines;
     std::unique_ptr<EstablishmentMatcher> Matcher;
+    // Japan Post's list of ordinary codes when it is beside the real list, else none.
+    std::unique_ptr<AreaCodeLookup> Areas;
     TempFolder Folder;
     std::string Csv;
 };
@@ -44,6 +49,13 @@ const CheckData* Data() {
         data = std::make_unique<CheckData>();
         data->Lines.LoadFromFile(BenchData::RealList()->string());
         data->Matcher = std::make_unique<EstablishmentMatcher>(data->Lines);
+        if (HasRealAddressLists()) {
+            const auto list = ExtractOnlyMember(RealUtfKenAllZip(), data->Folder.Path());
+            data->Areas = std::make_unique<AddressBookAreaCodes>(
+                AddressBook::Open(list.string(), data->Folder.Path().string()));
+        } else {
+            data->Areas = std::make_unique<NoAreaCodes>();
+        }
         std::string text = "\xEF\xBB\xBF会社名,住所,郵便番号,電話番号\r\n";
         CommaText::Fields fields;
         std::string utf8;
@@ -70,14 +82,14 @@ void BM_CheckList(benchmark::State& state) {
         state.SkipWithError(BenchData::MissingListMessage().c_str());
         return;
     }
-    const NoAreaCodes areas;
-    ListChecker checker(*data->Matcher, areas);
+    ListChecker checker(*data->Matcher, *data->Areas);
     for (auto _ : state) {
         const SheetFile file = SheetFile::Read(data->Csv, {});
         const std::optional<Columns> columns = Columns::Detect(file.Rows());
         benchmark::DoNotOptimize(ListCheck::Run(file.Rows(), *columns, checker));
     }
     state.counters["rows/s"] = benchmark::Counter(Rows, benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel(data->Areas->Available() ? "with area codes" : "establishments only");
 }
 
 // Reading and splitting the file alone, the part Python's csv module does below.
