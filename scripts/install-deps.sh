@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libcli11-dev nlohmann-json3-dev
     libzip-dev libcurl4-openssl-dev
+    libpugixml-dev libxlsxwriter-dev python3-openpyxl
     libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
