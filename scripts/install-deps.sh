@@ -9,6 +9,7 @@ packages=(
     libcli11-dev nlohmann-json3-dev
     libzip-dev libcurl4-openssl-dev
     zlib1g-dev
+    libpugixml-dev libxlsxwriter-dev python3-openpyxl
     libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev

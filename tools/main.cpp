@@ -11,6 +11,7 @@
 #include "AddressCommands.h"
 #include "AnswerWriter.h"
 #include "BatchRunner.h"
+#include "CheckCommand.h"
 #include "ClosedOutput.h"
 #include "DataErrorRecorder.h"
 #include "ExitStatus.h"
@@ -310,10 +311,12 @@ int main(int argc, char** argv) {
     Interruption::Install();
     ToolRequest request;
     ListUpdateRequest listRequest;
+    CheckRequest checkRequest;
     CLI::App app(Description, "miltea-lookup");
     DescribeTool(app, request, listRequest);
     HistoryRequest historyRequest;
     HistoryCommands::Add(app, historyRequest);
+    CheckCommand::Add(app, checkRequest);
     AddressRequest addressRequest;
     AddressCommands::Add(app, addressRequest);
     try {
@@ -329,6 +332,9 @@ int main(int argc, char** argv) {
         std::cerr << "引数が正しくありません。使い方は --help で表示します。(invalid arguments; see --help)"
                   << std::endl;
         return ExitStatus::Failed;
+    }
+    if (checkRequest.Selected) {
+        return CheckCommand::Run(checkRequest, RequestProblem(request), Location(request), request.Json);
     }
     if (HistoryCommands::Selected(historyRequest)) {
         return RunHistory(request, historyRequest);

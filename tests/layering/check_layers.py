@@ -10,6 +10,8 @@ ALLOWED = {
     "platform": set(),
     "datastore": {"platform"},
     "search": {"platform"},
+    "sheets": {"platform"},
+    "listcheck": {"platform", "datastore", "search", "addresses", "sheets"},
     "listupdate": {"platform", "datastore"},
     "shell": {"platform", "datastore", "search", "listupdate"},
     "ui": {"platform", "datastore", "search", "listupdate", "shell"},
@@ -21,6 +23,9 @@ ALLOWED["editions"] = {"platform", "datastore", "listupdate"}
 for upper in ("shell", "ui", "app", "tools"):
     ALLOWED[upper].add("editions")
 QT_FREE.add("editions")
+QT_FREE |= {"sheets", "listcheck"}
+ALLOWED["tools"] |= {"sheets", "listcheck", "addresses"}
+ALLOWED["ui"] |= {"sheets", "listcheck", "addresses"}
 # The ordinary postal codes stand on the platform alone, below the layers that use them.
 ALLOWED["addresses"] = {"platform"}
 for upper in ("shell", "ui", "app", "tools"):
