@@ -15,8 +15,14 @@ ALLOWED = {
     "ui": {"platform", "datastore", "search", "listupdate", "shell"},
     "app": {"platform", "datastore", "search", "listupdate", "shell", "ui"},
     "tools": {"platform", "datastore", "search", "listupdate"},
+    "labels": {"platform", "addresses", "sheets"},
+    "print": {"platform", "labels"},
 }
+ALLOWED["tools"] |= {"labels"}
+ALLOWED["ui"] |= {"labels", "print"}
+ALLOWED["app"] |= {"labels", "print"}
 QT_FREE = {"platform", "datastore", "search", "listupdate", "tools"}
+QT_FREE |= {"labels"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 
