@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 
+#include "BarcodeAnswers.h"
 #include "InputCheck.h"
 #include "Interruption.h"
 #include "platform/Exception.h"
@@ -17,13 +18,15 @@ struct BatchOperation {
     Answer (*Call)(LookupSession& session, const std::vector<std::string>& fields);
 };
 
-const std::array<BatchOperation, 5> Operations{{
+const std::array<BatchOperation, 6> Operations{{
     {"cities", 1, "cities<TAB>都道府県", [](LookupSession& s, const auto& f) { return s.DirectCities(f[1]); }},
     {"places", 1, "places<TAB>市区町村", [](LookupSession& s, const auto& f) { return s.DirectPlaces(f[1]); }},
     {"find", 2, "find<TAB>市区町村<TAB>事業所",
      [](LookupSession& s, const auto& f) { return s.DirectFind(f[1], f[2]); }},
     {"code", 1, "code<TAB>郵便番号", [](LookupSession& s, const auto& f) { return s.DirectCode(f[1]); }},
     {"search", 1, "search<TAB>語句", [](LookupSession& s, const auto& f) { return s.Search(f[1]); }},
+    {"barcode", 2, "barcode<TAB>郵便番号<TAB>住所",
+     [](LookupSession& s, const auto& f) { return BarcodeAnswers::ToAnswer(BarcodeAnswers::Make(s, f[1], f[2]), f[1], f[2]); }},
 }};
 
 const BatchOperation* FindOperation(std::string_view name) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AnswerWriter.h"
+#include "BarcodeAnswers.h"
 #include "BatchRunner.h"
 #include "ClosedOutput.h"
 #include "ExitStatus.h"
@@ -28,6 +29,7 @@ struct ToolRequest {
     std::string City;
     std::string Place;
     std::string Code;
+    std::string Address;
     std::vector<std::string> Words;
     std::size_t Limit = 0;
     std::string Dir;
@@ -51,6 +53,7 @@ const char* const Footer =
     "batch: 標準入力の 1 行に 1 操作、項目はタブ区切り / one operation per line of standard input, tab-separated:\n"
     "  cities<TAB>都道府県   places<TAB>市区町村   find<TAB>市区町村<TAB>事業所   code<TAB>郵便番号\n"
     "  search<TAB>語句（空白区切り / words separated by blanks）\n"
+    "  barcode<TAB>郵便番号<TAB>住所（カスタマバーコード / customer barcode）\n"
     "  テキスト出力は 1 行に 1 回答（結果はタブ区切り）/ text output is one line per answer, items tab-separated.\n"
     "終了ステータス / exit status: 0 すべて見つかった / all found; 1 見つからないものがあった / something not\n"
     "  found; 2 データのエラーか不正な入力 / a data error or invalid input; 128+N シグナル N で中断 / signal N\n"
@@ -96,6 +99,11 @@ void AddSubcommands(CLI::App& app, ToolRequest& request) {
     code->add_option("CODE", request.Code, "7 桁の郵便番号 / 7-digit postal code")->required();
     code->callback(select("code"));
     AddSearch(app, request);
+    CLI::App* barcode = app.add_subcommand(
+        "barcode", "カスタマバーコード（記号を空白区切り）/ the customer barcode of a code and address (symbols)");
+    barcode->add_option("CODE", request.Code, "7 桁の郵便番号 / 7-digit postal code")->required();
+    barcode->add_option("ADDRESS", request.Address, "住所（町域以降の番地を含む）/ address with its street number");
+    barcode->callback(select("barcode"));
     app.add_subcommand("batch", "標準入力の操作に順に答える / answer the operations on standard input")
         ->callback(select("batch"));
 }
@@ -139,7 +147,8 @@ std::string RequestProblem(const ToolRequest& request) {
                                                                         {"PREF", &request.Prefecture},
                                                                         {"CITY", &request.City},
                                                                         {"PLACE", &request.Place},
-                                                                        {"CODE", &request.Code}};
+                                                                        {"CODE", &request.Code},
+                                                                        {"ADDRESS", &request.Address}};
     for (const auto& [name, text] : texts) {
         const std::string problem = InputCheck::Problem(*text);
         if (!problem.empty()) {
@@ -192,6 +201,20 @@ Answer AskOnce(LookupSession& session, const ToolRequest& request) {
     return session.Prefectures();
 }
 
+// The barcode's symbols, or its JSON object; the reason on standard error where there is none.
+void RunBarcode(LookupSession& session, const ToolRequest& request, ExitStatus& status) {
+    const CustomerBarcode barcode = BarcodeAnswers::Make(session, request.Code, request.Address);
+    if (request.Json) {
+        std::cout << BarcodeAnswers::Json(barcode, request.Code) << std::endl;
+    } else if (!barcode.Symbols.empty()) {
+        AnswerWriter(std::cout, AnswerWriter::Format::Text, AnswerWriter::Layout::ItemPerLine)
+            .Write(BarcodeAnswers::ToAnswer(barcode, request.Code, request.Address));
+    } else {
+        std::cerr << barcode.Reason << std::endl;
+    }
+    status.NoteAnswer(!barcode.Symbols.empty());
+}
+
 void RunCommand(LookupSession& session, const ToolRequest& request, ExitStatus& status) {
     const auto format = request.Json ? AnswerWriter::Format::Json : AnswerWriter::Format::Text;
     if (request.Command == "batch") {
@@ -199,6 +222,10 @@ void RunCommand(LookupSession& session, const ToolRequest& request, ExitStatus& 
         // arrives, where the unsynchronised stream would retry them and keep waiting for input.
         AnswerWriter writer(std::cout, format, AnswerWriter::Layout::AnswerPerLine);
         BatchRunner(session, writer, std::cerr).Run(std::cin, status);
+        return;
+    }
+    if (request.Command == "barcode") {
+        RunBarcode(session, request, status);
         return;
     }
     AnswerWriter writer(std::cout, format, AnswerWriter::Layout::ItemPerLine);
