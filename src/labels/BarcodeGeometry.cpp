@@ -19,7 +19,7 @@ BarcodeGeometry StandardBarcode(double points) {
 }
 
 std::optional<BarcodeGeometry> FitBarcode(double width) {
-    // Width() is linear in the size: 8.04 mm for every 10 points at the standard proportions.
+    // Width() is linear in the size: 7.98 mm for every 10 points at the standard proportions.
     const double standardPerPoint = StandardBarcode(1.0).Width();
     const double points = std::min(LargestUsedPoints, width / standardPerPoint);
     if (points >= SmallestPoints) {

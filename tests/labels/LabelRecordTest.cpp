@@ -33,8 +33,8 @@ TEST(Honorifics, NamesAndTexts) {
 // proportions, then narrows its bars to the tolerances' edge, and gives up below that.
 TEST(FitBarcode, ShrinksWithinTheTolerancesThenGivesUp) {
     EXPECT_DOUBLE_EQ(FitBarcode(100.0)->Points, 10.0);
-    EXPECT_NEAR(StandardBarcode(10.0).Width(), 80.4, 1e-9);
-    EXPECT_NEAR(FitBarcode(70.0)->Points, 70.0 / 8.04, 1e-9);
+    EXPECT_NEAR(StandardBarcode(10.0).Width(), 66 * 1.2 + 0.6, 1e-9);
+    EXPECT_NEAR(FitBarcode(70.0)->Points, 70.0 / 7.98, 1e-9);
     const BarcodeGeometry narrow = *FitBarcode(58.0);
     EXPECT_DOUBLE_EQ(narrow.Points, 8.0);
     EXPECT_LE(narrow.Width(), 58.0);
