@@ -23,6 +23,9 @@ foreach(program IN ITEMS miltea miltea-lookup)
         list(APPEND deb_links "bin/${program}=../${deb_programs}/${program}")
     endif()
 endforeach()
+if(TARGET miltea-labels)
+    install(TARGETS miltea-labels RUNTIME DESTINATION ${deb_programs} COMPONENT Debian EXCLUDE_FROM_ALL)
+endif()
 list(APPEND deb_links "${deb_programs}/data=../../${deb_share}/data"
     "${deb_programs}/最新版のダウンロード.html=../../${deb_share}/最新版のダウンロード.html")
 

@@ -14,6 +14,7 @@
 #include "ClosedOutput.h"
 #include "ExitStatus.h"
 #include "InputCheck.h"
+#include "LabelCommands.h"
 #include "Interruption.h"
 #include "ListUpdateCommands.h"
 #include "LookupSession.h"
@@ -35,6 +36,7 @@ struct ToolRequest {
     std::string Dir;
     bool DirGiven = false;
     bool Json = false;
+    LabelsRequest Labels;
 };
 
 const char* const Description =
@@ -104,6 +106,7 @@ void AddSubcommands(CLI::App& app, ToolRequest& request) {
     barcode->add_option("CODE", request.Code, "7 桁の郵便番号 / 7-digit postal code")->required();
     barcode->add_option("ADDRESS", request.Address, "住所（町域以降の番地を含む）/ address with its street number");
     barcode->callback(select("barcode"));
+    LabelCommands::Add(app, request.Labels, select("labels"));
     app.add_subcommand("batch", "標準入力の操作に順に答える / answer the operations on standard input")
         ->callback(select("batch"));
 }
@@ -153,6 +156,11 @@ std::string RequestProblem(const ToolRequest& request) {
         const std::string problem = InputCheck::Problem(*text);
         if (!problem.empty()) {
             return std::string(name) + ": " + problem;
+        }
+    }
+    if (request.Command == "labels") {
+        if (std::string problem = LabelCommands::Problem(request.Labels); !problem.empty()) {
+            return problem;
         }
     }
     for (const std::string& word : request.Words) {
@@ -226,6 +234,10 @@ void RunCommand(LookupSession& session, const ToolRequest& request, ExitStatus& 
     }
     if (request.Command == "barcode") {
         RunBarcode(session, request, status);
+        return;
+    }
+    if (request.Command == "labels") {
+        LabelCommands::Run(session, request.Labels, status);
         return;
     }
     AnswerWriter writer(std::cout, format, AnswerWriter::Layout::ItemPerLine);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,6 +49,8 @@ std::vector<Bar> BarsOf(BarcodeSymbol symbol);
 // digit that makes the sum of the check values a multiple of 19. The code is 7 ASCII digits and
 // the address number holds only digits, hyphens and capital letters.
 std::vector<BarcodeSymbol> BarcodeSymbols(std::string_view code, std::string_view addressNumber);
+// Every barcode has this many symbols, start and stop codes included.
+constexpr std::size_t BarcodeSymbolCount = 23;
 
 // Whose code a label carries: an area of an address, or an establishment's (or post-office box's)
 // own code, whose barcode holds the code alone.

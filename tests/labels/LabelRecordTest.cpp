@@ -4,6 +4,8 @@
 
 #include "labels/BarcodeGeometry.h"
 #include "labels/LabelRecord.h"
+#include "labels/LabelRowText.h"
+#include "labels/TownAreaSplit.h"
 
 namespace {
 
@@ -41,6 +43,26 @@ TEST(FitBarcode, ShrinksWithinTheTolerancesThenGivesUp) {
     EXPECT_GE(narrow.Pitch, 0.95 * 0.8);
     EXPECT_GE(narrow.Pitch - narrow.BarWidth, 0.45 * 0.8);
     EXPECT_FALSE(FitBarcode(42.0).has_value());
+}
+
+// A label handed to the helper comes back whole; tabs and line breaks inside a field do not cut it,
+// and a line that is not a label (or carries a broken barcode) is refused.
+TEST(LabelRowText, RoundTripsAndRefusesBrokenLines) {
+    const PlainTownAreaSplit split;
+    LabelRecord label{"100-0013", "霞が関1-3-2\t本館", "5F", "見本\n商事", "総務部", {}};
+    label.Barcode = CustomerBarcodeMaker(split).Make(label.Code, "東京都千代田区霞が関1-3-2", CodeKind::Area);
+    const std::string line = LabelRowLine(label);
+    const std::optional<LabelRecord> back = ParseLabelRow(line);
+    ASSERT_TRUE(back.has_value()) << line;
+    EXPECT_EQ(back->Address, "霞が関1-3-2 本館");
+    EXPECT_EQ(back->Name, "見本 商事");
+    EXPECT_EQ(back->Barcode.Symbols, label.Barcode.Symbols);
+    EXPECT_EQ(back->Barcode.Code, "1000013");
+
+    const std::string broken = line.substr(0, line.find("SPC")) + "CC9";
+    for (const std::string& bad : {std::string("1000013\tonly"), broken, line.substr(0, line.find(" SPC"))}) {
+        EXPECT_FALSE(ParseLabelRow(bad).has_value()) << bad;
+    }
 }
 
 } // namespace

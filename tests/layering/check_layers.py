@@ -19,6 +19,8 @@ ALLOWED = {
     "print": {"platform", "labels"},
 }
 ALLOWED["tools"] |= {"labels"}
+# The tool's helper that draws labels with Qt, apart from the Qt-free tool.
+ALLOWED["labels-helper"] = {"platform", "labels", "print"}
 ALLOWED["ui"] |= {"labels", "print"}
 ALLOWED["app"] |= {"labels", "print"}
 QT_FREE = {"platform", "datastore", "search", "listupdate", "tools"}
@@ -28,6 +30,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 def layer_of(root, path):
     parts = path.relative_to(root).parts
+    if parts[:2] == ("tools", "labels"):
+        return "labels-helper"
     return parts[1] if parts[0] == "src" else parts[0]
 
 
