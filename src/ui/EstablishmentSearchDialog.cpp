@@ -18,11 +18,13 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "labels/TownAreaSplit.h"
 #include "search/EstablishmentIndex.h"
 #include "shell/Application.h"
 #include "shell/HandlerGuard.h"
 #include "ui/AccessibleControls.h"
 #include "ui/EstablishmentTableModel.h"
+#include "ui/LabelDialog.h"
 #include "ui/ProgramIcon.h"
 
 namespace {
@@ -148,6 +150,8 @@ void EstablishmentSearchDialog::SetUpActions() {
     resultMenu_->setObjectName(QStringLiteral("ResultMenu"));
     resultMenu_->addAction(copyRows_);
     resultMenu_->addAction(copyLabels_);
+    makeLabels_ = resultMenu_->addAction(QStringLiteral("宛名ラベルを作成(&L)…"));
+    makeLabels_->setObjectName(QStringLiteral("MakeLabels"));
     resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
     UpdateCopyActions();
 }
@@ -164,6 +168,7 @@ void EstablishmentSearchDialog::BindEvents() {
     connect(prefectureBox_, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { RunSearch(); }); });
     connect(copyRows_, &QAction::triggered, this, [this] { Guarded([this] { CopyRows(); }); });
     connect(copyLabels_, &QAction::triggered, this, [this] { Guarded([this] { CopyAddressLabels(); }); });
+    connect(makeLabels_, &QAction::triggered, this, [this] { Guarded([this] { MakeLabels(); }); });
     connect(resultView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         UpdateCopyActions();
         resultMenu_->popup(resultView_->viewport()->mapToGlobal(at));
@@ -284,4 +289,26 @@ void EstablishmentSearchDialog::CopyAddressLabels() {
     if (!rows.isEmpty()) {
         QGuiApplication::clipboard()->setText(model_->AddressLabels(rows));
     }
+}
+
+// Labels for the selected establishments: their codes are their own, so each barcode is the code alone.
+void EstablishmentSearchDialog::MakeLabels() {
+    const QList<int> rows = SelectedRows();
+    if (rows.isEmpty()) {
+        return;
+    }
+    const PlainTownAreaSplit split;
+    const CustomerBarcodeMaker maker(split);
+    std::vector<LabelRecord> labels;
+    for (const int row : rows) {
+        LabelRecord label;
+        label.Code = model_->Cell(row, EstablishmentTableModel::Code).toStdString();
+        label.Address = model_->Cell(row, EstablishmentTableModel::Address).toStdString();
+        label.Name = model_->Cell(row, EstablishmentTableModel::Name).toStdString();
+        label.Barcode = maker.Make(label.Code, label.Address, CodeKind::Individual);
+        labels.push_back(std::move(label));
+    }
+    auto* dialog = new LabelDialog(std::move(labels), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }

@@ -55,6 +55,7 @@ private:
     void UpdateCopyActions();
     void CopyRows();
     void CopyAddressLabels();
+    void MakeLabels();
 
     std::function<const StringList*()> source_;
     std::unique_ptr<EstablishmentIndex> index_;
@@ -67,5 +68,6 @@ private:
     EstablishmentTableModel* model_ = nullptr;
     QAction* copyRows_ = nullptr;
     QAction* copyLabels_ = nullptr;
+    QAction* makeLabels_ = nullptr;
     QMenu* resultMenu_ = nullptr;
 };
