@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BarcodeAnswers.h"
+#include "Interruption.h"
 #include "labels/LabelLayout.h"
 #include "labels/LabelRecord.h"
 #include "labels/LabelRowText.h"
@@ -230,6 +231,9 @@ void Run(LookupSession& session, const LabelsRequest& request, ExitStatus& statu
     std::vector<std::string> lines;
     bool allBarcodes = true;
     for (LabelRecord& label : labels) {
+        if (Interruption::Signal() != 0) {
+            return;
+        }
         label.Barcode = BarcodeAnswers::Make(session, label.Code, label.Address);
         allBarcodes = allBarcodes && !label.Barcode.Symbols.empty();
         lines.push_back(LabelRowLine(label));

@@ -1,12 +1,11 @@
 #include "print/LabelSheetPainter.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <optional>
@@ -182,9 +181,17 @@ bool LabelSheetPainter::Paint(QPagedPaintDevice& device, const std::vector<Label
 
 bool WriteLabelsPdf(const QString& path, const std::vector<LabelRecord>& labels, const LabelSheetOptions& options,
                     QString& message, const LabelSheetPainter::Progress& progress) {
+    // The PDF goes to a temporary file that replaces the named one only when whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        message =
+            QStringLiteral("PDF「%1」を書き込めませんでした。保存先のフォルダと書き込みの権限を確かめてください。")
+                .arg(path);
+        return false;
+    }
     bool completed = false;
     {
-        QPdfWriter writer(path);
+        QPdfWriter writer(&file);
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("ミルテア"));
         writer.setTitle(QStringLiteral("宛名ラベル"));
@@ -192,11 +199,11 @@ bool WriteLabelsPdf(const QString& path, const std::vector<LabelRecord>& labels,
         completed = LabelSheetPainter::Paint(writer, labels, options, progress);
     }
     if (!completed) {
-        QFile::remove(path);
+        file.cancelWriting();
         message = QStringLiteral("PDF の作成を中止しました。");
         return false;
     }
-    if (!QFile::exists(path) || QFileInfo(path).size() == 0) {
+    if (!file.commit()) {
         message =
             QStringLiteral("PDF「%1」を書き込めませんでした。保存先のフォルダと空き容量を確かめてください。").arg(path);
         return false;

@@ -37,7 +37,7 @@ public:
                       const LabelSheetOptions& options, const Progress& progress = {});
 };
 
-// Writes the labels to a PDF file. False with a message (Japanese) when the file cannot be written
-// or the drawing was stopped; a file left half-written is removed.
+// Writes the labels to a PDF file, replacing it only once it is whole. False with a message
+// (Japanese) when the file cannot be written or the drawing was stopped; then nothing is left.
 bool WriteLabelsPdf(const QString& path, const std::vector<LabelRecord>& labels, const LabelSheetOptions& options,
                     QString& message, const LabelSheetPainter::Progress& progress = {});

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <numeric>
@@ -275,6 +277,22 @@ INSTANTIATE_TEST_SUITE_P(Sheets, LabelPdfTest,
                          testing::Values(SheetCase{{"Twelve"}, "a4-12"}, SheetCase{{"TwentyOne"}, "a4-21"},
                                          SheetCase{{"Envelope"}, "chou3"}),
                          CaseName());
+
+// Stopping half-way leaves the file that was there as it was.
+TEST(LabelPdf, StoppingKeepsTheFileThatWasThere) {
+    TempFolder folder;
+    const std::string path = folder / "labels.pdf";
+    std::ofstream(path) << "earlier";
+    LabelSheetOptions options;
+    options.Layout = FindLabelLayout("a4-12");
+    QString message;
+    EXPECT_FALSE(WriteLabelsPdf(QString::fromStdString(path), SampleLabels(), options, message,
+                                [](int done, int) { return done < 2; }));
+    EXPECT_FALSE(message.isEmpty());
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
 
 TEST(LabelPdf, UnwritableFolderGivesAMessage) {
     LabelSheetOptions options;

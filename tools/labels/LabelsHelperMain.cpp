@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "labels/LabelLayout.h"
@@ -74,7 +75,16 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(QuietMessages);
     QGuiApplication application(argc, argv);
     QString message;
-    if (!WriteLabelsPdf(QString::fromStdString(request.Output), labels, request.Options, message)) {
+    // Progress on a terminal only: a script reading standard error gets the outcome alone.
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    const auto progress = [terminal](int done, int total) {
+        if (terminal && (done % 100 == 0 || done == total)) {
+            std::cerr << "\rラベルを作成中 / drawing labels: " << done << " / " << total << (done == total ? "\n" : "")
+                      << std::flush;
+        }
+        return true;
+    };
+    if (!WriteLabelsPdf(QString::fromStdString(request.Output), labels, request.Options, message, progress)) {
         std::cerr << message.toStdString() << std::endl;
         return 2;
     }
