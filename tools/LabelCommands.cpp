@@ -12,6 +12,7 @@
 
 #include "BarcodeAnswers.h"
 #include "Interruption.h"
+#include "labels/BarcodeGeometry.h"
 #include "labels/LabelLayout.h"
 #include "labels/LabelRecord.h"
 #include "labels/LabelRowText.h"
@@ -237,6 +238,14 @@ void Run(LookupSession& session, const LabelsRequest& request, ExitStatus& statu
         label.Barcode = BarcodeAnswers::Make(session, label.Code, label.Address);
         allBarcodes = allBarcodes && !label.Barcode.Symbols.empty();
         lines.push_back(LabelRowLine(label));
+    }
+    const LabelLayout& layout = *FindLabelLayout(request.Layout);
+    if (!FitBarcode(layout.LabelWidth - 2 * LabelPaddingX)) {
+        std::cerr << "用紙 " << request.Layout
+                  << " のラベルは幅が狭く、バーコードが入りません。バーコードを付けるには幅の広い用紙を選んでください。"
+                     "(the labels of this sheet are too narrow for the barcode)"
+                  << std::endl;
+        allBarcodes = false;
     }
     const std::string helper = FileSystem::ExecutableDir() + "/" + HelperName;
     const int helperStatus = RunHelper({helper, "--output", request.Output, "--layout", request.Layout, "--honorific",

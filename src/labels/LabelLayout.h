@@ -23,6 +23,10 @@ struct LabelLayout {
     int LabelsPerSheet() const { return Columns * Rows; }
 };
 
+// The blank kept inside each label's edges, left and right, top and bottom, in millimetres.
+constexpr double LabelPaddingX = 3.0;
+constexpr double LabelPaddingY = 2.5;
+
 struct LabelRect {
     double X;
     double Y;

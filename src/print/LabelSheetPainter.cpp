@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr double PaddingX = 3.0;
-constexpr double PaddingY = 2.5;
+constexpr double PaddingX = LabelPaddingX;
+constexpr double PaddingY = LabelPaddingY;
 constexpr double BarcodeGap = 1.0;
 constexpr double SmallestTextPoints = 5.0;
 const char* const FontFamily = "IPAGothic";

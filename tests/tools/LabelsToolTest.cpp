@@ -54,6 +54,15 @@ TEST_F(LabelsToolTest, WritesEveryRowThroughTheHelper) {
     }
 }
 
+// On a sheet too narrow for the barcode the labels are made, and the tool says why they lack it.
+TEST_F(LabelsToolTest, NarrowSheetSaysTheBarcodeDoesNotFit) {
+    const std::string pdf = folder_ / "out.pdf";
+    const ToolResult result = Run({"labels", folder_ / "list.csv", "--output", pdf, "--layout", "a4-44"});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_NE(result.Err.find("バーコードが入りません"), std::string::npos) << result.Err;
+    EXPECT_NE(PdfText(pdf).find("株式会社見本商事"), std::string::npos);
+}
+
 TEST_F(LabelsToolTest, BadRequestsAreRefusedWithoutAFile) {
     const std::string pdf = folder_ / "out.pdf";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
