@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "labels/BarcodeGeometry.h"
 #include "labels/LabelLayout.h"
 #include "shell/Dialogs.h"
 #include "shell/HandlerGuard.h"
@@ -65,7 +66,7 @@ LabelDialog::LabelDialog(std::vector<LabelRecord> labels, QWidget* parent, AskPd
     SetUpControls();
     LayOut();
     BindEvents();
-    UpdateStart();
+    UpdateForLayout();
 }
 
 LabelDialog::~LabelDialog() = default;
@@ -101,6 +102,9 @@ void LabelDialog::SetUpControls() {
     }
     summaryLabel_->setText(summary);
     summaryLabel_->setAccessibleName(summary);
+    layoutNote_ = new QLabel(this);
+    layoutNote_->setObjectName(QStringLiteral("LayoutNote"));
+    layoutNote_->setWordWrap(true);
     previewButton_ = Button(QStringLiteral("プレビュー(&V)"), "PreviewButton", this);
     printButton_ = Button(QStringLiteral("印刷(&P)…"), "PrintButton", this);
     pdfButton_ = Button(QStringLiteral("PDF に保存(&S)…"), "PdfButton", this);
@@ -120,7 +124,8 @@ void LabelDialog::LayOut() {
     for (QPushButton* button : {previewButton_, printButton_, pdfButton_, closeButton_}) {
         buttons->addWidget(button);
     }
-    layout->addLayout(buttons, 4, 0, 1, 2);
+    layout->addWidget(layoutNote_, 4, 0, 1, 2);
+    layout->addLayout(buttons, 5, 0, 1, 2);
     setTabOrder(layoutBox_, honorificBox_);
     setTabOrder(honorificBox_, startBox_);
     setTabOrder(startBox_, previewButton_);
@@ -130,17 +135,24 @@ void LabelDialog::LayOut() {
 }
 
 void LabelDialog::BindEvents() {
-    connect(layoutBox_, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { UpdateStart(); }); });
+    connect(layoutBox_, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { UpdateForLayout(); }); });
     connect(previewButton_, &QPushButton::clicked, this, [this] { Guarded([this] { ShowPreview(); }); });
     connect(printButton_, &QPushButton::clicked, this, [this] { Guarded([this] { Print(); }); });
     connect(pdfButton_, &QPushButton::clicked, this, [this] { Guarded([this] { SavePdf(); }); });
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::close);
 }
 
-// The start position runs over the labels of the chosen sheet.
-void LabelDialog::UpdateStart() {
-    startBox_->setRange(1, Options().Layout->LabelsPerSheet());
+// The start position runs over the labels of the chosen sheet; a sheet too narrow for the
+// barcode says so.
+void LabelDialog::UpdateForLayout() {
+    const LabelLayout& layout = *Options().Layout;
+    startBox_->setRange(1, layout.LabelsPerSheet());
     startBox_->setEnabled(startBox_->maximum() > 1);
+    const bool fits = FitBarcode(layout.LabelWidth - 2 * LabelPaddingX).has_value();
+    layoutNote_->setText(fits ? QString()
+                              : QStringLiteral("この用紙はラベルの幅が狭く、バーコードが入りません。"
+                                               "バーコードを付けるには幅の広い用紙を選んでください。"));
+    layoutNote_->setAccessibleName(layoutNote_->text());
 }
 
 LabelSheetOptions LabelDialog::Options() const {

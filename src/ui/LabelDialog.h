@@ -36,7 +36,7 @@ private:
     void SetUpControls();
     void LayOut();
     void BindEvents();
-    void UpdateStart();
+    void UpdateForLayout();
     void ShowPreview();
     void Print();
     void SavePdf();
@@ -51,6 +51,7 @@ private:
     QComboBox* honorificBox_ = nullptr;
     QSpinBox* startBox_ = nullptr;
     QLabel* summaryLabel_ = nullptr;
+    QLabel* layoutNote_ = nullptr;
     QPushButton* previewButton_ = nullptr;
     QPushButton* printButton_ = nullptr;
     QPushButton* pdfButton_ = nullptr;

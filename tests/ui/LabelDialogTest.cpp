@@ -80,6 +80,7 @@ private:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(dialog->Options().Layout->Name, "a4-21");
+        QVERIFY(Get<QLabel>("LayoutNote")->text().isEmpty());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(dialog->Options().NameHonorific, Honorific::Onchu);
@@ -119,6 +120,14 @@ private slots:
         const QString summary = Get<QLabel>("SummaryLabel")->text();
         QVERIFY2(summary.contains(QStringLiteral("2 件")) && summary.contains(QStringLiteral("1 件")),
                  qPrintable(summary));
+    }
+
+    void aSheetTooNarrowForTheBarcodeSaysSo() {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(dialog->Options().Layout->Name, "a4-44");
+        QVERIFY(Get<QLabel>("LayoutNote")->text().contains(QStringLiteral("バーコードが入りません")));
+        QCOMPARE(Get<QSpinBox>("StartBox")->maximum(), 44);
     }
 
     void savingAsPdfUsesTheChoicesMadeByKeys() {
