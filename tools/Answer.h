@@ -14,6 +14,8 @@ struct Answer {
     std::vector<std::vector<std::string>> Items;
     // The columns that text output shows, in this order; every column when empty.
     std::vector<std::size_t> TextColumns;
+    // The columns that JSON writes as numbers (an empty text as null).
+    std::vector<std::size_t> NumberColumns;
     bool Found = false;
     // Set when the question could not be answered (bad input, a failed operation).
     std::string Error;

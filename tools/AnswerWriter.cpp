@@ -28,6 +28,13 @@ std::vector<std::string> TextColumns(const Answer& answer, const std::vector<std
     return shown;
 }
 
+Json NumberOrNull(const std::string& text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return nullptr;
+    }
+    return std::stoi(text);
+}
+
 Json ItemJson(const Answer& answer, const std::vector<std::string>& item) {
     if (answer.ColumnNames.empty()) {
         return item.empty() ? Json("") : Json(item.front());
@@ -35,6 +42,11 @@ Json ItemJson(const Answer& answer, const std::vector<std::string>& item) {
     Json object = Json::object();
     for (std::size_t i = 0; i < answer.ColumnNames.size() && i < item.size(); ++i) {
         object[answer.ColumnNames[i]] = item[i];
+    }
+    for (const std::size_t column : answer.NumberColumns) {
+        if (column < answer.ColumnNames.size() && column < item.size()) {
+            object[answer.ColumnNames[column]] = NumberOrNull(item[column]);
+        }
     }
     return object;
 }

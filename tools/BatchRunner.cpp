@@ -18,7 +18,7 @@ struct BatchOperation {
     Answer (*Call)(LookupSession& session, const std::vector<std::string>& fields);
 };
 
-const std::array<BatchOperation, 6> Operations{{
+const std::array<BatchOperation, 8> Operations{{
     {"cities", 1, "cities<TAB>都道府県", [](LookupSession& s, const auto& f) { return s.DirectCities(f[1]); }},
     {"places", 1, "places<TAB>市区町村", [](LookupSession& s, const auto& f) { return s.DirectPlaces(f[1]); }},
     {"find", 2, "find<TAB>市区町村<TAB>事業所",
@@ -29,6 +29,8 @@ const std::array<BatchOperation, 6> Operations{{
      [](LookupSession& s, const auto& f) {
          return BarcodeAnswers::ToAnswer(BarcodeAnswers::Make(s, f[1], f[2]), f[1], f[2]);
      }},
+    {"area", 1, "area<TAB>郵便番号", [](LookupSession& s, const auto& f) { return s.Area(f[1]); }},
+    {"address", 1, "address<TAB>住所", [](LookupSession& s, const auto& f) { return s.Address(f[1]); }},
 }};
 
 const BatchOperation* FindOperation(std::string_view name) {
@@ -131,8 +133,8 @@ Answer BatchRunner::Ask(const std::vector<std::string>& fields) {
     const BatchOperation* operation = FindOperation(fields.front());
     if (operation == nullptr) {
         return ErrorAnswer("不明な操作「" + fields.front() +
-                           "」です。cities, places, find, code, search のどれかを使ってください。" +
-                           "(unknown operation: use cities, places, find, code or search)");
+                           "」です。cities, places, find, code, search, area, address のどれかを使ってください。" +
+                           "(unknown operation: use cities, places, find, code, search, area or address)");
     }
     if (fields.size() != operation->ArgumentCount + 1) {
         return ErrorAnswer(ArgumentCountProblem(*operation));

@@ -59,7 +59,7 @@ LookupSession::LookupSession(AnsiString appDir) : Searcher(Recorder, std::move(a
 }
 
 LookupSession::LookupSession(AnsiString appDir, DataLocation location)
-    : Searcher(Recorder, std::move(appDir), std::move(location)) {
+    : Searcher(Recorder, std::move(appDir), location), Addresses(location) {
     // A signal ends the split between two groups; the tool then ends as after any signal.
     PrefectureNames = NewlineListItems(Searcher.SplitByPrefecture([] { return Interruption::Signal() != 0; }));
 }

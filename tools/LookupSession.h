@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AddressAnswers.h"
 #include "Answer.h"
 #include "DataErrorRecorder.h"
 #include "SearchAnswers.h"
@@ -39,6 +40,10 @@ public:
         return Establishments.Search(words, prefecture, limit);
     }
 
+    // Every place of an ordinary code; the code of an address.
+    Answer Area(const std::string& code) { return Addresses.Area(code); }
+    Answer Address(const std::string& text) { return Addresses.Address(text); }
+
 private:
     bool IsPrefecture(const AnsiString& prefecture) const;
     const std::vector<AnsiString>& CitiesOf(const AnsiString& prefecture);
@@ -49,4 +54,5 @@ private:
     std::vector<AnsiString> PrefectureNames;
     std::map<AnsiString, std::vector<AnsiString>> CityCache;
     SearchAnswers Establishments{Searcher.GetSourceLines()};
+    AddressAnswers Addresses{DataLocation::ForProgramFolder(Searcher.GetAppDir())};
 };

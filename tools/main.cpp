@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "AddressCommands.h"
 #include "AnswerWriter.h"
 #include "BarcodeAnswers.h"
 #include "BatchRunner.h"
@@ -56,6 +57,8 @@ const char* const Footer =
     "  cities<TAB>都道府県   places<TAB>市区町村   find<TAB>市区町村<TAB>事業所   code<TAB>郵便番号\n"
     "  search<TAB>語句（空白区切り / words separated by blanks）\n"
     "  barcode<TAB>郵便番号<TAB>住所（カスタマバーコード / customer barcode）\n"
+    "  area<TAB>郵便番号   address<TAB>住所（KEN_ALL.CSV か utf_ken_all.csv を data に置いたとき / with\n"
+    "  Japan Post's KEN_ALL.CSV or utf_ken_all.csv in data）\n"
     "  テキスト出力は 1 行に 1 回答（結果はタブ区切り）/ text output is one line per answer, items tab-separated.\n"
     "終了ステータス / exit status: 0 すべて見つかった / all found; 1 見つからないものがあった / something not\n"
     "  found; 2 データのエラーか不正な入力 / a data error or invalid input; 128+N シグナル N で中断 / signal N\n"
@@ -278,10 +281,17 @@ int RunWithSession(const ToolRequest& request) {
     return status.Code();
 }
 
-int Run(const ToolRequest& request, const ListUpdateRequest& listRequest) {
+int Run(const ToolRequest& request, const ListUpdateRequest& listRequest, const AddressRequest& addressRequest) {
     if (const std::string problem = RequestProblem(request); !problem.empty()) {
         std::cerr << problem << std::endl;
         return ExitStatus::Failed;
+    }
+    if (const std::string problem = AddressCommands::Problem(addressRequest); !problem.empty()) {
+        std::cerr << problem << std::endl;
+        return ExitStatus::Failed;
+    }
+    if (AddressCommands::Selected(addressRequest)) {
+        return AddressCommands::Run(addressRequest, Location(request), request.Json);
     }
     if (ListUpdateCommands::Selected(listRequest)) {
         return ListUpdateCommands::Run(listRequest, Location(request), request.Json);
@@ -304,6 +314,8 @@ int main(int argc, char** argv) {
     ListUpdateRequest listRequest;
     CLI::App app(Description, "miltea-lookup");
     DescribeTool(app, request, listRequest);
+    AddressRequest addressRequest;
+    AddressCommands::Add(app, addressRequest);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -318,5 +330,5 @@ int main(int argc, char** argv) {
                   << std::endl;
         return ExitStatus::Failed;
     }
-    return Run(request, listRequest);
+    return Run(request, listRequest, addressRequest);
 }

@@ -25,6 +25,11 @@ ALLOWED["ui"] |= {"labels", "print"}
 ALLOWED["app"] |= {"labels", "print"}
 QT_FREE = {"platform", "datastore", "search", "listupdate", "tools"}
 QT_FREE |= {"labels"}
+# The ordinary postal codes stand on the platform alone, below the layers that use them.
+ALLOWED["addresses"] = {"platform"}
+for upper in ("shell", "ui", "app", "tools"):
+    ALLOWED[upper].add("addresses")
+QT_FREE.add("addresses")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 

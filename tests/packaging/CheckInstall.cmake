@@ -22,6 +22,7 @@ endforeach()
 if(EXISTS "${SOURCE_DIR}/data/JIGYOSYO.CSV")
     list(APPEND expected "data/JIGYOSYO.CSV")
 endif()
+list(APPEND expected "data/KEN_ALL.CSV")
 
 set(missing "")
 foreach(file IN LISTS expected)

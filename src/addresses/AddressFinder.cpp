@@ -1,0 +1,449 @@
+#include "addresses/AddressFinder.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "addresses/AddressKeys.h"
+#include "addresses/AddressText.h"
+#include "addresses/TownArea.h"
+
+namespace {
+
+using Index = AddressIndex;
+using Note = TownArea::Note;
+using Kind = TownArea::Kind;
+
+// How sure a choice is, before the deductions for several fitting places.
+constexpr int Certain = 100;
+constexpr int NameOnly = 95;
+constexpr int BuildingNoFloor = 90;
+constexpr int Others = 85;
+constexpr int UnreadNote = 75;
+constexpr int OutOfRange = 50;
+constexpr int CityDefault = 40;
+constexpr int SeveralPlaces = 15;
+constexpr int SeveralCities = 20;
+constexpr std::size_t MostCandidates = 20;
+
+bool IsBoundary(std::string_view text, std::size_t at) {
+    return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+}
+
+std::size_t NextBoundary(std::string_view text, std::size_t at) {
+    ++at;
+    while (!IsBoundary(text, at)) {
+        ++at;
+    }
+    return at;
+}
+
+// The longest key in the sorted keys that the text starts with: the keys and its length.
+struct KeyMatch {
+    std::span<const Index::Key> Keys;
+    std::size_t Length = 0;
+};
+
+KeyMatch LongestKey(const AddressIndex& index, std::span<const Index::Key> keys, std::string_view text) {
+    KeyMatch best;
+    const auto less = [&index](const Index::Key& key, std::string_view value) {
+        return index.String(key.Text) < value;
+    };
+    const auto greater = [&index](std::string_view value, const Index::Key& key) {
+        return value < index.String(key.Text);
+    };
+    for (std::size_t length = NextBoundary(text, 0); length <= text.size(); length = NextBoundary(text, length)) {
+        const std::string_view prefix = text.substr(0, length);
+        const auto first = std::lower_bound(keys.begin(), keys.end(), prefix, less);
+        if (first == keys.end() || !index.String(first->Text).starts_with(prefix)) {
+            break;
+        }
+        if (index.String(first->Text) == prefix) {
+            const auto last = std::upper_bound(first, keys.end(), prefix, greater);
+            best = {
+                keys.subspan(static_cast<std::size_t>(first - keys.begin()), static_cast<std::size_t>(last - first)),
+                length};
+        }
+    }
+    return best;
+}
+
+// What the text after a town area's name says: its first number and what follows that number.
+struct StreetNumber {
+    std::uint32_t Value = 0;
+    bool Present = false;
+    bool Chome = false; // followed by 丁目 or a dash, or nothing
+};
+
+StreetNumber ReadStreetNumber(std::string_view tail) {
+    const AddressText::Number number = AddressText::LeadingNumber(tail);
+    if (number.Length == 0) {
+        return {};
+    }
+    const std::string_view after = tail.substr(number.Length);
+    return {number.Value, true, after.empty() || after.starts_with("丁目") || after.starts_with('-')};
+}
+
+bool InRanges(std::span<const Index::Range> ranges, std::uint32_t value) {
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [value](const Index::Range& range) { return value >= range.From && value <= range.To; });
+}
+
+// The floor written after a building's name: "23階", "23F", or a basement ("地下1階", "B1").
+struct Floor {
+    std::uint32_t Number = 0;
+    bool Given = false;
+};
+
+Floor ReadFloor(std::string_view after) {
+    if (after.starts_with("地下") || after.starts_with("B") || after.starts_with("地階")) {
+        return {};
+    }
+    while (!after.empty() && (after.front() == '-' || after.front() == ',')) {
+        after.remove_prefix(1);
+    }
+    const AddressText::Number number = AddressText::LeadingNumber(after);
+    const std::string_view unit = after.substr(number.Length);
+    if (number.Length != 0 && (unit.starts_with("階") || unit.starts_with("F"))) {
+        return {number.Value, true};
+    }
+    return {};
+}
+
+struct Scored {
+    std::uint32_t Place;
+    int Score;
+    const char* Reason;
+};
+
+// The building among the places whose name the text holds (the longest such name), and where
+// the text after it starts.
+struct Building {
+    std::string_view Key;
+    std::size_t End = 0;
+};
+
+Building FindBuilding(const AddressIndex& index, std::span<const Index::Key> group, std::string_view tail) {
+    Building found;
+    for (const Index::Key& key : group) {
+        const std::string_view building = index.String(index.PlaceRecord(key.Target).BuildingKey);
+        if (building.size() > found.Key.size()) {
+            if (const std::size_t at = tail.find(building); at != std::string_view::npos) {
+                found = {building, at + building.size()};
+            }
+        }
+    }
+    return found;
+}
+
+Scored ScoreBuilding(const AddressIndex& index, std::uint32_t target, std::string_view tail, const Building& building) {
+    const Index::Place& place = index.PlaceRecord(target);
+    if (building.Key.empty() || index.String(place.BuildingKey) != building.Key) {
+        return {target, -1, ""};
+    }
+    const Floor floor = ReadFloor(tail.substr(building.End));
+    if (static_cast<Note>(place.NoteKind) == Note::Floor) {
+        const bool same = floor.Given && InRanges(index.RangesOf(place), floor.Number);
+        return {target, same ? Certain : -1, "ビルの階で判定"};
+    }
+    return {target, floor.Given ? BuildingNoFloor - 10 : BuildingNoFloor, "ビルの地階・階層不明の番号"};
+}
+
+bool StartsWithSubArea(const AddressIndex& index, const Index::Place& place, std::string_view tail) {
+    const std::string_view text = AddressKeys::WithoutAza(tail);
+    for (const std::uint32_t subArea : index.SubAreasOf(place)) {
+        const std::string_view key = index.String(subArea);
+        if (!key.empty() && (text.starts_with(key) || tail.starts_with(key))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Scored Score(const AddressIndex& index, std::uint32_t target, std::string_view tail, const Building& building) {
+    const Index::Place& place = index.PlaceRecord(target);
+    if (!index.String(place.BuildingKey).empty()) {
+        return ScoreBuilding(index, target, tail, building);
+    }
+    const StreetNumber number = ReadStreetNumber(tail);
+    switch (static_cast<Note>(place.NoteKind)) {
+    case Note::ChomeRanges:
+        return {target, number.Present && number.Chome && InRanges(index.RangesOf(place), number.Value) ? Certain : -1,
+                "丁目の範囲で判定"};
+    case Note::BanchiRanges:
+        if (StartsWithSubArea(index, place, tail)) {
+            return {target, Certain, "字で判定"};
+        }
+        return {target, number.Present && InRanges(index.RangesOf(place), number.Value) ? Certain : -1,
+                "番地の範囲で判定"};
+    case Note::SubAreas:
+        return {target, StartsWithSubArea(index, place, tail) ? Certain : -1, "字で判定"};
+    case Note::Others:
+        return {target, Others, "ほかの町域に当たらないため（その他）の番号"};
+    case Note::Streets:
+    case Note::Unread:
+        return {target, UnreadNote, "町域の注記は確かめていません"};
+    case Note::ExceptBuildings:
+        return {target, building.Key.empty() ? NameOnly : -1, "町域名で判定"};
+    default:
+        return {target, NameOnly, "町域名で判定"};
+    }
+}
+
+struct CityAnswer {
+    AddressMatch Match;
+    std::vector<std::uint32_t> Others;
+};
+
+std::string CodeText(std::uint32_t code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%07u", code % 10000000U);
+    return text;
+}
+
+// Chooses among the places of one town area's name.
+CityAnswer ChooseInGroup(const AddressIndex& index, std::span<const Index::Key> group, std::string_view tail) {
+    const Building building = FindBuilding(index, group, tail);
+    std::vector<Scored> scored;
+    for (const Index::Key& key : group) {
+        scored.push_back(Score(index, key.Target, tail, building));
+    }
+    std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) { return a.Score > b.Score; });
+    CityAnswer answer;
+    const Scored& best = scored.front();
+    answer.Match.Place = AddressFinder::PlaceAt(index, best.Place);
+    if (best.Score < 0) {
+        answer.Match.Confidence = OutOfRange;
+        answer.Match.Reasons.emplace_back(ReadStreetNumber(tail).Present ? "丁目・番地が町域の注記に当たりません"
+                                                                         : "丁目・番地が書かれていません");
+    } else {
+        answer.Match.Confidence = best.Score;
+        answer.Match.Reasons.emplace_back(best.Reason);
+        const std::uint32_t code = index.PlaceRecord(best.Place).Code;
+        const bool tie = std::any_of(scored.begin() + 1, scored.end(), [&](const Scored& other) {
+            return other.Score == best.Score && index.PlaceRecord(other.Place).Code != code;
+        });
+        if (tie) {
+            answer.Match.Confidence -= SeveralPlaces;
+            answer.Match.Reasons.emplace_back("同じ町域に当たる番号がほかにもあります");
+        }
+    }
+    for (std::size_t i = 1; i < scored.size(); ++i) {
+        if (scored[i].Score >= 0 || best.Score < 0) {
+            answer.Others.push_back(scored[i].Place);
+        }
+    }
+    return answer;
+}
+
+// The city's own places: those that name no town area (empty key, first in the city's keys).
+std::span<const Index::Key> CityLevel(const AddressIndex& index, std::span<const Index::Key> towns) {
+    std::size_t count = 0;
+    while (count < towns.size() && index.String(towns[count].Text).empty()) {
+        ++count;
+    }
+    return towns.first(count);
+}
+
+std::optional<CityAnswer> ChooseCityLevel(const AddressIndex& index, std::span<const Index::Key> towns,
+                                          std::string_view tail) {
+    const StreetNumber number = ReadStreetNumber(tail);
+    const Index::Key* defaultPlace = nullptr;
+    for (const Index::Key& key : CityLevel(index, towns)) {
+        const Index::Place& place = index.PlaceRecord(key.Target);
+        CityAnswer answer;
+        switch (static_cast<Kind>(place.Kind)) {
+        case Kind::WholeCity:
+            answer.Match = {
+                AddressFinder::PlaceAt(index, key.Target), NameOnly, {"市区町村の全域が一つの番号"}, {}, 0, false};
+            return answer;
+        case Kind::NumberAfterCity:
+            if (number.Present && (index.RangesOf(place).empty() || InRanges(index.RangesOf(place), number.Value))) {
+                answer.Match = {
+                    AddressFinder::PlaceAt(index, key.Target), NameOnly, {"市区町村の次に番地"}, {}, 0, false};
+                return answer;
+            }
+            break;
+        case Kind::CityDefault:
+            defaultPlace = &key;
+            break;
+        default:
+            break;
+        }
+    }
+    if (defaultPlace == nullptr) {
+        return std::nullopt;
+    }
+    CityAnswer answer;
+    answer.Match = {AddressFinder::PlaceAt(index, defaultPlace->Target),
+                    CityDefault,
+                    {"町域が一覧にないため市区町村の番号"},
+                    {},
+                    0,
+                    true};
+    return answer;
+}
+
+// A town area named after street directions, as in Kyoto ("烏丸通今出川上る相国寺門前町"): the
+// longest name of the city that the text holds anywhere.
+std::span<const Index::Key> TownInside(const AddressIndex& index, std::span<const Index::Key> towns,
+                                       std::string_view rest, std::size_t& end) {
+    std::span<const Index::Key> best;
+    std::size_t bestLength = 0;
+    for (std::size_t i = 0; i < towns.size();) {
+        const std::string_view key = index.String(towns[i].Text);
+        std::size_t same = i + 1;
+        while (same < towns.size() && index.String(towns[same].Text) == key) {
+            ++same;
+        }
+        // Two characters at least, so a one-letter name does not turn up by chance.
+        if (key.size() >= 6 && key.size() > bestLength) {
+            if (const std::size_t at = rest.find(key); at != std::string_view::npos) {
+                best = towns.subspan(i, same - i);
+                bestLength = key.size();
+                end = at + key.size();
+            }
+        }
+        i = same;
+    }
+    return best;
+}
+
+std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::City& city, std::string_view rest,
+                                     std::size_t& townEnd) {
+    if (city.TownFirst > index.TownKeys().size() || city.TownCount > index.TownKeys().size() - city.TownFirst) {
+        return std::nullopt;
+    }
+    const std::span<const Index::Key> towns = index.TownKeys().subspan(city.TownFirst, city.TownCount);
+    const std::span<const Index::Key> named = towns.subspan(CityLevel(index, towns).size());
+    const std::string_view withoutAza = AddressKeys::WithoutAza(rest);
+    const std::size_t skipped = rest.size() - withoutAza.size();
+    KeyMatch match = LongestKey(index, named, rest);
+    if (const KeyMatch other = LongestKey(index, named, withoutAza); other.Length > match.Length) {
+        match = {other.Keys, other.Length + skipped};
+    }
+    if (match.Length != 0) {
+        townEnd = match.Length;
+        return ChooseInGroup(index, match.Keys, rest.substr(match.Length));
+    }
+    std::size_t inside = 0;
+    if (const std::span<const Index::Key> group = TownInside(index, named, rest, inside); !group.empty()) {
+        townEnd = inside;
+        CityAnswer answer = ChooseInGroup(index, group, rest.substr(inside));
+        answer.Match.Confidence = std::min(answer.Match.Confidence, UnreadNote);
+        answer.Match.Reasons.insert(answer.Match.Reasons.begin(), "通り名などを除いて町域名で判定");
+        return answer;
+    }
+    townEnd = 0;
+    return ChooseCityLevel(index, towns, rest);
+}
+
+std::uint32_t ReadCode(std::string_view code) {
+    const std::string folded = AddressText::Fold(code);
+    std::string digits;
+    for (const char c : folded) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+        } else if (c != '-') {
+            return UINT32_MAX;
+        }
+    }
+    if (digits.size() != 7) {
+        return UINT32_MAX;
+    }
+    return static_cast<std::uint32_t>(std::stoul(digits));
+}
+
+} // namespace
+
+namespace AddressFinder {
+
+AddressPlace PlaceAt(const AddressIndex& index, std::uint32_t at) {
+    const Index::Place& place = index.PlaceRecord(at);
+    AddressPlace answer;
+    answer.Code = CodeText(place.Code);
+    if (const Index::City* city = index.CityOf(place); city != nullptr) {
+        answer.Prefecture = index.String(city->Prefecture);
+        answer.City = index.String(city->Name);
+        answer.ReadingPrefecture = index.String(city->ReadingPrefecture);
+        answer.ReadingCity = index.String(city->ReadingName);
+    }
+    answer.Town = index.String(place.Town);
+    answer.TownBase = index.String(place.Base);
+    answer.Note = index.String(place.Note);
+    answer.ReadingTown = index.String(place.ReadingTown);
+    return answer;
+}
+
+std::vector<AddressPlace> Places(const AddressIndex& index, std::string_view code) {
+    const std::uint32_t value = ReadCode(code);
+    std::vector<AddressPlace> places;
+    if (value == UINT32_MAX) {
+        return places;
+    }
+    const std::span<const std::uint32_t> order = index.CodeOrder();
+    const auto codeOf = [&index](std::uint32_t at) {
+        return at < index.Places().size() ? index.PlaceRecord(at).Code : UINT32_MAX;
+    };
+    auto it = std::lower_bound(order.begin(), order.end(), value,
+                               [&codeOf](std::uint32_t at, std::uint32_t wanted) { return codeOf(at) < wanted; });
+    for (; it != order.end() && codeOf(*it) == value; ++it) {
+        places.push_back(PlaceAt(index, *it));
+    }
+    return places;
+}
+
+std::optional<AddressMatch> Find(const AddressIndex& index, std::string_view utf8Address) {
+    AddressText::Folded folded;
+    AddressText::Fold(utf8Address, folded);
+    const std::string_view text = folded.Text;
+    std::size_t cityStart = 0;
+    std::string_view prefecture;
+    for (const std::uint32_t name : index.Prefectures()) {
+        if (const std::string_view candidate = index.String(name); !candidate.empty() && text.starts_with(candidate)) {
+            prefecture = candidate;
+            cityStart = candidate.size();
+            break;
+        }
+    }
+    const KeyMatch cityMatch = LongestKey(index, index.CityKeys(), text.substr(cityStart));
+    std::vector<CityAnswer> answers;
+    for (const Index::Key& key : cityMatch.Keys) {
+        if (key.Target >= index.Cities().size()) {
+            continue;
+        }
+        const Index::City& city = index.Cities()[key.Target];
+        if (!prefecture.empty() && index.String(city.Prefecture) != prefecture) {
+            continue;
+        }
+        const std::size_t cityEnd = cityStart + cityMatch.Length;
+        std::size_t townEnd = 0;
+        if (std::optional<CityAnswer> answer = FindInCity(index, city, text.substr(cityEnd), townEnd)) {
+            answer->Match.TownEnd = folded.SourceEndOf(cityEnd + townEnd);
+            answers.push_back(std::move(*answer));
+        }
+    }
+    if (answers.empty()) {
+        return std::nullopt;
+    }
+    std::stable_sort(answers.begin(), answers.end(),
+                     [](const CityAnswer& a, const CityAnswer& b) { return a.Match.Confidence > b.Match.Confidence; });
+    AddressMatch match = std::move(answers.front().Match);
+    if (answers.size() > 1 && (!answers[1].Match.CityDefault || answers[1].Match.Confidence == match.Confidence)) {
+        match.Confidence = std::max(0, match.Confidence - SeveralCities);
+        match.Reasons.emplace_back("同じ名前の市区町村がほかの都道府県にもあります");
+    }
+    for (std::size_t i = 1; i < answers.size() && match.Candidates.size() < MostCandidates; ++i) {
+        match.Candidates.push_back(std::move(answers[i].Match.Place));
+    }
+    for (const CityAnswer& answer : answers) {
+        for (const std::uint32_t other : answer.Others) {
+            if (match.Candidates.size() >= MostCandidates) {
+                break;
+            }
+            match.Candidates.push_back(PlaceAt(index, other));
+        }
+    }
+    return match;
+}
+
+} // namespace AddressFinder

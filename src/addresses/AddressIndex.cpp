@@ -1,0 +1,347 @@
+#include "addresses/AddressIndex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "addresses/AddressKeys.h"
+#include "addresses/AddressText.h"
+#include "addresses/TownArea.h"
+
+namespace {
+
+constexpr char Magic[8] = {'M', 'L', 'T', 'A', 'D', 'D', 'R', '\n'};
+// Raised whenever the layout of the block changes; an index of another version is rebuilt.
+constexpr std::uint32_t FormatVersion = 1;
+
+enum Section : std::size_t {
+    PlacesSection,
+    CodeOrderSection,
+    CitiesSection,
+    CityKeysSection,
+    TownKeysSection,
+    PrefecturesSection,
+    RangesSection,
+    SubAreasSection,
+    StringsSection,
+    SectionCount
+};
+
+struct SectionPlace {
+    std::uint64_t Offset;
+    std::uint64_t Count;
+};
+
+struct Header {
+    char Magic[8];
+    std::uint32_t Version;
+    std::uint32_t HeaderSize;
+    ListIdentity Identity;
+    std::uint64_t ImageSize;
+    std::uint64_t Checksum;
+    SectionPlace Sections[SectionCount];
+};
+
+// The strings of the block, each stored once: a 16-bit length and its bytes. Found again through
+// an open-addressing table of their references, so adding a string allocates nothing.
+class StringTable {
+public:
+    StringTable() : slots_(1 << 16) {}
+
+    std::uint32_t Add(std::string_view text) {
+        if (text.empty()) {
+            return AddressIndex::NoString;
+        }
+        text = text.substr(0, 0xFFFF);
+        const std::size_t hash = Hash(text);
+        std::size_t slot = hash & (slots_.size() - 1);
+        for (; slots_[slot].Reference != AddressIndex::NoString; slot = (slot + 1) & (slots_.size() - 1)) {
+            if (slots_[slot].Hash == static_cast<std::uint32_t>(hash) && Get(slots_[slot].Reference) == text) {
+                return slots_[slot].Reference;
+            }
+        }
+        const auto reference = static_cast<std::uint32_t>(bytes_.size());
+        const auto length = static_cast<std::uint16_t>(text.size());
+        bytes_.append(reinterpret_cast<const char*>(&length), sizeof length);
+        bytes_.append(text);
+        slots_[slot] = {static_cast<std::uint32_t>(hash), reference};
+        if (++used_ * 2 > slots_.size()) {
+            Grow();
+        }
+        return reference;
+    }
+    std::string_view Get(std::uint32_t reference) const {
+        if (reference == AddressIndex::NoString) {
+            return {};
+        }
+        std::uint16_t length;
+        std::memcpy(&length, bytes_.data() + reference, sizeof length);
+        return std::string_view(bytes_).substr(reference + sizeof length, length);
+    }
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    static std::size_t Hash(std::string_view text) {
+        std::uint64_t hash = 0xCBF29CE484222325ULL;
+        for (const char c : text) {
+            hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+        }
+        return static_cast<std::size_t>(hash ^ (hash >> 29));
+    }
+    void Grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& entry : old) {
+            if (entry.Reference != AddressIndex::NoString) {
+                std::size_t slot = entry.Hash & (slots_.size() - 1);
+                while (slots_[slot].Reference != AddressIndex::NoString) {
+                    slot = (slot + 1) & (slots_.size() - 1);
+                }
+                slots_[slot] = entry;
+            }
+        }
+    }
+
+    // The hash is kept beside the reference, so a probe reads the string only when it may match.
+    struct Slot {
+        std::uint32_t Hash = 0;
+        std::uint32_t Reference = AddressIndex::NoString;
+    };
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+    std::string bytes_;
+};
+
+struct Builder {
+    StringTable Strings;
+    std::vector<AddressIndex::Place> Places;
+    std::vector<AddressIndex::City> Cities;
+    std::vector<AddressIndex::Range> Ranges;
+    std::vector<std::uint32_t> SubAreas;
+    std::vector<AddressIndex::Key> CityKeys;
+    std::vector<AddressIndex::Key> TownKeys;
+    std::vector<std::uint32_t> Prefectures;
+    std::vector<std::uint32_t> CodeOrder;
+    std::vector<TownArea> Areas;
+    std::vector<std::string> Keys;
+
+    std::uint32_t CityOf(const AddressRecord& record,
+                         std::map<std::pair<std::string, std::string>, std::uint32_t>& known) {
+        // The list keeps each city's records together: most records are of the city before.
+        if (!Places.empty()) {
+            const AddressIndex::City& last = Cities[Places.back().City];
+            if (Strings.Get(last.Name) == record.City && Strings.Get(last.Prefecture) == record.Prefecture) {
+                return Places.back().City;
+            }
+        }
+        const auto [found, added] = known.try_emplace({record.Prefecture, record.City}, 0);
+        if (added) {
+            found->second = static_cast<std::uint32_t>(Cities.size());
+            Cities.push_back({Strings.Add(record.Prefecture), Strings.Add(record.City),
+                              Strings.Add(record.ReadingPrefecture), Strings.Add(record.ReadingCity), 0, 0});
+            if (std::find(Prefectures.begin(), Prefectures.end(), Cities.back().Prefecture) == Prefectures.end()) {
+                Prefectures.push_back(Cities.back().Prefecture);
+            }
+        }
+        return found->second;
+    }
+
+    void AddPlace(const AddressRecord& record, std::uint32_t city) {
+        TownArea area = ParseTownArea(record.Town, record.City);
+        AddressIndex::Place place{};
+        place.Code = static_cast<std::uint32_t>(std::stoul(record.Code));
+        place.City = city;
+        place.Town = Strings.Add(record.Town);
+        place.Base = area.Base == record.Town ? place.Town : Strings.Add(area.Base);
+        place.Note = Strings.Add(area.NoteText);
+        place.ReadingTown = Strings.Add(record.ReadingTown);
+        place.TownKey = AddressIndex::NoString;
+        place.BuildingKey = AddressIndex::NoString;
+        place.RangeFirst = static_cast<std::uint32_t>(Ranges.size());
+        place.RangeCount = static_cast<std::uint16_t>(std::min<std::size_t>(area.Ranges.size(), 0xFFFF));
+        for (std::size_t i = 0; i < place.RangeCount; ++i) {
+            Ranges.push_back({area.Ranges[i].From, area.Ranges[i].To});
+        }
+        place.SubAreaFirst = static_cast<std::uint32_t>(SubAreas.size());
+        place.SubAreaCount = static_cast<std::uint16_t>(std::min<std::size_t>(area.SubAreas.size(), 0xFFFF));
+        for (std::size_t i = 0; i < place.SubAreaCount; ++i) {
+            SubAreas.push_back(Strings.Add(AddressKeys::TownKey(area.SubAreas[i])));
+        }
+        place.Kind = static_cast<std::uint8_t>(area.TownKind);
+        place.NoteKind = static_cast<std::uint8_t>(area.NoteKind);
+        Places.push_back(place);
+        Keys.push_back(area.Base.empty() ? std::string() : AddressKeys::TownKey(area.Base));
+        Areas.push_back(std::move(area));
+    }
+
+    // The search keys of the town areas. A building's record names its town area and the building
+    // in one ("霞が関霞が関ビル"): the town area is the longest other name of the city it starts with.
+    void AddTownKeys() {
+        std::vector<std::set<std::string, std::less<>>> namesOfCity(Cities.size());
+        for (std::size_t i = 0; i < Places.size(); ++i) {
+            if (!Keys[i].empty() && !AddressKeys::IsBuildingFloor(Areas[i].NoteKind)) {
+                namesOfCity[Places[i].City].insert(Keys[i]);
+            }
+        }
+        for (std::size_t i = 0; i < Places.size(); ++i) {
+            AddressIndex::Place& place = Places[i];
+            std::string& key = Keys[i];
+            if (AddressKeys::IsBuildingFloor(Areas[i].NoteKind)) {
+                const std::size_t town = AddressKeys::LongestNamePrefix(key, namesOfCity[place.City]);
+                if (town != 0) {
+                    place.BuildingKey = Strings.Add(AddressKeys::BuildingKey(std::string_view(key).substr(town)));
+                    key.resize(town);
+                }
+            }
+            place.TownKey = key == Strings.Get(place.Base) ? place.Base : Strings.Add(key);
+            TownKeys.push_back({place.TownKey, static_cast<std::uint32_t>(i)});
+        }
+        std::stable_sort(TownKeys.begin(), TownKeys.end(), [this](const auto& a, const auto& b) {
+            const std::uint32_t cityA = Places[a.Target].City;
+            const std::uint32_t cityB = Places[b.Target].City;
+            return cityA != cityB ? cityA < cityB : Strings.Get(a.Text) < Strings.Get(b.Text);
+        });
+        for (std::size_t i = 0; i < TownKeys.size(); ++i) {
+            AddressIndex::City& city = Cities[Places[TownKeys[i].Target].City];
+            if (city.TownCount == 0) {
+                city.TownFirst = static_cast<std::uint32_t>(i);
+            }
+            ++city.TownCount;
+        }
+    }
+
+    void AddCityKeys() {
+        for (std::size_t i = 0; i < Cities.size(); ++i) {
+            const std::string name(Strings.Get(Cities[i].Name));
+            for (const std::string& key : AddressKeys::CityKeys(name)) {
+                CityKeys.push_back({Strings.Add(key), static_cast<std::uint32_t>(i)});
+            }
+        }
+        std::stable_sort(CityKeys.begin(), CityKeys.end(),
+                         [this](const auto& a, const auto& b) { return Strings.Get(a.Text) < Strings.Get(b.Text); });
+    }
+
+    void AddCodeOrder() {
+        CodeOrder.resize(Places.size());
+        for (std::size_t i = 0; i < CodeOrder.size(); ++i) {
+            CodeOrder[i] = static_cast<std::uint32_t>(i);
+        }
+        std::stable_sort(CodeOrder.begin(), CodeOrder.end(),
+                         [this](std::uint32_t a, std::uint32_t b) { return Places[a].Code < Places[b].Code; });
+    }
+};
+
+template <typename T>
+void AppendSection(std::string& image, Header& header, Section section, const std::vector<T>& items) {
+    image.resize((image.size() + 7) / 8 * 8, '\0');
+    header.Sections[section] = {image.size(), items.size()};
+    image.append(reinterpret_cast<const char*>(items.data()), items.size() * sizeof(T));
+}
+
+template <typename T>
+bool SectionSpan(std::string_view image, const Header& header, Section section, std::span<const T>& span) {
+    const SectionPlace place = header.Sections[section];
+    if (place.Offset % alignof(T) != 0 || place.Offset > image.size() || place.Count > image.size() / sizeof(T) ||
+        place.Count * sizeof(T) > image.size() - place.Offset) {
+        return false;
+    }
+    span = std::span<const T>(reinterpret_cast<const T*>(image.data() + place.Offset), place.Count);
+    return true;
+}
+
+} // namespace
+
+std::string AddressIndex::BuildImage(const std::vector<AddressRecord>& records, const ListIdentity& identity) {
+    Builder builder;
+    builder.Places.reserve(records.size());
+    std::map<std::pair<std::string, std::string>, std::uint32_t> cities;
+    for (const AddressRecord& record : records) {
+        builder.AddPlace(record, builder.CityOf(record, cities));
+    }
+    builder.AddTownKeys();
+    builder.AddCityKeys();
+    builder.AddCodeOrder();
+
+    Header header{};
+    std::memcpy(header.Magic, Magic, sizeof Magic);
+    header.Version = FormatVersion;
+    header.HeaderSize = sizeof(Header);
+    header.Identity = identity;
+    std::string image(sizeof(Header), '\0');
+    AppendSection(image, header, PlacesSection, builder.Places);
+    AppendSection(image, header, CodeOrderSection, builder.CodeOrder);
+    AppendSection(image, header, CitiesSection, builder.Cities);
+    AppendSection(image, header, CityKeysSection, builder.CityKeys);
+    AppendSection(image, header, TownKeysSection, builder.TownKeys);
+    AppendSection(image, header, PrefecturesSection, builder.Prefectures);
+    AppendSection(image, header, RangesSection, builder.Ranges);
+    AppendSection(image, header, SubAreasSection, builder.SubAreas);
+    const std::string& strings = builder.Strings.Bytes();
+    AppendSection(image, header, StringsSection, std::vector<char>(strings.begin(), strings.end()));
+    image.resize((image.size() + 7) / 8 * 8, '\0');
+    header.ImageSize = image.size();
+    header.Checksum = HashBytes(std::string_view(image).substr(sizeof(Header)));
+    std::memcpy(image.data(), &header, sizeof header);
+    return image;
+}
+
+std::unique_ptr<AddressIndex> AddressIndex::FromImage(std::shared_ptr<const void> owner, std::string_view image,
+                                                      const ListIdentity& identity) {
+    Header header;
+    if (image.size() < sizeof header) {
+        return nullptr;
+    }
+    std::memcpy(&header, image.data(), sizeof header);
+    if (std::memcmp(header.Magic, Magic, sizeof Magic) != 0 || header.Version != FormatVersion ||
+        header.HeaderSize != sizeof header || !(header.Identity == identity) || header.ImageSize != image.size() ||
+        header.Checksum != HashBytes(image.substr(sizeof header))) {
+        return nullptr;
+    }
+    std::unique_ptr<AddressIndex> index(new AddressIndex);
+    std::span<const char> strings;
+    if (!SectionSpan(image, header, PlacesSection, index->places_) ||
+        !SectionSpan(image, header, CodeOrderSection, index->codeOrder_) ||
+        !SectionSpan(image, header, CitiesSection, index->cities_) ||
+        !SectionSpan(image, header, CityKeysSection, index->cityKeys_) ||
+        !SectionSpan(image, header, TownKeysSection, index->townKeys_) ||
+        !SectionSpan(image, header, PrefecturesSection, index->prefectures_) ||
+        !SectionSpan(image, header, RangesSection, index->ranges_) ||
+        !SectionSpan(image, header, SubAreasSection, index->subAreas_) ||
+        !SectionSpan(image, header, StringsSection, strings)) {
+        return nullptr;
+    }
+    index->strings_ = std::string_view(strings.data(), strings.size());
+    index->owner_ = std::move(owner);
+    index->image_ = image;
+    return index;
+}
+
+const AddressIndex::Place& AddressIndex::PlaceRecord(std::uint32_t at) const {
+    static const Place none{0, NoString, NoString, NoString, NoString, NoString, NoString, NoString,
+                            0, 0,        0,        0,        0,        0,        {}};
+    return at < places_.size() ? places_[at] : none;
+}
+
+std::span<const AddressIndex::Range> AddressIndex::RangesOf(const Place& place) const {
+    if (place.RangeFirst > ranges_.size() || place.RangeCount > ranges_.size() - place.RangeFirst) {
+        return {};
+    }
+    return ranges_.subspan(place.RangeFirst, place.RangeCount);
+}
+
+std::span<const std::uint32_t> AddressIndex::SubAreasOf(const Place& place) const {
+    if (place.SubAreaFirst > subAreas_.size() || place.SubAreaCount > subAreas_.size() - place.SubAreaFirst) {
+        return {};
+    }
+    return subAreas_.subspan(place.SubAreaFirst, place.SubAreaCount);
+}
+
+std::string_view AddressIndex::String(std::uint32_t reference) const {
+    std::uint16_t length;
+    if (reference == NoString || reference > strings_.size() || strings_.size() - reference < sizeof length) {
+        return {};
+    }
+    std::memcpy(&length, strings_.data() + reference, sizeof length);
+    return strings_.substr(reference + sizeof length, length);
+}

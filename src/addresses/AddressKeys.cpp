@@ -1,0 +1,53 @@
+#include "addresses/AddressKeys.h"
+
+#include "addresses/AddressText.h"
+
+namespace AddressKeys {
+
+std::string_view WithoutAza(std::string_view folded) {
+    for (const std::string_view prefix : {std::string_view("大字"), std::string_view("字")}) {
+        if (folded.starts_with(prefix) && folded.size() > prefix.size()) {
+            return folded.substr(prefix.size());
+        }
+    }
+    return folded;
+}
+
+std::string TownKey(std::string_view name) {
+    return std::string(WithoutAza(AddressText::Fold(name)));
+}
+
+std::string BuildingKey(std::string_view folded) {
+    std::string key;
+    for (const char c : folded) {
+        if (c != '(' && c != ')') {
+            key += c;
+        }
+    }
+    return key;
+}
+
+std::vector<std::string> CityKeys(std::string_view city) {
+    std::vector<std::string> keys{AddressText::Fold(city)};
+    constexpr std::string_view County = "郡";
+    if (const std::size_t at = keys.front().find(County);
+        at != std::string::npos && at != 0 && at + County.size() < keys.front().size()) {
+        keys.push_back(keys.front().substr(at + County.size()));
+    }
+    return keys;
+}
+
+bool IsBuildingFloor(TownArea::Note note) {
+    return note == TownArea::Note::Floor || note == TownArea::Note::FloorUnknown;
+}
+
+std::size_t LongestNamePrefix(std::string_view key, const std::set<std::string, std::less<>>& names) {
+    for (std::size_t length = key.size(); length-- > 1;) {
+        if ((static_cast<unsigned char>(key[length]) & 0xC0) != 0x80 && names.contains(key.substr(0, length))) {
+            return length;
+        }
+    }
+    return 0;
+}
+
+} // namespace AddressKeys

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "addresses/TownArea.h"
+
+// The search keys that the list's names become, in AddressText's folded form, so that an
+// address folded the same way finds them by its start.
+namespace AddressKeys {
+
+// A town area's name without a leading 大字 or 字, which people write or leave out.
+std::string TownKey(std::string_view name);
+// The folded text without a leading 大字 or 字.
+std::string_view WithoutAza(std::string_view folded);
+// A building's name without brackets ("ミッドランドスクエア（高層棟）" as "ミッドランドスクエア高層棟").
+std::string BuildingKey(std::string_view folded);
+// The city's name, and for a town or village of a county (郡) also its name without the county.
+std::vector<std::string> CityKeys(std::string_view city);
+// True for the notes of one building's floors.
+bool IsBuildingFloor(TownArea::Note note);
+// The length of the longest of the names that is a proper prefix of the key, or 0.
+std::size_t LongestNamePrefix(std::string_view key, const std::set<std::string, std::less<>>& names);
+
+} // namespace AddressKeys

@@ -1,0 +1,134 @@
+#include "addresses/IndexFile.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "addresses/AddressListError.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+constexpr std::string_view Prefix = "addresses-";
+constexpr std::string_view Suffix = ".idx";
+
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    ~Descriptor() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+// The index file when it is whole and belongs to the list; nothing otherwise.
+std::unique_ptr<AddressIndex> MapIndex(const std::string& path, const ListIdentity& identity) {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat status {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+        return nullptr;
+    }
+    const std::size_t size = static_cast<std::size_t>(status.st_size);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Get(), 0);
+    if (mapped == MAP_FAILED) {
+        return nullptr;
+    }
+    std::shared_ptr<const void> owner(mapped,
+                                      [size](const void* address) { ::munmap(const_cast<void*>(address), size); });
+    return AddressIndex::FromImage(owner, std::string_view(static_cast<const char*>(mapped), size), identity);
+}
+
+// The whole list through its open descriptor, so the bytes are those of the identity taken.
+std::string ReadAll(int descriptor, std::uint64_t size, const std::string& path) {
+    std::string bytes(size, '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw FileSystem::OpenError(path, errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+void RemoveOtherIndexes(const std::string& folder, const std::string& kept) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name = entry->d_name;
+        if (name.starts_with(Prefix) && name.ends_with(Suffix) && name != kept) {
+            ::unlinkat(::dirfd(directory), entry->d_name, 0);
+        }
+    }
+    ::closedir(directory);
+}
+
+// Keeps the index for the next run; an index that cannot be written is only slower to have.
+void Keep(const std::string& folder, const std::string& name, std::string_view image) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    try {
+        FileSystem::WriteFileAtomic(folder + "/" + name, image);
+    } catch (const Exception&) {
+        return;
+    }
+    RemoveOtherIndexes(folder, name);
+}
+
+} // namespace
+
+namespace IndexFile {
+
+std::string NameFor(const ListIdentity& identity) {
+    return std::string(Prefix) + identity.Name() + std::string(Suffix);
+}
+
+Opened Open(const std::string& listPath, const std::string& folder) {
+    const Descriptor list(::open(listPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (list.Get() < 0) {
+        throw FileSystem::OpenError(listPath, errno);
+    }
+    ListIdentity identity;
+    if (!ListIdentity::OfFile(list.Get(), identity)) {
+        throw FileSystem::OpenError(listPath, EINVAL);
+    }
+    const std::string name = NameFor(identity);
+    if (!folder.empty()) {
+        if (std::unique_ptr<AddressIndex> index = MapIndex(folder + "/" + name, identity)) {
+            return {std::move(index), true};
+        }
+    }
+    const std::vector<AddressRecord> records = ReadAddressList(ReadAll(list.Get(), identity.Size, listPath), listPath);
+    auto image = std::make_shared<std::string>(AddressIndex::BuildImage(records, identity));
+    if (!folder.empty()) {
+        Keep(folder, name, *image);
+    }
+    std::unique_ptr<AddressIndex> index = AddressIndex::FromImage(image, *image, identity);
+    if (!index) {
+        throw EAddressListError("郵便番号データ（住所）の索引を作れませんでした。");
+    }
+    return {std::move(index), false};
+}
+
+} // namespace IndexFile

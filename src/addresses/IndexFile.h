@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "addresses/AddressIndex.h"
+
+// The index of a list kept on disk: in the given folder, named after the list's identity
+// (addresses-<identity>.idx), mapped read-only when its header, size and checksum show it is
+// whole and made from this very list; otherwise built from the list, written under a temporary
+// name and renamed into place, so that two processes building at once leave one whole file. The
+// indexes of other versions of the list are removed then.
+namespace IndexFile {
+
+struct Opened {
+    std::unique_ptr<AddressIndex> Index;
+    bool Reused = false;
+};
+
+// With an empty folder, or one that cannot be made or written, the index stays in memory.
+// Throws as AddressBook::Open does.
+Opened Open(const std::string& listPath, const std::string& folder);
+
+// The file name of the index for a list.
+std::string NameFor(const ListIdentity& identity);
+
+} // namespace IndexFile

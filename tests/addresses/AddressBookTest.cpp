@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "addresses/AddressBook.h"
+#include "support/NamedCase.h"
+
+namespace {
+
+const AddressBook& Sample() {
+    static const AddressBook book = AddressBook::Open(MILTEA_SAMPLE_ADDRESS_LIST, "");
+    return book;
+}
+
+struct FindCase : NamedCase {
+    const char* Address;
+    const char* Code;
+    int LeastConfidence;
+    int MostConfidence;
+    // What of the address the town area's name ends with.
+    const char* UpToTown;
+    bool CityDefault = false;
+};
+
+class FindTest : public testing::TestWithParam<FindCase> {};
+
+TEST_P(FindTest, ChoosesTheCode) {
+    const FindCase& row = GetParam();
+    const std::optional<AddressMatch> match = Sample().Find(row.Address);
+    ASSERT_TRUE(match.has_value());
+    EXPECT_EQ(match->Place.Code, row.Code);
+    EXPECT_GE(match->Confidence, row.LeastConfidence);
+    EXPECT_LE(match->Confidence, row.MostConfidence);
+    EXPECT_EQ(std::string(row.Address).substr(0, match->TownEnd), row.UpToTown);
+    EXPECT_EQ(match->CityDefault, row.CityDefault);
+    EXPECT_FALSE(match->Reasons.empty());
+    for (const AddressPlace& candidate : match->Candidates) {
+        EXPECT_FALSE(candidate.Code == match->Place.Code && candidate.Town == match->Place.Town);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleList, FindTest,
+    testing::Values(
+        FindCase{{"PrefectureAndChome"}, "東京都千代田区霞が関１丁目", "1000013", 90, 100, "東京都千代田区霞が関"},
+        FindCase{{"NoPrefectureSmallKeHyphens"}, "千代田区霞ヶ関1-3-2", "1000013", 90, 100, "千代田区霞ヶ関"},
+        FindCase{{"BuildingFloor"}, "千代田区霞が関3-2-5 霞が関ビル 36階", "1006036", 100, 100, "千代田区霞が関"},
+        FindCase{
+            {"BuildingWithoutFloor"}, "千代田区霞が関三丁目2番5号　霞が関ビル", "1006090", 85, 95, "千代田区霞が関"},
+        FindCase{{"BuildingBasement"}, "千代田区霞が関3-2-5霞が関ビル地下1階", "1006090", 85, 95, "千代田区霞が関"},
+        FindCase{{"BuildingUnlistedFloor"}, "千代田区霞が関3-2-5霞が関ビル40階", "1006090", 50, 85, "千代田区霞が関"},
+        FindCase{{"BuildingFloorAsF"},
+                 "東京都千代田区丸ノ内１－９－１グラントウキョウ ノースタワー23F",
+                 "1006723",
+                 100,
+                 100,
+                 "東京都千代田区丸ノ内"},
+        FindCase{{"ChomeFullWidth"}, "札幌市中央区大通西５丁目", "0600042", 100, 100, "札幌市中央区大通西"},
+        FindCase{{"ChomeKanji"}, "北海道札幌市中央区大通西五丁目", "0600042", 100, 100, "北海道札幌市中央区大通西"},
+        FindCase{{"ChomeHyphen"}, "札幌市中央区大通西5-1", "0600042", 100, 100, "札幌市中央区大通西"},
+        FindCase{{"ChomeOtherRange"}, "札幌市中央区大通西二十五丁目", "0640820", 100, 100, "札幌市中央区大通西"},
+        FindCase{{"ChomeOutsideEveryRange"}, "札幌市中央区大通西30丁目", "0600042", 40, 60, "札幌市中央区大通西"},
+        FindCase{{"KanjiInListDigitsWritten"}, "札幌市東区北6条東3丁目", "0600906", 100, 100, "札幌市東区北6条東"},
+        FindCase{{"TownNotListed"}, "札幌市中央区宮の森1条", "0600000", 30, 50, "札幌市中央区", true},
+        FindCase{{"BanchiInContinuedRecord"}, "千歳市協和1752番地", "0660005", 100, 100, "千歳市協和"},
+        FindCase{{"BanchiLeftToOthers"}, "千歳市協和10番地", "0691182", 80, 90, "千歳市協和"},
+        FindCase{{"SubAreaWithAza"}, "吾川郡いの町上八川甲字木ノ瀬100", "7812401", 100, 100, "吾川郡いの町上八川甲"},
+        FindCase{{"SubAreaNoCountyOtherNo"}, "高知県いの町上八川甲木の瀬", "7812401", 100, 100, "高知県いの町上八川甲"},
+        FindCase{{"OazaWrittenOthers"},
+                 "高知県吾川郡いの町大字上八川甲1234",
+                 "7812402",
+                 80,
+                 90,
+                 "高知県吾川郡いの町大字上八川甲"},
+        FindCase{{"BanchiOpenRange"}, "薩摩川内市下甑町瀬々野浦1800", "8961412", 100, 100, "薩摩川内市下甑町瀬々野浦"},
+        FindCase{
+            {"SubAreaBesideRange"}, "薩摩川内市下甑町瀬々野浦内川内5", "8961412", 100, 100, "薩摩川内市下甑町瀬々野浦"},
+        FindCase{{"BelowTheRange"}, "薩摩川内市下甑町瀬々野浦100", "8961411", 80, 90, "薩摩川内市下甑町瀬々野浦"},
+        FindCase{{"WholeVillage"}, "東京都利島村123", "1000301", 90, 100, "東京都利島村"},
+        FindCase{{"NumberAfterCity"}, "長野県岡谷市123番地", "3940091", 90, 100, "長野県岡谷市"},
+        FindCase{{"TownBesideNumberAfterCity"}, "岡谷市長地1-2", "3940081", 90, 100, "岡谷市長地"},
+        FindCase{{"KyotoStreetFirst"},
+                 "京都市上京区東堀川通上長者町上る一町目",
+                 "6028064",
+                 60,
+                 80,
+                 "京都市上京区東堀川通上長者町上る一町目"},
+        FindCase{{"SameCityNameTownDecides"}, "府中市府中町1-1", "1830055", 90, 100, "府中市府中町"},
+        FindCase{{"SameCityNamePrefectureDecides"}, "広島県府中市府川町", "7260004", 90, 100, "広島県府中市府川町"},
+        FindCase{{"SameCityNameNothingElse"}, "府中市", "1830000", 0, 30, "府中市", true}),
+    CaseName());
+
+TEST(FindTest, NothingWithoutAKnownCity) {
+    for (const char* address : {"", "東京都", "大阪府大阪市北区梅田1-1", "霞が関1-3-2", "\xff\xfe"}) {
+        EXPECT_FALSE(Sample().Find(address).has_value()) << address;
+    }
+}
+
+TEST(FindTest, SameCityNameGivesTheOtherAsCandidate) {
+    const std::optional<AddressMatch> match = Sample().Find("府中市");
+    ASSERT_TRUE(match.has_value());
+    ASSERT_FALSE(match->Candidates.empty());
+    EXPECT_EQ(match->Candidates.front().Code, "7260000");
+}
+
+TEST(PlacesTest, EveryPlaceOfACodeWithItsParts) {
+    const std::vector<AddressPlace> places = Sample().Places("100-6723");
+    ASSERT_EQ(places.size(), 1U);
+    EXPECT_EQ(places[0].Prefecture, "東京都");
+    EXPECT_EQ(places[0].City, "千代田区");
+    EXPECT_EQ(places[0].Town, "丸の内グラントウキョウノースタワー（２３階）");
+    EXPECT_EQ(places[0].TownBase, "丸の内グラントウキョウノースタワー");
+    EXPECT_EQ(places[0].Note, "２３階");
+    EXPECT_EQ(places[0].ReadingPrefecture, "ﾄｳｷｮｳﾄ");
+    EXPECT_EQ(places[0].ReadingTown, "ﾏﾙﾉｳﾁｸﾞﾗﾝﾄｳｷｮｳﾉｰｽﾀﾜｰ(23ｶｲ)");
+    EXPECT_EQ(Sample().Places("０６００００００").size(), 0U);
+    EXPECT_EQ(Sample().Places("０６０００００").size(), 1U);
+    for (const char* code : {"", "0600", "06000000", "abcdefg", "999-9999"}) {
+        EXPECT_TRUE(Sample().Places(code).empty()) << code;
+    }
+}
+
+} // namespace

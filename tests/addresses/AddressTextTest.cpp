@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "addresses/AddressText.h"
+#include "support/NamedCase.h"
+
+namespace {
+
+struct FoldCase : NamedCase {
+    const char* Text;
+    const char* Folded;
+};
+
+class FoldTest : public testing::TestWithParam<FoldCase> {};
+
+TEST_P(FoldTest, GivesTheCommonForm) {
+    EXPECT_EQ(AddressText::Fold(GetParam().Text), GetParam().Folded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, FoldTest,
+    testing::Values(FoldCase{{"FullWidthDigitsAndDash"}, "霞が関１－３－２", "霞ケ関1-3-2"},
+                    FoldCase{{"MinusSignAndLongVowelAfterDigit"}, "1−3ー2", "1-3-2"},
+                    FoldCase{{"LongVowelInKatakanaKept"}, "ノースタワー", "ノースタワー"},
+                    FoldCase{{"SmallKeAndKatakanaKe"}, "霞ヶ関 霞ケ関", "霞ケ関霞ケ関"},
+                    FoldCase{{"GaBetweenKanjiOnly"}, "自由が丘ながの", "自由ケ丘ながの"},
+                    FoldCase{{"KatakanaNoAfterKanjiOnly"}, "丸ノ内アノース", "丸の内アノース"},
+                    FoldCase{{"KanjiNumeralsBeforeUnits"}, "五丁目二十三番地四号", "5丁目23番地4号"},
+                    FoldCase{{"KanjiNumeralsInNamesKept"}, "九段南三田", "九段南三田"},
+                    FoldCase{{"KanjiNumeralsBeforeJo"}, "北六条東", "北6条東"},
+                    FoldCase{{"HalfWidthKanaWithVoicing"}, "ｶﾞｽﾐﾋﾟﾙ", "ガスミピル"},
+                    FoldCase{{"BlanksOfEveryWidth"}, " 千代田区　霞が関\t1 ", "千代田区霞ケ関1"},
+                    FoldCase{{"NoBetweenNumbers"}, "3番地の1", "3番地の1"},
+                    FoldCase{{"NoAsDashAfterDigit"}, "3の1", "3-1"},
+                    FoldCase{{"WaveDashAndFullWidthTilde"}, "１〜１９丁目、２～３", "1~19丁目、2~3"},
+                    FoldCase{{"HalfWidthMiddleDot"}, "ﾁｶｲ･ｶｲｿｳ", "チカイ・カイソウ"},
+                    FoldCase{{"LettersUpperCase"}, "ｊｐタワー 23f", "JPタワー23F"},
+                    FoldCase{{"BrokenBytesDropped"}, "千\xff代田", "千代田"}),
+    CaseName());
+
+TEST(KanjiNumberTest, ReadsPositionalAndDigitForms) {
+    EXPECT_EQ(AddressText::KanjiNumber(U"二十三"), 23U);
+    EXPECT_EQ(AddressText::KanjiNumber(U"十"), 10U);
+    EXPECT_EQ(AddressText::KanjiNumber(U"百五"), 105U);
+    EXPECT_EQ(AddressText::KanjiNumber(U"一〇五"), 105U);
+    EXPECT_EQ(AddressText::KanjiNumber(U"千二百"), 1200U);
+    EXPECT_FALSE(AddressText::KanjiNumber(U"").has_value());
+    EXPECT_FALSE(AddressText::KanjiNumber(U"丁").has_value());
+}
+
+TEST(FoldMapTest, EachFoldedByteKnowsWhereItCameFrom) {
+    const std::string text = "千代田区 霞が関１丁目";
+    AddressText::Folded folded;
+    AddressText::Fold(text, folded);
+    ASSERT_EQ(folded.Text, "千代田区霞ケ関1丁目");
+    const std::size_t town = std::string("千代田区霞ケ関").size();
+    EXPECT_EQ(text.substr(0, folded.SourceEndOf(town)), "千代田区 霞が関");
+    EXPECT_EQ(text.substr(folded.SourceEndOf(town)), "１丁目");
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "addresses/AddressBook.h"
+#include "addresses/IndexFile.h"
+#include "platform/Exception.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the sample list and a cache folder for its index.
+class IndexFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy_file(MILTEA_SAMPLE_ADDRESS_LIST, List());
+        fs::create_directories(Cache());
+    }
+    std::string List() const { return folder_ / "KEN_ALL.CSV"; }
+    std::string Cache() const { return folder_ / "cache"; }
+    std::vector<fs::path> IndexFiles() const {
+        std::vector<fs::path> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Cache())) {
+            files.push_back(entry.path());
+        }
+        return files;
+    }
+    fs::path OnlyIndex() const {
+        const std::vector<fs::path> files = IndexFiles();
+        EXPECT_EQ(files.size(), 1U);
+        return files.empty() ? fs::path() : files.front();
+    }
+    // Builds once, damages the kept file, and expects the next opening to rebuild and answer.
+    void ExpectRebuiltAfter(const std::function<void(const fs::path&)>& damage) {
+        AddressBook::Open(List(), Cache());
+        damage(OnlyIndex());
+        const AddressBook book = AddressBook::Open(List(), Cache());
+        EXPECT_FALSE(book.IndexReused());
+        EXPECT_EQ(book.Places("1006036").size(), 1U);
+        EXPECT_TRUE(AddressBook::Open(List(), Cache()).IndexReused());
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(IndexFileTest, BuiltOnceThenReadFromDisk) {
+    const AddressBook built = AddressBook::Open(List(), Cache());
+    EXPECT_FALSE(built.IndexReused());
+    const AddressBook read = AddressBook::Open(List(), Cache());
+    EXPECT_TRUE(read.IndexReused());
+    EXPECT_EQ(read.Size(), built.Size());
+    EXPECT_EQ(read.Find("千代田区霞が関3-2-5霞が関ビル36階")->Place.Code, "1006036");
+    EXPECT_LE(fs::file_size(OnlyIndex()), 4 * fs::file_size(List()));
+}
+
+TEST_F(IndexFileTest, ChangedListIsReadAfreshAndItsOldIndexRemoved) {
+    const fs::path old = (AddressBook::Open(List(), Cache()), OnlyIndex());
+    std::string bytes = ReadBytes(List());
+    const std::string from = "\"1000301\"";
+    bytes.replace(bytes.find(from), from.size(), "\"1000309\"");
+    WriteBytes(List(), bytes);
+    const AddressBook book = AddressBook::Open(List(), Cache());
+    EXPECT_FALSE(book.IndexReused());
+    EXPECT_EQ(book.Places("1000309").size(), 1U);
+    EXPECT_TRUE(book.Places("1000301").empty());
+    EXPECT_NE(OnlyIndex(), old);
+}
+
+TEST_F(IndexFileTest, SameSizeAndTimeRewrittenInPlaceIsNoticed) {
+    AddressBook::Open(List(), Cache());
+    const fs::file_time_type time = fs::last_write_time(List());
+    std::string bytes = ReadBytes(List());
+    bytes.replace(bytes.find("\"1000301\""), 9, "\"1000302\"");
+    WriteBytes(List(), bytes);
+    fs::last_write_time(List(), time);
+    const AddressBook book = AddressBook::Open(List(), Cache());
+    EXPECT_EQ(book.Places("1000302").size(), 1U);
+}
+
+TEST_F(IndexFileTest, TruncatedIndexIsRebuilt) {
+    ExpectRebuiltAfter([](const fs::path& index) { fs::resize_file(index, fs::file_size(index) / 2); });
+}
+
+TEST_F(IndexFileTest, DamagedByteIsRebuilt) {
+    ExpectRebuiltAfter([](const fs::path& index) {
+        std::string bytes = ReadBytes(index);
+        bytes[bytes.size() - 100] ^= 0x20;
+        WriteBytes(index, bytes);
+    });
+}
+
+TEST_F(IndexFileTest, NewerFormatIsRebuilt) {
+    ExpectRebuiltAfter([](const fs::path& index) {
+        std::string bytes = ReadBytes(index);
+        bytes[8] = static_cast<char>(bytes[8] + 1); // the format version follows the magic
+        WriteBytes(index, bytes);
+    });
+}
+
+TEST_F(IndexFileTest, EmptyOrForeignFileIsRebuilt) {
+    ExpectRebuiltAfter([](const fs::path& index) { WriteBytes(index, ""); });
+    ExpectRebuiltAfter([](const fs::path& index) { WriteBytes(index, std::string(5000, 'x')); });
+}
+
+TEST_F(IndexFileTest, IndexOfAnotherListUnderThisNameIsRebuilt) {
+    const TempFolder other;
+    std::string bytes = ReadBytes(List());
+    bytes.replace(bytes.find("\"1000301\""), 9, "\"1000303\"");
+    WriteBytes(other / "KEN_ALL.CSV", bytes);
+    AddressBook::Open(other / "KEN_ALL.CSV", other / "cache");
+    const fs::path foreign = fs::directory_iterator(other.Path() / "cache")->path();
+    AddressBook::Open(List(), Cache());
+    fs::copy_file(foreign, OnlyIndex(), fs::copy_options::overwrite_existing);
+    const AddressBook book = AddressBook::Open(List(), Cache());
+    EXPECT_FALSE(book.IndexReused());
+    EXPECT_EQ(book.Places("1000301").size(), 1U);
+    EXPECT_TRUE(book.Places("1000303").empty());
+}
+
+TEST_F(IndexFileTest, LinkInPlaceOfTheIndexIsNotFollowed) {
+    ExpectRebuiltAfter([](const fs::path& index) {
+        fs::remove(index);
+        fs::create_symlink("/etc/passwd", index);
+    });
+}
+
+TEST_F(IndexFileTest, UnwritableCacheStillAnswers) {
+    const AddressBook book = AddressBook::Open(List(), "/proc/miltea-no-such-folder");
+    EXPECT_FALSE(book.IndexReused());
+    EXPECT_EQ(book.Places("1006036").size(), 1U);
+}
+
+TEST_F(IndexFileTest, MissingListIsAnOpenError) {
+    EXPECT_THROW(AddressBook::Open(folder_ / "none.csv", Cache()), EFOpenError);
+}
+
+TEST_F(IndexFileTest, ProcessesBuildingAtOnceLeaveOneWholeIndex) {
+    constexpr int Processes = 4;
+    std::vector<pid_t> children;
+    for (int i = 0; i < Processes; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int status = 1;
+            try {
+                status = AddressBook::Open(List(), Cache()).Places("1006036").size() == 1 ? 0 : 1;
+            } catch (...) {
+            }
+            ::_exit(status);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    OnlyIndex();
+    EXPECT_TRUE(AddressBook::Open(List(), Cache()).IndexReused());
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "AddressAnswers.h"
+
+#include "addresses/AddressListError.h"
+#include "datastore/AddressListLocation.h"
+
+namespace {
+
+constexpr std::size_t ConfidenceColumn = 9;
+
+std::vector<std::string> Columns(const AddressPlace& place, std::string confidence) {
+    return {place.Code, place.Prefecture,        place.City,        place.Town,        place.TownBase,
+            place.Note, place.ReadingPrefecture, place.ReadingCity, place.ReadingTown, std::move(confidence)};
+}
+
+Answer MakeAnswer(std::string operation, std::string argumentName, std::string argument) {
+    Answer answer;
+    answer.Operation = std::move(operation);
+    answer.Arguments = {{std::move(argumentName), std::move(argument)}};
+    answer.ColumnNames = AddressAnswers::ColumnNames();
+    answer.NumberColumns = {ConfidenceColumn};
+    return answer;
+}
+
+std::string NoListMessage(const DataLocation& location) {
+    const std::size_t slash = location.ListPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : location.ListPath.substr(0, slash);
+    return "郵便番号データ（住所）がありません。日本郵便の KEN_ALL.CSV（ken_all.zip の中身）か "
+           "utf_ken_all.csv を " +
+           folder +
+           " に置いてください。(the list of ordinary postal codes is missing: put Japan Post's KEN_ALL.CSV or "
+           "utf_ken_all.csv into " +
+           folder + ")";
+}
+
+} // namespace
+
+const std::vector<std::string>& AddressAnswers::ColumnNames() {
+    static const std::vector<std::string> names{
+        "code", "prefecture",         "city",         "town",         "town_base",
+        "note", "reading_prefecture", "reading_city", "reading_town", "confidence"};
+    return names;
+}
+
+const AddressBook& AddressAnswers::Book() {
+    if (!book_) {
+        const std::string list = AddressListPath(location_);
+        if (list.empty()) {
+            throw EAddressListError(NoListMessage(location_));
+        }
+        book_ = std::make_unique<AddressBook>(AddressBook::Open(list, AddressIndexFolder(location_)));
+    }
+    return *book_;
+}
+
+Answer AddressAnswers::Area(const std::string& code) {
+    Answer answer = MakeAnswer("area", "code", code);
+    answer.TextColumns = {0, 1, 2, 3};
+    for (const AddressPlace& place : Book().Places(code)) {
+        answer.Items.push_back(Columns(place, "100"));
+    }
+    answer.Found = !answer.Items.empty();
+    return answer;
+}
+
+Answer AddressAnswers::Address(const std::string& text) {
+    Answer answer = MakeAnswer("address", "address", text);
+    answer.TextColumns = {0, 1, 2, 3, ConfidenceColumn};
+    if (const std::optional<AddressMatch> match = Book().Find(text)) {
+        answer.Items.push_back(Columns(match->Place, std::to_string(match->Confidence)));
+        for (const AddressPlace& candidate : match->Candidates) {
+            answer.Items.push_back(Columns(candidate, ""));
+        }
+    }
+    answer.Found = !answer.Items.empty();
+    return answer;
+}
