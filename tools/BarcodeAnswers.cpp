@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "labels/AddressBookSplit.h"
 #include "labels/TownAreaSplit.h"
 
 namespace {
@@ -21,8 +22,14 @@ namespace BarcodeAnswers {
 CustomerBarcode Make(LookupSession& session, const std::string& code, const std::string& address) {
     const std::string digits = SevenDigitCode(code);
     const bool individual = !digits.empty() && session.Code(digits).Found;
+    const CodeKind kind = individual ? CodeKind::Individual : CodeKind::Area;
+    // The list of ordinary codes knows where town areas end; without it the plain rule splits.
+    if (const AddressBook* book = session.AddressBookIfAny()) {
+        const AddressBookSplit split(*book);
+        return CustomerBarcodeMaker(split).Make(code, address, kind);
+    }
     const PlainTownAreaSplit split;
-    return CustomerBarcodeMaker(split).Make(code, address, individual ? CodeKind::Individual : CodeKind::Area);
+    return CustomerBarcodeMaker(split).Make(code, address, kind);
 }
 
 Answer ToAnswer(const CustomerBarcode& barcode, const std::string& code, const std::string& address) {

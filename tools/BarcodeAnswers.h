@@ -8,6 +8,7 @@
 
 // The customer barcode of a code and an address for the tool. A code that the establishment list
 // holds is an establishment's (or post-office box's) own code, whose barcode is the code alone.
+// The address is split after its town area by the list of ordinary codes where it is there.
 namespace BarcodeAnswers {
 
 CustomerBarcode Make(LookupSession& session, const std::string& code, const std::string& address);

@@ -6,6 +6,7 @@
 
 #include "SampleList.h"
 #include "ToolProcess.h"
+#include "support/FileBytes.h"
 #include "support/NamedCase.h"
 #include "support/TempFolder.h"
 
@@ -43,6 +44,20 @@ TEST_F(BarcodeToolTest, JsonOfAnEstablishmentsCodeAndOfADefaultCode) {
     const nlohmann::json none = nlohmann::json::parse(result.Out);
     EXPECT_TRUE(none["symbols"].is_null());
     EXPECT_NE(none["reason"].get<std::string>().find("00"), std::string::npos);
+}
+
+// The manual's worked example of a town area named with a number: 北六条東 ends where the list of
+// ordinary codes says, where the plain rule would take its 6 for the street number.
+TEST_F(BarcodeToolTest, TheListOfOrdinaryCodesSplitsTheTownArea) {
+    const std::vector<std::string> arguments{"--json", "barcode", "060-0906",
+                                             "北海道札幌市東区北6条東4丁目 郵便センター6号館"};
+    EXPECT_EQ(nlohmann::json::parse(Run(arguments).Out)["address_number"], "6-4-6");
+    WriteAnsi(folder_.Data() / "KEN_ALL.CSV",
+              "01103,\"060  \",\"0600906\",\"ﾎｯｶｲﾄﾞｳ\",\"ｻｯﾎﾟﾛｼﾋｶﾞｼｸ\",\"ｷﾀ6ｼﾞｮｳﾋｶﾞｼ(1-7ﾁｮｳﾒ)\",\"北海道\","
+              "\"札幌市東区\",\"北六条東（１～７丁目）\",1,0,1,0,0,0\r\n");
+    const nlohmann::json barcode = nlohmann::json::parse(Run(arguments).Out);
+    EXPECT_EQ(barcode["address_number"], "4-6");
+    EXPECT_EQ(barcode["symbols"][8], "4");
 }
 
 TEST_F(BarcodeToolTest, BatchAnswersEachLineAndGivesTheReasonWhereThereIsNoBarcode) {
