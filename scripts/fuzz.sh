@@ -13,14 +13,14 @@ jobs="${MILTEA_JOBS:-2}"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMILTEA_FUZZ=ON -DMILTEA_TESTS=OFF -DMILTEA_GUI=OFF -DMILTEA_WERROR=ON >/dev/null
-cmake --build "$build" -j"$jobs" --target fuzz_load_comma fuzz_split fuzz_lookups fuzz_search fuzz_labels fuzz_addresses
+cmake --build "$build" -j"$jobs" --target fuzz_load_comma fuzz_split fuzz_lookups fuzz_search fuzz_csv_sheet fuzz_xlsx_sheet fuzz_labels fuzz_addresses
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$build/artifacts"
 
 status=0
-for target in load_comma split lookups search labels addresses; do
+for target in load_comma split lookups search csv_sheet xlsx_sheet labels addresses; do
     echo "== fuzz_$target for ${seconds} s"
     mkdir -p "$scratch/$target"
     # The fuzzer's progress goes to a log, shown whole only when the run fails.

@@ -12,6 +12,7 @@
 #include "AnswerWriter.h"
 #include "BarcodeAnswers.h"
 #include "BatchRunner.h"
+#include "CheckCommand.h"
 #include "ClosedOutput.h"
 #include "ExitStatus.h"
 #include "InputCheck.h"
@@ -312,8 +313,10 @@ int main(int argc, char** argv) {
     Interruption::Install();
     ToolRequest request;
     ListUpdateRequest listRequest;
+    CheckRequest checkRequest;
     CLI::App app(Description, "miltea-lookup");
     DescribeTool(app, request, listRequest);
+    CheckCommand::Add(app, checkRequest);
     AddressRequest addressRequest;
     AddressCommands::Add(app, addressRequest);
     try {
@@ -329,6 +332,9 @@ int main(int argc, char** argv) {
         std::cerr << "引数が正しくありません。使い方は --help で表示します。(invalid arguments; see --help)"
                   << std::endl;
         return ExitStatus::Failed;
+    }
+    if (checkRequest.Selected) {
+        return CheckCommand::Run(checkRequest, RequestProblem(request), Location(request), request.Json);
     }
     return Run(request, listRequest, addressRequest);
 }

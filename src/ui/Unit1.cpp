@@ -10,6 +10,7 @@
 
 #include "datastore/DataLocation.h"
 #include "datastore/SearchProgram.h"
+#include "listcheck/AddressBookAreaCodes.h"
 #include "listupdate/CacheSharing.h"
 #include "platform/StringList.h"
 #include "shell/DataErrorBox.h"
@@ -20,6 +21,7 @@
 #include "ui/AnsiText.h"
 #include "ui/DownloadLink.h"
 #include "ui/EstablishmentSearchDialog.h"
+#include "ui/ListCheckDialog.h"
 #include "ui/ListUpdateDialog.h"
 #include "ui/ProgramIcon.h"
 #include "ui/Unit2.h"
@@ -197,6 +199,7 @@ void TForm1::BindEvents() {
     Bind(ui->Download1, &QAction::triggered, &TForm1::Download1Click);
     Bind(ui->Update1, &QAction::triggered, &TForm1::Update1Click);
     Bind(ui->FindEstablishment1, &QAction::triggered, &TForm1::FindEstablishment1Click);
+    Bind(ui->CheckList1, &QAction::triggered, &TForm1::CheckList1Click);
     Bind(ui->EditCopy1, &QAction::triggered, &TForm1::EditCopy1Execute);
     Bind(ui->EditPaste1, &QAction::triggered, &TForm1::EditPaste1Execute);
     connect(ui->Edit1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -421,6 +424,18 @@ void TForm1::FindEstablishment1Click() {
     SearchDialog->show();
     SearchDialog->raise();
     SearchDialog->activateWindow();
+}
+
+// The customer list check over the data store's list and the list of ordinary codes beside it.
+// Without the ordinary codes, a row that is no establishment stays unknown, and the dialog says so.
+void TForm1::CheckList1Click() {
+    const OpenedAreaCodes areas = OpenAreaCodes(DataLocation::ForProgramFolder(Searcher->GetAppDir()));
+    if (!areas.Problem.empty()) {
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, QString::fromStdString(areas.Problem));
+    }
+    ListCheckDialog dialog([this]() -> const StringList* { return Searcher ? &Searcher->GetSourceLines() : nullptr; },
+                           *areas.Lookup, this);
+    dialog.exec();
 }
 
 void TForm1::DropSearchData() {

@@ -51,6 +51,7 @@ private:
     void Download1Click();
     void Update1Click();
     void FindEstablishment1Click();
+    void CheckList1Click();
     void FormDestroy();
 
     void EditCopy1Execute();

@@ -10,6 +10,8 @@ ALLOWED = {
     "platform": set(),
     "datastore": {"platform"},
     "search": {"platform"},
+    "sheets": {"platform"},
+    "listcheck": {"platform", "datastore", "search", "addresses", "sheets"},
     "listupdate": {"platform", "datastore"},
     "shell": {"platform", "datastore", "search", "listupdate"},
     "ui": {"platform", "datastore", "search", "listupdate", "shell"},
@@ -25,6 +27,9 @@ ALLOWED["ui"] |= {"labels", "print"}
 ALLOWED["app"] |= {"labels", "print"}
 QT_FREE = {"platform", "datastore", "search", "listupdate", "tools"}
 QT_FREE |= {"labels"}
+QT_FREE |= {"sheets", "listcheck"}
+ALLOWED["tools"] |= {"sheets", "listcheck", "addresses"}
+ALLOWED["ui"] |= {"sheets", "listcheck", "addresses"}
 # The ordinary postal codes stand on the platform alone, below the layers that use them.
 ALLOWED["addresses"] = {"platform"}
 for upper in ("shell", "ui", "app", "tools"):

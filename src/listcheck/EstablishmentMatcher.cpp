@@ -1,0 +1,191 @@
+#include "listcheck/EstablishmentMatcher.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/CommaText.h"
+#include "platform/Exception.h"
+#include "platform/Utf8.h"
+#include "search/AnsiDecoding.h"
+#include "search/Establishment.h"
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string DigitsOf(std::string_view text) {
+    std::string digits;
+    for (const char c : text) {
+        if (IsDigit(c)) {
+            digits += c;
+        }
+    }
+    return digits;
+}
+
+// The folded address up to the end of the first number after the town area (a blank, a letter or
+// the end ends it), without blanks; hasNumber tells whether there is one.
+std::string UpToNumber(const std::string& town, const std::string& full, bool& hasNumber) {
+    std::size_t detail = 0;
+    while (detail < town.size() && detail < full.size() && town[detail] == full[detail]) {
+        ++detail;
+    }
+    const std::size_t first = full.find_first_of("0123456789", detail);
+    hasNumber = first != std::string::npos;
+    std::size_t end = full.size();
+    if (hasNumber) {
+        end = first;
+        while (end < full.size() && (IsDigit(full[end]) || full[end] == '-')) {
+            ++end;
+        }
+        while (end > first && full[end - 1] == '-') {
+            --end;
+        }
+    }
+    std::string key = full.substr(0, hasNumber ? end : detail);
+    std::erase(key, ' ');
+    return key;
+}
+
+} // namespace
+
+EstablishmentMatcher::EstablishmentMatcher(const StringList& lines) {
+    records_.reserve(lines.Count());
+    std::string utf8;
+    for (const std::string_view line : lines) {
+        AnsiDecoding::Table().Decode(line, utf8);
+        Add(utf8);
+    }
+    hits_.assign(records_.size(), 0);
+}
+
+void EstablishmentMatcher::Add(std::string_view utf8Line) {
+    CommaText::Fields fields;
+    fields.Split(utf8Line, Establishment::FieldCount);
+    if (fields.Count() < Establishment::FieldCount) {
+        return;
+    }
+    if (records_.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        throw Exception("一覧が大きすぎて、顧客リストの確認を用意できません。");
+    }
+    const auto index = static_cast<std::uint32_t>(records_.size());
+    Record& record = records_.emplace_back();
+    record.Name = fields[Establishment::Name];
+    record.Code = fields[Establishment::Code];
+    record.OldCode = DigitsOf(fields[Establishment::OldCode]);
+    record.Address = std::string(fields[Establishment::Prefecture]) + std::string(fields[Establishment::City]) +
+                     std::string(fields[Establishment::TownArea]) + std::string(fields[Establishment::AddressDetail]);
+    record.Prefecture = addresses_.Fold(fields[Establishment::Prefecture]);
+    // The parts are folded together, so a number that runs from the town area into the detail
+    // (四丁目 + ５－２６) folds as in a row that writes them as one.
+    const std::string town = std::string(fields[Establishment::City]) + std::string(fields[Establishment::TownArea]);
+    const std::string townFolded = addresses_.Fold(town);
+    const std::string full = addresses_.Fold(town + std::string(fields[Establishment::AddressDetail]));
+    record.Street = UpToNumber(townFolded, full, record.HasNumber);
+    if (const std::size_t county = record.Street.find("郡"); county != std::string::npos) {
+        record.StreetWithoutCounty = record.Street.substr(county + std::string_view("郡").size());
+    }
+    const std::vector<std::uint64_t> pairs = Pairs(names_.Fold(record.Name));
+    pairCounts_.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(pairs.size(), UINT16_MAX)));
+    for (const std::uint64_t pair : pairs) {
+        postings_[pair].push_back(index);
+    }
+    byCode_[record.Code].push_back(index);
+    if (!record.OldCode.empty()) {
+        byOldCode_[record.OldCode].push_back(index);
+    }
+}
+
+std::vector<std::uint64_t> EstablishmentMatcher::Pairs(std::string_view key) {
+    std::vector<char32_t> characters;
+    while (!key.empty()) {
+        const Utf8::Character c = Utf8::Decode(key);
+        characters.push_back(c.Length == 0 ? U'\uFFFD' : c.CodePoint);
+        key.remove_prefix(c.Length == 0 ? 1 : c.Length);
+    }
+    std::vector<std::uint64_t> pairs;
+    if (characters.size() == 1) {
+        pairs.push_back(static_cast<std::uint64_t>(characters[0]) << 32);
+    }
+    for (std::size_t i = 0; i + 1 < characters.size(); ++i) {
+        pairs.push_back(static_cast<std::uint64_t>(characters[i]) << 32 | characters[i + 1]);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    return pairs;
+}
+
+std::vector<EstablishmentMatcher::NameMatch> EstablishmentMatcher::MatchName(std::string_view nameKey) const {
+    // Names this much alike are taken as one written with a slip.
+    constexpr double NearlyTheSame = 0.75;
+    const std::vector<std::uint64_t> pairs = Pairs(nameKey);
+    std::vector<NameMatch> matches;
+    if (pairs.empty()) {
+        return matches;
+    }
+    touched_.clear();
+    for (const std::uint64_t pair : pairs) {
+        const auto posting = postings_.find(pair);
+        if (posting == postings_.end()) {
+            continue;
+        }
+        for (const std::uint32_t index : posting->second) {
+            if (hits_[index]++ == 0) {
+                touched_.push_back(index);
+            }
+        }
+    }
+    const std::size_t rowPairs = pairs.size();
+    for (const std::uint32_t index : touched_) {
+        const std::size_t common = hits_[index];
+        hits_[index] = 0;
+        const std::size_t ownPairs = pairCounts_[index];
+        // One pair in common agrees only for names of one pair each; most names touched share one.
+        if (common < 2 && rowPairs + ownPairs > 2) {
+            continue;
+        }
+        const double similarity = 2.0 * static_cast<double>(common) / static_cast<double>(rowPairs + ownPairs);
+        // One name holding the other whole counts when the held name is more than two characters:
+        // a row "トヨタ自動車 東京本社" holds the establishment "トヨタ自動車"; a short word is too common.
+        const bool holdsOwn = common == ownPairs && ownPairs >= 2;
+        const bool heldByOwn = common == rowPairs && rowPairs >= 2;
+        const Fit fit = common == ownPairs && common == rowPairs ? Fit::Same
+                        : holdsOwn                                    ? Fit::HoldsOwn
+                        : similarity >= NearlyTheSame                ? Fit::Near
+                                                                      : Fit::WithinOwn;
+        if (similarity >= NearlyTheSame || holdsOwn || heldByOwn) {
+            matches.push_back({index, fit, similarity});
+        }
+    }
+    std::sort(matches.begin(), matches.end(), [](const NameMatch& a, const NameMatch& b) {
+        return a.NameFit != b.NameFit         ? a.NameFit > b.NameFit
+               : a.Similarity != b.Similarity ? a.Similarity > b.Similarity
+                                              : a.Index < b.Index;
+    });
+    return matches;
+}
+
+EstablishmentMatcher::Agreement EstablishmentMatcher::AddressAgreement(std::size_t index,
+                                                                       const AddressKey::Parts& row) const {
+    const Record& record = records_[index];
+    if (!row.Prefecture.empty() && row.Prefecture != record.Prefecture) {
+        return Agreement::None;
+    }
+    for (const std::string* street : {&record.Street, &record.StreetWithoutCounty}) {
+        if (street->empty() || !AddressKey::StartsWith(row.Rest, *street)) {
+            continue;
+        }
+        return record.HasNumber ? Agreement::Street : Agreement::Town;
+    }
+    return Agreement::None;
+}
+
+const std::vector<std::uint32_t>* EstablishmentMatcher::WithCode(std::string_view code) const {
+    const auto found = byCode_.find(std::string(code));
+    return found == byCode_.end() ? nullptr : &found->second;
+}
+
+const std::vector<std::uint32_t>* EstablishmentMatcher::WithOldCode(std::string_view code) const {
+    const auto found = byOldCode_.find(std::string(code));
+    return found == byOldCode_.end() ? nullptr : &found->second;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "listcheck/AddressKey.h"
+#include "listcheck/NameKey.h"
+#include "platform/StringList.h"
+
+// The establishment list prepared for checking customer rows: each establishment's folded name,
+// its address as keys to compare with a row's, and its codes. Names are found through an index of
+// their character pairs, so a row costs the lists of its own pairs, not a pass over the list.
+// Matching uses scratch space: one thread at a time.
+class EstablishmentMatcher {
+public:
+    struct Record {
+        std::string Name;
+        std::string Address;
+        std::string Code;
+        // The five-digit (or three-digit) code before 1998, digits only.
+        std::string OldCode;
+        std::string Prefecture;
+        // City, town area and the street number up to its last digit, folded (city and town area
+        // alone when there is no number); and the same without the county (郡), which people often
+        // leave out.
+        std::string Street;
+        std::string StreetWithoutCounty;
+        bool HasNumber = false;
+    };
+    enum class Agreement { None, Town, Street };
+    // How a name agrees, from least to most telling: the row's name is part of the establishment's
+    // (a company's name for one of its offices), nearly the same, the establishment's name is part
+    // of the row's (the row adds a department or a branch), the same.
+    enum class Fit { WithinOwn, Near, HoldsOwn, Same };
+    struct NameMatch {
+        std::uint32_t Index;
+        Fit NameFit;
+        // Dice's coefficient of the two names' character pairs, 1 for the same name.
+        double Similarity;
+    };
+
+    // The list's lines in code page 932, one establishment each, as loaded.
+    explicit EstablishmentMatcher(const StringList& lines);
+
+    std::size_t Count() const { return records_.size(); }
+    const Record& operator[](std::size_t index) const { return records_[index]; }
+
+    // The establishments whose name agrees with the folded name: the same, one holding the other
+    // whole, or nearly the same; best first.
+    std::vector<NameMatch> MatchName(std::string_view nameKey) const;
+    // How far a row's address agrees with the establishment's.
+    Agreement AddressAgreement(std::size_t index, const AddressKey::Parts& row) const;
+    // The establishments with the code, current or old.
+    const std::vector<std::uint32_t>* WithCode(std::string_view code) const;
+    const std::vector<std::uint32_t>* WithOldCode(std::string_view code) const;
+
+    // A name's character pairs, each once, ordered.
+    static std::vector<std::uint64_t> Pairs(std::string_view key);
+
+private:
+    void Add(std::string_view utf8Line);
+
+    std::vector<Record> records_;
+    std::vector<std::uint16_t> pairCounts_;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> postings_;
+    std::unordered_map<std::string, std::vector<std::uint32_t>> byCode_;
+    std::unordered_map<std::string, std::vector<std::uint32_t>> byOldCode_;
+    NameKey names_;
+    AddressKey addresses_;
+    mutable std::vector<std::uint16_t> hits_;
+    mutable std::vector<std::uint32_t> touched_;
+};

@@ -1,0 +1,271 @@
+#include "listcheck/ListChecker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/Utf8.h"
+
+namespace {
+
+// Answers below this confidence from the address alone are left to the person.
+constexpr int LeastAreaConfidence = 40;
+constexpr std::size_t MostCandidates = 5;
+
+} // namespace
+
+// The code a row has, read as people write it: "060-0906", "〒０６００９０６", 600906 (a spreadsheet
+// number that lost its leading zero), "060" or "060-09" (a code from before 1998).
+struct ListChecker::Given {
+    enum class Form { None, Current, Old, Malformed };
+    Form Shape = Form::None;
+    std::string Digits;
+
+    explicit Given(std::string_view written) {
+        bool other = false;
+        while (!written.empty()) {
+            const Utf8::Character c = Utf8::Decode(written);
+            written.remove_prefix(c.Length == 0 ? 1 : c.Length);
+            const char32_t code = c.CodePoint >= U'０' && c.CodePoint <= U'９' ? c.CodePoint - U'０' + U'0' : c.CodePoint;
+            if (code >= U'0' && code <= U'9') {
+                Digits += static_cast<char>(code);
+            } else if (c.Length == 0 || !(code == U'-' || code == U'－' || code == U'ー' || code == U'‐' ||
+                                          code == U'〒' || code == U' ' || code == U'\u3000')) {
+                other = true;
+            }
+        }
+        if (Digits.size() == 6) {
+            Digits.insert(Digits.begin(), '0');
+        }
+        Shape = other                                       ? Form::Malformed
+                : Digits.empty()                            ? Form::None
+                : Digits.size() == 7                        ? Form::Current
+                : Digits.size() == 3 || Digits.size() == 5 ? Form::Old
+                                                            : Form::Malformed;
+    }
+};
+
+struct ListChecker::Agreeing {
+    std::size_t Index;
+    EstablishmentMatcher::Agreement Level;
+    EstablishmentMatcher::Fit NameFit;
+    double Similarity;
+
+    bool operator>(const Agreeing& other) const {
+        return Level != other.Level       ? Level > other.Level
+               : NameFit != other.NameFit ? NameFit > other.NameFit
+                                          : Similarity > other.Similarity;
+    }
+    // As good as the other: the same agreement and, when the row's name says less than either
+    // establishment's or says it with a slip, whatever the likeness; otherwise the same likeness.
+    bool TiesWith(const Agreeing& other) const {
+        if (Level != other.Level || NameFit != other.NameFit) {
+            return false;
+        }
+        using Fit = EstablishmentMatcher::Fit;
+        return NameFit == Fit::WithinOwn || NameFit == Fit::Near || Similarity == other.Similarity;
+    }
+};
+
+bool ListChecker::Exists(const std::string& code) const {
+    return establishments_.WithCode(code) != nullptr || areas_.Exists(code);
+}
+
+void ListChecker::AddCandidate(std::size_t index, RowAnswer& answer) const {
+    const EstablishmentMatcher::Record& record = establishments_[index];
+    if (answer.Candidates.size() >= MostCandidates || record.Code == answer.Code ||
+        std::any_of(answer.Candidates.begin(), answer.Candidates.end(),
+                    [&](const RowAnswer::Candidate& candidate) { return candidate.Code == record.Code; })) {
+        return;
+    }
+    answer.Candidates.push_back({record.Code, RowAnswer::Kind::Individual, record.Name, record.Address});
+}
+
+RowAnswer ListChecker::Check(std::string_view name, std::string_view address, std::string_view givenCode) {
+    RowAnswer answer;
+    answer.GivenCode = givenCode;
+    const Given given(givenCode);
+    const AddressKey::Parts parts = addresses_.Split(address);
+    std::vector<Agreeing> agreeing;
+    std::vector<std::size_t> nameOnly;
+    const std::string nameKey = names_.Fold(name);
+    if (!parts.Rest.empty() && !nameKey.empty()) {
+        for (const EstablishmentMatcher::NameMatch& match : establishments_.MatchName(nameKey)) {
+            const auto level = establishments_.AddressAgreement(match.Index, parts);
+            if (level == EstablishmentMatcher::Agreement::None) {
+                nameOnly.push_back(match.Index);
+            } else {
+                agreeing.push_back({match.Index, level, match.NameFit, match.Similarity});
+            }
+        }
+    }
+    std::stable_sort(agreeing.begin(), agreeing.end(), [](const Agreeing& a, const Agreeing& b) { return a > b; });
+    if (!agreeing.empty()) {
+        const Agreeing& best = agreeing.front();
+        const auto tied = std::find_if(agreeing.begin() + 1, agreeing.end(), [&](const Agreeing& other) {
+            return other.TiesWith(best) && establishments_[other.Index].Code != establishments_[best.Index].Code;
+        });
+        if (tied == agreeing.end()) {
+            AnswerEstablishment(best, given, answer);
+            for (std::size_t i = 1; i < agreeing.size(); ++i) {
+                AddCandidate(agreeing[i].Index, answer);
+            }
+            for (const std::size_t index : nameOnly) {
+                AddCandidate(index, answer);
+            }
+            return answer;
+        }
+        // Equally good establishments with different codes: the person chooses, unless the row's
+        // own code is one of them.
+        answer.Reasons.emplace_back("同名の事業所が複数");
+        for (const Agreeing& other : agreeing) {
+            if (other.TiesWith(best)) {
+                if (given.Shape == Given::Form::Current && establishments_[other.Index].Code == given.Digits) {
+                    answer.RowStatus = RowAnswer::Status::Ok;
+                    answer.Code = given.Digits;
+                    answer.CodeKind = RowAnswer::Kind::Individual;
+                    answer.Confidence = 70;
+                }
+                AddCandidate(other.Index, answer);
+            }
+        }
+        return answer;
+    }
+    if (GivenEstablishmentAtAddress(given, parts, answer)) {
+        return answer;
+    }
+    AnswerArea(address, parts, given, answer);
+    if (!nameOnly.empty()) {
+        answer.Reasons.emplace_back("事業所名のみ一致（住所が異なる）");
+        for (const std::size_t index : nameOnly) {
+            AddCandidate(index, answer);
+        }
+    }
+    return answer;
+}
+
+void ListChecker::AnswerEstablishment(const Agreeing& found, const Given& given, RowAnswer& answer) const {
+    const EstablishmentMatcher::Record& record = establishments_[found.Index];
+    const bool street = found.Level == EstablishmentMatcher::Agreement::Street;
+    answer.Code = record.Code;
+    answer.CodeKind = RowAnswer::Kind::Individual;
+    answer.Confidence = (street ? 90 : 75) + static_cast<int>(std::lround(found.Similarity * 8)) +
+                        (found.NameFit == EstablishmentMatcher::Fit::Same ? 2 : 0);
+    answer.Reasons.emplace_back(street ? "事業所名と住所が一致" : "事業所名と町域が一致");
+    switch (given.Shape) {
+    case Given::Form::None:
+        answer.RowStatus = RowAnswer::Status::Individual;
+        answer.Reasons.emplace_back("郵便番号なし");
+        return;
+    case Given::Form::Old:
+        answer.RowStatus = RowAnswer::Status::Changed;
+        answer.Reasons.emplace_back("旧番号");
+        return;
+    case Given::Form::Malformed:
+        answer.RowStatus = RowAnswer::Status::Individual;
+        answer.Reasons.emplace_back("郵便番号の形式が正しくない");
+        return;
+    case Given::Form::Current:
+        break;
+    }
+    if (given.Digits == record.Code) {
+        answer.RowStatus = RowAnswer::Status::Ok;
+    } else if (establishments_.WithCode(given.Digits) != nullptr) {
+        answer.RowStatus = RowAnswer::Status::Changed;
+        answer.Reasons.emplace_back("指定の番号は別の事業所の番号");
+    } else if (areas_.Exists(given.Digits)) {
+        answer.RowStatus = RowAnswer::Status::Individual;
+        answer.Reasons.emplace_back("指定の番号は地域の番号");
+    } else {
+        answer.RowStatus = areas_.Available() ? RowAnswer::Status::Changed : RowAnswer::Status::Individual;
+        answer.Reasons.emplace_back(areas_.Available() ? "指定の番号は現在ない番号" : "指定の番号は事業所の番号ではない");
+    }
+}
+
+// A row whose own code is the individual code of an establishment at the row's address keeps it,
+// though the names differ (a renamed company, a brand name).
+bool ListChecker::GivenEstablishmentAtAddress(const Given& given, const AddressKey::Parts& parts,
+                                              RowAnswer& answer) const {
+    if (given.Shape != Given::Form::Current || parts.Rest.empty()) {
+        return false;
+    }
+    const std::vector<std::uint32_t>* owners = establishments_.WithCode(given.Digits);
+    if (owners == nullptr) {
+        return false;
+    }
+    for (const std::uint32_t index : *owners) {
+        if (establishments_.AddressAgreement(index, parts) == EstablishmentMatcher::Agreement::Street) {
+            answer.RowStatus = RowAnswer::Status::Ok;
+            answer.Code = given.Digits;
+            answer.CodeKind = RowAnswer::Kind::Individual;
+            answer.Confidence = 80;
+            answer.Reasons.emplace_back("事業所の番号と住所が一致");
+            return true;
+        }
+    }
+    return false;
+}
+
+void ListChecker::AnswerArea(std::string_view address, const AddressKey::Parts& parts, const Given& given,
+                             RowAnswer& answer) const {
+    if (parts.Rest.empty()) {
+        answer.Reasons.emplace_back("住所が空");
+        return;
+    }
+    if (!areas_.Available()) {
+        answer.Reasons.emplace_back("地域の郵便番号の一覧がない");
+        return;
+    }
+    const std::optional<AreaCodeLookup::Answer> area = areas_.Find(address);
+    if (!area) {
+        answer.Reasons.emplace_back("市区町村が見つからない");
+        return;
+    }
+    if (area->Confidence < LeastAreaConfidence) {
+        answer.Reasons.emplace_back("住所から番号を決められない");
+        answer.Reasons.insert(answer.Reasons.end(), area->Reasons.begin(), area->Reasons.end());
+        for (const AreaCodeLookup::Place& place : area->Candidates) {
+            if (answer.Candidates.size() < MostCandidates) {
+                answer.Candidates.push_back({place.Code, RowAnswer::Kind::Area, place.Name, {}});
+            }
+        }
+        answer.Candidates.insert(answer.Candidates.begin(), {area->Best.Code, RowAnswer::Kind::Area, area->Best.Name, {}});
+        return;
+    }
+    answer.Code = area->Best.Code;
+    answer.CodeKind = RowAnswer::Kind::Area;
+    answer.Confidence = std::min(area->Confidence, 95);
+    answer.Reasons.emplace_back("住所のみ一致");
+    answer.Reasons.insert(answer.Reasons.end(), area->Reasons.begin(), area->Reasons.end());
+    for (const AreaCodeLookup::Place& place : area->Candidates) {
+        if (answer.Candidates.size() < MostCandidates && place.Code != answer.Code) {
+            answer.Candidates.push_back({place.Code, RowAnswer::Kind::Area, place.Name, {}});
+        }
+    }
+    switch (given.Shape) {
+    case Given::Form::None:
+        answer.RowStatus = RowAnswer::Status::Area;
+        answer.Reasons.emplace_back("郵便番号なし");
+        return;
+    case Given::Form::Old:
+        answer.RowStatus = RowAnswer::Status::Abolished;
+        answer.Reasons.emplace_back("旧番号");
+        return;
+    case Given::Form::Malformed:
+        answer.RowStatus = RowAnswer::Status::Area;
+        answer.Reasons.emplace_back("郵便番号の形式が正しくない");
+        return;
+    case Given::Form::Current:
+        break;
+    }
+    if (given.Digits == answer.Code) {
+        answer.RowStatus = RowAnswer::Status::Ok;
+    } else if (Exists(given.Digits)) {
+        answer.RowStatus = RowAnswer::Status::Area;
+        answer.Reasons.emplace_back(establishments_.WithCode(given.Digits) != nullptr ? "指定の番号は別の事業所の番号"
+                                                                                      : "指定の番号は別の地域の番号");
+    } else {
+        answer.RowStatus = RowAnswer::Status::Abolished;
+        answer.Reasons.emplace_back("指定の番号は現在ない番号");
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "listcheck/AddressKey.h"
+#include "listcheck/AreaCodeLookup.h"
+#include "listcheck/EstablishmentMatcher.h"
+#include "listcheck/NameKey.h"
+#include "listcheck/RowAnswer.h"
+
+// Checks one row of a customer list: finds the establishment whose name and address both agree
+// with the row (a name alone never gives an individual code: a company has many offices), else
+// the area code of the address, and compares the answer with the code the row has. A wrong
+// individual code sends mail to another office, so an establishment that is not certain is left
+// as a candidate rather than given. One object is used by one thread at a time; the matcher and
+// the lookup must outlive it.
+class ListChecker {
+public:
+    ListChecker(const EstablishmentMatcher& establishments, const AreaCodeLookup& areas)
+        : establishments_(establishments), areas_(areas) {}
+
+    RowAnswer Check(std::string_view name, std::string_view address, std::string_view givenCode);
+
+private:
+    struct Given;
+    struct Agreeing;
+
+    bool Exists(const std::string& code) const;
+    void AnswerEstablishment(const Agreeing& found, const Given& given, RowAnswer& answer) const;
+    void AnswerArea(std::string_view address, const AddressKey::Parts& parts, const Given& given,
+                    RowAnswer& answer) const;
+    bool GivenEstablishmentAtAddress(const Given& given, const AddressKey::Parts& parts, RowAnswer& answer) const;
+    void AddCandidate(std::size_t index, RowAnswer& answer) const;
+
+    const EstablishmentMatcher& establishments_;
+    const AreaCodeLookup& areas_;
+    NameKey names_;
+    AddressKey addresses_;
+};

@@ -1,0 +1,213 @@
+#include "sheets/CsvFile.h"
+
+#include <algorithm>
+
+#include "platform/CodePage.h"
+#include "platform/Utf8.h"
+#include "sheets/SheetError.h"
+
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Reads the records of the text. Commas, quotes, CR and LF are single bytes in both encodings
+// (code page 932's second bytes are never below 0x40), so the bytes are split before decoding.
+class Parser {
+public:
+    Parser(CsvFile& file, std::size_t start) : file_(file), text_(*file.Bytes), at_(start) {}
+
+    void Run() {
+        while (at_ < text_.size()) {
+            ReadRecord();
+        }
+    }
+
+private:
+    void ReadRecord() {
+        const std::size_t start = at_;
+        ++line_;
+        file_.Rows.StartRow();
+        for (;;) {
+            ReadField();
+            if (at_ < text_.size() && text_[at_] == ',') {
+                ++at_;
+                continue;
+            }
+            break;
+        }
+        file_.Records.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(at_ - start)});
+        EndLine();
+    }
+
+    void EndLine() {
+        if (at_ >= text_.size()) {
+            return;
+        }
+        if (file_.Records.size() == 1) {
+            file_.Format.LineEnd = text_.compare(at_, 2, "\r\n") == 0 ? "\r\n" : std::string(1, text_[at_]);
+        }
+        at_ += text_.compare(at_, 2, "\r\n") == 0 ? 2 : 1;
+    }
+
+    void ReadField() {
+        field_.clear();
+        std::size_t start = at_;
+        bool piece = true;
+        if (at_ < text_.size() && text_[at_] == '"') {
+            start = at_ + 1;
+            piece = ReadQuoted();
+        }
+        // Text after a closing quote, or a field without quotes, runs to the next separator.
+        const std::size_t end = std::min(text_.find_first_of(",\r\n", at_), text_.size());
+        if (piece && (start == at_ || end == at_)) {
+            // The field is a piece of the file as it stands: the table refers to it.
+            AddField(start, start == at_ ? end - start : field_.size());
+            at_ = end;
+            return;
+        }
+        field_.append(text_, at_, end - at_);
+        at_ = end;
+        AddField();
+    }
+
+    // Reads a quoted field into field_; true when it holds no doubled quote, so that it is the
+    // piece of the file between its quotes.
+    bool ReadQuoted() {
+        const std::size_t openedLine = line_;
+        bool piece = true;
+        ++at_;
+        for (;;) {
+            const std::size_t quote = text_.find('"', at_);
+            if (quote == std::string::npos) {
+                throw ESheetError(std::to_string(openedLine) +
+                                  " 行目で始まる引用符（\"）が閉じられていません。ファイルを表計算ソフトで開いて確認してください。");
+            }
+            CountLines(at_, quote);
+            field_.append(text_, at_, quote - at_);
+            at_ = quote + 1;
+            if (at_ < text_.size() && text_[at_] == '"') {
+                field_ += '"';
+                ++at_;
+                piece = false;
+                continue;
+            }
+            return piece;
+        }
+    }
+
+    void CountLines(std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 == to || text_[i + 1] != '\n'))) {
+                ++line_;
+            }
+        }
+    }
+
+    void AddField() {
+        if (file_.Format.TextEncoding != SheetFormat::Encoding::CodePage932 || IsAscii(field_)) {
+            file_.Rows.AddCell(field_);
+        } else {
+            file_.Rows.AddCell(CodePage::AnsiToUtf8(field_));
+        }
+    }
+
+    void AddField(std::size_t offset, std::size_t length) {
+        const std::string_view piece = std::string_view(text_).substr(offset, length);
+        if (file_.Format.TextEncoding != SheetFormat::Encoding::CodePage932 || IsAscii(piece)) {
+            file_.Rows.AddSourceCell(offset, length);
+        } else {
+            file_.Rows.AddCell(CodePage::AnsiToUtf8(piece));
+        }
+    }
+
+    CsvFile& file_;
+    const std::string& text_;
+    std::size_t at_;
+    std::size_t line_ = 0;
+    std::string field_;
+};
+
+bool NeedsQuotes(std::string_view field) { return field.find_first_of(",\"\r\n") != std::string_view::npos; }
+
+std::string Encoded(std::string_view utf8, SheetFormat::Encoding encoding) {
+    if (encoding == SheetFormat::Encoding::CodePage932 && !IsAscii(utf8)) {
+        return CodePage::Utf8ToAnsi(utf8);
+    }
+    return std::string(utf8);
+}
+
+} // namespace
+
+namespace Csv {
+
+CsvFile Read(std::string bytes, std::optional<SheetFormat::Encoding> encoding) {
+    CsvFile file;
+    file.Bytes = std::make_shared<const std::string>(std::move(bytes));
+    const std::string& text = *file.Bytes;
+    const bool bom = text.starts_with(ByteOrderMark);
+    if (!encoding) {
+        encoding = bom                     ? SheetFormat::Encoding::Utf8WithBom
+                   : Utf8::IsValid(text) ? SheetFormat::Encoding::Utf8
+                                           : SheetFormat::Encoding::CodePage932;
+    } else if (*encoding != SheetFormat::Encoding::CodePage932) {
+        encoding = bom ? SheetFormat::Encoding::Utf8WithBom : SheetFormat::Encoding::Utf8;
+    }
+    file.Format.FileKind = SheetFormat::Kind::Csv;
+    file.Format.TextEncoding = *encoding;
+    file.Rows = Table(file.Bytes);
+    // Code page 932 text is decoded into the table's own text, half as long again as UTF-8.
+    if (*encoding == SheetFormat::Encoding::CodePage932) {
+        file.Rows.Reserve(text.size() / 2 * 3);
+    }
+    Parser(file, bom && *encoding != SheetFormat::Encoding::CodePage932 ? ByteOrderMark.size() : 0).Run();
+    return file;
+}
+
+std::string Record(const std::vector<std::string>& utf8Fields, SheetFormat::Encoding encoding) {
+    std::string record;
+    for (std::size_t i = 0; i < utf8Fields.size(); ++i) {
+        if (i > 0) {
+            record += ',';
+        }
+        std::string field = Encoded(utf8Fields[i], encoding);
+        if (!NeedsQuotes(field)) {
+            record += field;
+            continue;
+        }
+        record += '"';
+        for (const char c : field) {
+            record += c;
+            if (c == '"') {
+                record += '"';
+            }
+        }
+        record += '"';
+    }
+    return record;
+}
+
+std::string WriteWithAddedFields(const CsvFile& file, const std::vector<std::vector<std::string>>& added) {
+    const std::size_t width = file.Rows.ColumnCount();
+    std::string out;
+    const std::string& bytes = *file.Bytes;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    if (file.Format.TextEncoding == SheetFormat::Encoding::Utf8WithBom) {
+        out += ByteOrderMark;
+    }
+    for (std::size_t row = 0; row < file.Records.size(); ++row) {
+        out.append(bytes, file.Records[row].Offset, file.Records[row].Length);
+        if (row < added.size() && !added[row].empty()) {
+            out.append(width - std::min(width, file.Rows.CellCount(row)), ',');
+            out += ',';
+            out += Record(added[row], file.Format.TextEncoding);
+        }
+        out += file.Format.LineEnd;
+    }
+    return out;
+}
+
+} // namespace Csv

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sheets/CsvFile.h"
+#include "sheets/SheetFormat.h"
+#include "sheets/Table.h"
+
+// A customer file read from disk, CSV or XLSX (told by its content, not its name), and the
+// answer file written from it: the same rows and columns, untouched, with columns added.
+class SheetFile {
+public:
+    struct Options {
+        // The CSV encoding; detected when not given.
+        std::optional<SheetFormat::Encoding> Encoding;
+        // The worksheet of a workbook; the first when empty.
+        std::string SheetName;
+    };
+
+    // Throws EFOpenError when the file cannot be read, ESheetError when it is no table.
+    static SheetFile Read(const std::string& path, const Options& options);
+    static SheetFile FromBytes(std::string bytes, const Options& options);
+
+    const Table& Rows() const { return format_.FileKind == SheetFormat::Kind::Csv ? csv_.Rows : xlsx_; }
+    const SheetFormat& Format() const { return format_; }
+
+    // Writes the answer file atomically: XLSX when the path ends in ".xlsx", CSV otherwise (in the
+    // input's encoding and line ends, or UTF-8 with a byte order mark for a workbook's rows).
+    // added[row] holds the row's added cells (the header row's are the new headers). The code
+    // columns are kept as text in a workbook. Refuses to write over the file read unless allowed.
+    // Throws ESheetError or EFCreateError.
+    void WriteAnswer(const std::string& path, const std::vector<std::vector<std::string>>& added,
+                     const std::vector<std::size_t>& codeColumns, bool overwriteInput = false) const;
+
+private:
+    std::string path_;
+    SheetFormat format_;
+    CsvFile csv_;
+    Table xlsx_;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheets/Table.h"
+
+// Excel workbooks (.xlsx): one worksheet read into a table, and a table written as a workbook.
+namespace Xlsx {
+
+// Reads the named worksheet, or the first one when the name is empty, from the bytes of a
+// workbook. Rows and columns stand where the sheet puts them (missing ones are empty). Text comes
+// from the shared strings or the cell itself (phonetic guides left out); a number keeps the digits
+// the file writes and is marked as a number. Throws ESheetError for anything that is no readable
+// workbook or lacks the sheet.
+Table Read(std::string_view bytes, std::string_view sheetName = {});
+
+// The worksheet names of a workbook, in order. Throws ESheetError as Read does.
+std::vector<std::string> SheetNames(std::string_view bytes);
+
+// The table as a workbook with one worksheet, written atomically to the path. Cells marked as
+// numbers are written as numbers, except those of the text columns, which stay text (a postal code
+// keeps its leading zero). Throws ESheetError when the workbook cannot be made, EFCreateError when
+// the file cannot be written.
+void Write(const Table& table, const std::string& path, std::string_view sheetName,
+           const std::vector<std::size_t>& textColumns);
+
+} // namespace Xlsx

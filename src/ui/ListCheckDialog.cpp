@@ -1,0 +1,473 @@
+#include "ui/ListCheckDialog.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "listcheck/EstablishmentMatcher.h"
+#include "platform/Exception.h"
+#include "shell/Dialogs.h"
+#include "shell/HandlerGuard.h"
+#include "sheets/SheetFile.h"
+#include "ui/ListCheckModel.h"
+
+namespace {
+
+const QString Hint = QStringLiteral(
+    "顧客リスト（CSV または Excel の .xlsx）を開くか、ここにドロップしてください。列を確かめて「確認する」を押すと、"
+    "各行の郵便番号を事業所の個別番号と地域の番号で確かめます。");
+
+QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+// The statuses in the order the filter lists them after 要確認 and すべて.
+constexpr RowAnswer::Status Statuses[] = {RowAnswer::Status::Unknown,   RowAnswer::Status::Changed,
+                                          RowAnswer::Status::Abolished, RowAnswer::Status::Individual,
+                                          RowAnswer::Status::Area,      RowAnswer::Status::Ok};
+
+QPushButton* NewButton(const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+ListCheckDialog::ListCheckDialog(std::function<const StringList*()> list, const AreaCodeLookup& areas, QWidget* parent)
+    : QDialog(parent), list_(std::move(list)), areas_(areas) {
+    setWindowTitle(QStringLiteral("顧客リストの郵便番号を確認"));
+    setAcceptDrops(true);
+    BuildControls();
+    NameControls();
+    BindEvents();
+    SetBusy(false);
+}
+
+ListCheckDialog::~ListCheckDialog() { StopWorker(); }
+
+void ListCheckDialog::BuildControls() {
+    auto* hint = new QLabel(Hint, this);
+    hint->setWordWrap(true);
+    fileEdit_ = new QLineEdit(this);
+    fileEdit_->setReadOnly(true);
+    openButton_ = NewButton(QStringLiteral("ファイルを開く(&O)…"), this);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(fileEdit_, 1);
+    fileRow->addWidget(openButton_);
+
+    nameCombo_ = new QComboBox(this);
+    addressList_ = new QListWidget(this);
+    addressList_->setMaximumHeight(90);
+    codeCombo_ = new QComboBox(this);
+    auto* columnsForm = new QFormLayout;
+    columnsForm->addRow(QStringLiteral("名前の列(&N):"), nameCombo_);
+    columnsForm->addRow(QStringLiteral("住所の列(&A):"), addressList_);
+    columnsForm->addRow(QStringLiteral("郵便番号の列(&Z):"), codeCombo_);
+
+    runButton_ = NewButton(QStringLiteral("確認する(&R)"), this);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    cancelButton_ = NewButton(QStringLiteral("中止(&T)"), this);
+    auto* runRow = new QHBoxLayout;
+    runRow->addWidget(runButton_);
+    runRow->addWidget(progress_, 1);
+    runRow->addWidget(cancelButton_);
+    status_ = new QLabel(this);
+    status_->setWordWrap(true);
+
+    filterCombo_ = new QComboBox(this);
+    filterCombo_->addItem(QStringLiteral("要確認（正しい以外）"));
+    filterCombo_->addItem(QStringLiteral("すべて"));
+    for (const RowAnswer::Status status : Statuses) {
+        filterCombo_->addItem(Text(RowAnswer::StatusLabel(status)));
+    }
+    auto* filterLabel = new QLabel(QStringLiteral("表示(&F):"), this);
+    filterLabel->setBuddy(filterCombo_);
+    counts_ = new QLabel(this);
+    counts_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(filterCombo_);
+    filterRow->addWidget(counts_, 1);
+
+    model_ = new ListCheckModel(this);
+    table_ = new QTableView(this);
+    table_->setModel(model_);
+    table_->setTabKeyNavigation(false);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->verticalHeader()->hide();
+    candidates_ = new QListWidget(this);
+    candidates_->setMaximumHeight(90);
+    auto* candidatesLabel = new QLabel(QStringLiteral("候補(&K):"), this);
+    candidatesLabel->setBuddy(candidates_);
+    acceptButton_ = NewButton(QStringLiteral("提案を採用(&Y)"), this);
+    rejectButton_ = NewButton(QStringLiteral("提案を却下(&J)"), this);
+    auto* decideRow = new QHBoxLayout;
+    decideRow->addWidget(candidatesLabel);
+    decideRow->addStretch();
+    decideRow->addWidget(acceptButton_);
+    decideRow->addWidget(rejectButton_);
+
+    saveEdit_ = new QLineEdit(this);
+    saveEdit_->setPlaceholderText(QStringLiteral("保存するファイル（.xlsx または .csv）"));
+    auto* saveLabel = new QLabel(QStringLiteral("保存先(&P):"), this);
+    saveLabel->setBuddy(saveEdit_);
+    saveButton_ = NewButton(QStringLiteral("保存(&S)"), this);
+    closeButton_ = NewButton(QStringLiteral("閉じる(&C)"), this);
+    auto* saveRow = new QHBoxLayout;
+    saveRow->addWidget(saveLabel);
+    saveRow->addWidget(saveEdit_, 1);
+    saveRow->addWidget(saveButton_);
+    saveRow->addWidget(closeButton_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(hint);
+    layout->addLayout(fileRow);
+    layout->addLayout(columnsForm);
+    layout->addLayout(runRow);
+    layout->addWidget(status_);
+    layout->addLayout(filterRow);
+    layout->addWidget(table_, 1);
+    layout->addLayout(decideRow);
+    layout->addWidget(candidates_);
+    layout->addLayout(saveRow);
+    resize(900, 640);
+}
+
+// Each control has an object name and a name for screen readers; the keyboard goes through them in reading order.
+void ListCheckDialog::NameControls() {
+    struct Named {
+        QWidget* Widget;
+        const char* ObjectName;
+        const char* AccessibleName;
+    };
+    const Named named[] = {{fileEdit_, "FileEdit", "顧客リストのファイル"},
+                           {openButton_, "OpenButton", "ファイルを開く"},
+                           {nameCombo_, "NameColumn", "名前の列"},
+                           {addressList_, "AddressColumns", "住所の列"},
+                           {codeCombo_, "CodeColumn", "郵便番号の列"},
+                           {runButton_, "RunButton", "確認する"},
+                           {progress_, "CheckProgress", "確認の進み具合"},
+                           {cancelButton_, "CancelButton", "確認を中止"},
+                           {status_, "Status", "状態"},
+                           {filterCombo_, "Filter", "表示する行"},
+                           {counts_, "Counts", "判定ごとの件数"},
+                           {table_, "RowsTable", "確認した行"},
+                           {candidates_, "Candidates", "選んだ行の候補"},
+                           {acceptButton_, "AcceptButton", "提案を採用"},
+                           {rejectButton_, "RejectButton", "提案を却下"},
+                           {saveEdit_, "SaveEdit", "保存先のファイル"},
+                           {saveButton_, "SaveButton", "保存"},
+                           {closeButton_, "CloseButton", "閉じる"}};
+    for (const Named& control : named) {
+        control.Widget->setObjectName(QString::fromLatin1(control.ObjectName));
+        control.Widget->setAccessibleName(QString::fromUtf8(control.AccessibleName));
+    }
+    setAccessibleDescription(Hint);
+    QWidget* order[] = {openButton_, nameCombo_, addressList_, codeCombo_, runButton_, cancelButton_, filterCombo_,
+                        table_,      candidates_, acceptButton_, rejectButton_, saveEdit_, saveButton_, closeButton_};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+// Every control reaches its handler through the guard; cancelling only raises the worker's flag.
+void ListCheckDialog::BindEvents() {
+    connect(openButton_, &QPushButton::clicked, this, [this] { Guarded([this] { ChooseFile(); }); });
+    connect(runButton_, &QPushButton::clicked, this, [this] { Guarded([this] { Run(); }); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+    connect(filterCombo_, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { ApplyFilter(); }); });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { Guarded([this] { ShowCandidates(); }); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { Guarded([this] { ShowCandidates(); }); });
+    connect(acceptButton_, &QPushButton::clicked, this, [this] { Guarded([this] { Decide(true); }); });
+    connect(rejectButton_, &QPushButton::clicked, this, [this] { Guarded([this] { Decide(false); }); });
+    connect(saveButton_, &QPushButton::clicked, this, [this] { Guarded([this] { Save(); }); });
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ListCheckDialog::ChooseFile() {
+    const QString path = Dialogs::Current().OpenFileName(
+        this, QStringLiteral("顧客リスト"),
+        QStringLiteral("顧客リスト (*.csv *.CSV *.xlsx *.XLSX *.txt);;すべてのファイル (*)"));
+    if (!path.isEmpty()) {
+        OpenFile(path);
+    }
+}
+
+void ListCheckDialog::OpenFile(const QString& path) {
+    if (Running()) {
+        return;
+    }
+    try {
+        auto file = std::make_unique<SheetFile>(SheetFile::Read(path.toStdString(), {}));
+        model_->Reset(nullptr, {}, {});
+        file_ = std::move(file);
+    } catch (const Exception& error) {
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, QString::fromStdString(error.Message()));
+        return;
+    }
+    fileEdit_->setText(path);
+    const QFileInfo info(path);
+    saveEdit_->setText(info.dir().filePath(info.completeBaseName() + QStringLiteral("_確認済み.") + info.suffix()));
+    columns_ = Columns::Detect(file_->Rows()).value_or(Columns{});
+    ShowColumns();
+    status_->setText(QStringLiteral("%1 行を読み込みました。列を確かめて「確認する」を押してください。")
+                         .arg(file_->Rows().RowCount() > columns_.HeaderRow ? file_->Rows().RowCount() - columns_.HeaderRow - 1 : 0));
+    SetBusy(false);
+}
+
+// The header row's cells as choices; the detected columns chosen.
+void ListCheckDialog::ShowColumns() {
+    nameCombo_->clear();
+    codeCombo_->clear();
+    addressList_->clear();
+    nameCombo_->addItem(QStringLiteral("（なし）"));
+    codeCombo_->addItem(QStringLiteral("（なし）"));
+    const Table& rows = file_->Rows();
+    const std::size_t header = columns_.HeaderRow;
+    for (std::size_t column = 0; column < rows.ColumnCount(); ++column) {
+        const QString name = QStringLiteral("%1: %2").arg(column + 1).arg(Text(rows.Cell(header, column)));
+        nameCombo_->addItem(name);
+        codeCombo_->addItem(name);
+        auto* item = new QListWidgetItem(name, addressList_);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        const bool address = std::find(columns_.Address.begin(), columns_.Address.end(), column) != columns_.Address.end();
+        item->setCheckState(address ? Qt::Checked : Qt::Unchecked);
+    }
+    nameCombo_->setCurrentIndex(columns_.Name ? static_cast<int>(*columns_.Name) + 1 : 0);
+    codeCombo_->setCurrentIndex(columns_.Code ? static_cast<int>(*columns_.Code) + 1 : 0);
+}
+
+Columns ListCheckDialog::ChosenColumns() const {
+    Columns columns;
+    columns.HeaderRow = columns_.HeaderRow;
+    if (nameCombo_->currentIndex() > 0) {
+        columns.Name = static_cast<std::size_t>(nameCombo_->currentIndex() - 1);
+    }
+    if (codeCombo_->currentIndex() > 0) {
+        columns.Code = static_cast<std::size_t>(codeCombo_->currentIndex() - 1);
+    }
+    for (int row = 0; row < addressList_->count(); ++row) {
+        if (addressList_->item(row)->checkState() == Qt::Checked) {
+            columns.Address.push_back(static_cast<std::size_t>(row));
+        }
+    }
+    return columns;
+}
+
+// The check runs on a thread of its own; it reports through queued calls, which Qt drops once
+// the dialog is gone, and the dialog waits for it before it goes.
+void ListCheckDialog::Run() {
+    const StringList* list = list_();
+    if (!file_ || Running()) {
+        return;
+    }
+    if (list == nullptr) {
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error,
+                                      QStringLiteral("事業所の郵便番号データが読み込まれていません。"));
+        return;
+    }
+    const Columns columns = ChosenColumns();
+    if (columns.Address.empty()) {
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error,
+                                      QStringLiteral("住所の列を一つ以上選んでください。"));
+        return;
+    }
+    columns_ = columns;
+    model_->Reset(nullptr, {}, {});
+    cancelled_ = false;
+    const Table* table = &file_->Rows();
+    const AreaCodeLookup* areas = &areas_;
+    worker_ = QThread::create([this, list, table, columns, areas] {
+        try {
+            const EstablishmentMatcher establishments(*list);
+            ListChecker checker(establishments, *areas);
+            auto rows = ListCheck::Run(*table, columns, checker, [this](std::size_t done, std::size_t total) {
+                QMetaObject::invokeMethod(this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
+                return !cancelled_;
+            });
+            const bool cancelled = cancelled_;
+            QMetaObject::invokeMethod(
+                this, [this, rows = std::move(rows), cancelled]() mutable { ShowChecked(std::move(rows), cancelled); },
+                Qt::QueuedConnection);
+        } catch (const std::exception& error) {
+            const QString message = QString::fromUtf8(error.what());
+            QMetaObject::invokeMethod(this, [this, message] { ShowFailure(message); }, Qt::QueuedConnection);
+        }
+    });
+    SetBusy(true);
+    status_->setText(QStringLiteral("確認しています…"));
+    worker_->start();
+}
+
+void ListCheckDialog::StopWorker() {
+    if (worker_ != nullptr) {
+        cancelled_ = true;
+        worker_->wait();
+        delete worker_;
+        worker_ = nullptr;
+    }
+}
+
+void ListCheckDialog::ShowProgress(std::size_t done, std::size_t total) {
+    progress_->setRange(0, static_cast<int>(std::min<std::size_t>(total, INT_MAX)));
+    progress_->setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
+}
+
+void ListCheckDialog::ShowChecked(std::vector<ListCheck::CheckedRow> rows, bool cancelled) {
+    StopWorker();
+    if (cancelled) {
+        status_->setText(QStringLiteral("確認を中止しました。"));
+        SetBusy(false);
+        return;
+    }
+    status_->setText(areas_.Available() ? QStringLiteral("%1 行を確認しました。").arg(rows.size())
+                                        : QStringLiteral("%1 行を確認しました。地域の郵便番号の一覧（KEN_ALL.CSV）がないため、"
+                                                         "事業所以外の行は「不明」になります。")
+                                              .arg(rows.size()));
+    model_->Reset(&file_->Rows(), columns_, std::move(rows));
+    ApplyFilter();
+    ShowCounts();
+    SetBusy(false);
+    table_->setFocus();
+    if (model_->rowCount() > 0) {
+        table_->selectRow(0);
+    }
+}
+
+void ListCheckDialog::ShowFailure(const QString& message) {
+    StopWorker();
+    SetBusy(false);
+    status_->setText(QStringLiteral("確認できませんでした。"));
+    Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, message);
+}
+
+void ListCheckDialog::ShowCounts() {
+    const std::vector<std::size_t> counts = model_->Counts();
+    QStringList parts;
+    for (const RowAnswer::Status status : Statuses) {
+        parts << QStringLiteral("%1 %2").arg(Text(RowAnswer::StatusLabel(status))).arg(counts[static_cast<std::size_t>(status)]);
+    }
+    counts_->setText(parts.join(QStringLiteral("、")));
+}
+
+void ListCheckDialog::ApplyFilter() {
+    const int index = filterCombo_->currentIndex();
+    if (index <= 0) {
+        model_->SetFilter(ListCheckModel::Filter::NeedsLook);
+    } else if (index == 1) {
+        model_->SetFilter(ListCheckModel::Filter::All);
+    } else {
+        model_->SetFilter(ListCheckModel::Filter::Status, Statuses[index - 2]);
+    }
+}
+
+void ListCheckDialog::ShowCandidates() {
+    candidates_->clear();
+    const int row = table_->currentIndex().row();
+    const ListCheck::CheckedRow* checked = model_->RowAt(row);
+    acceptButton_->setEnabled(checked != nullptr && !Running());
+    rejectButton_->setEnabled(checked != nullptr && !Running());
+    if (checked == nullptr) {
+        return;
+    }
+    for (const RowAnswer::Candidate& candidate : checked->Answer.Candidates) {
+        candidates_->addItem(QStringLiteral("%1 %2 %3 %4")
+                                 .arg(Text(candidate.Code), Text(RowAnswer::KindLabel(candidate.CodeKind)),
+                                      Text(candidate.Name), Text(candidate.Address)));
+    }
+    if (candidates_->count() == 0) {
+        candidates_->addItem(QStringLiteral("（候補なし）"));
+    }
+}
+
+void ListCheckDialog::Decide(bool accept) {
+    const int row = table_->currentIndex().row();
+    model_->SetRejected(row, !accept);
+    if (row + 1 < model_->rowCount()) {
+        table_->selectRow(row + 1);
+    }
+}
+
+void ListCheckDialog::Save() {
+    if (!file_ || model_->Counts().empty()) {
+        return;
+    }
+    const QString path = saveEdit_->text().trimmed();
+    if (path.isEmpty()) {
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, QStringLiteral("保存先のファイル名を入力してください。"));
+        saveEdit_->setFocus();
+        return;
+    }
+    std::vector<std::size_t> codeColumns;
+    if (columns_.Code) {
+        codeColumns.push_back(*columns_.Code);
+    }
+    codeColumns.push_back(file_->Rows().ColumnCount() + 1);
+    try {
+        file_->WriteAnswer(path.toStdString(), model_->AddedCells(), codeColumns);
+    } catch (const Exception& error) {
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, QString::fromStdString(error.Message()));
+        return;
+    }
+    status_->setText(QStringLiteral("%1 に保存しました。").arg(path));
+    Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information, QStringLiteral("%1 に保存しました。").arg(path));
+}
+
+void ListCheckDialog::SetBusy(bool busy) {
+    const bool loaded = file_ != nullptr;
+    openButton_->setEnabled(!busy);
+    nameCombo_->setEnabled(!busy && loaded);
+    addressList_->setEnabled(!busy && loaded);
+    codeCombo_->setEnabled(!busy && loaded);
+    runButton_->setEnabled(!busy && loaded);
+    cancelButton_->setEnabled(busy);
+    const bool checked = !busy && model_->rowCount() > 0;
+    saveButton_->setEnabled(!busy && loaded);
+    saveEdit_->setEnabled(!busy && loaded);
+    acceptButton_->setEnabled(checked);
+    rejectButton_->setEnabled(checked);
+    if (!busy) {
+        progress_->setRange(0, 1);
+        progress_->setValue(progress_->maximum());
+    }
+}
+
+void ListCheckDialog::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!Running() && urls.size() == 1 && urls.front().isLocalFile()) {
+        event->acceptProposedAction();
+    }
+}
+
+void ListCheckDialog::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile()) {
+        event->acceptProposedAction();
+        Guarded([&] { OpenFile(urls.front().toLocalFile()); });
+    }
+}
+
+// Closing stops a running check first.
+void ListCheckDialog::reject() {
+    StopWorker();
+    QDialog::reject();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QDialog>
+
+#include "listcheck/AreaCodeLookup.h"
+#include "listcheck/ListCheck.h"
+#include "platform/StringList.h"
+#include "sheets/Columns.h"
+
+class ListCheckModel;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QThread;
+class SheetFile;
+
+// Checks the postal codes of a customer list: a CSV or XLSX file chosen or dropped on it, its
+// name, address and code columns (found from the header, changeable), the check run on a worker
+// thread with its progress and a cancel button, then the rows with their status, filtered (those
+// that need a look first), the counts per status, a row's candidates, the suggestion of a row
+// accepted or rejected, and the checked file saved as CSV or XLSX. Every control is reached by
+// the keyboard and named for screen readers.
+class ListCheckDialog : public QDialog {
+    Q_OBJECT
+public:
+    // list gives the establishment list in use (null when none is loaded); it and the area codes
+    // must outlive the dialog.
+    ListCheckDialog(std::function<const StringList*()> list, const AreaCodeLookup& areas, QWidget* parent = nullptr);
+    ~ListCheckDialog() override;
+
+    // Reads the customer file and shows its columns; a file that cannot be read is reported.
+    void OpenFile(const QString& path);
+    bool Running() const { return worker_ != nullptr; }
+    // Closing stops a running check first.
+    void reject() override;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildControls();
+    void NameControls();
+    void BindEvents();
+    void ChooseFile();
+    void ShowColumns();
+    Columns ChosenColumns() const;
+    void Run();
+    void ShowProgress(std::size_t done, std::size_t total);
+    void ShowChecked(std::vector<ListCheck::CheckedRow> rows, bool cancelled);
+    void ShowFailure(const QString& message);
+    void ShowCounts();
+    void ShowCandidates();
+    void ApplyFilter();
+    void Decide(bool accept);
+    void Save();
+    void SetBusy(bool busy);
+    void StopWorker();
+
+    std::function<const StringList*()> list_;
+    const AreaCodeLookup& areas_;
+    std::unique_ptr<SheetFile> file_;
+    Columns columns_;
+    QThread* worker_ = nullptr;
+    std::atomic<bool> cancelled_{false};
+
+    QLineEdit* fileEdit_ = nullptr;
+    QPushButton* openButton_ = nullptr;
+    QComboBox* nameCombo_ = nullptr;
+    QListWidget* addressList_ = nullptr;
+    QComboBox* codeCombo_ = nullptr;
+    QPushButton* runButton_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QLabel* status_ = nullptr;
+    QComboBox* filterCombo_ = nullptr;
+    QLabel* counts_ = nullptr;
+    ListCheckModel* model_ = nullptr;
+    QTableView* table_ = nullptr;
+    QListWidget* candidates_ = nullptr;
+    QPushButton* acceptButton_ = nullptr;
+    QPushButton* rejectButton_ = nullptr;
+    QLineEdit* saveEdit_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <vector>
+
+#include <QAbstractTableModel>
+
+#include "listcheck/ListCheck.h"
+#include "sheets/Columns.h"
+#include "sheets/Table.h"
+
+// The checked rows of a customer list as a table: row number, status (as text, with a colour
+// beside it, never the colour alone), name, address, the code the list has, the code to use, its
+// kind, the confidence and the reasons. Shows the rows of one status, every row, or those that
+// need a look (every status but 正しい, the default). Each row's suggestion can be rejected, which
+// keeps the list's own code in the saved file.
+class ListCheckModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum class Filter { NeedsLook, All, Status };
+    enum Column { Row, Status, Name, Address, Given, Code, Kind, Confidence, Reasons, ColumnCount };
+
+    explicit ListCheckModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    // The table and columns must outlive the model's use of them, until the next Reset.
+    void Reset(const Table* table, const Columns& columns, std::vector<ListCheck::CheckedRow> rows);
+    void SetFilter(Filter filter, RowAnswer::Status status = RowAnswer::Status::Ok);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The checked row shown at a table row, or null.
+    const ListCheck::CheckedRow* RowAt(int row) const;
+    void SetRejected(int row, bool rejected);
+    bool Rejected(int row) const;
+    // Rows per status, over every checked row.
+    std::vector<std::size_t> Counts() const;
+    // The cells the saved file adds, with the rejected suggestions replaced by the list's own code.
+    std::vector<std::vector<std::string>> AddedCells() const;
+
+private:
+    void Refilter();
+
+    const Table* table_ = nullptr;
+    Columns columns_;
+    std::vector<ListCheck::CheckedRow> rows_;
+    std::vector<bool> rejected_;
+    std::vector<std::size_t> shown_;
+    Filter filter_ = Filter::NeedsLook;
+    RowAnswer::Status status_ = RowAnswer::Status::Ok;
+};

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "FakeAreaCodes.h"
+#include "listcheck/ListCheck.h"
+#include "listcheck/ListChecker.h"
+#include "platform/CodePage.h"
+#include "platform/StringList.h"
+#include "support/ListRecord.h"
+#include "support/NamedCase.h"
+
+namespace {
+
+using Status = RowAnswer::Status;
+
+StringList Establishments() {
+    StringList lines;
+    for (const std::string& line : {
+             ListRecord("北海道", "札幌市中央区", "北一条西", "６丁目１－２アーバンネット札幌ビル２Ｆ",
+                        "株式会社　日本経済新聞社　札幌支社", "0608621"),
+             ListRecord("北海道", "札幌市中央区", "北四条西", "４丁目１番地", "伊藤組土建　（株）", "0608554"),
+             ListRecord("東京都", "千代田区", "霞が関", "１丁目３－２", "株式会社　例商事　本社", "1008901"),
+             ListRecord("東京都", "千代田区", "霞が関", "１丁目３－２", "株式会社　例商事　東京支店", "1008902"),
+             ListRecord("東京都", "西多摩郡瑞穂町", "大字箱根ケ崎", "２３５", "山田電機　株式会社", "1901292"),
+             ListRecord("東京都", "港区", "芝公園", "", "ミルテア株式会社", "1058799"),
+         }) {
+        lines.Add(CodePage::Utf8ToAnsi(line));
+    }
+    return lines;
+}
+
+const FakeAreaCodes& Areas() {
+    static const FakeAreaCodes areas({
+        {"霞が関2", "1000013", 95, {}},
+        {"霞が関1", "1000013", 95, {"丁目の範囲で判定"}},
+        {"北一条西", "0600001", 90, {}},
+        {"北1条西", "0600001", 90, {}},
+        {"北4条西", "0600004", 90, {}},
+        {"大通西", "0600042", 90, {}},
+        {"芝公園", "1050011", 90, {}},
+        {"瑞穂町", "1901221", 30, {"町域が見つからず市区町村の番号"}},
+    });
+    return areas;
+}
+
+struct RowCase : NamedCase {
+    const char* Person;
+    const char* Address;
+    const char* Given;
+    Status Expected;
+    const char* Code;
+    const char* Reason;
+};
+
+class RowCheck : public testing::TestWithParam<RowCase> {
+protected:
+    static void SetUpTestSuite() {
+        lines_ = std::make_unique<StringList>(Establishments());
+        matcher_ = std::make_unique<EstablishmentMatcher>(*lines_);
+    }
+    static void TearDownTestSuite() {
+        matcher_.reset();
+        lines_.reset();
+    }
+    static std::unique_ptr<StringList> lines_;
+    static std::unique_ptr<EstablishmentMatcher> matcher_;
+};
+std::unique_ptr<StringList> RowCheck::lines_;
+std::unique_ptr<EstablishmentMatcher> RowCheck::matcher_;
+
+TEST_P(RowCheck, GivesTheStatusCodeAndReason) {
+    ListChecker checker(*matcher_, Areas());
+    const RowCase& row = GetParam();
+    const RowAnswer answer = checker.Check(row.Person, row.Address, row.Given);
+    EXPECT_EQ(RowAnswer::StatusName(answer.RowStatus), RowAnswer::StatusName(row.Expected));
+    EXPECT_EQ(answer.Code, row.Code);
+    EXPECT_TRUE(std::find(answer.Reasons.begin(), answer.Reasons.end(), row.Reason) != answer.Reasons.end())
+        << answer.JoinedReasons();
+    EXPECT_EQ(answer.GivenCode, row.Given);
+    if (answer.CodeKind == RowAnswer::Kind::Individual) {
+        EXPECT_GE(answer.Confidence, 80);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ok, RowCheck,
+    testing::Values(
+        RowCase{{"IndividualCode"}, "日本経済新聞社 札幌支社 御中", "札幌市中央区北1条西6-1-2", "060-8621", Status::Ok, "0608621", "事業所名と住所が一致"},
+        RowCase{{"CodeStoredAsNumber"}, "日本経済新聞社札幌支社", "北海道札幌市中央区北一条西6-1-2", "608621", Status::Ok, "0608621", "事業所名と住所が一致"},
+        RowCase{{"AreaCode"}, "山田 太郎 様", "東京都千代田区霞が関2-1-1", "〒100-0013", Status::Ok, "1000013", "住所のみ一致"},
+        RowCase{{"RenamedAtItsAddress"}, "新社名株式会社", "札幌市中央区北4条西4丁目1番地", "0608554", Status::Ok, "0608554", "事業所の番号と住所が一致"}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    Individual, RowCheck,
+    testing::Values(
+        RowCase{{"NoCodeKanjiNumeralsBuilding"}, "㈱日本経済新聞社札幌支社", "北海道札幌市中央区北一条西六丁目1番2号 アーバンネット札幌ビル2F", "", Status::Individual, "0608621", "郵便番号なし"},
+        RowCase{{"AreaCodeGiven"}, "日本経済新聞社 札幌支社 総務部", "札幌市中央区北1条西6-1-2", "0600001", Status::Individual, "0608621", "指定の番号は地域の番号"},
+        RowCase{{"CountyLeftOutOazaKe"}, "山田電機", "瑞穂町箱根ヶ崎235", "", Status::Individual, "1901292", "事業所名と住所が一致"},
+        RowCase{{"HalfWidthNameNoNumber"}, "ﾐﾙﾃｱ(ｶﾌﾞ)", "東京都港区芝公園", "1050011", Status::Individual, "1058799", "事業所名と町域が一致"},
+        RowCase{{"BranchOfTwoAtOneAddress"}, "例商事 東京支店 経理課 御中", "千代田区霞が関1-3-2", "", Status::Individual, "1008902", "事業所名と住所が一致"}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    Changed, RowCheck,
+    testing::Values(
+        RowCase{{"OldCode"}, "伊藤組土建株式会社", "札幌市中央区北4条西4-1", "060", Status::Changed, "0608554", "旧番号"},
+        RowCase{{"CodeGone"}, "伊藤組土建株式会社", "札幌市中央区北4条西4-1", "0608999", Status::Changed, "0608554", "指定の番号は現在ない番号"},
+        RowCase{{"AnotherEstablishmentsCode"}, "伊藤組土建株式会社", "札幌市中央区北4条西4-1", "1008901", Status::Changed, "0608554", "指定の番号は別の事業所の番号"}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    Abolished, RowCheck,
+    testing::Values(
+        RowCase{{"CodeGone"}, "山田 太郎", "千代田区霞が関2-1-1", "1009999", Status::Abolished, "1000013", "指定の番号は現在ない番号"},
+        RowCase{{"OldCode"}, "山田 太郎", "千代田区霞が関2-1-1", "100-01", Status::Abolished, "1000013", "旧番号"}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    Area, RowCheck,
+    testing::Values(
+        RowCase{{"PersonWithoutCode"}, "山田 太郎 様", "千代田区霞が関1-1-1", "", Status::Area, "1000013", "丁目の範囲で判定"},
+        RowCase{{"WrongAreaCode"}, "山田 太郎", "千代田区霞が関2-1-1", "0600001", Status::Area, "1000013", "指定の番号は別の地域の番号"},
+        RowCase{{"NameAloneIsNotEnough"}, "日本経済新聞社 札幌支社", "札幌市中央区大通西1-1", "", Status::Area, "0600042", "事業所名のみ一致（住所が異なる）"},
+        RowCase{{"UnrelatedNameAtTheAddress"}, "北海商店", "札幌市中央区北1条西6-1-2", "", Status::Area, "0600001", "住所のみ一致"},
+        RowCase{{"AnotherStreetNumber"}, "日本経済新聞社札幌支社", "札幌市中央区北1条西6-1-21", "", Status::Area, "0600001", "事業所名のみ一致（住所が異なる）"},
+        RowCase{{"AnotherPrefecture"}, "日本経済新聞社札幌支社", "青森県札幌市中央区北1条西6-1-2", "", Status::Area, "0600001", "事業所名のみ一致（住所が異なる）"}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    Unknown, RowCheck,
+    testing::Values(
+        RowCase{{"NameOfSeveralAtOneAddress"}, "例商事", "千代田区霞が関1-3-2", "", Status::Unknown, "", "同名の事業所が複数"},
+        RowCase{{"NoSuchCity"}, "山田 太郎", "架空市どこか町1-1", "", Status::Unknown, "", "市区町村が見つからない"},
+        RowCase{{"EmptyAddress"}, "日本経済新聞社札幌支社", " ", "0608621", Status::Unknown, "", "住所が空"},
+        RowCase{{"OnlyTheCity"}, "山田 太郎", "瑞穂町", "", Status::Unknown, "", "住所から番号を決められない"}),
+    CaseName());
+
+TEST(RowCheckWithoutAreaCodes, EstablishmentsAreStillFoundAndTheRestIsUnknown) {
+    const StringList lines = Establishments();
+    const EstablishmentMatcher matcher(lines);
+    const NoAreaCodes none;
+    ListChecker checker(matcher, none);
+    EXPECT_EQ(checker.Check("山田電機", "瑞穂町箱根ヶ崎235", "").RowStatus, Status::Individual);
+    const RowAnswer person = checker.Check("山田 太郎", "千代田区霞が関2-1-1", "1000013");
+    EXPECT_EQ(person.RowStatus, Status::Unknown);
+    EXPECT_EQ(person.JoinedReasons(), "地域の郵便番号の一覧がない");
+}
+
+TEST(ListCheckRun, ChecksDataRowsUnderTheHeaderAndAddsTheAnswerCells) {
+    const StringList lines = Establishments();
+    const EstablishmentMatcher matcher(lines);
+    ListChecker checker(matcher, Areas());
+    Table table;
+    for (const std::vector<std::string>& row : std::vector<std::vector<std::string>>{
+             {"顧客一覧"}, {"会社名", "住所", "郵便番号"}, {"山田電機", "瑞穂町箱根ヶ崎235", "1901292"}, {"", ""},
+             {"山田 太郎", "千代田区霞が関2-1-1", ""}}) {
+        table.StartRow();
+        for (const std::string& cell : row) {
+            table.AddCell(cell);
+        }
+    }
+    const auto columns = Columns::Detect(table);
+    ASSERT_TRUE(columns);
+    std::size_t calls = 0;
+    const auto rows = ListCheck::Run(table, *columns, checker, [&](std::size_t done, std::size_t total) {
+        ++calls;
+        EXPECT_LE(done, total);
+        return true;
+    });
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].DataRow, 1u);
+    EXPECT_EQ(rows[1].DataRow, 3u);
+    EXPECT_GE(calls, 1u);
+    const auto added = ListCheck::AddedCells(table, *columns, rows);
+    EXPECT_TRUE(added[0].empty());
+    EXPECT_EQ(added[1][1], "郵便番号（確認後）");
+    EXPECT_EQ(added[2], (std::vector<std::string>{"正しい", "1901292", "個別", added[2][3], "事業所名と住所が一致"}));
+    EXPECT_TRUE(added[3].empty());
+    EXPECT_EQ(added[4][0], "地域の番号");
+    // A progress that says stop ends the run before the rows.
+    EXPECT_TRUE(ListCheck::Run(table, *columns, checker, [](std::size_t, std::size_t) { return false; }).size() <= 2u);
+}
+
+} // namespace

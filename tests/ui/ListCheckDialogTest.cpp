@@ -1,0 +1,201 @@
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include "sheets/SheetFile.h"
+#include "shell/Application.h"
+#include "support/DialogRecorder.h"
+#include "support/FileBytes.h"
+#include "support/ListRecord.h"
+#include "support/TempFolder.h"
+#include "ui/ListCheckDialog.h"
+#include "ui/Unit1.h"
+
+// The customer list check opened from the main window with Alt+F, K and driven by keys: open a
+// file, run, filter, reject a suggestion, save.
+class ListCheckDialogTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempFolder> folder;
+    std::unique_ptr<DialogRecorder> dialogs;
+    std::unique_ptr<TForm1> form;
+
+    template <typename T> static T* Get(const QObject* parent, const char* name) {
+        T* child = parent->findChild<T*>(name);
+        if (!child) {
+            qFatal("no control %s", name);
+        }
+        return child;
+    }
+
+    static QStringList Column(const QTableView* table, int column) {
+        QStringList cells;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            cells << table->model()->index(row, column).data().toString();
+        }
+        return cells;
+    }
+
+    void WithDialog(const std::function<void(ListCheckDialog*)>& steps) {
+        bool ran = false;
+        auto* poll = new QTimer(form.get());
+        connect(poll, &QTimer::timeout, form.get(), [&, poll] {
+            auto* dialog = qobject_cast<ListCheckDialog*>(QApplication::activeModalWidget());
+            if (!dialog || ran) {
+                return;
+            }
+            ran = true;
+            poll->stop();
+            QApplication::setActiveWindow(dialog);
+            steps(dialog);
+            if (dialog->isVisible()) {
+                dialog->reject();
+            }
+        });
+        poll->start(10);
+        QTest::keyClick(form.get(), Qt::Key_F, Qt::AltModifier);
+        auto* menu = Get<QMenu>(form.get(), "File1");
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_K);
+        QTRY_VERIFY(ran);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        delete poll;
+    }
+
+private slots:
+    void init() {
+        Application::Initialize();
+        dialogs = std::make_unique<DialogRecorder>();
+        folder = std::make_unique<TempFolder>();
+        folder->WriteList({ListRecord("東京都", "千代田区", "丸の内", "１丁目", "株式会社Ａ", "1008001"),
+                           ListRecord("東京都", "中央区", "銀座", "２丁目", "株式会社Ｂ", "1048001")});
+        folder->MakeCurrent();
+        form = std::make_unique<TForm1>(folder->Path().string());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::setActiveWindow(form.get());
+    }
+
+    void cleanup() {
+        form.reset();
+        dialogs.reset();
+        folder.reset();
+    }
+
+    void opensRunsFiltersRejectsAndSavesByKeys() {
+        const std::string input = *folder / "customers.csv";
+        WriteBytes(input, "会社名,住所,郵便番号\r\n"
+                          "株式会社Ａ,東京都千代田区丸の内1丁目,1008001\r\n"
+                          "(株)Ｂ 総務部 御中,東京都中央区銀座2-1-1,1040061\r\n"
+                          "山田 太郎,東京都港区芝公園1-1,1050011\r\n");
+        dialogs->SetChosenFile(QString::fromStdString(input));
+        const std::string output = *folder / "checked.csv";
+        WithDialog([&](ListCheckDialog* dialog) {
+            QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
+            QTRY_COMPARE(Get<QLineEdit>(dialog, "FileEdit")->text(), QString::fromStdString(input));
+            dialogs->Clear();
+            QCOMPARE(Get<QComboBox>(dialog, "NameColumn")->currentText(), "1: 会社名");
+            QCOMPARE(Get<QComboBox>(dialog, "CodeColumn")->currentText(), "3: 郵便番号");
+            QCOMPARE(Get<QListWidget>(dialog, "AddressColumns")->item(1)->checkState(), Qt::Checked);
+
+            QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+            QTRY_VERIFY(Get<QLabel>(dialog, "Status")->text().contains("3 行を確認しました"));
+            QCOMPARE(Get<QLabel>(dialog, "Counts")->text(), "不明 1、変更 0、廃止 0、個別番号あり 1、地域の番号 0、正しい 1");
+            auto* table = Get<QTableView>(dialog, "RowsTable");
+            // Rows that need a look come first: 正しい is left out.
+            QCOMPARE(Column(table, 1), QStringList({"個別番号あり", "不明"}));
+            QCOMPARE(Column(table, 5), QStringList({"1048001", ""}));
+            QCOMPARE(QApplication::focusWidget(), table);
+            QVERIFY(Get<QListWidget>(dialog, "Candidates")->count() > 0);
+
+            QTest::keyClick(dialog, Qt::Key_F, Qt::AltModifier);
+            QCOMPARE(QApplication::focusWidget(), Get<QComboBox>(dialog, "Filter"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(Column(table, 0), QStringList({"1", "2", "3"}));
+
+            table->setFocus();
+            QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClick(table, Qt::Key_Down);
+            QCOMPARE(table->currentIndex().row(), 1);
+            QVERIFY(Get<QPushButton>(dialog, "RejectButton")->isEnabled());
+            QTest::keyClick(dialog, Qt::Key_J, Qt::AltModifier);
+            // A button's mnemonic clicks it a moment later, as a click one can see.
+            QTRY_COMPARE(Column(table, 1)[1], "個別番号あり（提案を却下）");
+
+            QTest::keyClick(dialog, Qt::Key_P, Qt::AltModifier);
+            auto* save = Get<QLineEdit>(dialog, "SaveEdit");
+            QCOMPARE(QApplication::focusWidget(), save);
+            save->selectAll();
+            QTest::keyClicks(save, QString::fromStdString(output));
+            QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+            QTRY_VERIFY(!dialogs->Log().empty());
+            QCOMPARE(dialogs->Log().back().What, "information");
+        });
+        QVERIFY(std::filesystem::exists(output));
+        const Table rows = SheetFile::Read(output, {}).Rows();
+        QCOMPARE(rows.RowCount(), 4u);
+        QCOMPARE(QString::fromStdString(std::string(rows.Cell(0, 4))), "郵便番号（確認後）");
+        QCOMPARE(QString::fromStdString(std::string(rows.Cell(1, 3))), "正しい");
+        // The rejected suggestion leaves the list's own code.
+        QCOMPARE(QString::fromStdString(std::string(rows.Cell(2, 3))), "個別番号あり（提案を却下）");
+        QCOMPARE(QString::fromStdString(std::string(rows.Cell(2, 4))), "1040061");
+        QCOMPARE(QString::fromStdString(std::string(rows.Cell(3, 3))), "不明");
+    }
+
+    void aDroppedFileRunsAndClosingWhileItRunsStopsIt() {
+        std::string text = "会社名,住所,郵便番号\r\n";
+        for (int row = 0; row < 50000; ++row) {
+            text += "株式会社Ｂ,東京都中央区銀座2-1-" + std::to_string(row) + ",\r\n";
+        }
+        const std::string input = *folder / "long.csv";
+        WriteBytes(input, text);
+        WithDialog([&](ListCheckDialog* dialog) {
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(input))});
+            const QPoint at = dialog->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(dialog, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(dialog, &drop);
+            QCOMPARE(Get<QLineEdit>(dialog, "FileEdit")->text(), QString::fromStdString(input));
+            QVERIFY(Get<QPushButton>(dialog, "RunButton")->isEnabled());
+            Get<QPushButton>(dialog, "RunButton")->click();
+            QVERIFY(dialog->Running());
+            QVERIFY(Get<QPushButton>(dialog, "CancelButton")->isEnabled());
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QVERIFY(!dialog->Running());
+        });
+        QTest::qWait(50);
+    }
+
+    void anUnreadableFileIsReportedAndNothingRuns() {
+        const std::string input = *folder / "broken.csv";
+        WriteBytes(input, "住所\n\"never closed\n");
+        dialogs->SetChosenFile(QString::fromStdString(input));
+        WithDialog([&](ListCheckDialog* dialog) {
+            QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
+            QTRY_VERIFY(!dialogs->Log().empty() && dialogs->Log().back().What == "error");
+            QVERIFY(dialogs->Log().back().Text.contains("引用符"));
+            QVERIFY(!Get<QPushButton>(dialog, "RunButton")->isEnabled());
+        });
+    }
+};
+
+QTEST_MAIN(ListCheckDialogTest)
+#include "ListCheckDialogTest.moc"
