@@ -16,8 +16,10 @@
 #include "labels/LabelLayout.h"
 #include "labels/LabelRecord.h"
 #include "labels/LabelRowText.h"
+#include "labels/LabelSheetRows.h"
+#include "platform/Exception.h"
 #include "platform/FileSystem.h"
-#include "platform/Utf8.h"
+#include "sheets/SheetFile.h"
 
 extern char** environ;
 
@@ -25,105 +27,17 @@ namespace {
 
 const char* const HelperName = "miltea-labels";
 
-// The fields of one line of a CSV or tab-separated file: quoted fields may hold the separator and
-// doubled quotes.
-std::vector<std::string> Fields(const std::string& line, char separator) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-            fields.back() += '"';
-            ++i;
-        } else if (c == '"' && (quoted || fields.back().empty())) {
-            quoted = !quoted;
-        } else if (c == separator && !quoted) {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
-// Which column holds what: from the header's names, else code, address, name, department in turn.
-struct Columns {
-    int Code = 0;
-    int Address = 1;
-    int Name = 2;
-    int Department = 3;
-    int Building = -1;
-};
-
-bool HeaderColumns(const std::vector<std::string>& header, Columns& columns) {
-    Columns found{-1, -1, -1, -1, -1};
-    for (int i = 0; i < static_cast<int>(header.size()); ++i) {
-        const std::string& name = header[static_cast<std::size_t>(i)];
-        const auto is = [&name](std::initializer_list<const char*> names) {
-            for (const char* candidate : names) {
-                if (name == candidate) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        if (is({"郵便番号", "〒", "ZIP", "zip"})) {
-            found.Code = i;
-        } else if (is({"住所", "所在地", "住所1"})) {
-            found.Address = i;
-        } else if (is({"建物", "住所2", "建物名"})) {
-            found.Building = i;
-        } else if (is({"会社名", "名称", "氏名", "宛名", "事業所名", "名前"})) {
-            found.Name = i;
-        } else if (is({"部署", "部署名", "所属"})) {
-            found.Department = i;
-        }
-    }
-    if (found.Code < 0 || found.Address < 0) {
-        return false;
-    }
-    columns = found;
-    return true;
-}
-
-std::string At(const std::vector<std::string>& fields, int column) {
-    return column >= 0 && column < static_cast<int>(fields.size()) ? fields[static_cast<std::size_t>(column)]
-                                                                   : std::string();
-}
-
-// The rows of the list: UTF-8 text, CSV or tab-separated, with or without a header line.
+// The rows of the list, CSV (UTF-8 or code page 932) or XLSX, with their columns from the header.
 bool ReadRows(const std::string& path, std::vector<LabelRecord>& labels, std::string& problem) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    try {
+        labels = LabelSheetRows(SheetFile::Read(path, {}).Rows());
+        return true;
+    } catch (const EFOpenError&) {
         problem = "「" + path + "」を開けません。ファイル名と読み取りの権限を確かめてください。(cannot open the input)";
-        return false;
+    } catch (const Exception& error) {
+        problem = error.Message() + " (" + path + ")";
     }
-    std::string line;
-    Columns columns;
-    for (std::size_t number = 1; std::getline(in, line); ++number) {
-        if (number == 1 && line.starts_with("\xEF\xBB\xBF")) {
-            line.erase(0, 3);
-        }
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (!Utf8::IsValid(line)) {
-            problem = std::to_string(number) + " 行目が UTF-8 ではありません。UTF-8 で保存し直してください。(line " +
-                      std::to_string(number) + " is not UTF-8)";
-            return false;
-        }
-        const std::vector<std::string> fields = Fields(line, line.find('\t') != std::string::npos ? '\t' : ',');
-        if (line.empty() || (number == 1 && HeaderColumns(fields, columns))) {
-            continue;
-        }
-        labels.push_back({At(fields, columns.Code),
-                          At(fields, columns.Address),
-                          At(fields, columns.Building),
-                          At(fields, columns.Name),
-                          At(fields, columns.Department),
-                          {}});
-    }
-    return true;
+    return false;
 }
 
 // Runs the helper with the arguments and writes the lines to its standard input. Its exit status,
@@ -185,7 +99,7 @@ namespace LabelCommands {
 void Add(CLI::App& app, LabelsRequest& request, std::function<void()> selected) {
     CLI::App* labels = app.add_subcommand(
         "labels", "宛名ラベルの PDF を作る（カスタマバーコード付き）/ make a PDF of address labels with barcodes");
-    labels->add_option("INPUT", request.Input, "住所録（UTF-8 の CSV かタブ区切り）/ address list (UTF-8 CSV or TSV)")
+    labels->add_option("INPUT", request.Input, "住所録（CSV か Excel の .xlsx）/ address list (CSV or .xlsx)")
         ->required();
     labels->add_option("--output", request.Output, "書き出す PDF / the PDF to write")->required()->type_name("OUT.pdf");
     std::string layouts;

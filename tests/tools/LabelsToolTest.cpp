@@ -54,6 +54,27 @@ TEST_F(LabelsToolTest, WritesEveryRowThroughTheHelper) {
     }
 }
 
+// A workbook written by another program (openpyxl), its code stored as a number without its
+// leading zero, is read with its columns found from the header.
+TEST_F(LabelsToolTest, ReadsAWorkbookFromAnotherWriter) {
+    const std::string xlsx = folder_ / "list.xlsx";
+    const std::string script = "import openpyxl,sys\n"
+                               "b=openpyxl.Workbook();s=b.active\n"
+                               "s.append(['氏名','〒','所在地','部署'])\n"
+                               "s.append(['北の見本商会',600042,'北海道札幌市中央区大通西5丁目3-1','経理課'])\n"
+                               "b.save(sys.argv[1])\n";
+    std::ofstream(folder_ / "make.py") << script;
+    ASSERT_EQ(std::system((std::string(MILTEA_PYTHON) + " '" + (folder_ / "make.py") + "' '" + xlsx + "'").c_str()), 0);
+    const std::string pdf = folder_ / "out.pdf";
+    const ToolResult result = Run({"labels", xlsx, "--output", pdf, "--honorific", "none"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    const std::string text = PdfText(pdf);
+    for (const char* expected : {"北の見本商会", "経理課", "060-0042", "大通西5丁目3-1"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    EXPECT_EQ(text.find("様"), std::string::npos);
+}
+
 // On a sheet too narrow for the barcode the labels are made, and the tool says why they lack it.
 TEST_F(LabelsToolTest, NarrowSheetSaysTheBarcodeDoesNotFit) {
     const std::string pdf = folder_ / "out.pdf";
@@ -70,7 +91,9 @@ TEST_F(LabelsToolTest, BadRequestsAreRefusedWithoutAFile) {
         {{"labels", folder_ / "list.csv", "--output", pdf, "--honorific", "殿"}, "--honorific"},
         {{"labels", folder_ / "list.csv", "--output", pdf, "--start", "13"}, "--start"},
         {{"labels", folder_ / "missing.csv", "--output", pdf}, "開けません"},
+        {{"labels", folder_ / "nolabels.csv", "--output", pdf}, "住所の列"},
     };
+    std::ofstream(folder_ / "nolabels.csv") << "a,b\n1,2\n";
     for (const auto& [arguments, message] : cases) {
         const ToolResult result = Run(arguments);
         EXPECT_EQ(result.Status, 2) << message;
