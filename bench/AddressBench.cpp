@@ -121,7 +121,7 @@ const AddressBook& KeptBook() {
     return book;
 }
 
-// Opening the index kept on disk: map, check the checksum.
+// Opening the index kept on disk: map, check the header and its table of block checksums.
 void BM_KenAll_OpenKeptIndex(benchmark::State& state) {
     if (Skipped(state)) {
         return;

@@ -28,6 +28,9 @@ endforeach()
 if(TARGET miltea-fetch)
     install(TARGETS miltea-fetch RUNTIME DESTINATION ${deb_programs} COMPONENT Debian EXCLUDE_FROM_ALL)
 endif()
+if(TARGET miltea-labels)
+    install(TARGETS miltea-labels RUNTIME DESTINATION ${deb_programs} COMPONENT Debian EXCLUDE_FROM_ALL)
+endif()
 list(APPEND deb_links "${deb_programs}/data=../../${deb_share}/data"
     "${deb_programs}/最新版のダウンロード.html=../../${deb_share}/最新版のダウンロード.html")
 

@@ -8,7 +8,7 @@
 set -euo pipefail
 
 # Each name is a target fuzz_<name> with its seed corpus in fuzz/corpus/<name>.
-targets=(load_comma split lookups search read_zip validate_list edition_files addresses csv_sheet xlsx_sheet)
+targets=(load_comma split lookups search read_zip validate_list edition_files addresses csv_sheet xlsx_sheet labels)
 if [ "${1:-}" = --count ]; then
     echo "${#targets[@]}"
     exit 0

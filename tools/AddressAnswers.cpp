@@ -73,3 +73,11 @@ Answer AddressAnswers::Address(const std::string& text) {
     answer.Found = !answer.Items.empty();
     return answer;
 }
+
+const AddressBook* AddressAnswers::BookIfAny() {
+    try {
+        return &Book();
+    } catch (const Exception&) {
+        return nullptr;
+    }
+}

@@ -23,6 +23,9 @@ public:
 
     static const std::vector<std::string>& ColumnNames();
 
+    // The list opened as for the answers, or none when it is missing or cannot be read.
+    const AddressBook* BookIfAny();
+
 private:
     const AddressBook& Book();
 

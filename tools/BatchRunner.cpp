@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 
+#include "BarcodeAnswers.h"
 #include "HistoryAnswers.h"
 #include "InputCheck.h"
 #include "Interruption.h"
@@ -18,7 +19,7 @@ struct BatchOperation {
     Answer (*Call)(LookupSession& session, const std::vector<std::string>& fields);
 };
 
-const std::array<BatchOperation, 8> Operations{{
+const std::array<BatchOperation, 9> Operations{{
     {"cities", 1, "cities<TAB>都道府県", [](LookupSession& s, const auto& f) { return s.DirectCities(f[1]); }},
     {"places", 1, "places<TAB>市区町村", [](LookupSession& s, const auto& f) { return s.DirectPlaces(f[1]); }},
     {"find", 2, "find<TAB>市区町村<TAB>事業所",
@@ -27,6 +28,10 @@ const std::array<BatchOperation, 8> Operations{{
     {"search", 1, "search<TAB>語句", [](LookupSession& s, const auto& f) { return s.Search(f[1]); }},
     {"history", 1, "history<TAB>郵便番号",
      [](LookupSession& s, const auto& f) { return HistoryAnswers::Answer(EditionStore(s.EditionsFolder), f[1]); }},
+    {"barcode", 2, "barcode<TAB>郵便番号<TAB>住所",
+     [](LookupSession& s, const auto& f) {
+         return BarcodeAnswers::ToAnswer(BarcodeAnswers::Make(s, f[1], f[2]), f[1], f[2]);
+     }},
     {"area", 1, "area<TAB>郵便番号", [](LookupSession& s, const auto& f) { return s.Area(f[1]); }},
     {"address", 1, "address<TAB>住所", [](LookupSession& s, const auto& f) { return s.Address(f[1]); }},
 }};
@@ -130,9 +135,12 @@ Answer BatchRunner::AnswerLine(std::string_view line) {
 Answer BatchRunner::Ask(const std::vector<std::string>& fields) {
     const BatchOperation* operation = FindOperation(fields.front());
     if (operation == nullptr) {
-        return ErrorAnswer("不明な操作「" + fields.front() +
-                           "」です。cities, places, find, code, search, history, area, address のどれかを使ってください。" +
-                           "(unknown operation: use cities, places, find, code, search, history, area or address)");
+        std::string names;
+        for (const BatchOperation& known : Operations) {
+            names += (names.empty() ? "" : ", ") + std::string(known.Name);
+        }
+        return ErrorAnswer("不明な操作「" + fields.front() + "」です。" + names + " のどれかを使ってください。" +
+                           "(unknown operation: use one of " + names + ")");
     }
     if (fields.size() != operation->ArgumentCount + 1) {
         return ErrorAnswer(ArgumentCountProblem(*operation));

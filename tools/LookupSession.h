@@ -46,6 +46,8 @@ public:
     // Every place of an ordinary code; the code of an address.
     Answer Area(const std::string& code) { return Addresses.Area(code); }
     Answer Address(const std::string& text) { return Addresses.Address(text); }
+    // The list of ordinary codes, or none without it (for the town-area split of barcodes).
+    const AddressBook* AddressBookIfAny() { return Addresses.BookIfAny(); }
 
 private:
     bool IsPrefecture(const AnsiString& prefecture) const;

@@ -10,6 +10,7 @@
 
 #include "AddressCommands.h"
 #include "AnswerWriter.h"
+#include "BarcodeAnswers.h"
 #include "BatchRunner.h"
 #include "CheckCommand.h"
 #include "ClosedOutput.h"
@@ -17,6 +18,7 @@
 #include "ExitStatus.h"
 #include "HistoryCommands.h"
 #include "InputCheck.h"
+#include "LabelCommands.h"
 #include "Interruption.h"
 #include "ListUpdateCommands.h"
 #include "LookupSession.h"
@@ -33,11 +35,13 @@ struct ToolRequest {
     std::string City;
     std::string Place;
     std::string Code;
+    std::string Address;
     std::vector<std::string> Words;
     std::size_t Limit = 0;
     std::string Dir;
     bool DirGiven = false;
     bool Json = false;
+    LabelsRequest Labels;
 };
 
 const char* const Description =
@@ -57,6 +61,7 @@ const char* const Footer =
     "  cities<TAB>都道府県   places<TAB>市区町村   find<TAB>市区町村<TAB>事業所   code<TAB>郵便番号\n"
     "  search<TAB>語句（空白区切り / words separated by blanks）\n"
     "  history<TAB>郵便番号（記録した版の間の変更 / changes across the editions kept）\n"
+    "  barcode<TAB>郵便番号<TAB>住所（カスタマバーコード / customer barcode）\n"
     "  area<TAB>郵便番号   address<TAB>住所（KEN_ALL.CSV か utf_ken_all.csv を data に置いたとき / with\n"
     "  Japan Post's KEN_ALL.CSV or utf_ken_all.csv in data）\n"
     "  テキスト出力は 1 行に 1 回答（結果はタブ区切り）/ text output is one line per answer, items tab-separated.\n"
@@ -104,6 +109,12 @@ void AddSubcommands(CLI::App& app, ToolRequest& request) {
     code->add_option("CODE", request.Code, "7 桁の郵便番号 / 7-digit postal code")->required();
     code->callback(select("code"));
     AddSearch(app, request);
+    CLI::App* barcode = app.add_subcommand(
+        "barcode", "カスタマバーコード（記号を空白区切り）/ the customer barcode of a code and address (symbols)");
+    barcode->add_option("CODE", request.Code, "7 桁の郵便番号 / 7-digit postal code")->required();
+    barcode->add_option("ADDRESS", request.Address, "住所（町域以降の番地を含む）/ address with its street number");
+    barcode->callback(select("barcode"));
+    LabelCommands::Add(app, request.Labels, select("labels"));
     app.add_subcommand("batch", "標準入力の操作に順に答える / answer the operations on standard input")
         ->callback(select("batch"));
 }
@@ -133,9 +144,11 @@ void DescribeTool(CLI::App& app, ToolRequest& request, ListUpdateRequest& listRe
 
 std::string UnknownSubcommand(const std::string& name) {
     return "不明なサブコマンド「" + name +
-           "」です。prefectures, cities, places, find, code, batch, update, diff のどれかを使ってください。"
-           "(unknown subcommand \"" +
-           name + "\": use prefectures, cities, places, find, code, batch, update or diff; see --help)";
+           "」です。prefectures, cities, places, find, code, search, area, address, barcode, labels, check, history, "
+           "batch, update, diff のどれかを使ってください。(unknown subcommand \"" +
+           name +
+           "\": use prefectures, cities, places, find, code, search, area, address, barcode, labels, check, history, "
+           "batch, update or diff; see --help)";
 }
 
 // The first problem among the texts the request hands to the data store, or the empty text.
@@ -147,11 +160,17 @@ std::string RequestProblem(const ToolRequest& request) {
                                                                         {"PREF", &request.Prefecture},
                                                                         {"CITY", &request.City},
                                                                         {"PLACE", &request.Place},
-                                                                        {"CODE", &request.Code}};
+                                                                        {"CODE", &request.Code},
+                                                                        {"ADDRESS", &request.Address}};
     for (const auto& [name, text] : texts) {
         const std::string problem = InputCheck::Problem(*text);
         if (!problem.empty()) {
             return std::string(name) + ": " + problem;
+        }
+    }
+    if (request.Command == "labels") {
+        if (std::string problem = LabelCommands::Problem(request.Labels); !problem.empty()) {
+            return problem;
         }
     }
     for (const std::string& word : request.Words) {
@@ -209,6 +228,20 @@ void WriteOneAnswer(const Answer& answer, const ToolRequest& request, ExitStatus
     }
 }
 
+// The barcode's symbols, or its JSON object; the reason on standard error where there is none.
+void RunBarcode(LookupSession& session, const ToolRequest& request, ExitStatus& status) {
+    const CustomerBarcode barcode = BarcodeAnswers::Make(session, request.Code, request.Address);
+    if (request.Json) {
+        std::cout << BarcodeAnswers::Json(barcode, request.Code) << std::endl;
+    } else if (!barcode.Symbols.empty()) {
+        AnswerWriter(std::cout, AnswerWriter::Format::Text, AnswerWriter::Layout::ItemPerLine)
+            .Write(BarcodeAnswers::ToAnswer(barcode, request.Code, request.Address));
+    } else {
+        std::cerr << barcode.Reason << std::endl;
+    }
+    status.NoteAnswer(!barcode.Symbols.empty());
+}
+
 void RunCommand(LookupSession& session, const ToolRequest& request, ExitStatus& status) {
     const auto format = request.Json ? AnswerWriter::Format::Json : AnswerWriter::Format::Text;
     if (request.Command == "batch") {
@@ -216,6 +249,14 @@ void RunCommand(LookupSession& session, const ToolRequest& request, ExitStatus& 
         // arrives, where the unsynchronised stream would retry them and keep waiting for input.
         AnswerWriter writer(std::cout, format, AnswerWriter::Layout::AnswerPerLine);
         BatchRunner(session, writer, std::cerr).Run(std::cin, status);
+        return;
+    }
+    if (request.Command == "barcode") {
+        RunBarcode(session, request, status);
+        return;
+    }
+    if (request.Command == "labels") {
+        LabelCommands::Run(session, request.Labels, status);
         return;
     }
     WriteOneAnswer(AskOnce(session, request), request, status);

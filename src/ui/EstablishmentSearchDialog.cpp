@@ -20,12 +20,14 @@
 #include <QToolButton>
 
 #include "datastore/SearchProgram.h"
+#include "labels/TownAreaSplit.h"
 #include "search/EstablishmentIndex.h"
 #include "shell/Application.h"
 #include "shell/HandlerGuard.h"
 #include "ui/AccessibleControls.h"
 #include "ui/EditionHistoryDialog.h"
 #include "ui/EstablishmentTableModel.h"
+#include "ui/LabelDialog.h"
 #include "ui/ProgramIcon.h"
 
 namespace {
@@ -159,6 +161,8 @@ void EstablishmentSearchDialog::SetUpActions() {
     resultMenu_->addAction(copyLabels_);
     showHistory_ = resultMenu_->addAction(QStringLiteral("履歴を表示(&H)…"));
     showHistory_->setObjectName(QStringLiteral("ShowHistory"));
+    makeLabels_ = resultMenu_->addAction(QStringLiteral("宛名ラベルを作成(&L)…"));
+    makeLabels_->setObjectName(QStringLiteral("MakeLabels"));
     AddSortActions();
     resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
     // Shift+F10 opens the menu as the Menu key does, at the current row.
@@ -209,6 +213,7 @@ void EstablishmentSearchDialog::BindEvents() {
     connect(copyRows_, &QAction::triggered, this, [this] { Guarded([this] { CopyRows(); }); });
     connect(copyLabels_, &QAction::triggered, this, [this] { Guarded([this] { CopyAddressLabels(); }); });
     connect(showHistory_, &QAction::triggered, this, [this] { Guarded([this] { ShowHistory(); }); });
+    connect(makeLabels_, &QAction::triggered, this, [this] { Guarded([this] { MakeLabels(); }); });
     connect(resultView_, &QWidget::customContextMenuRequested, this, &EstablishmentSearchDialog::OpenResultMenu);
     connect(openMenu_, &QAction::triggered, this, [this] {
         const QRect cell = resultView_->visualRect(resultView_->currentIndex());
@@ -347,4 +352,26 @@ void EstablishmentSearchDialog::ShowHistory() {
     code.remove(QRegularExpression(QStringLiteral("[^0-9]")));
     EditionHistoryDialog dialog(EditionHistoryDialog::StoreFolderFor(SearchProgram::DefaultAppDir()), code, this);
     dialog.exec();
+}
+
+// Labels for the selected establishments: their codes are their own, so each barcode is the code alone.
+void EstablishmentSearchDialog::MakeLabels() {
+    const QList<int> rows = SelectedRows();
+    if (rows.isEmpty()) {
+        return;
+    }
+    const PlainTownAreaSplit split;
+    const CustomerBarcodeMaker maker(split);
+    std::vector<LabelRecord> labels;
+    for (const int row : rows) {
+        LabelRecord label;
+        label.Code = model_->Cell(row, EstablishmentTableModel::Code).toStdString();
+        label.Address = model_->Cell(row, EstablishmentTableModel::Address).toStdString();
+        label.Name = model_->Cell(row, EstablishmentTableModel::Name).toStdString();
+        label.Barcode = maker.Make(label.Code, label.Address, CodeKind::Individual);
+        labels.push_back(std::move(label));
+    }
+    auto* dialog = new LabelDialog(std::move(labels), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }

@@ -61,6 +61,7 @@ private:
     void CopyRows();
     void CopyAddressLabels();
     void ShowHistory();
+    void MakeLabels();
 
     std::function<const StringList*()> source_;
     std::shared_ptr<const EstablishmentIndex> index_;
@@ -75,5 +76,6 @@ private:
     QAction* copyLabels_ = nullptr;
     QAction* showHistory_ = nullptr;
     QAction* openMenu_ = nullptr;
+    QAction* makeLabels_ = nullptr;
     QMenu* resultMenu_ = nullptr;
 };

@@ -17,12 +17,20 @@ ALLOWED = {
     "ui": {"platform", "datastore", "search", "listupdate", "shell"},
     "app": {"platform", "datastore", "search", "listupdate", "shell", "ui"},
     "tools": {"platform", "datastore", "search", "listupdate"},
+    "labels": {"platform", "addresses", "sheets"},
+    "print": {"platform", "labels"},
 }
+ALLOWED["tools"] |= {"labels"}
+# The tool's helper that draws labels with Qt, apart from the Qt-free tool.
+ALLOWED["labels-helper"] = {"platform", "labels", "print"}
+ALLOWED["ui"] |= {"labels", "print"}
+ALLOWED["app"] |= {"labels", "print"}
 QT_FREE = {"platform", "datastore", "search", "listupdate", "tools"}
 ALLOWED["editions"] = {"platform", "datastore", "listupdate"}
 for upper in ("shell", "ui", "app", "tools"):
     ALLOWED[upper].add("editions")
 QT_FREE.add("editions")
+QT_FREE |= {"labels"}
 QT_FREE |= {"sheets", "listcheck"}
 ALLOWED["tools"] |= {"sheets", "listcheck", "addresses"}
 ALLOWED["ui"] |= {"sheets", "listcheck", "addresses"}
@@ -36,6 +44,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 def layer_of(root, path):
     parts = path.relative_to(root).parts
+    if parts[:2] == ("tools", "labels"):
+        return "labels-helper"
     return parts[1] if parts[0] == "src" else parts[0]
 
 

@@ -171,7 +171,7 @@ private slots:
         QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), Results()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(Results()->viewport(), &event);
         QTRY_VERIFY(menu->isVisible());
-        QCOMPARE(menu->actions().size(), 4);
+        QCOMPARE(menu->actions().size(), 5);
         QTest::keyClick(menu, Qt::Key_A);
         QTRY_VERIFY(!menu->isVisible());
         QCOMPARE(QApplication::clipboard()->text(), "〒900-0001\n沖縄県那覇市泉崎１－２\nサクラ薬局\n\n"

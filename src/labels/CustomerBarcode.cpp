@@ -1,0 +1,130 @@
+#include "labels/CustomerBarcode.h"
+
+#include <cstddef>
+
+#include "labels/AddressNumber.h"
+
+namespace {
+
+constexpr std::size_t AddressSymbols = 13;
+constexpr int CheckModulus = 19;
+
+constexpr std::array<std::string_view, 21> Names{"0",   "1",   "2",   "3",   "4",   "5",   "6",
+                                                 "7",   "8",   "9",   "-",   "CC1", "CC2", "CC3",
+                                                 "CC4", "CC5", "CC6", "CC7", "CC8", "STC", "SPC"};
+
+// L long, U upper half-long, D lower half-long, T timing; one row per symbol in the enum's order.
+constexpr std::array<std::string_view, 21> Patterns{"LTT", "LLT", "LDU", "DLU", "LUD", "LTL", "DUL",
+                                                    "ULD", "UDL", "TLL", "TLT", "DUT", "DTU", "UDT",
+                                                    "TDU", "UTD", "TUD", "TTL", "LLL", "LD",  "DL"};
+
+BarcodeSymbol Digit(char c) {
+    return static_cast<BarcodeSymbol>(c - '0');
+}
+
+void AppendAddressCharacter(std::vector<BarcodeSymbol>& out, char c) {
+    if (c >= '0' && c <= '9') {
+        out.push_back(Digit(c));
+    } else if (c >= 'A' && c <= 'Z') {
+        // A–J, K–T and U–Z are CC1, CC2 and CC3 with the letter's place in its group.
+        const int index = c - 'A';
+        out.push_back(static_cast<BarcodeSymbol>(static_cast<int>(BarcodeSymbol::CC1) + index / 10));
+        out.push_back(static_cast<BarcodeSymbol>(index % 10));
+    } else {
+        out.push_back(BarcodeSymbol::Hyphen);
+    }
+}
+
+std::string_view TrimmedBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+} // namespace
+
+std::string_view SymbolName(BarcodeSymbol symbol) {
+    return Names[static_cast<std::size_t>(symbol)];
+}
+
+std::vector<Bar> BarsOf(BarcodeSymbol symbol) {
+    std::vector<Bar> bars;
+    for (const char c : Patterns[static_cast<std::size_t>(symbol)]) {
+        bars.push_back(c == 'L' ? Bar::Long : c == 'U' ? Bar::Upper : c == 'D' ? Bar::Lower : Bar::Timing);
+    }
+    return bars;
+}
+
+std::vector<BarcodeSymbol> BarcodeSymbols(std::string_view code, std::string_view addressNumber) {
+    std::vector<BarcodeSymbol> data;
+    for (const char c : code) {
+        data.push_back(Digit(c));
+    }
+    std::vector<BarcodeSymbol> address;
+    for (const char c : addressNumber) {
+        AppendAddressCharacter(address, c);
+    }
+    address.resize(AddressSymbols, BarcodeSymbol::CC4);
+    data.insert(data.end(), address.begin(), address.end());
+    int sum = 0;
+    for (const BarcodeSymbol symbol : data) {
+        sum += static_cast<int>(symbol);
+    }
+    data.push_back(static_cast<BarcodeSymbol>((CheckModulus - sum % CheckModulus) % CheckModulus));
+    data.insert(data.begin(), BarcodeSymbol::Start);
+    data.push_back(BarcodeSymbol::Stop);
+    return data;
+}
+
+std::string SevenDigitCode(std::string_view code) {
+    std::string digits;
+    while (!code.empty()) {
+        if (code.front() >= '0' && code.front() <= '9') {
+            digits += code.front();
+            code.remove_prefix(1);
+        } else if (code.starts_with("\xEF\xBC") && code.size() >= 3 && static_cast<unsigned char>(code[2]) >= 0x90 &&
+                   static_cast<unsigned char>(code[2]) <= 0x99) {
+            // U+FF10–U+FF19, the full-width digits.
+            digits += static_cast<char>('0' + static_cast<unsigned char>(code[2]) - 0x90);
+            code.remove_prefix(3);
+        } else if (code.front() == '-' || code.front() == ' ') {
+            code.remove_prefix(1);
+        } else if (code.starts_with("－") || code.starts_with("ー") || code.starts_with("〒")) {
+            code.remove_prefix(3);
+        } else {
+            return {};
+        }
+    }
+    return digits.size() == 7 ? digits : std::string();
+}
+
+CustomerBarcode CustomerBarcodeMaker::Make(std::string_view code, std::string_view address, CodeKind kind) const {
+    CustomerBarcode barcode;
+    barcode.Code = SevenDigitCode(TrimmedBlanks(code));
+    if (barcode.Code.empty()) {
+        barcode.Reason = "郵便番号が 7 けたの数字ではないため、バーコードを付けられません。";
+        return barcode;
+    }
+    if (kind == CodeKind::Individual) {
+        barcode.Symbols = BarcodeSymbols(barcode.Code, {});
+        return barcode;
+    }
+    if (barcode.Code.ends_with("00")) {
+        barcode.Reason = "下 2 けたが 00 の郵便番号（市区町村の代表の番号）にはバーコードを付けません。"
+                         "町域まで正しい郵便番号を確かめてください。";
+        return barcode;
+    }
+    const std::optional<std::size_t> townEnd = split_.TownEnd(address);
+    if (!townEnd) {
+        barcode.Reason = "住所を町域とそれ以降（番地など）に分けられないため、バーコードを付けられません。"
+                         "番地まで書かれているか確かめてください。";
+        return barcode;
+    }
+    barcode.AddressNumber = AddressNumber(address.substr(*townEnd));
+    barcode.Symbols = BarcodeSymbols(barcode.Code, barcode.AddressNumber);
+    return barcode;
+}

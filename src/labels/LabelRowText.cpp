@@ -1,0 +1,68 @@
+#include "labels/LabelRowText.h"
+
+#include <vector>
+
+#include "platform/TextSplit.h"
+
+namespace {
+
+constexpr std::size_t FieldCount = 8;
+
+std::string Field(std::string_view text) {
+    std::string field(text);
+    for (char& c : field) {
+        if (c == '\t' || c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    return field;
+}
+
+std::optional<BarcodeSymbol> SymbolNamed(std::string_view name) {
+    for (int s = 0; s <= static_cast<int>(BarcodeSymbol::Stop); ++s) {
+        if (SymbolName(static_cast<BarcodeSymbol>(s)) == name) {
+            return static_cast<BarcodeSymbol>(s);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string LabelRowLine(const LabelRecord& label) {
+    std::string symbols;
+    for (const BarcodeSymbol symbol : label.Barcode.Symbols) {
+        symbols += (symbols.empty() ? "" : " ") + std::string(SymbolName(symbol));
+    }
+    std::string line;
+    for (const std::string* field : std::initializer_list<const std::string*>{
+             &label.Code, &label.Address, &label.Building, &label.Name, &label.Department, &label.Barcode.AddressNumber,
+             &symbols, &label.Barcode.Reason}) {
+        line += (line.empty() ? "" : "\t") + Field(*field);
+    }
+    return line;
+}
+
+std::optional<LabelRecord> ParseLabelRow(std::string_view line) {
+    const std::vector<std::string_view> fields = SplitOn(line, "\t");
+    if (fields.size() != FieldCount) {
+        return std::nullopt;
+    }
+    LabelRecord label{std::string(fields[0]), std::string(fields[1]), std::string(fields[2]),
+                      std::string(fields[3]), std::string(fields[4]), {}};
+    label.Barcode.Code = SevenDigitCode(fields[0]);
+    label.Barcode.AddressNumber = fields[5];
+    label.Barcode.Reason = fields[7];
+    for (const std::string_view name : fields[6].empty() ? std::vector<std::string_view>{} : SplitOn(fields[6], " ")) {
+        const std::optional<BarcodeSymbol> symbol = SymbolNamed(name);
+        if (!symbol) {
+            return std::nullopt;
+        }
+        label.Barcode.Symbols.push_back(*symbol);
+    }
+    const std::vector<BarcodeSymbol>& symbols = label.Barcode.Symbols;
+    const bool whole =
+        symbols.empty() || (symbols.size() == BarcodeSymbolCount && symbols.front() == BarcodeSymbol::Start &&
+                            symbols.back() == BarcodeSymbol::Stop);
+    return whole ? std::optional(label) : std::nullopt;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <vector>
+
+#include "labels/LabelRecord.h"
+
+class Table;
+
+// The labels of a customer file: one per row below the header that has an address or a code, its
+// columns found from the header as the list check finds them (name, address parts joined, code),
+// and the department from a header of 部署, 部署名, 所属 or 部課; a code kept as a number gets its
+// leading zeros back. The barcodes are left to the caller.
+// Throws ESheetError when no header names an address column.
+std::vector<LabelRecord> LabelSheetRows(const Table& table);

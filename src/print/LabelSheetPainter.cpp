@@ -1,0 +1,212 @@
+#include "print/LabelSheetPainter.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <optional>
+
+#include "labels/BarcodeGeometry.h"
+
+namespace {
+
+constexpr double PaddingX = LabelPaddingX;
+constexpr double PaddingY = LabelPaddingY;
+constexpr double BarcodeGap = 1.0;
+constexpr double SmallestTextPoints = 5.0;
+const char* const FontFamily = "IPAGothic";
+
+QString Text(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// Millimetres to the device's units, and the text of one label laid out at one size.
+class LabelDrawing {
+public:
+    LabelDrawing(QPainter& painter, double unitsPerMm, const LabelRecord& label, Honorific honorific)
+        : painter_(painter), unitsPerMm_(unitsPerMm), label_(label), honorific_(honorific) {}
+
+    void Draw(const LabelRect& rect) {
+        const double width = rect.Width - 2 * PaddingX;
+        barcode_ = label_.Barcode.Symbols.empty() ? std::nullopt : FitBarcode(width);
+        double points = std::clamp(rect.Height / 4.2, 6.0, 11.0);
+        while (points > SmallestTextPoints && Height(points, width) > rect.Height - 2 * PaddingY) {
+            points -= 0.5;
+        }
+        Lay(points, rect.X + PaddingX, rect.Y + PaddingY, width, true);
+    }
+
+private:
+    QFont FontAt(double points) const {
+        QFont font(FontFamily);
+        font.setPointSizeF(points);
+        return font;
+    }
+
+    QRectF Mm(double x, double y, double width, double height) const {
+        return {x * unitsPerMm_, y * unitsPerMm_, width * unitsPerMm_, height * unitsPerMm_};
+    }
+
+    // The height in millimetres of a text wrapped in the width.
+    double TextHeight(const QString& text, double points, double width) const {
+        if (text.isEmpty()) {
+            return 0.0;
+        }
+        const QFontMetricsF metrics(FontAt(points), painter_.device());
+        const QRectF bounds = metrics.boundingRect(Mm(0, 0, width, 1000), Qt::TextWrapAnywhere, text);
+        return bounds.height() / unitsPerMm_;
+    }
+
+    double TextLine(const QString& text, double points, double x, double y, double width, bool draw) {
+        const double height = TextHeight(text, points, width);
+        if (draw && height > 0) {
+            painter_.setFont(FontAt(points));
+            painter_.drawText(Mm(x, y, width, height), Qt::TextWrapAnywhere, text);
+        }
+        return height;
+    }
+
+    QString NameLines() const {
+        QStringList lines;
+        for (const std::string* part : {&label_.Name, &label_.Department}) {
+            if (!part->empty()) {
+                lines << Text(*part);
+            }
+        }
+        const QString honorific = Text(std::string(HonorificText(honorific_)));
+        if (!lines.isEmpty() && !honorific.isEmpty()) {
+            lines.back() += QStringLiteral("　") + honorific;
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    double Height(double points, double width) { return Lay(points, 0, 0, width, false); }
+
+    // Lays the label out from its top left corner; draws it when asked. The height it takes.
+    double Lay(double points, double x, double y, double width, bool draw) {
+        const double top = y;
+        const auto [street, building] = SplitBuilding(label_.Address);
+        const std::string buildingLine = label_.Building.empty() ? building : label_.Building;
+        y += TextLine(QStringLiteral("〒") + CodeText(), points * 0.9, x, y, width, draw);
+        y += TextLine(Text(street), points, x, y, width, draw);
+        y += TextLine(Text(buildingLine), points, x, y, width, draw);
+        y += BarcodeGap;
+        if (barcode_) {
+            if (draw) {
+                DrawBarcode(x, y);
+            }
+            y += barcode_->LongBar;
+        } else {
+            y += TextLine(Text(label_.Barcode.Reason.empty()
+                                   ? std::string("（このラベルの幅ではバーコードが入りません）")
+                                   : "（" + label_.Barcode.Reason + "）"),
+                          std::max(points * 0.55, 4.0), x, y, width, draw);
+        }
+        y += BarcodeGap;
+        y += TextLine(NameLines(), points * 1.1, x, y, width, draw);
+        return y - top;
+    }
+
+    QString CodeText() const {
+        const std::string& code = label_.Barcode.Code.size() == 7 ? label_.Barcode.Code : label_.Code;
+        QString text = Text(code);
+        if (label_.Barcode.Code.size() == 7) {
+            text.insert(3, QLatin1Char('-'));
+        }
+        return text;
+    }
+
+    void DrawBarcode(double x, double y) {
+        const BarcodeGeometry& g = *barcode_;
+        int index = 0;
+        for (const BarcodeSymbol symbol : label_.Barcode.Symbols) {
+            for (const Bar bar : BarsOf(symbol)) {
+                const double left = x + index++ * g.Pitch;
+                double top = 0.0;
+                double bottom = g.LongBar;
+                if (bar == Bar::Upper) {
+                    bottom = g.UpperBarBottom();
+                } else if (bar == Bar::Lower) {
+                    top = g.LowerBarTop();
+                } else if (bar == Bar::Timing) {
+                    top = g.LowerBarTop();
+                    bottom = g.UpperBarBottom();
+                }
+                painter_.fillRect(Mm(left, y + top, g.BarWidth, bottom - top), Qt::black);
+            }
+        }
+    }
+
+    QPainter& painter_;
+    double unitsPerMm_;
+    const LabelRecord& label_;
+    Honorific honorific_;
+    std::optional<BarcodeGeometry> barcode_;
+};
+
+} // namespace
+
+QPageLayout LabelSheetPainter::PageLayoutFor(const LabelLayout& layout) {
+    const bool landscape = layout.PaperWidth > layout.PaperHeight;
+    const QSizeF portrait(std::min(layout.PaperWidth, layout.PaperHeight),
+                          std::max(layout.PaperWidth, layout.PaperHeight));
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+bool LabelSheetPainter::Paint(QPagedPaintDevice& device, const std::vector<LabelRecord>& labels,
+                              const LabelSheetOptions& options, const Progress& progress) {
+    const LabelLayout& layout = *options.Layout;
+    QPainter painter(&device);
+    const double unitsPerMm = device.logicalDpiX() / 25.4;
+    const std::vector<LabelPlace> places = PlaceLabels(layout, static_cast<int>(labels.size()), options.Start);
+    int sheet = 0;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (places[i].Sheet != sheet) {
+            device.newPage();
+            sheet = places[i].Sheet;
+        }
+        LabelDrawing(painter, unitsPerMm, labels[i], options.NameHonorific)
+            .Draw(LabelPosition(layout, places[i].Position));
+        if (progress && !progress(static_cast<int>(i + 1), static_cast<int>(labels.size()))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteLabelsPdf(const QString& path, const std::vector<LabelRecord>& labels, const LabelSheetOptions& options,
+                    QString& message, const LabelSheetPainter::Progress& progress) {
+    // The PDF goes to a temporary file that replaces the named one only when whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        message =
+            QStringLiteral("PDF「%1」を書き込めませんでした。保存先のフォルダと書き込みの権限を確かめてください。")
+                .arg(path);
+        return false;
+    }
+    bool completed = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setCreator(QStringLiteral("ミルテア"));
+        writer.setTitle(QStringLiteral("宛名ラベル"));
+        writer.setPageLayout(LabelSheetPainter::PageLayoutFor(*options.Layout));
+        completed = LabelSheetPainter::Paint(writer, labels, options, progress);
+    }
+    if (!completed) {
+        file.cancelWriting();
+        message = QStringLiteral("PDF の作成を中止しました。");
+        return false;
+    }
+    if (!file.commit()) {
+        message =
+            QStringLiteral("PDF「%1」を書き込めませんでした。保存先のフォルダと空き容量を確かめてください。").arg(path);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,63 @@
+#include "BarcodeAnswers.h"
+
+#include <nlohmann/json.hpp>
+
+#include "labels/AddressBookSplit.h"
+#include "labels/TownAreaSplit.h"
+
+namespace {
+
+std::string SymbolsText(const CustomerBarcode& barcode) {
+    std::string text;
+    for (const BarcodeSymbol symbol : barcode.Symbols) {
+        text += (text.empty() ? "" : " ") + std::string(SymbolName(symbol));
+    }
+    return text;
+}
+
+} // namespace
+
+namespace BarcodeAnswers {
+
+CustomerBarcode Make(LookupSession& session, const std::string& code, const std::string& address) {
+    const std::string digits = SevenDigitCode(code);
+    const bool individual = !digits.empty() && session.Code(digits).Found;
+    const CodeKind kind = individual ? CodeKind::Individual : CodeKind::Area;
+    // The list of ordinary codes knows where town areas end; without it the plain rule splits.
+    if (const AddressBook* book = session.AddressBookIfAny()) {
+        const AddressBookSplit split(*book);
+        return CustomerBarcodeMaker(split).Make(code, address, kind);
+    }
+    const PlainTownAreaSplit split;
+    return CustomerBarcodeMaker(split).Make(code, address, kind);
+}
+
+Answer ToAnswer(const CustomerBarcode& barcode, const std::string& code, const std::string& address) {
+    Answer answer;
+    answer.Operation = "barcode";
+    answer.Arguments = {{"code", code}, {"address", address}};
+    answer.ColumnNames = {"code", "address_number", "symbols", "reason"};
+    answer.Items.push_back({barcode.Code, barcode.AddressNumber, SymbolsText(barcode), barcode.Reason});
+    answer.Found = !barcode.Symbols.empty();
+    answer.TextColumns = {answer.Found ? std::size_t{2} : std::size_t{3}};
+    return answer;
+}
+
+std::string Json(const CustomerBarcode& barcode, const std::string& code) {
+    nlohmann::ordered_json object;
+    object["code"] = barcode.Code.empty() ? code : barcode.Code;
+    object["address_number"] = barcode.AddressNumber;
+    if (barcode.Symbols.empty()) {
+        object["symbols"] = nullptr;
+        object["reason"] = barcode.Reason;
+    } else {
+        object["symbols"] = nlohmann::ordered_json::array();
+        for (const BarcodeSymbol symbol : barcode.Symbols) {
+            object["symbols"].push_back(std::string(SymbolName(symbol)));
+        }
+        object["reason"] = nullptr;
+    }
+    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+} // namespace BarcodeAnswers

@@ -1,0 +1,183 @@
+#include "LabelCommands.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <iostream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "BarcodeAnswers.h"
+#include "Interruption.h"
+#include "labels/BarcodeGeometry.h"
+#include "labels/LabelLayout.h"
+#include "labels/LabelRecord.h"
+#include "labels/LabelRowText.h"
+#include "labels/LabelSheetRows.h"
+#include "platform/Exception.h"
+#include "platform/FileSystem.h"
+#include "sheets/SheetFile.h"
+
+extern char** environ;
+
+namespace {
+
+const char* const HelperName = "miltea-labels";
+
+// The rows of the list, CSV (UTF-8 or code page 932) or XLSX, with their columns from the header.
+bool ReadRows(const std::string& path, std::vector<LabelRecord>& labels, std::string& problem) {
+    try {
+        labels = LabelSheetRows(SheetFile::Read(path, {}).Rows());
+        return true;
+    } catch (const EFOpenError&) {
+        problem = "「" + path + "」を開けません。ファイル名と読み取りの権限を確かめてください。(cannot open the input)";
+    } catch (const Exception& error) {
+        problem = error.Message() + " (" + path + ")";
+    }
+    return false;
+}
+
+// Runs the helper with the arguments and writes the lines to its standard input. Its exit status,
+// or -1 when it could not be started.
+int RunHelper(const std::vector<std::string>& arguments, const std::vector<std::string>& lines) {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(pipeEnds[0]);
+    if (spawned != 0) {
+        close(pipeEnds[1]);
+        return -1;
+    }
+    for (const std::string& line : lines) {
+        const std::string text = line + '\n';
+        std::size_t written = 0;
+        while (written < text.size()) {
+            const ssize_t n = write(pipeEnds[1], text.data() + written, text.size() - written);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            written += static_cast<std::size_t>(n);
+        }
+    }
+    close(pipeEnds[1]);
+    int waitStatus = 0;
+    while (waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+}
+
+} // namespace
+
+namespace LabelCommands {
+
+void Add(CLI::App& app, LabelsRequest& request, std::function<void()> selected) {
+    CLI::App* labels = app.add_subcommand(
+        "labels", "宛名ラベルの PDF を作る（カスタマバーコード付き）/ make a PDF of address labels with barcodes");
+    labels->add_option("INPUT", request.Input, "住所録（CSV か Excel の .xlsx）/ address list (CSV or .xlsx)")
+        ->required();
+    labels->add_option("--output", request.Output, "書き出す PDF / the PDF to write")->required()->type_name("OUT.pdf");
+    std::string layouts;
+    for (const LabelLayout& layout : LabelLayouts()) {
+        layouts += (layouts.empty() ? "" : ", ") + std::string(layout.Name);
+    }
+    labels->add_option("--layout", request.Layout, "用紙 / sheet: " + layouts + "（既定 / default a4-12）")
+        ->type_name("NAME");
+    labels->add_option("--honorific", request.Honorific, "敬称 / honorific: 御中, 様, none（既定 / default 様）")
+        ->type_name("御中|様|none");
+    labels->add_option("--start", request.Start, "1 枚目で最初に使うラベルの位置 / first free label on the first sheet")
+        ->type_name("N");
+    labels->callback(std::move(selected));
+}
+
+std::string Problem(const LabelsRequest& request) {
+    const LabelLayout* layout = FindLabelLayout(request.Layout);
+    if (layout == nullptr) {
+        return "--layout: 「" + request.Layout +
+               "」という用紙はありません。--help の一覧から選んでください。(unknown layout)";
+    }
+    Honorific honorific = Honorific::None;
+    if (!ParseHonorific(request.Honorific, honorific)) {
+        return "--honorific: 御中、様、none のどれかを指定してください。(use 御中, 様 or none)";
+    }
+    if (request.Start < 1 || request.Start > layout->LabelsPerSheet()) {
+        return "--start: 1 から " + std::to_string(layout->LabelsPerSheet()) +
+               " までの位置を指定してください。(the start is outside the sheet)";
+    }
+    if (request.Output.empty()) {
+        return "--output: ファイル名が空です。(the output name is empty)";
+    }
+    return {};
+}
+
+void Run(LookupSession& session, const LabelsRequest& request, ExitStatus& status) {
+    std::vector<LabelRecord> labels;
+    std::string problem;
+    if (!ReadRows(request.Input, labels, problem)) {
+        std::cerr << problem << std::endl;
+        status.Note(ExitStatus::Failed);
+        return;
+    }
+    std::vector<std::string> lines;
+    bool allBarcodes = true;
+    for (LabelRecord& label : labels) {
+        if (Interruption::Signal() != 0) {
+            return;
+        }
+        label.Barcode = BarcodeAnswers::Make(session, label.Code, label.Address);
+        allBarcodes = allBarcodes && !label.Barcode.Symbols.empty();
+        lines.push_back(LabelRowLine(label));
+    }
+    const LabelLayout& layout = *FindLabelLayout(request.Layout);
+    if (!FitBarcode(layout.LabelWidth - 2 * LabelPaddingX)) {
+        std::cerr << "用紙 " << request.Layout
+                  << " のラベルは幅が狭く、バーコードが入りません。バーコードを付けるには幅の広い用紙を選んでください。"
+                     "(the labels of this sheet are too narrow for the barcode)"
+                  << std::endl;
+        allBarcodes = false;
+    }
+    const std::string helper = FileSystem::ExecutableDir() + "/" + HelperName;
+    const int helperStatus = RunHelper({helper, "--output", request.Output, "--layout", request.Layout, "--honorific",
+                                        request.Honorific, "--start", std::to_string(request.Start)},
+                                       lines);
+    if (helperStatus == -1) {
+        std::cerr << "ラベルを描くプログラム " << helper
+                  << " を起動できません。ミルテアを入れ直してください。(cannot start the label helper)" << std::endl;
+        status.Note(ExitStatus::Failed);
+        return;
+    }
+    if (helperStatus != 0) {
+        status.Note(ExitStatus::Failed);
+        return;
+    }
+    std::cerr << labels.size() << " 枚のラベルを " << request.Output << " に書き出しました。(" << labels.size()
+              << " labels written)" << std::endl;
+    status.NoteAnswer(allBarcodes);
+}
+
+} // namespace LabelCommands
