@@ -13,7 +13,9 @@ namespace {
 
 constexpr char Magic[8] = {'M', 'L', 'T', 'A', 'D', 'D', 'R', '\n'};
 // Raised whenever the layout of the block changes; an index of another version is rebuilt.
-constexpr std::uint32_t FormatVersion = 1;
+constexpr std::uint32_t FormatVersion = 2;
+// The body is checked in blocks of this size, each against its own checksum.
+constexpr std::size_t BlockSize = 4096;
 
 enum Section : std::size_t {
     PlacesSection,
@@ -33,6 +35,9 @@ struct SectionPlace {
     std::uint64_t Count;
 };
 
+// The block: this header, the checksums of the body's blocks, then the body holding the sections
+// (their offsets count from the body's start). The header's checksum covers the header itself (with
+// the checksum as zero) and the table of block checksums.
 struct Header {
     char Magic[8];
     std::uint32_t Version;
@@ -40,8 +45,16 @@ struct Header {
     ListIdentity Identity;
     std::uint64_t ImageSize;
     std::uint64_t Checksum;
+    std::uint64_t BodyOffset;
+    std::uint64_t BlockCount;
+    std::uint64_t BlockSize;
     SectionPlace Sections[SectionCount];
 };
+
+std::uint64_t HeaderChecksum(Header header, std::string_view blockSums) {
+    header.Checksum = 0;
+    return HashBytes(blockSums, HashBytes(std::string_view(reinterpret_cast<const char*>(&header), sizeof header)));
+}
 
 // The strings of the block, each stored once: a 16-bit length and its bytes. Found again through
 // an open-addressing table of their references, so adding a string allocates nothing.
@@ -232,11 +245,11 @@ struct Builder {
     }
 };
 
-template <typename T>
-void AppendSection(std::string& image, Header& header, Section section, const std::vector<T>& items) {
-    image.resize((image.size() + 7) / 8 * 8, '\0');
-    header.Sections[section] = {image.size(), items.size()};
-    image.append(reinterpret_cast<const char*>(items.data()), items.size() * sizeof(T));
+template <typename Items>
+void AppendSection(std::string& body, Header& header, Section section, const Items& items) {
+    body.resize((body.size() + 7) / 8 * 8, '\0');
+    header.Sections[section] = {body.size(), items.size()};
+    body.append(reinterpret_cast<const char*>(items.data()), items.size() * sizeof(items[0]));
 }
 
 template <typename T>
@@ -268,26 +281,37 @@ std::string AddressIndex::BuildImage(const std::vector<AddressRecord>& records, 
     header.Version = FormatVersion;
     header.HeaderSize = sizeof(Header);
     header.Identity = identity;
-    std::string image(sizeof(Header), '\0');
-    AppendSection(image, header, PlacesSection, builder.Places);
-    AppendSection(image, header, CodeOrderSection, builder.CodeOrder);
-    AppendSection(image, header, CitiesSection, builder.Cities);
-    AppendSection(image, header, CityKeysSection, builder.CityKeys);
-    AppendSection(image, header, TownKeysSection, builder.TownKeys);
-    AppendSection(image, header, PrefecturesSection, builder.Prefectures);
-    AppendSection(image, header, RangesSection, builder.Ranges);
-    AppendSection(image, header, SubAreasSection, builder.SubAreas);
-    const std::string& strings = builder.Strings.Bytes();
-    AppendSection(image, header, StringsSection, std::vector<char>(strings.begin(), strings.end()));
-    image.resize((image.size() + 7) / 8 * 8, '\0');
-    header.ImageSize = image.size();
-    header.Checksum = HashBytes(std::string_view(image).substr(sizeof(Header)));
-    std::memcpy(image.data(), &header, sizeof header);
+    std::string body;
+    AppendSection(body, header, PlacesSection, builder.Places);
+    AppendSection(body, header, CodeOrderSection, builder.CodeOrder);
+    AppendSection(body, header, CitiesSection, builder.Cities);
+    AppendSection(body, header, CityKeysSection, builder.CityKeys);
+    AppendSection(body, header, TownKeysSection, builder.TownKeys);
+    AppendSection(body, header, PrefecturesSection, builder.Prefectures);
+    AppendSection(body, header, RangesSection, builder.Ranges);
+    AppendSection(body, header, SubAreasSection, builder.SubAreas);
+    AppendSection(body, header, StringsSection, builder.Strings.Bytes());
+    body.resize((body.size() + 7) / 8 * 8, '\0');
+    std::vector<std::uint64_t> sums((body.size() + BlockSize - 1) / BlockSize);
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        sums[i] = HashBytes(std::string_view(body).substr(i * BlockSize, BlockSize));
+    }
+    const std::string_view table(reinterpret_cast<const char*>(sums.data()), sums.size() * sizeof(std::uint64_t));
+    header.BodyOffset = sizeof(Header) + table.size();
+    header.BlockCount = sums.size();
+    header.BlockSize = BlockSize;
+    header.ImageSize = header.BodyOffset + body.size();
+    header.Checksum = HeaderChecksum(header, table);
+    std::string image;
+    image.reserve(header.ImageSize);
+    image.append(reinterpret_cast<const char*>(&header), sizeof header);
+    image.append(table);
+    image.append(body);
     return image;
 }
 
 std::unique_ptr<AddressIndex> AddressIndex::FromImage(std::shared_ptr<const void> owner, std::string_view image,
-                                                      const ListIdentity& identity) {
+                                                      const ListIdentity& identity, bool checked) {
     Header header;
     if (image.size() < sizeof header) {
         return nullptr;
@@ -295,46 +319,107 @@ std::unique_ptr<AddressIndex> AddressIndex::FromImage(std::shared_ptr<const void
     std::memcpy(&header, image.data(), sizeof header);
     if (std::memcmp(header.Magic, Magic, sizeof Magic) != 0 || header.Version != FormatVersion ||
         header.HeaderSize != sizeof header || !(header.Identity == identity) || header.ImageSize != image.size() ||
-        header.Checksum != HashBytes(image.substr(sizeof header))) {
+        header.BlockSize != BlockSize || header.BodyOffset % 8 != 0 || header.BodyOffset > image.size() ||
+        header.BlockCount > image.size() / sizeof(std::uint64_t) ||
+        header.BodyOffset != sizeof header + header.BlockCount * sizeof(std::uint64_t) ||
+        header.BlockCount != (image.size() - header.BodyOffset + BlockSize - 1) / BlockSize) {
         return nullptr;
     }
+    const std::string_view table = image.substr(sizeof header, header.BodyOffset - sizeof header);
+    if (header.Checksum != HeaderChecksum(header, table)) {
+        return nullptr;
+    }
+    const std::string_view body = image.substr(header.BodyOffset);
     std::unique_ptr<AddressIndex> index(new AddressIndex);
     std::span<const char> strings;
-    if (!SectionSpan(image, header, PlacesSection, index->places_) ||
-        !SectionSpan(image, header, CodeOrderSection, index->codeOrder_) ||
-        !SectionSpan(image, header, CitiesSection, index->cities_) ||
-        !SectionSpan(image, header, CityKeysSection, index->cityKeys_) ||
-        !SectionSpan(image, header, TownKeysSection, index->townKeys_) ||
-        !SectionSpan(image, header, PrefecturesSection, index->prefectures_) ||
-        !SectionSpan(image, header, RangesSection, index->ranges_) ||
-        !SectionSpan(image, header, SubAreasSection, index->subAreas_) ||
-        !SectionSpan(image, header, StringsSection, strings)) {
+    if (!SectionSpan(body, header, PlacesSection, index->places_) ||
+        !SectionSpan(body, header, CodeOrderSection, index->codeOrder_) ||
+        !SectionSpan(body, header, CitiesSection, index->cities_) ||
+        !SectionSpan(body, header, CityKeysSection, index->cityKeys_) ||
+        !SectionSpan(body, header, TownKeysSection, index->townKeys_) ||
+        !SectionSpan(body, header, PrefecturesSection, index->prefectures_) ||
+        !SectionSpan(body, header, RangesSection, index->ranges_) ||
+        !SectionSpan(body, header, SubAreasSection, index->subAreas_) ||
+        !SectionSpan(body, header, StringsSection, strings)) {
         return nullptr;
     }
     index->strings_ = std::string_view(strings.data(), strings.size());
     index->owner_ = std::move(owner);
     index->image_ = image;
+    index->bodyOffset_ = header.BodyOffset;
+    index->blockSums_ = std::span<const std::uint64_t>(reinterpret_cast<const std::uint64_t*>(table.data()),
+                                                       header.BlockCount);
+    index->blockChecked_ = std::make_unique<std::atomic<bool>[]>(header.BlockCount);
+    for (std::size_t i = 0; checked && i < header.BlockCount; ++i) {
+        index->blockChecked_[i].store(true, std::memory_order_relaxed);
+    }
     return index;
+}
+
+AddressIndex::~AddressIndex() = default;
+
+void AddressIndex::Check(const void* from, std::size_t size) const {
+    if (size == 0) {
+        return;
+    }
+    const std::size_t start = static_cast<std::size_t>(static_cast<const char*>(from) - image_.data()) - bodyOffset_;
+    const std::string_view body = image_.substr(bodyOffset_);
+    for (std::size_t block = start / BlockSize; block <= (start + size - 1) / BlockSize; ++block) {
+        if (blockChecked_[block].load(std::memory_order_acquire)) {
+            continue;
+        }
+        if (HashBytes(body.substr(block * BlockSize, BlockSize)) != blockSums_[block]) {
+            throw EIndexDamaged("郵便番号データ（住所）の索引が壊れています。作り直します。");
+        }
+        blockChecked_[block].store(true, std::memory_order_release);
+    }
 }
 
 const AddressIndex::Place& AddressIndex::PlaceRecord(std::uint32_t at) const {
     static const Place none{0, NoString, NoString, NoString, NoString, NoString, NoString, NoString,
                             0, 0,        0,        0,        0,        0,        {}};
-    return at < places_.size() ? places_[at] : none;
+    if (at >= places_.size()) {
+        return none;
+    }
+    Check(&places_[at], sizeof(Place));
+    return places_[at];
+}
+
+std::uint32_t AddressIndex::PlaceByCode(std::size_t rank) const {
+    if (rank >= codeOrder_.size()) {
+        return UINT32_MAX;
+    }
+    Check(&codeOrder_[rank], sizeof(std::uint32_t));
+    return codeOrder_[rank];
+}
+
+const AddressIndex::City* AddressIndex::CityOf(const Place& place) const {
+    if (place.City >= cities_.size()) {
+        return nullptr;
+    }
+    Check(&cities_[place.City], sizeof(City));
+    return &cities_[place.City];
+}
+
+std::span<const AddressIndex::Key> AddressIndex::TownKeysOf(const City& city) const {
+    if (city.TownFirst > townKeys_.size() || city.TownCount > townKeys_.size() - city.TownFirst) {
+        return {};
+    }
+    return Checked(townKeys_.subspan(city.TownFirst, city.TownCount));
 }
 
 std::span<const AddressIndex::Range> AddressIndex::RangesOf(const Place& place) const {
     if (place.RangeFirst > ranges_.size() || place.RangeCount > ranges_.size() - place.RangeFirst) {
         return {};
     }
-    return ranges_.subspan(place.RangeFirst, place.RangeCount);
+    return Checked(ranges_.subspan(place.RangeFirst, place.RangeCount));
 }
 
 std::span<const std::uint32_t> AddressIndex::SubAreasOf(const Place& place) const {
     if (place.SubAreaFirst > subAreas_.size() || place.SubAreaCount > subAreas_.size() - place.SubAreaFirst) {
         return {};
     }
-    return subAreas_.subspan(place.SubAreaFirst, place.SubAreaCount);
+    return Checked(subAreas_.subspan(place.SubAreaFirst, place.SubAreaCount));
 }
 
 std::string_view AddressIndex::String(std::uint32_t reference) const {
@@ -342,6 +427,9 @@ std::string_view AddressIndex::String(std::uint32_t reference) const {
     if (reference == NoString || reference > strings_.size() || strings_.size() - reference < sizeof length) {
         return {};
     }
+    Check(strings_.data() + reference, sizeof length);
     std::memcpy(&length, strings_.data() + reference, sizeof length);
-    return strings_.substr(reference + sizeof length, length);
+    const std::string_view text = strings_.substr(reference + sizeof length, length);
+    Check(text.data(), text.size());
+    return text;
 }

@@ -104,7 +104,7 @@ std::string NameFor(const ListIdentity& identity) {
     return std::string(Prefix) + identity.Name() + std::string(Suffix);
 }
 
-Opened Open(const std::string& listPath, const std::string& folder) {
+Opened Open(const std::string& listPath, const std::string& folder, bool rebuild) {
     const Descriptor list(::open(listPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (list.Get() < 0) {
         throw FileSystem::OpenError(listPath, errno);
@@ -114,7 +114,7 @@ Opened Open(const std::string& listPath, const std::string& folder) {
         throw FileSystem::OpenError(listPath, EINVAL);
     }
     const std::string name = NameFor(identity);
-    if (!folder.empty()) {
+    if (!folder.empty() && !rebuild) {
         if (std::unique_ptr<AddressIndex> index = MapIndex(folder + "/" + name, identity)) {
             return {std::move(index), true};
         }
@@ -124,7 +124,7 @@ Opened Open(const std::string& listPath, const std::string& folder) {
     if (!folder.empty()) {
         Keep(folder, name, *image);
     }
-    std::unique_ptr<AddressIndex> index = AddressIndex::FromImage(image, *image, identity);
+    std::unique_ptr<AddressIndex> index = AddressIndex::FromImage(image, *image, identity, true);
     if (!index) {
         throw EAddressListError("郵便番号データ（住所）の索引を作れませんでした。");
     }

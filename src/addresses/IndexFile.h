@@ -18,8 +18,9 @@ struct Opened {
 };
 
 // With an empty folder, or one that cannot be made or written, the index stays in memory.
-// Throws as AddressBook::Open does.
-Opened Open(const std::string& listPath, const std::string& folder);
+// Throws as AddressBook::Open does. With rebuild, the index in the folder is not read but built
+// afresh and put in its place (one found damaged while it was read).
+Opened Open(const std::string& listPath, const std::string& folder, bool rebuild = false);
 
 // The file name of the index for a list.
 std::string NameFor(const ListIdentity& identity);

@@ -93,9 +93,31 @@ TEST_F(IndexFileTest, TruncatedIndexIsRebuilt) {
 TEST_F(IndexFileTest, DamagedByteIsRebuilt) {
     ExpectRebuiltAfter([](const fs::path& index) {
         std::string bytes = ReadBytes(index);
-        bytes[bytes.size() - 100] ^= 0x20;
+        bytes[200] ^= 0x20; // within the header, which is checked at opening
         WriteBytes(index, bytes);
     });
+}
+
+// The blocks of a kept index are checked as they are read: a damaged block that a lookup reads is
+// caught there, the answer comes from the list itself, and the index is rebuilt in place.
+TEST_F(IndexFileTest, DamagedBlockIsCaughtWhenTheLookupReadsIt) {
+    const std::string town = AddressBook::Open(List(), Cache()).Places("1006036").at(0).Town;
+    std::string bytes = ReadBytes(OnlyIndex());
+    const std::size_t at = bytes.find(town);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1] ^= 0x01;
+    WriteBytes(OnlyIndex(), bytes);
+
+    const AddressBook book = AddressBook::Open(List(), Cache());
+    EXPECT_TRUE(book.IndexReused()); // nothing read yet but the header
+    EXPECT_EQ(book.Places("1006036").at(0).Town, town);
+    EXPECT_FALSE(book.IndexReused());
+    EXPECT_EQ(book.Find("千代田区霞が関3-2-5霞が関ビル36階")->Place.Town, town);
+
+    const AddressBook again = AddressBook::Open(List(), Cache());
+    EXPECT_TRUE(again.IndexReused());
+    EXPECT_EQ(again.Places("1006036").at(0).Town, town);
+    EXPECT_TRUE(again.IndexReused());
 }
 
 TEST_F(IndexFileTest, NewerFormatIsRebuilt) {
