@@ -1,7 +1,7 @@
 #include "addresses/AddressList.h"
 
 #include "addresses/AddressListError.h"
-#include "platform/CodePage.h"
+#include "addresses/ListDecoding.h"
 #include "platform/CommaText.h"
 #include "platform/TextSplit.h"
 #include "platform/Utf8.h"
@@ -36,7 +36,7 @@ bool LeftOpen(std::string_view town) {
 } // namespace
 
 std::vector<AddressRecord> ReadAddressList(std::string_view bytes, const std::string& shownPath) {
-    const std::string text = Utf8::IsValid(bytes) ? std::string(bytes) : CodePage::AnsiToUtf8(bytes);
+    const std::string text = Utf8::IsValid(bytes) ? std::string(bytes) : ListDecoding::Cp932ToUtf8(bytes);
     std::vector<AddressRecord> records;
     records.reserve(text.size() / 100);
     CommaText::Fields fields;
