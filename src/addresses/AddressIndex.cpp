@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <set>
+#include <span>
 
 #include "addresses/AddressKeys.h"
 #include "addresses/AddressText.h"
@@ -191,30 +191,61 @@ struct Builder {
     // The search keys of the town areas. A building's record names its town area and the building
     // in one ("霞が関霞が関ビル"): the town area is the longest other name of the city it starts with.
     void AddTownKeys() {
-        std::vector<std::set<std::string, std::less<>>> namesOfCity(Cities.size());
+        // Per city, the names of its town areas other than buildings' floors, sorted: the keys'
+        // texts are views into Keys, which stay put while the names are used.
+        std::vector<std::pair<std::uint32_t, std::string_view>> names;
+        names.reserve(Places.size());
         for (std::size_t i = 0; i < Places.size(); ++i) {
             if (!Keys[i].empty() && !AddressKeys::IsBuildingFloor(Areas[i].NoteKind)) {
-                namesOfCity[Places[i].City].insert(Keys[i]);
+                names.emplace_back(Places[i].City, Keys[i]);
             }
         }
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        std::vector<std::string_view> sortedNames(names.size());
+        std::vector<std::uint32_t> namesFirst(Cities.size() + 1, 0);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            sortedNames[i] = names[i].second;
+            ++namesFirst[names[i].first + 1];
+        }
+        for (std::size_t city = 0; city < Cities.size(); ++city) {
+            namesFirst[city + 1] += namesFirst[city];
+        }
+        const auto namesOfCity = [&](std::uint32_t city) {
+            return std::span<const std::string_view>(sortedNames)
+                .subspan(namesFirst[city], namesFirst[city + 1] - namesFirst[city]);
+        };
         for (std::size_t i = 0; i < Places.size(); ++i) {
             AddressIndex::Place& place = Places[i];
             std::string& key = Keys[i];
             if (AddressKeys::IsBuildingFloor(Areas[i].NoteKind)) {
-                const std::size_t town = AddressKeys::LongestNamePrefix(key, namesOfCity[place.City]);
+                const std::size_t town = AddressKeys::LongestNamePrefix(key, namesOfCity(place.City));
                 if (town != 0) {
                     place.BuildingKey = Strings.Add(AddressKeys::BuildingKey(std::string_view(key).substr(town)));
-                    key.resize(town);
+                    // Kept whole in Keys, which the names above look into; the town's part is its key.
+                    place.TownKey = Strings.Add(std::string_view(key).substr(0, town));
+                    continue;
                 }
             }
             place.TownKey = key == Strings.Get(place.Base) ? place.Base : Strings.Add(key);
-            TownKeys.push_back({place.TownKey, static_cast<std::uint32_t>(i)});
         }
-        std::stable_sort(TownKeys.begin(), TownKeys.end(), [this](const auto& a, const auto& b) {
-            const std::uint32_t cityA = Places[a.Target].City;
-            const std::uint32_t cityB = Places[b.Target].City;
-            return cityA != cityB ? cityA < cityB : Strings.Get(a.Text) < Strings.Get(b.Text);
+        // Ordered by city, then key, then position in the list: the texts are looked up once.
+        struct Sorted {
+            std::uint32_t City;
+            std::string_view Text;
+            std::uint32_t Place;
+        };
+        std::vector<Sorted> sorted(Places.size());
+        for (std::size_t i = 0; i < Places.size(); ++i) {
+            sorted[i] = {Places[i].City, Strings.Get(Places[i].TownKey), static_cast<std::uint32_t>(i)};
+        }
+        std::sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
+            return a.City != b.City ? a.City < b.City : a.Text != b.Text ? a.Text < b.Text : a.Place < b.Place;
         });
+        TownKeys.reserve(sorted.size());
+        for (const Sorted& entry : sorted) {
+            TownKeys.push_back({Places[entry.Place].TownKey, entry.Place});
+        }
         for (std::size_t i = 0; i < TownKeys.size(); ++i) {
             AddressIndex::City& city = Cities[Places[TownKeys[i].Target].City];
             if (city.TownCount == 0) {

@@ -1,7 +1,9 @@
 #include "addresses/ListDecoding.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -44,34 +46,26 @@ namespace ListDecoding {
 std::string Cp932ToUtf8(std::string_view bytes) {
     // Indexed by the byte, or by 256 + the pair's two bytes for a lead byte and its trail.
     std::vector<Decoded> table(256 + 65536, Decoded{{}, Unknown});
-    std::string text;
-    text.resize(bytes.size() * 3 / 2 + 16);
-    std::size_t out = 0;
-    const auto put = [&text, &out](const Decoded& decoded) {
-        if (out + 3 > text.size()) {
-            text.resize(text.size() * 2);
-        }
-        std::memcpy(text.data() + out, decoded.Bytes, 3);
-        out += decoded.Length;
-    };
-    for (std::size_t at = 0; at < bytes.size();) {
-        const auto byte = static_cast<unsigned char>(bytes[at]);
-        if (byte < 0x80) {
-            if (out + 1 > text.size()) {
-                text.resize(text.size() * 2);
-            }
-            text[out++] = static_cast<char>(byte);
-            ++at;
+    // No byte gives more than three; each character is copied as four bytes, hence the slack.
+    const std::unique_ptr<char[]> buffer(new char[bytes.size() * 3 + 4]);
+    char* out = buffer.get();
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = in + bytes.size();
+    while (in < end) {
+        if (*in < 0x80) {
+            *out++ = static_cast<char>(*in++);
             continue;
         }
-        if (IsLead(byte) && at + 1 < bytes.size()) {
-            Decoded& pair = table[256 + byte * 256 + static_cast<unsigned char>(bytes[at + 1])];
+        const unsigned char byte = *in;
+        if (IsLead(byte) && in + 1 < end) {
+            Decoded& pair = table[256 + byte * 256 + in[1]];
             if (pair.Length == Unknown) {
-                pair = LookUp(bytes.substr(at, 2));
+                pair = LookUp(std::string_view(reinterpret_cast<const char*>(in), 2));
             }
             if (pair.Length != NotOnePair) {
-                put(pair);
-                at += 2;
+                std::memcpy(out, &pair, sizeof pair);
+                out += pair.Length;
+                in += 2;
                 continue;
             }
         }
@@ -79,18 +73,15 @@ std::string Cp932ToUtf8(std::string_view bytes) {
         // byte alone (the replacement character where it is none), as the whole-text converter does.
         Decoded& single = table[byte];
         if (single.Length == Unknown) {
-            single = LookUp(bytes.substr(at, 1));
-            if (single.Length == NotOnePair) {
-                const std::string text1 = CodePage::AnsiToUtf8(bytes.substr(at, 1));
-                single.Length = static_cast<std::uint8_t>(std::min<std::size_t>(text1.size(), 3));
-                std::memcpy(single.Bytes, text1.data(), single.Length);
-            }
+            const std::string alone = CodePage::AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(in), 1));
+            single.Length = static_cast<std::uint8_t>(std::min<std::size_t>(alone.size(), 3));
+            std::memcpy(single.Bytes, alone.data(), single.Length);
         }
-        put(single);
-        ++at;
+        std::memcpy(out, &single, sizeof single);
+        out += single.Length;
+        ++in;
     }
-    text.resize(out);
-    return text;
+    return std::string(buffer.get(), out);
 }
 
 } // namespace ListDecoding
