@@ -136,7 +136,6 @@ struct Builder {
     std::vector<AddressIndex::Key> TownKeys;
     std::vector<std::uint32_t> Prefectures;
     std::vector<std::uint32_t> CodeOrder;
-    std::vector<TownArea> Areas;
     std::vector<std::string> Keys;
 
     std::uint32_t CityOf(const AddressRecord& record,
@@ -160,10 +159,23 @@ struct Builder {
         return found->second;
     }
 
+    static bool IsFloor(const AddressIndex::Place& place) {
+        return AddressKeys::IsBuildingFloor(static_cast<TownArea::Note>(place.NoteKind));
+    }
+
+    // The 7 digits of a code, which the list's reader has checked.
+    static std::uint32_t CodeValue(std::string_view code) {
+        std::uint32_t value = 0;
+        for (const char digit : code) {
+            value = value * 10 + static_cast<std::uint32_t>(digit - '0');
+        }
+        return value;
+    }
+
     void AddPlace(const AddressRecord& record, std::uint32_t city) {
         TownArea area = ParseTownArea(record.Town, record.City);
         AddressIndex::Place place{};
-        place.Code = static_cast<std::uint32_t>(std::stoul(record.Code));
+        place.Code = CodeValue(record.Code);
         place.City = city;
         place.Town = Strings.Add(record.Town);
         place.Base = area.Base == record.Town ? place.Town : Strings.Add(area.Base);
@@ -185,7 +197,6 @@ struct Builder {
         place.NoteKind = static_cast<std::uint8_t>(area.NoteKind);
         Places.push_back(place);
         Keys.push_back(area.Base.empty() ? std::string() : AddressKeys::TownKey(area.Base));
-        Areas.push_back(std::move(area));
     }
 
     // The search keys of the town areas. A building's record names its town area and the building
@@ -196,7 +207,7 @@ struct Builder {
         std::vector<std::pair<std::uint32_t, std::string_view>> names;
         names.reserve(Places.size());
         for (std::size_t i = 0; i < Places.size(); ++i) {
-            if (!Keys[i].empty() && !AddressKeys::IsBuildingFloor(Areas[i].NoteKind)) {
+            if (!Keys[i].empty() && !IsFloor(Places[i])) {
                 names.emplace_back(Places[i].City, Keys[i]);
             }
         }
@@ -218,7 +229,7 @@ struct Builder {
         for (std::size_t i = 0; i < Places.size(); ++i) {
             AddressIndex::Place& place = Places[i];
             std::string& key = Keys[i];
-            if (AddressKeys::IsBuildingFloor(Areas[i].NoteKind)) {
+            if (IsFloor(Places[i])) {
                 const std::size_t town = AddressKeys::LongestNamePrefix(key, namesOfCity(place.City));
                 if (town != 0) {
                     place.BuildingKey = Strings.Add(AddressKeys::BuildingKey(std::string_view(key).substr(town)));
@@ -229,19 +240,28 @@ struct Builder {
             }
             place.TownKey = key == Strings.Get(place.Base) ? place.Base : Strings.Add(key);
         }
-        // Ordered by city, then key, then position in the list: the texts are looked up once.
+        // Ordered by city, then key, then position in the list: placed by city first (counted,
+        // in the list's order), then each city's few places sorted on texts looked up once.
         struct Sorted {
-            std::uint32_t City;
             std::string_view Text;
             std::uint32_t Place;
         };
-        std::vector<Sorted> sorted(Places.size());
-        for (std::size_t i = 0; i < Places.size(); ++i) {
-            sorted[i] = {Places[i].City, Strings.Get(Places[i].TownKey), static_cast<std::uint32_t>(i)};
+        std::vector<std::uint32_t> cityFirst(Cities.size() + 1, 0);
+        for (const AddressIndex::Place& place : Places) {
+            ++cityFirst[place.City + 1];
         }
-        std::sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
-            return a.City != b.City ? a.City < b.City : a.Text != b.Text ? a.Text < b.Text : a.Place < b.Place;
-        });
+        for (std::size_t city = 0; city < Cities.size(); ++city) {
+            cityFirst[city + 1] += cityFirst[city];
+        }
+        std::vector<Sorted> sorted(Places.size());
+        std::vector<std::uint32_t> next(cityFirst.begin(), cityFirst.end() - 1);
+        for (std::size_t i = 0; i < Places.size(); ++i) {
+            sorted[next[Places[i].City]++] = {Strings.Get(Places[i].TownKey), static_cast<std::uint32_t>(i)};
+        }
+        for (std::size_t city = 0; city < Cities.size(); ++city) {
+            std::sort(sorted.begin() + cityFirst[city], sorted.begin() + cityFirst[city + 1],
+                      [](const Sorted& a, const Sorted& b) { return a.Text != b.Text ? a.Text < b.Text : a.Place < b.Place; });
+        }
         TownKeys.reserve(sorted.size());
         for (const Sorted& entry : sorted) {
             TownKeys.push_back({Places[entry.Place].TownKey, entry.Place});
@@ -267,12 +287,16 @@ struct Builder {
     }
 
     void AddCodeOrder() {
-        CodeOrder.resize(Places.size());
-        for (std::size_t i = 0; i < CodeOrder.size(); ++i) {
-            CodeOrder[i] = static_cast<std::uint32_t>(i);
+        // Code and position in one number: sorting those orders by code, then by the list's order.
+        std::vector<std::uint64_t> order(Places.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i] = (std::uint64_t{Places[i].Code} << 32) | i;
         }
-        std::stable_sort(CodeOrder.begin(), CodeOrder.end(),
-                         [this](std::uint32_t a, std::uint32_t b) { return Places[a].Code < Places[b].Code; });
+        std::sort(order.begin(), order.end());
+        CodeOrder.resize(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            CodeOrder[i] = static_cast<std::uint32_t>(order[i]);
+        }
     }
 };
 
@@ -299,6 +323,7 @@ bool SectionSpan(std::string_view image, const Header& header, Section section, 
 std::string AddressIndex::BuildImage(const std::vector<AddressRecord>& records, const ListIdentity& identity) {
     Builder builder;
     builder.Places.reserve(records.size());
+    builder.Keys.reserve(records.size());
     std::map<std::pair<std::string, std::string>, std::uint32_t> cities;
     for (const AddressRecord& record : records) {
         builder.AddPlace(record, builder.CityOf(record, cities));
