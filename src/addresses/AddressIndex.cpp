@@ -138,7 +138,7 @@ struct Builder {
     std::vector<std::uint32_t> CodeOrder;
     std::vector<std::string> Keys;
 
-    std::uint32_t CityOf(const AddressRecord& record,
+    std::uint32_t CityOf(const AddressRecordView& record,
                          std::map<std::pair<std::string, std::string>, std::uint32_t>& known) {
         // The list keeps each city's records together: most records are of the city before.
         if (!Places.empty()) {
@@ -147,7 +147,7 @@ struct Builder {
                 return Places.back().City;
             }
         }
-        const auto [found, added] = known.try_emplace({record.Prefecture, record.City}, 0);
+        const auto [found, added] = known.try_emplace({std::string(record.Prefecture), std::string(record.City)}, 0);
         if (added) {
             found->second = static_cast<std::uint32_t>(Cities.size());
             Cities.push_back({Strings.Add(record.Prefecture), Strings.Add(record.City),
@@ -172,7 +172,7 @@ struct Builder {
         return value;
     }
 
-    void AddPlace(const AddressRecord& record, std::uint32_t city) {
+    void AddPlace(const AddressRecordView& record, std::uint32_t city) {
         TownArea area = ParseTownArea(record.Town, record.City);
         AddressIndex::Place place{};
         place.Code = CodeValue(record.Code);
@@ -320,12 +320,12 @@ bool SectionSpan(std::string_view image, const Header& header, Section section, 
 
 } // namespace
 
-std::string AddressIndex::BuildImage(const std::vector<AddressRecord>& records, const ListIdentity& identity) {
+std::string AddressIndex::BuildImage(const std::vector<AddressRecordView>& records, const ListIdentity& identity) {
     Builder builder;
     builder.Places.reserve(records.size());
     builder.Keys.reserve(records.size());
     std::map<std::pair<std::string, std::string>, std::uint32_t> cities;
-    for (const AddressRecord& record : records) {
+    for (const AddressRecordView& record : records) {
         builder.AddPlace(record, builder.CityOf(record, cities));
     }
     builder.AddTownKeys();

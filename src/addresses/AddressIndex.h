@@ -68,7 +68,7 @@ public:
     };
 
     // Builds the block from the list's records.
-    static std::string BuildImage(const std::vector<AddressRecord>& records, const ListIdentity& identity);
+    static std::string BuildImage(const std::vector<AddressRecordView>& records, const ListIdentity& identity);
     // Checks the block's header, size and table of checksums; nothing when it is not a whole index
     // of this format for the list of that identity. The blocks are checked as they are read, unless
     // the image was just built in this process (checked).

@@ -119,8 +119,10 @@ Opened Open(const std::string& listPath, const std::string& folder, bool rebuild
             return {std::move(index), true};
         }
     }
-    const std::vector<AddressRecord> records = ReadAddressList(ReadAll(list.Get(), identity.Size, listPath), listPath);
-    auto image = std::make_shared<std::string>(AddressIndex::BuildImage(records, identity));
+    const std::string bytes = ReadAll(list.Get(), identity.Size, listPath);
+    AddressListText text;
+    ReadAddressList(bytes, listPath, text);
+    auto image = std::make_shared<std::string>(AddressIndex::BuildImage(text.Records, identity));
     if (!folder.empty()) {
         Keep(folder, name, *image);
     }
