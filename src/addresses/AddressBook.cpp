@@ -42,8 +42,7 @@ AddressBook AddressBook::Open(const std::string& listPath, const std::string& ca
     return AddressBook(std::move(state));
 }
 
-template <typename Question>
-auto AddressBook::Ask(const Question& question) const {
+template <typename Question> auto AddressBook::Ask(const Question& question) const {
     const std::shared_ptr<const AddressIndex> index = state_->Current();
     try {
         return question(*index);

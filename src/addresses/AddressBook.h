@@ -84,8 +84,7 @@ private:
     explicit AddressBook(std::unique_ptr<State> state);
     // Runs a question on the index; where a block of the kept index proves damaged, the index is
     // built afresh from the list (and kept in place of the damaged one) and the question asked again.
-    template <typename Question>
-    auto Ask(const Question& question) const;
+    template <typename Question> auto Ask(const Question& question) const;
 
     std::unique_ptr<State> state_;
 };

@@ -260,7 +260,9 @@ struct Builder {
         }
         for (std::size_t city = 0; city < Cities.size(); ++city) {
             std::sort(sorted.begin() + cityFirst[city], sorted.begin() + cityFirst[city + 1],
-                      [](const Sorted& a, const Sorted& b) { return a.Text != b.Text ? a.Text < b.Text : a.Place < b.Place; });
+                      [](const Sorted& a, const Sorted& b) {
+                          return a.Text != b.Text ? a.Text < b.Text : a.Place < b.Place;
+                      });
         }
         TownKeys.reserve(sorted.size());
         for (const Sorted& entry : sorted) {
@@ -300,8 +302,7 @@ struct Builder {
     }
 };
 
-template <typename Items>
-void AppendSection(std::string& body, Header& header, Section section, const Items& items) {
+template <typename Items> void AppendSection(std::string& body, Header& header, Section section, const Items& items) {
     body.resize((body.size() + 7) / 8 * 8, '\0');
     header.Sections[section] = {body.size(), items.size()};
     body.append(reinterpret_cast<const char*>(items.data()), items.size() * sizeof(items[0]));
@@ -403,8 +404,8 @@ std::unique_ptr<AddressIndex> AddressIndex::FromImage(std::shared_ptr<const void
     index->owner_ = std::move(owner);
     index->image_ = image;
     index->bodyOffset_ = header.BodyOffset;
-    index->blockSums_ = std::span<const std::uint64_t>(reinterpret_cast<const std::uint64_t*>(table.data()),
-                                                       header.BlockCount);
+    index->blockSums_ =
+        std::span<const std::uint64_t>(reinterpret_cast<const std::uint64_t*>(table.data()), header.BlockCount);
     index->blockChecked_ = std::make_unique<std::atomic<bool>[]>(header.BlockCount);
     for (std::size_t i = 0; checked && i < header.BlockCount; ++i) {
         index->blockChecked_[i].store(true, std::memory_order_relaxed);

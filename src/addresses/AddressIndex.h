@@ -99,8 +99,7 @@ private:
     AddressIndex() = default;
     // Checks the blocks holding these bytes of the image the first time they are read.
     void Check(const void* from, std::size_t size) const;
-    template <typename T>
-    std::span<const T> Checked(std::span<const T> items) const {
+    template <typename T> std::span<const T> Checked(std::span<const T> items) const {
         Check(items.data(), items.size_bytes());
         return items;
     }

@@ -62,7 +62,8 @@ void ReadAddressList(std::string_view bytes, const std::string& shownPath, Addre
             BadRecord(shownPath, lineNumber);
         }
         const auto kept = [&list, line](std::string_view field) {
-            if (field.empty() || (field.data() >= line.data() && field.data() + field.size() <= line.data() + line.size())) {
+            if (field.empty() ||
+                (field.data() >= line.data() && field.data() + field.size() <= line.data() + line.size())) {
                 return field;
             }
             return std::string_view(list.Joined.emplace_back(field));
@@ -71,8 +72,7 @@ void ReadAddressList(std::string_view bytes, const std::string& shownPath, Addre
         if (continues && last->Code == fields[2] && last->City == fields[7]) {
             last->Town = list.Joined.emplace_back(std::string(last->Town) + std::string(fields[8]));
             if (fields[5] != previousReading) {
-                last->ReadingTown =
-                    list.Joined.emplace_back(std::string(last->ReadingTown) + std::string(fields[5]));
+                last->ReadingTown = list.Joined.emplace_back(std::string(last->ReadingTown) + std::string(fields[5]));
             }
         } else {
             records.push_back({kept(fields[2]), kept(fields[3]), kept(fields[4]), kept(fields[5]), kept(fields[6]),

@@ -1,7 +1,7 @@
 #include "addresses/ListDecoding.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>

@@ -18,9 +18,9 @@ TEST(ListDecodingTest, SameAsThePlatformConverter) {
         "",
         "\"1000001\",\"\xC4\xB3\xB7\xAE\xB3\xC4\",\"\x93\x8C\x8B\x9E\x93\x73\"", // half-width kana, kanji
         "\x81\x60\x81\x7C\x87\x40\xED\x40\xFA\x40",                              // ～ － ① and NEC/IBM extensions
-        "\x82",                                                                   // lead byte at the end
-        "\x82\x20\x82\xA0",                                                       // lead byte with a bad trail
-        std::string("\x80\xA0\xFD\xFE\xFF\x85\x40\xEF\xFC", 9),                   // bytes and pairs with no character
+        "\x82",                                                                  // lead byte at the end
+        "\x82\x20\x82\xA0",                                                      // lead byte with a bad trail
+        std::string("\x80\xA0\xFD\xFE\xFF\x85\x40\xEF\xFC", 9),                  // bytes and pairs with no character
         std::string("a\0b", 3),
     };
     for (const std::string& bytes : cases) {
