@@ -415,6 +415,24 @@ std::unique_ptr<AddressIndex> AddressIndex::FromImage(std::shared_ptr<const void
 
 AddressIndex::~AddressIndex() = default;
 
+bool AddressIndex::IdentityOf(std::string_view start, ListIdentity& identity) {
+    Header header;
+    if (start.size() < sizeof header) {
+        return false;
+    }
+    std::memcpy(&header, start.data(), sizeof header);
+    if (std::memcmp(header.Magic, Magic, sizeof Magic) != 0 || header.Version != FormatVersion ||
+        header.HeaderSize != sizeof header) {
+        return false;
+    }
+    identity = header.Identity;
+    return true;
+}
+
+std::size_t AddressIndex::HeaderSize() {
+    return sizeof(Header);
+}
+
 void AddressIndex::Check(const void* from, std::size_t size) const {
     if (size == 0) {
         return;

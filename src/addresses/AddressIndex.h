@@ -75,6 +75,10 @@ public:
     static std::unique_ptr<AddressIndex> FromImage(std::shared_ptr<const void> owner, std::string_view image,
                                                    const ListIdentity& identity, bool checked = false);
     ~AddressIndex();
+    // The identity of the list an index was made from, read from the start of its block (at least
+    // HeaderSize() bytes); false when they are not the start of an index of this format.
+    static bool IdentityOf(std::string_view start, ListIdentity& identity);
+    static std::size_t HeaderSize();
 
     // Every accessor below checks the blocks it reads and throws EIndexDamaged for a damaged one.
     std::size_t PlaceCount() const { return places_.size(); }

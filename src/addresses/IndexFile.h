@@ -9,7 +9,8 @@
 // (addresses-<identity>.idx), mapped read-only when its header, size and checksum show it is
 // whole and made from this very list; otherwise built from the list, written under a temporary
 // name and renamed into place, so that two processes building at once leave one whole file. The
-// indexes of other versions of the list are removed then.
+// indexes of earlier versions of the same list (same path) are removed then; those of other lists
+// sharing the folder are kept.
 namespace IndexFile {
 
 struct Opened {

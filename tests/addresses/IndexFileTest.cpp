@@ -10,6 +10,7 @@
 
 #include "addresses/AddressBook.h"
 #include "addresses/IndexFile.h"
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
@@ -73,6 +74,18 @@ TEST_F(IndexFileTest, ChangedListIsReadAfreshAndItsOldIndexRemoved) {
     EXPECT_EQ(book.Places("1000309").size(), 1U);
     EXPECT_TRUE(book.Places("1000301").empty());
     EXPECT_NE(OnlyIndex(), old);
+}
+
+// Two lists sharing a cache folder keep each other's index; a file there that is no index goes.
+TEST_F(IndexFileTest, ListsSharingTheCacheKeepEachOthersIndex) {
+    const std::string other = folder_ / "utf_ken_all.csv";
+    WriteBytes(other, CodePage::AnsiToUtf8(ReadBytes(List())));
+    WriteBytes(fs::path(Cache()) / "addresses-0123456789abcdef.idx", "not an index");
+    AddressBook::Open(List(), Cache());
+    AddressBook::Open(other, Cache());
+    EXPECT_EQ(IndexFiles().size(), 2U);
+    EXPECT_TRUE(AddressBook::Open(List(), Cache()).IndexReused());
+    EXPECT_TRUE(AddressBook::Open(other, Cache()).IndexReused());
 }
 
 TEST_F(IndexFileTest, SameSizeAndTimeRewrittenInPlaceIsNoticed) {
