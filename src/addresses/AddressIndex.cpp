@@ -339,6 +339,11 @@ std::string AddressIndex::BuildImage(const std::vector<AddressRecordView>& recor
     header.HeaderSize = sizeof(Header);
     header.Identity = identity;
     std::string body;
+    body.reserve(builder.Places.size() * sizeof(Place) + builder.CodeOrder.size() * sizeof(std::uint32_t) +
+                 builder.Cities.size() * sizeof(City) +
+                 (builder.CityKeys.size() + builder.TownKeys.size()) * sizeof(Key) +
+                 (builder.Prefectures.size() + builder.SubAreas.size()) * sizeof(std::uint32_t) +
+                 builder.Ranges.size() * sizeof(Range) + builder.Strings.Bytes().size() + 8 * SectionCount);
     AppendSection(body, header, PlacesSection, builder.Places);
     AppendSection(body, header, CodeOrderSection, builder.CodeOrder);
     AppendSection(body, header, CitiesSection, builder.Cities);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -46,16 +46,10 @@ namespace ListDecoding {
 std::string Cp932ToUtf8(std::string_view bytes) {
     // Indexed by the byte, or by 256 + the pair's two bytes for a lead byte and its trail.
     std::vector<Decoded> table(256 + 65536, Decoded{{}, Unknown});
-    // No byte gives more than three; each character is copied as four bytes, hence the slack.
-    const std::unique_ptr<char[]> buffer(new char[bytes.size() * 3 + 4]);
-    char* out = buffer.get();
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = in + bytes.size();
-    while (in < end) {
-        if (*in < 0x80) {
-            *out++ = static_cast<char>(*in++);
-            continue;
-        }
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = begin + bytes.size();
+    // The character at a position: its decoding and the number of bytes it takes.
+    const auto character = [&table, end](const unsigned char* in) -> std::pair<const Decoded*, std::size_t> {
         const unsigned char byte = *in;
         if (IsLead(byte) && in + 1 < end) {
             Decoded& pair = table[256 + byte * 256 + in[1]];
@@ -63,10 +57,7 @@ std::string Cp932ToUtf8(std::string_view bytes) {
                 pair = LookUp(std::string_view(reinterpret_cast<const char*>(in), 2));
             }
             if (pair.Length != NotOnePair) {
-                std::memcpy(out, &pair, sizeof pair);
-                out += pair.Length;
-                in += 2;
-                continue;
+                return {&pair, 2};
             }
         }
         // A single byte, or a lead byte whose pair is no character: the platform's answer for the
@@ -77,11 +68,33 @@ std::string Cp932ToUtf8(std::string_view bytes) {
             single.Length = static_cast<std::uint8_t>(std::min<std::size_t>(alone.size(), 3));
             std::memcpy(single.Bytes, alone.data(), single.Length);
         }
-        std::memcpy(out, &single, sizeof single);
-        out += single.Length;
-        ++in;
+        return {&single, 1};
+    };
+    // Measured first, so the text is made once at its size.
+    std::size_t size = 0;
+    for (const unsigned char* in = begin; in < end;) {
+        if (*in < 0x80) {
+            ++size;
+            ++in;
+            continue;
+        }
+        const auto [decoded, used] = character(in);
+        size += decoded->Length;
+        in += used;
     }
-    return std::string(buffer.get(), out);
+    std::string text(size, '\0');
+    char* out = text.data();
+    for (const unsigned char* in = begin; in < end;) {
+        if (*in < 0x80) {
+            *out++ = static_cast<char>(*in++);
+            continue;
+        }
+        const auto [decoded, used] = character(in);
+        std::memcpy(out, decoded->Bytes, decoded->Length);
+        out += decoded->Length;
+        in += used;
+    }
+    return text;
 }
 
 } // namespace ListDecoding
