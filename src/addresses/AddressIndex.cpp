@@ -16,6 +16,7 @@ constexpr char Magic[8] = {'M', 'L', 'T', 'A', 'D', 'D', 'R', '\n'};
 constexpr std::uint32_t FormatVersion = 2;
 // The body is checked in blocks of this size, each against its own checksum.
 constexpr std::size_t BlockSize = 4096;
+static_assert(BlockSize == std::size_t{1} << 12);
 
 enum Section : std::size_t {
     PlacesSection,
@@ -408,7 +409,8 @@ std::unique_ptr<AddressIndex> AddressIndex::FromImage(std::shared_ptr<const void
     index->strings_ = std::string_view(strings.data(), strings.size());
     index->owner_ = std::move(owner);
     index->image_ = image;
-    index->bodyOffset_ = header.BodyOffset;
+    index->body_ = body.data();
+    index->bodySize_ = body.size();
     index->blockSums_ =
         std::span<const std::uint64_t>(reinterpret_cast<const std::uint64_t*>(table.data()), header.BlockCount);
     index->blockChecked_ = std::make_unique<std::atomic<bool>[]>(header.BlockCount);
@@ -438,13 +440,9 @@ std::size_t AddressIndex::HeaderSize() {
     return sizeof(Header);
 }
 
-void AddressIndex::Check(const void* from, std::size_t size) const {
-    if (size == 0) {
-        return;
-    }
-    const std::size_t start = static_cast<std::size_t>(static_cast<const char*>(from) - image_.data()) - bodyOffset_;
-    const std::string_view body = image_.substr(bodyOffset_);
-    for (std::size_t block = start / BlockSize; block <= (start + size - 1) / BlockSize; ++block) {
+void AddressIndex::CheckBlocks(std::size_t first, std::size_t last) const {
+    const std::string_view body(body_, bodySize_);
+    for (std::size_t block = first; block <= last; ++block) {
         if (blockChecked_[block].load(std::memory_order_acquire)) {
             continue;
         }
@@ -507,9 +505,10 @@ std::string_view AddressIndex::String(std::uint32_t reference) const {
     if (reference == NoString || reference > strings_.size() || strings_.size() - reference < sizeof length) {
         return {};
     }
-    Check(strings_.data() + reference, sizeof length);
+    // The length is read before its block is checked, but only to know how far to check: the
+    // check covers the length and the text together and throws before either is used.
     std::memcpy(&length, strings_.data() + reference, sizeof length);
     const std::string_view text = strings_.substr(reference + sizeof length, length);
-    Check(text.data(), text.size());
+    Check(strings_.data() + reference, sizeof length + text.size());
     return text;
 }

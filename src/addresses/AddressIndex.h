@@ -101,8 +101,21 @@ public:
 
 private:
     AddressIndex() = default;
-    // Checks the blocks holding these bytes of the image the first time they are read.
-    void Check(const void* from, std::size_t size) const;
+    // Checks the blocks holding these bytes of the image the first time they are read; inline for
+    // the common case of one block already checked, as every read of a lookup passes here.
+    void Check(const void* from, std::size_t size) const {
+        if (size == 0) {
+            return;
+        }
+        const auto start = static_cast<std::size_t>(static_cast<const char*>(from) - body_);
+        const std::size_t first = start >> BlockShift;
+        const std::size_t last = (start + size - 1) >> BlockShift;
+        if (first == last && blockChecked_[first].load(std::memory_order_acquire)) {
+            return;
+        }
+        CheckBlocks(first, last);
+    }
+    void CheckBlocks(std::size_t first, std::size_t last) const;
     template <typename T> std::span<const T> Checked(std::span<const T> items) const {
         Check(items.data(), items.size_bytes());
         return items;
@@ -110,7 +123,10 @@ private:
 
     std::shared_ptr<const void> owner_;
     std::string_view image_;
-    std::size_t bodyOffset_ = 0;
+    // The body is checked in blocks of 4 KiB.
+    static constexpr unsigned BlockShift = 12;
+    const char* body_ = nullptr;
+    std::size_t bodySize_ = 0;
     std::span<const std::uint64_t> blockSums_;
     std::unique_ptr<std::atomic<bool>[]> blockChecked_;
     std::span<const Place> places_;
