@@ -133,6 +133,19 @@ void BM_KenAll_OpenKeptIndex(benchmark::State& state) {
     }
 }
 
+// A one-shot lookup: the kept index opened and one address answered, which checks only the
+// blocks that address reads.
+void BM_KenAll_OpenAndFindOnce(benchmark::State& state) {
+    if (Skipped(state)) {
+        return;
+    }
+    const TempFolder cache;
+    AddressBook::Open(ListPath(), cache.Path());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(AddressBook::Open(ListPath(), cache.Path()).Find("千代田区霞が関1-3-2").has_value());
+    }
+}
+
 // Addresses as people write them, one per place of the list: town area, a 丁目 and street number.
 std::vector<std::string> Addresses() {
     std::vector<std::string> addresses;
@@ -181,6 +194,7 @@ BENCHMARK(BM_KenAll_BuildIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KenAll_BuildAndKeepIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KenAll_PythonCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KenAll_OpenKeptIndex)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KenAll_OpenAndFindOnce)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KenAll_FindAddresses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KenAll_PlacesOfCode)->Unit(benchmark::kMicrosecond);
 

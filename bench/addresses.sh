@@ -46,7 +46,8 @@ def check(label, value, good, unit):
 
 print("\nMedians of 3, wall clock and CPU (this process; Python's is a whole process, wall clock):")
 for name in ("BM_KenAll_ReadAndDecode", "BM_KenAll_BuildIndex", "BM_KenAll_BuildAndKeepIndex",
-             "BM_KenAll_OpenKeptIndex", "BM_KenAll_FindAddresses", "BM_KenAll_PlacesOfCode"):
+             "BM_KenAll_OpenKeptIndex", "BM_KenAll_OpenAndFindOnce", "BM_KenAll_FindAddresses",
+             "BM_KenAll_PlacesOfCode"):
     print(f"  {name:<58} {ms(name):12.3f} ms {ms(name, 'cpu_time'):10.3f} ms CPU")
 python = ms("BM_KenAll_PythonCsv/iterations:3")
 python_cpu = runs["BM_KenAll_PythonCsv/iterations:3"]["python_cpu_ms"]

@@ -35,7 +35,9 @@ constexpr std::string_view SmallList =
     "0\n";
 
 std::unique_ptr<AddressIndex> Indexed(std::string_view list) {
-    auto image = std::make_shared<std::string>(AddressIndex::BuildImage(ReadAddressList(list, "fuzz"), {}));
+    AddressListText text;
+    ReadAddressList(list, "fuzz", text);
+    auto image = std::make_shared<std::string>(AddressIndex::BuildImage(text.Records, {}));
     return AddressIndex::FromImage(image, *image, {});
 }
 

@@ -54,7 +54,7 @@ class AddressIndex;
 // Japan Post's list of ordinary postal codes, read from KEN_ALL.CSV (code page 932, long town
 // areas continued over several records) or utf_ken_all.csv (UTF-8, one record per line), and
 // answered through an index kept on disk in the cache folder, which is built on first use and
-// rebuilt whenever the list changes. Thread-safe for reading once opened.
+// rebuilt whenever the list changes or a block of it proves damaged when read. Thread-safe for reading once opened.
 class AddressBook {
 public:
     // Opens the list, using its index in the cache folder or building and keeping one there; with
@@ -76,11 +76,15 @@ public:
     std::optional<AddressMatch> Find(std::string_view utf8Address) const;
     // The number of places (joined records) in the list.
     std::size_t Size() const;
-    // True when this opening read an index kept on disk rather than building one.
+    // True when the answers so far came from an index kept on disk rather than one built here.
     bool IndexReused() const;
 
 private:
-    AddressBook(std::unique_ptr<AddressIndex> index, bool reused);
-    std::unique_ptr<AddressIndex> index_;
-    bool reused_ = false;
+    struct State;
+    explicit AddressBook(std::unique_ptr<State> state);
+    // Runs a question on the index; where a block of the kept index proves damaged, the index is
+    // built afresh from the list (and kept in place of the damaged one) and the question asked again.
+    template <typename Question> auto Ask(const Question& question) const;
+
+    std::unique_ptr<State> state_;
 };

@@ -310,10 +310,10 @@ std::span<const Index::Key> TownInside(const AddressIndex& index, std::span<cons
 
 std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::City& city, std::string_view rest,
                                      std::size_t& townEnd) {
-    if (city.TownFirst > index.TownKeys().size() || city.TownCount > index.TownKeys().size() - city.TownFirst) {
+    const std::span<const Index::Key> towns = index.TownKeysOf(city);
+    if (towns.empty() && city.TownCount != 0) {
         return std::nullopt;
     }
-    const std::span<const Index::Key> towns = index.TownKeys().subspan(city.TownFirst, city.TownCount);
     const std::span<const Index::Key> named = towns.subspan(CityLevel(index, towns).size());
     const std::string_view withoutAza = AddressKeys::WithoutAza(rest);
     const std::size_t skipped = rest.size() - withoutAza.size();
@@ -380,14 +380,23 @@ std::vector<AddressPlace> Places(const AddressIndex& index, std::string_view cod
     if (value == UINT32_MAX) {
         return places;
     }
-    const std::span<const std::uint32_t> order = index.CodeOrder();
-    const auto codeOf = [&index](std::uint32_t at) {
-        return at < index.Places().size() ? index.PlaceRecord(at).Code : UINT32_MAX;
+    // The code at a rank of the code order, read through the checked accessors.
+    const auto codeAt = [&index](std::size_t rank) {
+        const std::uint32_t at = index.PlaceByCode(rank);
+        return at < index.PlaceCount() ? index.PlaceRecord(at).Code : UINT32_MAX;
     };
-    auto it = std::lower_bound(order.begin(), order.end(), value,
-                               [&codeOf](std::uint32_t at, std::uint32_t wanted) { return codeOf(at) < wanted; });
-    for (; it != order.end() && codeOf(*it) == value; ++it) {
-        places.push_back(PlaceAt(index, *it));
+    std::size_t first = 0;
+    for (std::size_t count = index.CodeOrderSize(); count > 0;) {
+        const std::size_t half = count / 2;
+        if (codeAt(first + half) < value) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    for (std::size_t rank = first; rank < index.CodeOrderSize() && codeAt(rank) == value; ++rank) {
+        places.push_back(PlaceAt(index, index.PlaceByCode(rank)));
     }
     return places;
 }

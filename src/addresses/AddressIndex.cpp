@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <set>
+#include <span>
 
 #include "addresses/AddressKeys.h"
 #include "addresses/AddressText.h"
@@ -13,7 +13,10 @@ namespace {
 
 constexpr char Magic[8] = {'M', 'L', 'T', 'A', 'D', 'D', 'R', '\n'};
 // Raised whenever the layout of the block changes; an index of another version is rebuilt.
-constexpr std::uint32_t FormatVersion = 1;
+constexpr std::uint32_t FormatVersion = 2;
+// The body is checked in blocks of this size, each against its own checksum.
+constexpr std::size_t BlockSize = 4096;
+static_assert(BlockSize == std::size_t{1} << 12);
 
 enum Section : std::size_t {
     PlacesSection,
@@ -33,6 +36,9 @@ struct SectionPlace {
     std::uint64_t Count;
 };
 
+// The block: this header, the checksums of the body's blocks, then the body holding the sections
+// (their offsets count from the body's start). The header's checksum covers the header itself (with
+// the checksum as zero) and the table of block checksums.
 struct Header {
     char Magic[8];
     std::uint32_t Version;
@@ -40,8 +46,16 @@ struct Header {
     ListIdentity Identity;
     std::uint64_t ImageSize;
     std::uint64_t Checksum;
+    std::uint64_t BodyOffset;
+    std::uint64_t BlockCount;
+    std::uint64_t BlockSize;
     SectionPlace Sections[SectionCount];
 };
+
+std::uint64_t HeaderChecksum(Header header, std::string_view blockSums) {
+    header.Checksum = 0;
+    return HashBytes(blockSums, HashBytes(std::string_view(reinterpret_cast<const char*>(&header), sizeof header)));
+}
 
 // The strings of the block, each stored once: a 16-bit length and its bytes. Found again through
 // an open-addressing table of their references, so adding a string allocates nothing.
@@ -123,10 +137,9 @@ struct Builder {
     std::vector<AddressIndex::Key> TownKeys;
     std::vector<std::uint32_t> Prefectures;
     std::vector<std::uint32_t> CodeOrder;
-    std::vector<TownArea> Areas;
     std::vector<std::string> Keys;
 
-    std::uint32_t CityOf(const AddressRecord& record,
+    std::uint32_t CityOf(const AddressRecordView& record,
                          std::map<std::pair<std::string, std::string>, std::uint32_t>& known) {
         // The list keeps each city's records together: most records are of the city before.
         if (!Places.empty()) {
@@ -135,7 +148,7 @@ struct Builder {
                 return Places.back().City;
             }
         }
-        const auto [found, added] = known.try_emplace({record.Prefecture, record.City}, 0);
+        const auto [found, added] = known.try_emplace({std::string(record.Prefecture), std::string(record.City)}, 0);
         if (added) {
             found->second = static_cast<std::uint32_t>(Cities.size());
             Cities.push_back({Strings.Add(record.Prefecture), Strings.Add(record.City),
@@ -147,10 +160,23 @@ struct Builder {
         return found->second;
     }
 
-    void AddPlace(const AddressRecord& record, std::uint32_t city) {
+    static bool IsFloor(const AddressIndex::Place& place) {
+        return AddressKeys::IsBuildingFloor(static_cast<TownArea::Note>(place.NoteKind));
+    }
+
+    // The 7 digits of a code, which the list's reader has checked.
+    static std::uint32_t CodeValue(std::string_view code) {
+        std::uint32_t value = 0;
+        for (const char digit : code) {
+            value = value * 10 + static_cast<std::uint32_t>(digit - '0');
+        }
+        return value;
+    }
+
+    void AddPlace(const AddressRecordView& record, std::uint32_t city) {
         TownArea area = ParseTownArea(record.Town, record.City);
         AddressIndex::Place place{};
-        place.Code = static_cast<std::uint32_t>(std::stoul(record.Code));
+        place.Code = CodeValue(record.Code);
         place.City = city;
         place.Town = Strings.Add(record.Town);
         place.Base = area.Base == record.Town ? place.Town : Strings.Add(area.Base);
@@ -172,36 +198,77 @@ struct Builder {
         place.NoteKind = static_cast<std::uint8_t>(area.NoteKind);
         Places.push_back(place);
         Keys.push_back(area.Base.empty() ? std::string() : AddressKeys::TownKey(area.Base));
-        Areas.push_back(std::move(area));
     }
 
     // The search keys of the town areas. A building's record names its town area and the building
     // in one ("霞が関霞が関ビル"): the town area is the longest other name of the city it starts with.
     void AddTownKeys() {
-        std::vector<std::set<std::string, std::less<>>> namesOfCity(Cities.size());
+        // Per city, the names of its town areas other than buildings' floors, sorted: the keys'
+        // texts are views into Keys, which stay put while the names are used.
+        std::vector<std::pair<std::uint32_t, std::string_view>> names;
+        names.reserve(Places.size());
         for (std::size_t i = 0; i < Places.size(); ++i) {
-            if (!Keys[i].empty() && !AddressKeys::IsBuildingFloor(Areas[i].NoteKind)) {
-                namesOfCity[Places[i].City].insert(Keys[i]);
+            if (!Keys[i].empty() && !IsFloor(Places[i])) {
+                names.emplace_back(Places[i].City, Keys[i]);
             }
         }
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        std::vector<std::string_view> sortedNames(names.size());
+        std::vector<std::uint32_t> namesFirst(Cities.size() + 1, 0);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            sortedNames[i] = names[i].second;
+            ++namesFirst[names[i].first + 1];
+        }
+        for (std::size_t city = 0; city < Cities.size(); ++city) {
+            namesFirst[city + 1] += namesFirst[city];
+        }
+        const auto namesOfCity = [&](std::uint32_t city) {
+            return std::span<const std::string_view>(sortedNames)
+                .subspan(namesFirst[city], namesFirst[city + 1] - namesFirst[city]);
+        };
         for (std::size_t i = 0; i < Places.size(); ++i) {
             AddressIndex::Place& place = Places[i];
             std::string& key = Keys[i];
-            if (AddressKeys::IsBuildingFloor(Areas[i].NoteKind)) {
-                const std::size_t town = AddressKeys::LongestNamePrefix(key, namesOfCity[place.City]);
+            if (IsFloor(Places[i])) {
+                const std::size_t town = AddressKeys::LongestNamePrefix(key, namesOfCity(place.City));
                 if (town != 0) {
                     place.BuildingKey = Strings.Add(AddressKeys::BuildingKey(std::string_view(key).substr(town)));
-                    key.resize(town);
+                    // Kept whole in Keys, which the names above look into; the town's part is its key.
+                    place.TownKey = Strings.Add(std::string_view(key).substr(0, town));
+                    continue;
                 }
             }
             place.TownKey = key == Strings.Get(place.Base) ? place.Base : Strings.Add(key);
-            TownKeys.push_back({place.TownKey, static_cast<std::uint32_t>(i)});
         }
-        std::stable_sort(TownKeys.begin(), TownKeys.end(), [this](const auto& a, const auto& b) {
-            const std::uint32_t cityA = Places[a.Target].City;
-            const std::uint32_t cityB = Places[b.Target].City;
-            return cityA != cityB ? cityA < cityB : Strings.Get(a.Text) < Strings.Get(b.Text);
-        });
+        // Ordered by city, then key, then position in the list: placed by city first (counted,
+        // in the list's order), then each city's few places sorted on texts looked up once.
+        struct Sorted {
+            std::string_view Text;
+            std::uint32_t Place;
+        };
+        std::vector<std::uint32_t> cityFirst(Cities.size() + 1, 0);
+        for (const AddressIndex::Place& place : Places) {
+            ++cityFirst[place.City + 1];
+        }
+        for (std::size_t city = 0; city < Cities.size(); ++city) {
+            cityFirst[city + 1] += cityFirst[city];
+        }
+        std::vector<Sorted> sorted(Places.size());
+        std::vector<std::uint32_t> next(cityFirst.begin(), cityFirst.end() - 1);
+        for (std::size_t i = 0; i < Places.size(); ++i) {
+            sorted[next[Places[i].City]++] = {Strings.Get(Places[i].TownKey), static_cast<std::uint32_t>(i)};
+        }
+        for (std::size_t city = 0; city < Cities.size(); ++city) {
+            std::sort(sorted.begin() + cityFirst[city], sorted.begin() + cityFirst[city + 1],
+                      [](const Sorted& a, const Sorted& b) {
+                          return a.Text != b.Text ? a.Text < b.Text : a.Place < b.Place;
+                      });
+        }
+        TownKeys.reserve(sorted.size());
+        for (const Sorted& entry : sorted) {
+            TownKeys.push_back({Places[entry.Place].TownKey, entry.Place});
+        }
         for (std::size_t i = 0; i < TownKeys.size(); ++i) {
             AddressIndex::City& city = Cities[Places[TownKeys[i].Target].City];
             if (city.TownCount == 0) {
@@ -223,20 +290,23 @@ struct Builder {
     }
 
     void AddCodeOrder() {
-        CodeOrder.resize(Places.size());
-        for (std::size_t i = 0; i < CodeOrder.size(); ++i) {
-            CodeOrder[i] = static_cast<std::uint32_t>(i);
+        // Code and position in one number: sorting those orders by code, then by the list's order.
+        std::vector<std::uint64_t> order(Places.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i] = (std::uint64_t{Places[i].Code} << 32) | i;
         }
-        std::stable_sort(CodeOrder.begin(), CodeOrder.end(),
-                         [this](std::uint32_t a, std::uint32_t b) { return Places[a].Code < Places[b].Code; });
+        std::sort(order.begin(), order.end());
+        CodeOrder.resize(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            CodeOrder[i] = static_cast<std::uint32_t>(order[i]);
+        }
     }
 };
 
-template <typename T>
-void AppendSection(std::string& image, Header& header, Section section, const std::vector<T>& items) {
-    image.resize((image.size() + 7) / 8 * 8, '\0');
-    header.Sections[section] = {image.size(), items.size()};
-    image.append(reinterpret_cast<const char*>(items.data()), items.size() * sizeof(T));
+template <typename Items> void AppendSection(std::string& body, Header& header, Section section, const Items& items) {
+    body.resize((body.size() + 7) / 8 * 8, '\0');
+    header.Sections[section] = {body.size(), items.size()};
+    body.append(reinterpret_cast<const char*>(items.data()), items.size() * sizeof(items[0]));
 }
 
 template <typename T>
@@ -252,11 +322,12 @@ bool SectionSpan(std::string_view image, const Header& header, Section section, 
 
 } // namespace
 
-std::string AddressIndex::BuildImage(const std::vector<AddressRecord>& records, const ListIdentity& identity) {
+std::string AddressIndex::BuildImage(const std::vector<AddressRecordView>& records, const ListIdentity& identity) {
     Builder builder;
     builder.Places.reserve(records.size());
+    builder.Keys.reserve(records.size());
     std::map<std::pair<std::string, std::string>, std::uint32_t> cities;
-    for (const AddressRecord& record : records) {
+    for (const AddressRecordView& record : records) {
         builder.AddPlace(record, builder.CityOf(record, cities));
     }
     builder.AddTownKeys();
@@ -268,26 +339,42 @@ std::string AddressIndex::BuildImage(const std::vector<AddressRecord>& records, 
     header.Version = FormatVersion;
     header.HeaderSize = sizeof(Header);
     header.Identity = identity;
-    std::string image(sizeof(Header), '\0');
-    AppendSection(image, header, PlacesSection, builder.Places);
-    AppendSection(image, header, CodeOrderSection, builder.CodeOrder);
-    AppendSection(image, header, CitiesSection, builder.Cities);
-    AppendSection(image, header, CityKeysSection, builder.CityKeys);
-    AppendSection(image, header, TownKeysSection, builder.TownKeys);
-    AppendSection(image, header, PrefecturesSection, builder.Prefectures);
-    AppendSection(image, header, RangesSection, builder.Ranges);
-    AppendSection(image, header, SubAreasSection, builder.SubAreas);
-    const std::string& strings = builder.Strings.Bytes();
-    AppendSection(image, header, StringsSection, std::vector<char>(strings.begin(), strings.end()));
-    image.resize((image.size() + 7) / 8 * 8, '\0');
-    header.ImageSize = image.size();
-    header.Checksum = HashBytes(std::string_view(image).substr(sizeof(Header)));
-    std::memcpy(image.data(), &header, sizeof header);
+    std::string body;
+    body.reserve(builder.Places.size() * sizeof(Place) + builder.CodeOrder.size() * sizeof(std::uint32_t) +
+                 builder.Cities.size() * sizeof(City) +
+                 (builder.CityKeys.size() + builder.TownKeys.size()) * sizeof(Key) +
+                 (builder.Prefectures.size() + builder.SubAreas.size()) * sizeof(std::uint32_t) +
+                 builder.Ranges.size() * sizeof(Range) + builder.Strings.Bytes().size() + 8 * SectionCount);
+    AppendSection(body, header, PlacesSection, builder.Places);
+    AppendSection(body, header, CodeOrderSection, builder.CodeOrder);
+    AppendSection(body, header, CitiesSection, builder.Cities);
+    AppendSection(body, header, CityKeysSection, builder.CityKeys);
+    AppendSection(body, header, TownKeysSection, builder.TownKeys);
+    AppendSection(body, header, PrefecturesSection, builder.Prefectures);
+    AppendSection(body, header, RangesSection, builder.Ranges);
+    AppendSection(body, header, SubAreasSection, builder.SubAreas);
+    AppendSection(body, header, StringsSection, builder.Strings.Bytes());
+    body.resize((body.size() + 7) / 8 * 8, '\0');
+    std::vector<std::uint64_t> sums((body.size() + BlockSize - 1) / BlockSize);
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        sums[i] = HashBytes(std::string_view(body).substr(i * BlockSize, BlockSize));
+    }
+    const std::string_view table(reinterpret_cast<const char*>(sums.data()), sums.size() * sizeof(std::uint64_t));
+    header.BodyOffset = sizeof(Header) + table.size();
+    header.BlockCount = sums.size();
+    header.BlockSize = BlockSize;
+    header.ImageSize = header.BodyOffset + body.size();
+    header.Checksum = HeaderChecksum(header, table);
+    std::string image;
+    image.reserve(header.ImageSize);
+    image.append(reinterpret_cast<const char*>(&header), sizeof header);
+    image.append(table);
+    image.append(body);
     return image;
 }
 
 std::unique_ptr<AddressIndex> AddressIndex::FromImage(std::shared_ptr<const void> owner, std::string_view image,
-                                                      const ListIdentity& identity) {
+                                                      const ListIdentity& identity, bool checked) {
     Header header;
     if (image.size() < sizeof header) {
         return nullptr;
@@ -295,46 +382,122 @@ std::unique_ptr<AddressIndex> AddressIndex::FromImage(std::shared_ptr<const void
     std::memcpy(&header, image.data(), sizeof header);
     if (std::memcmp(header.Magic, Magic, sizeof Magic) != 0 || header.Version != FormatVersion ||
         header.HeaderSize != sizeof header || !(header.Identity == identity) || header.ImageSize != image.size() ||
-        header.Checksum != HashBytes(image.substr(sizeof header))) {
+        header.BlockSize != BlockSize || header.BodyOffset % 8 != 0 || header.BodyOffset > image.size() ||
+        header.BlockCount > image.size() / sizeof(std::uint64_t) ||
+        header.BodyOffset != sizeof header + header.BlockCount * sizeof(std::uint64_t) ||
+        header.BlockCount != (image.size() - header.BodyOffset + BlockSize - 1) / BlockSize) {
         return nullptr;
     }
+    const std::string_view table = image.substr(sizeof header, header.BodyOffset - sizeof header);
+    if (header.Checksum != HeaderChecksum(header, table)) {
+        return nullptr;
+    }
+    const std::string_view body = image.substr(header.BodyOffset);
     std::unique_ptr<AddressIndex> index(new AddressIndex);
     std::span<const char> strings;
-    if (!SectionSpan(image, header, PlacesSection, index->places_) ||
-        !SectionSpan(image, header, CodeOrderSection, index->codeOrder_) ||
-        !SectionSpan(image, header, CitiesSection, index->cities_) ||
-        !SectionSpan(image, header, CityKeysSection, index->cityKeys_) ||
-        !SectionSpan(image, header, TownKeysSection, index->townKeys_) ||
-        !SectionSpan(image, header, PrefecturesSection, index->prefectures_) ||
-        !SectionSpan(image, header, RangesSection, index->ranges_) ||
-        !SectionSpan(image, header, SubAreasSection, index->subAreas_) ||
-        !SectionSpan(image, header, StringsSection, strings)) {
+    if (!SectionSpan(body, header, PlacesSection, index->places_) ||
+        !SectionSpan(body, header, CodeOrderSection, index->codeOrder_) ||
+        !SectionSpan(body, header, CitiesSection, index->cities_) ||
+        !SectionSpan(body, header, CityKeysSection, index->cityKeys_) ||
+        !SectionSpan(body, header, TownKeysSection, index->townKeys_) ||
+        !SectionSpan(body, header, PrefecturesSection, index->prefectures_) ||
+        !SectionSpan(body, header, RangesSection, index->ranges_) ||
+        !SectionSpan(body, header, SubAreasSection, index->subAreas_) ||
+        !SectionSpan(body, header, StringsSection, strings)) {
         return nullptr;
     }
     index->strings_ = std::string_view(strings.data(), strings.size());
     index->owner_ = std::move(owner);
     index->image_ = image;
+    index->body_ = body.data();
+    index->bodySize_ = body.size();
+    index->blockSums_ =
+        std::span<const std::uint64_t>(reinterpret_cast<const std::uint64_t*>(table.data()), header.BlockCount);
+    index->blockChecked_ = std::make_unique<std::atomic<bool>[]>(header.BlockCount);
+    for (std::size_t i = 0; checked && i < header.BlockCount; ++i) {
+        index->blockChecked_[i].store(true, std::memory_order_relaxed);
+    }
     return index;
+}
+
+AddressIndex::~AddressIndex() = default;
+
+bool AddressIndex::IdentityOf(std::string_view start, ListIdentity& identity) {
+    Header header;
+    if (start.size() < sizeof header) {
+        return false;
+    }
+    std::memcpy(&header, start.data(), sizeof header);
+    if (std::memcmp(header.Magic, Magic, sizeof Magic) != 0 || header.Version != FormatVersion ||
+        header.HeaderSize != sizeof header) {
+        return false;
+    }
+    identity = header.Identity;
+    return true;
+}
+
+std::size_t AddressIndex::HeaderSize() {
+    return sizeof(Header);
+}
+
+void AddressIndex::CheckBlocks(std::size_t first, std::size_t last) const {
+    const std::string_view body(body_, bodySize_);
+    for (std::size_t block = first; block <= last; ++block) {
+        if (blockChecked_[block].load(std::memory_order_acquire)) {
+            continue;
+        }
+        if (HashBytes(body.substr(block * BlockSize, BlockSize)) != blockSums_[block]) {
+            throw EIndexDamaged("郵便番号データ（住所）の索引が壊れています。作り直します。");
+        }
+        blockChecked_[block].store(true, std::memory_order_release);
+    }
 }
 
 const AddressIndex::Place& AddressIndex::PlaceRecord(std::uint32_t at) const {
     static const Place none{0, NoString, NoString, NoString, NoString, NoString, NoString, NoString,
                             0, 0,        0,        0,        0,        0,        {}};
-    return at < places_.size() ? places_[at] : none;
+    if (at >= places_.size()) {
+        return none;
+    }
+    Check(&places_[at], sizeof(Place));
+    return places_[at];
+}
+
+std::uint32_t AddressIndex::PlaceByCode(std::size_t rank) const {
+    if (rank >= codeOrder_.size()) {
+        return UINT32_MAX;
+    }
+    Check(&codeOrder_[rank], sizeof(std::uint32_t));
+    return codeOrder_[rank];
+}
+
+const AddressIndex::City* AddressIndex::CityOf(const Place& place) const {
+    if (place.City >= cities_.size()) {
+        return nullptr;
+    }
+    Check(&cities_[place.City], sizeof(City));
+    return &cities_[place.City];
+}
+
+std::span<const AddressIndex::Key> AddressIndex::TownKeysOf(const City& city) const {
+    if (city.TownFirst > townKeys_.size() || city.TownCount > townKeys_.size() - city.TownFirst) {
+        return {};
+    }
+    return Checked(townKeys_.subspan(city.TownFirst, city.TownCount));
 }
 
 std::span<const AddressIndex::Range> AddressIndex::RangesOf(const Place& place) const {
     if (place.RangeFirst > ranges_.size() || place.RangeCount > ranges_.size() - place.RangeFirst) {
         return {};
     }
-    return ranges_.subspan(place.RangeFirst, place.RangeCount);
+    return Checked(ranges_.subspan(place.RangeFirst, place.RangeCount));
 }
 
 std::span<const std::uint32_t> AddressIndex::SubAreasOf(const Place& place) const {
     if (place.SubAreaFirst > subAreas_.size() || place.SubAreaCount > subAreas_.size() - place.SubAreaFirst) {
         return {};
     }
-    return subAreas_.subspan(place.SubAreaFirst, place.SubAreaCount);
+    return Checked(subAreas_.subspan(place.SubAreaFirst, place.SubAreaCount));
 }
 
 std::string_view AddressIndex::String(std::uint32_t reference) const {
@@ -342,6 +505,10 @@ std::string_view AddressIndex::String(std::uint32_t reference) const {
     if (reference == NoString || reference > strings_.size() || strings_.size() - reference < sizeof length) {
         return {};
     }
+    // The length is read before its block is checked, but only to know how far to check: the
+    // check covers the length and the text together and throws before either is used.
     std::memcpy(&length, strings_.data() + reference, sizeof length);
-    return strings_.substr(reference + sizeof length, length);
+    const std::string_view text = strings_.substr(reference + sizeof length, length);
+    Check(strings_.data() + reference, sizeof length + text.size());
+    return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,12 +11,23 @@
 
 #include "addresses/AddressList.h"
 #include "addresses/ListIdentity.h"
+#include "platform/Exception.h"
+
+// A block of an index kept on disk does not match its checksum: the file was damaged after it was
+// written. The index must not be read further; its list is read afresh.
+class EIndexDamaged : public Exception {
+public:
+    using Exception::Exception;
+    const char* ClassName() const noexcept override { return "EIndexDamaged"; }
+};
 
 // The list of ordinary postal codes as one block of bytes that is read where it lies (mapped from
 // its file or held in memory): the places in the list's order, the places ordered by code, the
 // cities with their search keys, the town areas' search keys ordered within each city, and one
 // table of strings. Every reference is checked before use, so a damaged block gives empty text,
-// never a read outside it.
+// never a read outside it. The header and a table of checksums, one per block of 4 KiB, are checked
+// at opening; each block is checked the first time it is read, so a lookup reads and checks only
+// the few blocks it needs. A block that does not match throws EIndexDamaged.
 class AddressIndex {
 public:
     static constexpr std::uint32_t NoString = 0xFFFFFFFF;
@@ -56,35 +68,67 @@ public:
     };
 
     // Builds the block from the list's records.
-    static std::string BuildImage(const std::vector<AddressRecord>& records, const ListIdentity& identity);
-    // Checks the block's header, size and checksum; nothing when it is not a whole index of this
-    // format for the list of that identity.
+    static std::string BuildImage(const std::vector<AddressRecordView>& records, const ListIdentity& identity);
+    // Checks the block's header, size and table of checksums; nothing when it is not a whole index
+    // of this format for the list of that identity. The blocks are checked as they are read, unless
+    // the image was just built in this process (checked).
     static std::unique_ptr<AddressIndex> FromImage(std::shared_ptr<const void> owner, std::string_view image,
-                                                   const ListIdentity& identity);
+                                                   const ListIdentity& identity, bool checked = false);
+    ~AddressIndex();
+    // The identity of the list an index was made from, read from the start of its block (at least
+    // HeaderSize() bytes); false when they are not the start of an index of this format.
+    static bool IdentityOf(std::string_view start, ListIdentity& identity);
+    static std::size_t HeaderSize();
 
-    std::span<const Place> Places() const { return places_; }
+    // Every accessor below checks the blocks it reads and throws EIndexDamaged for a damaged one.
+    std::size_t PlaceCount() const { return places_.size(); }
     // The place at a position; an empty place (code 0) outside the places.
     const Place& PlaceRecord(std::uint32_t at) const;
-    std::span<const std::uint32_t> CodeOrder() const { return codeOrder_; }
-    std::span<const City> Cities() const { return cities_; }
-    std::span<const Key> CityKeys() const { return cityKeys_; }
-    // Per city, keys of its town areas (Target: a place); the key of the places that name no town
-    // area is empty and sorts first.
-    std::span<const Key> TownKeys() const { return townKeys_; }
-    std::span<const std::uint32_t> Prefectures() const { return prefectures_; }
+    // The places ordered by code: the position of the place at that rank; none past the end.
+    std::uint32_t PlaceByCode(std::size_t rank) const;
+    std::size_t CodeOrderSize() const { return codeOrder_.size(); }
+    std::span<const City> Cities() const { return Checked(cities_); }
+    std::span<const Key> CityKeys() const { return Checked(cityKeys_); }
+    // The keys of a city's town areas (Target: a place); the key of the places that name no town
+    // area is empty and sorts first. Empty when the city's keys lie outside the index.
+    std::span<const Key> TownKeysOf(const City& city) const;
+    std::span<const std::uint32_t> Prefectures() const { return Checked(prefectures_); }
     std::span<const Range> RangesOf(const Place& place) const;
     std::span<const std::uint32_t> SubAreasOf(const Place& place) const;
     std::string_view String(std::uint32_t reference) const;
-    const City* CityOf(const Place& place) const {
-        return place.City < cities_.size() ? &cities_[place.City] : nullptr;
-    }
+    const City* CityOf(const Place& place) const;
     std::size_t ImageSize() const { return image_.size(); }
 
 private:
     AddressIndex() = default;
+    // Checks the blocks holding these bytes of the image the first time they are read; inline for
+    // the common case of one block already checked, as every read of a lookup passes here.
+    void Check(const void* from, std::size_t size) const {
+        if (size == 0) {
+            return;
+        }
+        const auto start = static_cast<std::size_t>(static_cast<const char*>(from) - body_);
+        const std::size_t first = start >> BlockShift;
+        const std::size_t last = (start + size - 1) >> BlockShift;
+        if (first == last && blockChecked_[first].load(std::memory_order_acquire)) {
+            return;
+        }
+        CheckBlocks(first, last);
+    }
+    void CheckBlocks(std::size_t first, std::size_t last) const;
+    template <typename T> std::span<const T> Checked(std::span<const T> items) const {
+        Check(items.data(), items.size_bytes());
+        return items;
+    }
 
     std::shared_ptr<const void> owner_;
     std::string_view image_;
+    // The body is checked in blocks of 4 KiB.
+    static constexpr unsigned BlockShift = 12;
+    const char* body_ = nullptr;
+    std::size_t bodySize_ = 0;
+    std::span<const std::uint64_t> blockSums_;
+    std::unique_ptr<std::atomic<bool>[]> blockChecked_;
     std::span<const Place> places_;
     std::span<const std::uint32_t> codeOrder_;
     std::span<const City> cities_;

@@ -1,5 +1,7 @@
 #include "addresses/AddressKeys.h"
 
+#include <algorithm>
+
 #include "addresses/AddressText.h"
 
 namespace AddressKeys {
@@ -41,9 +43,10 @@ bool IsBuildingFloor(TownArea::Note note) {
     return note == TownArea::Note::Floor || note == TownArea::Note::FloorUnknown;
 }
 
-std::size_t LongestNamePrefix(std::string_view key, const std::set<std::string, std::less<>>& names) {
+std::size_t LongestNamePrefix(std::string_view key, std::span<const std::string_view> names) {
     for (std::size_t length = key.size(); length-- > 1;) {
-        if ((static_cast<unsigned char>(key[length]) & 0xC0) != 0x80 && names.contains(key.substr(0, length))) {
+        if ((static_cast<unsigned char>(key[length]) & 0xC0) != 0x80 &&
+            std::binary_search(names.begin(), names.end(), key.substr(0, length))) {
             return length;
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +22,7 @@ std::string BuildingKey(std::string_view folded);
 std::vector<std::string> CityKeys(std::string_view city);
 // True for the notes of one building's floors.
 bool IsBuildingFloor(TownArea::Note note);
-// The length of the longest of the names that is a proper prefix of the key, or 0.
-std::size_t LongestNamePrefix(std::string_view key, const std::set<std::string, std::less<>>& names);
+// The length of the longest of the names (sorted) that is a proper prefix of the key, or 0.
+std::size_t LongestNamePrefix(std::string_view key, std::span<const std::string_view> names);
 
 } // namespace AddressKeys

@@ -1,7 +1,7 @@
 #include "addresses/AddressList.h"
 
 #include "addresses/AddressListError.h"
-#include "platform/CodePage.h"
+#include "addresses/ListDecoding.h"
 #include "platform/CommaText.h"
 #include "platform/TextSplit.h"
 #include "platform/Utf8.h"
@@ -35,13 +35,17 @@ bool LeftOpen(std::string_view town) {
 
 } // namespace
 
-std::vector<AddressRecord> ReadAddressList(std::string_view bytes, const std::string& shownPath) {
-    const std::string text = Utf8::IsValid(bytes) ? std::string(bytes) : CodePage::AnsiToUtf8(bytes);
-    std::vector<AddressRecord> records;
-    records.reserve(text.size() / 100);
+void ReadAddressList(std::string_view bytes, const std::string& shownPath, AddressListText& list) {
+    std::string_view text = bytes;
+    if (!Utf8::IsValid(bytes)) {
+        list.Decoded = ListDecoding::Cp932ToUtf8(bytes);
+        text = list.Decoded;
+    }
+    std::vector<AddressRecordView>& records = list.Records;
+    records.reserve(text.size() / 90);
     CommaText::Fields fields;
     bool continues = false;
-    std::string previousReading;
+    std::string_view previousReading;
     std::size_t lineNumber = 0;
     for (std::string_view line : TerminatedItems(text, '\n')) {
         ++lineNumber;
@@ -51,27 +55,47 @@ std::vector<AddressRecord> ReadAddressList(std::string_view bytes, const std::st
         if (line.empty()) {
             continue;
         }
+        // The fields look into the line itself, unless a quote is doubled; then into a copy that
+        // the next line replaces, so the fields are kept in the list's own texts.
         fields.Split(line, FieldCount);
         if (fields.Count() < 9 || !IsCode(fields[2])) {
             BadRecord(shownPath, lineNumber);
         }
-        AddressRecord* last = records.empty() ? nullptr : &records.back();
+        const auto kept = [&list, line](std::string_view field) {
+            if (field.empty() ||
+                (field.data() >= line.data() && field.data() + field.size() <= line.data() + line.size())) {
+                return field;
+            }
+            return std::string_view(list.Joined.emplace_back(field));
+        };
+        AddressRecordView* last = records.empty() ? nullptr : &records.back();
         if (continues && last->Code == fields[2] && last->City == fields[7]) {
-            last->Town += fields[8];
+            last->Town = list.Joined.emplace_back(std::string(last->Town) + std::string(fields[8]));
             if (fields[5] != previousReading) {
-                last->ReadingTown += fields[5];
+                last->ReadingTown = list.Joined.emplace_back(std::string(last->ReadingTown) + std::string(fields[5]));
             }
         } else {
-            records.push_back({std::string(fields[2]), std::string(fields[3]), std::string(fields[4]),
-                               std::string(fields[5]), std::string(fields[6]), std::string(fields[7]),
-                               std::string(fields[8])});
+            records.push_back({kept(fields[2]), kept(fields[3]), kept(fields[4]), kept(fields[5]), kept(fields[6]),
+                               kept(fields[7]), kept(fields[8])});
         }
-        previousReading = fields[5];
+        previousReading = kept(fields[5]);
         continues = LeftOpen(records.back().Town);
     }
     if (records.empty()) {
         throw EAddressListError("郵便番号データ（住所）" + shownPath +
                                 " に住所がありません。日本郵便から取得したファイルを置き直してください。");
+    }
+}
+
+std::vector<AddressRecord> ReadAddressList(std::string_view bytes, const std::string& shownPath) {
+    AddressListText list;
+    ReadAddressList(bytes, shownPath, list);
+    std::vector<AddressRecord> records;
+    records.reserve(list.Records.size());
+    for (const AddressRecordView& record : list.Records) {
+        records.push_back({std::string(record.Code), std::string(record.ReadingPrefecture),
+                           std::string(record.ReadingCity), std::string(record.ReadingTown),
+                           std::string(record.Prefecture), std::string(record.City), std::string(record.Town)});
     }
     return records;
 }

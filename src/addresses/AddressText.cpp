@@ -126,8 +126,10 @@ void Append(AddressText::Folded& folded, char32_t c, std::uint32_t start, std::u
         bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
     }
     folded.Text.append(bytes, length);
-    folded.SourceStart.insert(folded.SourceStart.end(), length, start);
-    folded.SourceEnd.insert(folded.SourceEnd.end(), length, end);
+    if (folded.KeepSources) {
+        folded.SourceStart.insert(folded.SourceStart.end(), length, start);
+        folded.SourceEnd.insert(folded.SourceEnd.end(), length, end);
+    }
 }
 
 // A run of kanji numerals before a suffix, written as Arabic digits; the number of characters
@@ -215,7 +217,11 @@ void Fold(std::string_view utf8, Folded& folded) {
 }
 
 std::string Fold(std::string_view utf8) {
-    thread_local Folded folded;
+    thread_local Folded folded = [] {
+        Folded textOnly;
+        textOnly.KeepSources = false;
+        return textOnly;
+    }();
     Fold(utf8, folded);
     return folded.Text;
 }

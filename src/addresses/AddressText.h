@@ -20,11 +20,12 @@
 namespace AddressText {
 
 // The folded text with, for each of its bytes, where the character it came from starts and ends
-// in the original text (byte offsets).
+// in the original text (byte offsets); without KeepSources, the text only.
 struct Folded {
     std::string Text;
     std::vector<std::uint32_t> SourceStart;
     std::vector<std::uint32_t> SourceEnd;
+    bool KeepSources = true;
 
     // The end in the original text of the first `length` folded bytes.
     std::size_t SourceEndOf(std::size_t length) const { return length == 0 ? 0 : SourceEnd[length - 1]; }

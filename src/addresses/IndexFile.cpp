@@ -70,22 +70,47 @@ std::string ReadAll(int descriptor, std::uint64_t size, const std::string& path)
     return bytes;
 }
 
-void RemoveOtherIndexes(const std::string& folder, const std::string& kept) {
+// The identity in the header of an index file; false when it is no index of this format.
+bool IdentityOfFile(int folder, const char* name, ListIdentity& identity) {
+    const Descriptor file(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (file.Get() < 0) {
+        return false;
+    }
+    std::string start(AddressIndex::HeaderSize(), '\0');
+    const ssize_t got = ::pread(file.Get(), start.data(), start.size(), 0);
+    return got == static_cast<ssize_t>(start.size()) && AddressIndex::IdentityOf(start, identity);
+}
+
+// Removes the indexes made from earlier versions of this list, and files that are no index of
+// this format. The indexes of other lists sharing the folder stay: removing them would only make
+// those lists build theirs again at their next use.
+void RemoveOtherIndexes(const std::string& folder, const std::string& kept, const ListIdentity& identity) {
     DIR* directory = ::opendir(folder.c_str());
     if (directory == nullptr) {
         return;
     }
     while (const dirent* entry = ::readdir(directory)) {
         const std::string_view name = entry->d_name;
-        if (name.starts_with(Prefix) && name.ends_with(Suffix) && name != kept) {
+        if (!name.starts_with(Prefix) || !name.ends_with(Suffix) || name == kept) {
+            continue;
+        }
+        ListIdentity other;
+        if (!IdentityOfFile(::dirfd(directory), entry->d_name, other) || other.PathHash == identity.PathHash) {
             ::unlinkat(::dirfd(directory), entry->d_name, 0);
         }
     }
     ::closedir(directory);
 }
 
+// The list's path as one string whatever way it was named: resolved where it can be.
+std::uint64_t PathHash(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return HashBytes(error ? path : resolved.string());
+}
+
 // Keeps the index for the next run; an index that cannot be written is only slower to have.
-void Keep(const std::string& folder, const std::string& name, std::string_view image) {
+void Keep(const std::string& folder, const std::string& name, std::string_view image, const ListIdentity& identity) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     try {
@@ -93,7 +118,7 @@ void Keep(const std::string& folder, const std::string& name, std::string_view i
     } catch (const Exception&) {
         return;
     }
-    RemoveOtherIndexes(folder, name);
+    RemoveOtherIndexes(folder, name, identity);
 }
 
 } // namespace
@@ -104,7 +129,7 @@ std::string NameFor(const ListIdentity& identity) {
     return std::string(Prefix) + identity.Name() + std::string(Suffix);
 }
 
-Opened Open(const std::string& listPath, const std::string& folder) {
+Opened Open(const std::string& listPath, const std::string& folder, bool rebuild) {
     const Descriptor list(::open(listPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (list.Get() < 0) {
         throw FileSystem::OpenError(listPath, errno);
@@ -113,18 +138,21 @@ Opened Open(const std::string& listPath, const std::string& folder) {
     if (!ListIdentity::OfFile(list.Get(), identity)) {
         throw FileSystem::OpenError(listPath, EINVAL);
     }
+    identity.PathHash = PathHash(listPath);
     const std::string name = NameFor(identity);
-    if (!folder.empty()) {
+    if (!folder.empty() && !rebuild) {
         if (std::unique_ptr<AddressIndex> index = MapIndex(folder + "/" + name, identity)) {
             return {std::move(index), true};
         }
     }
-    const std::vector<AddressRecord> records = ReadAddressList(ReadAll(list.Get(), identity.Size, listPath), listPath);
-    auto image = std::make_shared<std::string>(AddressIndex::BuildImage(records, identity));
+    const std::string bytes = ReadAll(list.Get(), identity.Size, listPath);
+    AddressListText text;
+    ReadAddressList(bytes, listPath, text);
+    auto image = std::make_shared<std::string>(AddressIndex::BuildImage(text.Records, identity));
     if (!folder.empty()) {
-        Keep(folder, name, *image);
+        Keep(folder, name, *image, identity);
     }
-    std::unique_ptr<AddressIndex> index = AddressIndex::FromImage(image, *image, identity);
+    std::unique_ptr<AddressIndex> index = AddressIndex::FromImage(image, *image, identity, true);
     if (!index) {
         throw EAddressListError("郵便番号データ（住所）の索引を作れませんでした。");
     }

@@ -9,7 +9,8 @@
 // (addresses-<identity>.idx), mapped read-only when its header, size and checksum show it is
 // whole and made from this very list; otherwise built from the list, written under a temporary
 // name and renamed into place, so that two processes building at once leave one whole file. The
-// indexes of other versions of the list are removed then.
+// indexes of earlier versions of the same list (same path) are removed then; those of other lists
+// sharing the folder are kept.
 namespace IndexFile {
 
 struct Opened {
@@ -18,8 +19,9 @@ struct Opened {
 };
 
 // With an empty folder, or one that cannot be made or written, the index stays in memory.
-// Throws as AddressBook::Open does.
-Opened Open(const std::string& listPath, const std::string& folder);
+// Throws as AddressBook::Open does. With rebuild, the index in the folder is not read but built
+// afresh and put in its place (one found damaged while it was read).
+Opened Open(const std::string& listPath, const std::string& folder, bool rebuild = false);
 
 // The file name of the index for a list.
 std::string NameFor(const ListIdentity& identity);

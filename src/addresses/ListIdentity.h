@@ -13,6 +13,9 @@ struct ListIdentity {
     std::uint64_t Size = 0;
     std::uint64_t ModifiedNanoseconds = 0;
     std::uint64_t BlockHash = 0;
+    // A hash of the list's path (resolved), set by whoever opened it: the index of an earlier
+    // version of the same list is told from that of another list sharing the cache folder.
+    std::uint64_t PathHash = 0;
 
     bool operator==(const ListIdentity&) const = default;
 

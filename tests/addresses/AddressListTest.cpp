@@ -55,6 +55,19 @@ TEST(AddressListTest, RepeatedReadingIsNotDoubled) {
     EXPECT_EQ(records[0].ReadingTown, "ﾏﾁ");
 }
 
+// A doubled quote makes the line be split in a scratch copy that the next line overwrites: the
+// record read from it must keep its own texts.
+TEST(AddressListTest, LineWithDoubledQuoteKeepsItsTexts) {
+    const std::string text = "1,\"1  \",\"1000001\",\"ｱ\",\"ｲ\",\"ﾏﾁ\",\"県\",\"市\",\"町\"\"一\"\"\",0,0,0,0,0,0\n"
+                             "1,\"1  \",\"1000002\",\"ｳ\",\"ｴ\",\"ｵｵｵｵｵｵｵｵｵｵ\",\"府\",\"区\",\"\"\"二\",0,0,0,0,0,0\n";
+    const std::vector<AddressRecord> records = ReadAddressList(text, "x");
+    ASSERT_EQ(records.size(), 2U);
+    EXPECT_EQ(records[0].Town, "町\"一\"");
+    EXPECT_EQ(records[0].City, "市");
+    EXPECT_EQ(records[0].ReadingTown, "ﾏﾁ");
+    EXPECT_EQ(records[1].Town, "\"二");
+}
+
 struct BadList {
     const char* Name;
     std::string Bytes;

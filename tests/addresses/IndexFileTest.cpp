@@ -10,6 +10,7 @@
 
 #include "addresses/AddressBook.h"
 #include "addresses/IndexFile.h"
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
@@ -75,6 +76,18 @@ TEST_F(IndexFileTest, ChangedListIsReadAfreshAndItsOldIndexRemoved) {
     EXPECT_NE(OnlyIndex(), old);
 }
 
+// Two lists sharing a cache folder keep each other's index; a file there that is no index goes.
+TEST_F(IndexFileTest, ListsSharingTheCacheKeepEachOthersIndex) {
+    const std::string other = folder_ / "utf_ken_all.csv";
+    WriteBytes(other, CodePage::AnsiToUtf8(ReadBytes(List())));
+    WriteBytes(fs::path(Cache()) / "addresses-0123456789abcdef.idx", "not an index");
+    AddressBook::Open(List(), Cache());
+    AddressBook::Open(other, Cache());
+    EXPECT_EQ(IndexFiles().size(), 2U);
+    EXPECT_TRUE(AddressBook::Open(List(), Cache()).IndexReused());
+    EXPECT_TRUE(AddressBook::Open(other, Cache()).IndexReused());
+}
+
 TEST_F(IndexFileTest, SameSizeAndTimeRewrittenInPlaceIsNoticed) {
     AddressBook::Open(List(), Cache());
     const fs::file_time_type time = fs::last_write_time(List());
@@ -93,9 +106,31 @@ TEST_F(IndexFileTest, TruncatedIndexIsRebuilt) {
 TEST_F(IndexFileTest, DamagedByteIsRebuilt) {
     ExpectRebuiltAfter([](const fs::path& index) {
         std::string bytes = ReadBytes(index);
-        bytes[bytes.size() - 100] ^= 0x20;
+        bytes[200] ^= 0x20; // within the header, which is checked at opening
         WriteBytes(index, bytes);
     });
+}
+
+// The blocks of a kept index are checked as they are read: a damaged block that a lookup reads is
+// caught there, the answer comes from the list itself, and the index is rebuilt in place.
+TEST_F(IndexFileTest, DamagedBlockIsCaughtWhenTheLookupReadsIt) {
+    const std::string town = AddressBook::Open(List(), Cache()).Places("1006036").at(0).Town;
+    std::string bytes = ReadBytes(OnlyIndex());
+    const std::size_t at = bytes.find(town);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1] ^= 0x01;
+    WriteBytes(OnlyIndex(), bytes);
+
+    const AddressBook book = AddressBook::Open(List(), Cache());
+    EXPECT_TRUE(book.IndexReused()); // nothing read yet but the header
+    EXPECT_EQ(book.Places("1006036").at(0).Town, town);
+    EXPECT_FALSE(book.IndexReused());
+    EXPECT_EQ(book.Find("千代田区霞が関3-2-5霞が関ビル36階")->Place.Town, town);
+
+    const AddressBook again = AddressBook::Open(List(), Cache());
+    EXPECT_TRUE(again.IndexReused());
+    EXPECT_EQ(again.Places("1006036").at(0).Town, town);
+    EXPECT_TRUE(again.IndexReused());
 }
 
 TEST_F(IndexFileTest, NewerFormatIsRebuilt) {
