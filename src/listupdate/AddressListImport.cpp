@@ -116,14 +116,17 @@ CheckedAddressList Check(ListSource source, const UpdateTarget& target) {
     return checked;
 }
 
-ReplacementResult Replace(const CheckedAddressList& list, const UpdateTarget& target) {
+std::string Replace(const CheckedAddressList& list, const UpdateTarget& target) {
     target.Prepare();
     const bool utf8 = std::string_view(list.FileName) == UtfKenAllName;
     const ListReplacement::SideName kenAll{KenAllName, "KEN_ALL.previous.CSV"};
     const ListReplacement::SideName utfKenAll{UtfKenAllName, "utf_ken_all.previous.csv"};
+    const ListReplacement::SideName& own = utf8 ? utfKenAll : kenAll;
+    const ListReplacement::SideName& other = utf8 ? kenAll : utfKenAll;
+    const char* kept = FileSystem::Exists(target.Folder + "/" + own.Name) ? own.PreviousName : other.PreviousName;
     ListReplacement replacement(target.Folder);
     replacement.SetCacheFolder(target.CacheFolder);
-    return replacement.ReplaceSideList(utf8 ? utfKenAll : kenAll, list.Source.Bytes, utf8 ? kenAll : utfKenAll);
+    return replacement.ReplaceSideList(own, list.Source.Bytes, other).PreviousKept ? kept : "";
 }
 
 std::string Summary(const AddressListChanges& changes) {

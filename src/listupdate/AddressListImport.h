@@ -39,8 +39,10 @@ bool IsAddressList(std::string_view bytes);
 // Reads the new list in full (a list that cannot be read is refused with its line) and compares
 // it with the list in use in the target, which may be missing.
 CheckedAddressList Check(ListSource source, const UpdateTarget& target);
-// Puts the checked list in place in the target's folder; the list it replaces is kept.
-ReplacementResult Replace(const CheckedAddressList& list, const UpdateTarget& target);
+// Puts the checked list in place in the target's folder; the list it replaces is kept. Returns the
+// name the replaced list is kept under (KEN_ALL.previous.CSV, utf_ken_all.previous.csv), or
+// empty when there was none.
+std::string Replace(const CheckedAddressList& list, const UpdateTarget& target);
 // The one-line Japanese summary of the changes ("地域の郵便番号：追加 3、削除 1、変更 2（全 120 件）").
 std::string Summary(const AddressListChanges& changes);
 

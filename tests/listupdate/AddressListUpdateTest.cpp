@@ -71,7 +71,7 @@ TEST_F(AddressListUpdateTest, ZipReplacesTheListAndTheIndexFollows) {
     EXPECT_STREQ(checked.FileName, "KEN_ALL.CSV");
     EXPECT_EQ(AddressListImport::Summary(checked.Changes), "地域の郵便番号：追加 2、削除 1、変更 1（全 4 件）");
 
-    EXPECT_TRUE(AddressListImport::Replace(checked, Target()).PreviousKept);
+    EXPECT_EQ(AddressListImport::Replace(checked, Target()), "KEN_ALL.previous.CSV");
     EXPECT_EQ(ReadBytes(Data() / "KEN_ALL.CSV"), ListBytes(NewLines));
     EXPECT_EQ(ReadBytes(Data() / "KEN_ALL.previous.CSV"), OldKenAll);
 
@@ -94,7 +94,7 @@ TEST_F(AddressListUpdateTest, Utf8ListTakesThePlaceOfTheCodePageList) {
     const CheckedAddressList checked = AddressListImport::Check(ListSourceReader::FromZip(zip), Target());
     EXPECT_STREQ(checked.FileName, "utf_ken_all.csv");
     EXPECT_EQ(checked.Changes.Changed, 1u);
-    EXPECT_TRUE(AddressListImport::Replace(checked, Target()).PreviousKept);
+    EXPECT_EQ(AddressListImport::Replace(checked, Target()), "KEN_ALL.previous.CSV");
 
     EXPECT_FALSE(fs::exists(Data() / "KEN_ALL.CSV"));
     EXPECT_EQ(ReadBytes(Data() / "KEN_ALL.previous.CSV"), OldKenAll);
