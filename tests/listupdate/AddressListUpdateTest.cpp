@@ -5,6 +5,7 @@
 #include "addresses/AddressBook.h"
 #include "datastore/AddressListLocation.h"
 #include "listupdate/AddressListImport.h"
+#include "listupdate/ListImport.h"
 #include "listupdate/ListUpdateError.h"
 
 namespace {
@@ -127,6 +128,14 @@ TEST_F(AddressListUpdateTest, RefusesWhatItCannotRead) {
         EXPECT_EQ(ErrorOf([&] { AddressListImport::Check(ListSource{c.Bytes, {}}, Target()); }), c.Message);
         EXPECT_EQ(ReadBytes(Data() / "KEN_ALL.CSV"), OldKenAll);
     }
+}
+
+// Where only the business list can be replaced (the update dialog), the ordinary codes' list is
+// named for what it is rather than refused as a malformed business list.
+TEST_F(AddressListUpdateTest, TheBusinessListCheckNamesTheOrdinaryList) {
+    EXPECT_EQ(ErrorOf([&] { ListImport::Check(ListSource{ListBytes(NewLines), {}}, Target()); }),
+              "このファイルは地域の郵便番号のデータ（ken_all.zip / KEN_ALL.CSV）です。ここでは事業所のデータ"
+              "（jigyosyo.zip）だけを置き換えられます。地域の郵便番号のデータは miltea-lookup update で置き換えてください。");
 }
 
 } // namespace
