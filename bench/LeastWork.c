@@ -60,8 +60,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     char* list = malloc((size_t)status.st_size + 1);
+    if (!list) {
+        return 2;
+    }
     ssize_t got = 0;
-    while (list && got < status.st_size) {
+    while (got < status.st_size) {
         const ssize_t n = read(fd, list + got, (size_t)(status.st_size - got));
         if (n <= 0) {
             return 2;
