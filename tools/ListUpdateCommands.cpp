@@ -1,5 +1,6 @@
 #include "ListUpdateCommands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "Interruption.h"
 #include "datastore/CacheSharing.h"
 #include "editions/UpdateEditions.h"
+#include "listupdate/AddressListImport.h"
 #include "listupdate/ListImport.h"
 #include "listupdate/ListUpdateError.h"
 #include "platform/CodePage.h"
@@ -37,17 +39,10 @@ Download::Progress ProgressOnTerminal() {
     };
 }
 
-ListSource ReadSource(const ListUpdateRequest& request) {
-    const bool sourceIsAddress = Download::IsWebAddress(request.Source);
-    if (!request.FromJapanPost && !sourceIsAddress) {
-        return ListSourceReader::ReadFile(request.Source);
-    }
+// Japan Post's ZIP from the address, with progress on a terminal.
+ListSource DownloadList(const std::string& url) {
     Download::Request download;
-    if (sourceIsAddress) {
-        download.Url = request.Source;
-    } else if (!request.Url.empty()) {
-        download.Url = request.Url;
-    }
+    download.Url = url;
     download.OnProgress = ProgressOnTerminal();
     std::cerr << "取得します (downloading): " << download.Url << std::endl;
     ListSource source = ListImport::FromDownload(FetchHelper::Fetch(download), download.Url);
@@ -56,6 +51,25 @@ ListSource ReadSource(const ListUpdateRequest& request) {
     }
     return source;
 }
+
+// The address of the business list to download: the source given as an address, --url, or Japan Post's.
+std::string BusinessAddress(const ListUpdateRequest& request) {
+    if (Download::IsWebAddress(request.Source)) {
+        return request.Source;
+    }
+    return request.Url.empty() ? std::string(Download::JapanPostAddress) : request.Url;
+}
+
+ListSource ReadSource(const ListUpdateRequest& request) {
+    const bool sourceIsAddress = Download::IsWebAddress(request.Source);
+    if (!request.FromJapanPost && !sourceIsAddress) {
+        return ListSourceReader::ReadFile(request.Source);
+    }
+    return DownloadList(BusinessAddress(request));
+}
+
+int UpdateBusinessList(ListSource source, const ListUpdateRequest& request, const UpdateTarget& target,
+                       const DataLocation& location, bool json);
 
 void TellReplaced(const UpdateTarget& target, const DataLocation& location, const ReplacementResult& result) {
     const std::string folder = CodePage::AnsiToUtf8(target.Folder);
@@ -73,6 +87,62 @@ void TellReplaced(const UpdateTarget& target, const DataLocation& location, cons
     }
 }
 
+int UpdateAddressList(ListSource source, const UpdateTarget& target, bool dryRun, bool json) {
+    const CheckedAddressList checked = AddressListImport::Check(std::move(source), target);
+    const AddressListChanges& c = checked.Changes;
+    if (!json) {
+        std::cout << AddressListImport::Summary(c) << "\n(ordinary codes: added " << c.Added << ", removed " << c.Removed
+                  << ", changed " << c.Changed << ", " << c.NewCount << " codes)\n";
+    }
+    if (Interruption::Signal() != 0) {
+        throw EListUpdateCancelled();
+    }
+    const std::string kept = dryRun ? std::string() : AddressListImport::Replace(checked, target);
+    if (json) {
+        nlohmann::ordered_json object{{"list", checked.FileName}, {"current", c.OldCount}, {"new", c.NewCount},
+                                      {"added", c.Added},         {"removed", c.Removed},  {"changed", c.Changed},
+                                      {"replaced", !dryRun}};
+        std::cout << object.dump() << std::endl;
+    }
+    const std::string folder = CodePage::AnsiToUtf8(target.Folder);
+    if (dryRun) {
+        std::cerr << "--dry-run: 置き換えていません。(the list was not replaced)" << std::endl;
+    } else if (!kept.empty()) {
+        std::cerr << folder << "/" << checked.FileName << " を置き換えました。以前のデータは " << folder << "/" << kept
+                  << " にあります。\n(replaced; the previous list is kept as " << folder << "/" << kept << ")" << std::endl;
+    } else {
+        std::cerr << folder << "/" << checked.FileName << " に新しいデータを置きました。\n(the new list is in place)"
+                  << std::endl;
+    }
+    return ExitStatus::AllFound;
+}
+
+// After the business list, Japan Post's list of ordinary codes. Its failure leaves the business
+// list as the first step left it, and says which of the two was updated.
+int DownloadAddressList(const ListUpdateRequest& request, const UpdateTarget& target, bool json, int businessStatus) {
+    const std::string url = Download::AddressListAddress(BusinessAddress(request));
+    const bool businessReplaced = businessStatus == ExitStatus::AllFound && !request.DryRun;
+    const std::string business = businessReplaced ? "事業所の郵便番号のデータは更新しました。(the business list was updated)"
+                                                  : "事業所の郵便番号のデータは更新していません。(the business list was not updated)";
+    if (url.empty()) {
+        std::cerr << "地域の郵便番号のデータ（ken_all.zip）は取得していません。取得先のアドレスが …/office/zip/jigyosyo.zip "
+                     "で終わらないため、その場所がわかりません。(the ordinary codes' list was not downloaded: its address "
+                     "is not known for this --url)"
+                  << std::endl;
+        return businessStatus;
+    }
+    try {
+        const int status = UpdateAddressList(DownloadList(url), target, request.DryRun, json);
+        return std::max(status, businessStatus);
+    } catch (const EListUpdateCancelled&) {
+        throw;
+    } catch (const Exception& error) {
+        std::cerr << error.Message() << "\n地域の郵便番号のデータ（KEN_ALL）は更新できませんでした。" << business
+                  << "\n(the ordinary codes' list was not updated)" << std::endl;
+    }
+    return ExitStatus::Failed;
+}
+
 int Update(const ListUpdateRequest& request, const DataLocation& location, bool json, bool namedFolder) {
     if (request.FromJapanPost == !request.Source.empty()) {
         std::cerr << "update: SOURCE と --download のどちらか一方を指定してください。(give either SOURCE or --download)"
@@ -81,8 +151,17 @@ int Update(const ListUpdateRequest& request, const DataLocation& location, bool 
     }
     const UpdateTarget target = namedFolder ? UpdateTarget(location.ListPath.parent_path().string())
                                             : UpdateTarget::For(location);
-    const CheckedList checked =
-        ListImport::Check(ReadSource(request), target, [] { return Interruption::Signal() != 0; });
+    ListSource source = ReadSource(request);
+    if (AddressListImport::IsAddressList(source.Bytes)) {
+        return UpdateAddressList(std::move(source), target, request.DryRun, json);
+    }
+    const int status = UpdateBusinessList(std::move(source), request, target, location, json);
+    return request.FromJapanPost ? DownloadAddressList(request, target, json, status) : status;
+}
+
+int UpdateBusinessList(ListSource source, const ListUpdateRequest& request, const UpdateTarget& target,
+                       const DataLocation& location, bool json) {
+    const CheckedList checked = ListImport::Check(std::move(source), target, [] { return Interruption::Signal() != 0; });
     const std::string edition = CodePage::AnsiToUtf8(checked.DataLine());
     if (!json) {
         std::cout << edition << "\n";
@@ -146,8 +225,9 @@ int Diff(const ListUpdateRequest& request, bool json) {
 
 void Add(CLI::App& app, ListUpdateRequest& request) {
     CLI::App* update = app.add_subcommand(
-        "update", "新しいデータを確かめ、変更点を表示して data/JIGYOSYO.CSV を置き換える / validate a new list, "
-                  "show what it changes and put it in place");
+        "update", "新しいデータを確かめ、変更点を表示して data/JIGYOSYO.CSV（ken_all.zip なら data/KEN_ALL.CSV）を"
+                  "置き換える。--download は両方を取得 / validate a new list (jigyosyo.zip or ken_all.zip), show what it "
+                  "changes and put it in place; --download fetches both");
     update->add_option("SOURCE", request.Source,
                        "日本郵便の ZIP か CSV、または https:// のアドレス / Japan Post's ZIP, a CSV file or an https:// "
                        "address");

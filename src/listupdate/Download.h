@@ -13,6 +13,15 @@ namespace Download {
 inline constexpr const char* JapanPostAddress =
     "https://www.post.japanpost.jp/service/search/zipcode/download/office/zip/jigyosyo.zip";
 
+// Japan Post's address of its list of ordinary (area) postal codes.
+inline constexpr const char* JapanPostAddressListAddress =
+    "https://www.post.japanpost.jp/service/search/zipcode/download/kogaki/zip/ken_all.zip";
+
+// The address of the ordinary codes' list beside the business list's address (…/office/zip/jigyosyo.zip
+// → …/kogaki/zip/ken_all.zip), so a changed address or a mirror serves both; empty when the address
+// does not end that way.
+std::string AddressListAddress(const std::string& businessUrl);
+
 // Told the bytes received so far and the total (0 while unknown); returns false to cancel.
 using Progress = std::function<bool(std::uint64_t received, std::uint64_t total)>;
 

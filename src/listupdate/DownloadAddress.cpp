@@ -18,4 +18,12 @@ std::string MovedText(const std::string& url) {
            url + "）";
 }
 
+std::string AddressListAddress(const std::string& businessUrl) {
+    const std::string tail = "/office/zip/jigyosyo.zip";
+    if (!businessUrl.ends_with(tail)) {
+        return {};
+    }
+    return businessUrl.substr(0, businessUrl.size() - tail.size()) + "/kogaki/zip/ken_all.zip";
+}
+
 } // namespace Download

@@ -4,6 +4,7 @@
 
 #include "platform/CodePage.h"
 
+#include "listupdate/AddressListImport.h"
 #include "listupdate/ListReplacement.h"
 #include "listupdate/ListUpdateError.h"
 #include "listupdate/ListValidation.h"
@@ -74,6 +75,12 @@ ListSource FromDownload(const std::string& body, const std::string& url) {
 }
 
 CheckedList Check(ListSource source, const UpdateTarget& target, const ListValidation::Cancelled& cancelled) {
+    // The other list Japan Post publishes is told apart before its first line is called malformed.
+    if (AddressListImport::IsAddressList(source.Bytes)) {
+        throw EListUpdateError("このファイルは地域の郵便番号のデータ（ken_all.zip / KEN_ALL.CSV）です。ここでは事業所の"
+                               "データ（jigyosyo.zip）だけを置き換えられます。地域の郵便番号のデータは miltea-lookup "
+                               "update で置き換えてください。");
+    }
     const std::vector<ListRecord> records = ListValidation::Validate(source.Bytes, cancelled);
     const AnsiString current = target.CurrentFolder() + "/" + ListReplacement::ListName;
     const std::vector<ListRecord> currentRecords =

@@ -138,7 +138,8 @@ private:
 // The process id a temporary name of a replacement ends with ("about.dat.old.1234"), or 0.
 pid_t OwnerOf(const std::string& name) {
     for (const char* base : {"JIGYOSYO.CSV.new.", "JIGYOSYO.CSV.old.", "about.dat.new.", "about.dat.old.",
-                             "JIGYOSYO.previous.CSV.new."}) {
+                             "JIGYOSYO.previous.CSV.new.", "KEN_ALL.CSV.new.", "KEN_ALL.CSV.old.",
+                             "utf_ken_all.csv.new.", "utf_ken_all.csv.old."}) {
         const std::string_view prefix(base);
         if (name.starts_with(prefix) && name.size() > prefix.size() && name.size() - prefix.size() < 10 &&
             name.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
@@ -230,20 +231,77 @@ void ListReplacement::Step(ReplacementStep step) {
     }
 }
 
-ReplacementResult ListReplacement::Replace(std::string_view listBytes, const AnsiString& dataLine) {
+template <typename Work> ReplacementResult ListReplacement::Locked(std::uint64_t listBytes, Work work) {
     try {
         const FolderLock lock(folder_, lockWaitMs_);
         RollBackStopped();
         for (const std::string& name : StaleNames(folder_)) {
             ::unlink(Path(name.c_str()).c_str());
         }
-        CheckFreeSpace(listBytes.size());
-        return ReplaceFiles(listBytes, dataLine);
+        CheckFreeSpace(listBytes);
+        return work();
     } catch (const EListUpdateError&) {
         throw;
     } catch (const Exception& error) {
         throw EListUpdateError(Heading + error.Message());
     }
+}
+
+ReplacementResult ListReplacement::Replace(std::string_view listBytes, const AnsiString& dataLine) {
+    return Locked(listBytes.size(), [&] { return ReplaceFiles(listBytes, dataLine); });
+}
+
+ReplacementResult ListReplacement::ReplaceSideList(SideName list, std::string_view listBytes,
+                                                   std::optional<SideName> other) {
+    return Locked(listBytes.size(), [&] { return ReplaceSideFiles(list, listBytes, other); });
+}
+
+ReplacementResult ListReplacement::ReplaceSideFiles(SideName list, std::string_view listBytes,
+                                                    std::optional<SideName> other) {
+    const std::string pid = std::to_string(::getpid());
+    const AnsiString target = Path(list.Name);
+    const AnsiString fresh = target + ".new." + pid;
+    const AnsiString held = target + ".old." + pid;
+    struct Cleanup {
+        const AnsiString& Fresh;
+        const AnsiString& Held;
+        ~Cleanup() {
+            ::unlink(Fresh.c_str());
+            ::unlink(Held.c_str());
+        }
+    } const cleanup{fresh, held};
+    const bool hasList = FileSystem::Exists(target);
+
+    Step(ReplacementStep::WriteList);
+    WriteSynced(fresh, listBytes);
+    Step(ReplacementStep::HoldCurrent);
+    if (hasList) {
+        LinkOrCopy(target, held);
+    }
+    Step(ReplacementStep::PlaceList);
+    Rename(fresh, target);
+
+    // The list under the other name would be found before the new one by some readers: it goes.
+    ReplacementResult result;
+    if (other && FileSystem::Exists(Path(other->Name))) {
+        Rename(Path(other->Name), Path(other->PreviousName));
+        result.PreviousKept = !hasList;
+    }
+    // The update is done: what follows cannot undo it, and a failure there only loses a copy.
+    try {
+        Step(ReplacementStep::KeepPrevious);
+        if (hasList) {
+            Rename(held, Path(list.PreviousName));
+            result.PreviousKept = true;
+        }
+    } catch (const Exception&) {
+    }
+    try {
+        Step(ReplacementStep::SyncFolder);
+        SyncFolder(folder_);
+    } catch (const Exception&) {
+    }
+    return result;
 }
 
 // A replacement stopped between placing about.dat and the list left an about.dat that names a

@@ -62,12 +62,25 @@ public:
     // they do not belong together.
     static std::optional<AnsiString> DataLineInUse(const AnsiString& dataFolder);
 
+    // Puts a list that has no line in about.dat (the ordinary codes' KEN_ALL.CSV) in place under
+    // the name, with the same lock, flushing and cleaning: written beside, renamed over the list,
+    // and the list replaced kept under previousName. A list of the same kind under another name
+    // (utf_ken_all.csv beside KEN_ALL.CSV) is then moved to its own previous name, so readers that
+    // look for either find the new one. Throws EListUpdateError.
+    struct SideName {
+        const char* Name;
+        const char* PreviousName;
+    };
+    ReplacementResult ReplaceSideList(SideName list, std::string_view listBytes, std::optional<SideName> other);
+
 private:
     AnsiString Path(const char* name) const { return folder_ + "/" + name; }
     void Step(ReplacementStep step);
     ReplacementResult ReplaceFiles(std::string_view listBytes, const AnsiString& dataLine);
     void CheckFreeSpace(std::uint64_t listBytes) const;
     void RollBackStopped() const;
+    template <typename Work> ReplacementResult Locked(std::uint64_t listBytes, Work work);
+    ReplacementResult ReplaceSideFiles(SideName list, std::string_view listBytes, std::optional<SideName> other);
 
     AnsiString folder_;
     StepHook hook_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "datastore/DataLocation.h"
+#include "listupdate/ListReplacement.h"
 #include "platform/FileSystem.h"
 #include "ui/AnsiText.h"
 #include "ui/DownloadLink.h"
@@ -17,16 +18,16 @@ namespace {
 constexpr int CommentsHeight = 12;
 
 // Read relative to the current directory, like the download link file.
-constexpr const char* AboutDataFile = "data/about.dat";
+constexpr const char* AboutDataFolder = "data";
 
 // The user's own about.dat describes the user's own list, which an update wrote where the program's
-// data folder cannot be written; while that list is in use, its about.dat is shown.
-std::string AboutFile() {
+// data folder cannot be written; while that list is in use, its folder's about.dat is shown.
+std::string AboutFolder() {
     const DataLocation location = DataLocation::ForProgramFolder(FileSystem::ExecutableDir());
     const std::string own = location.UserDataFolder.native() + "/about.dat";
     struct stat status {};
     const bool ownInUse = location.UsesUsersList() && ::stat(own.c_str(), &status) == 0;
-    return ownInUse ? own : AboutDataFile;
+    return ownInUse ? location.UserDataFolder.string() : AboutDataFolder;
 }
 
 } // namespace
@@ -55,10 +56,15 @@ void TAboutBox::ShowProgramIcon() {
     ui->ProgramIcon->setPixmap(ProgramIcon().pixmap(ui->ProgramIcon->size(), devicePixelRatio()));
 }
 
+// The data line is shown only while about.dat describes the list beside it: after an update stopped
+// between placing the two, the new edition is never shown with the old list.
 void TAboutBox::ShowAboutTexts() {
-    const std::vector<std::string> lines = ReadNonEmptyLines(AboutFile()).value_or(std::vector<std::string>{});
+    const std::string folder = AboutFolder();
+    const std::vector<std::string> lines =
+        ReadNonEmptyLines(folder + "/about.dat").value_or(std::vector<std::string>{});
+    const std::optional<AnsiString> dataLine = ListReplacement::DataLineInUse(folder);
     ui->Version->setText(lines.size() > 0 ? FromAnsi(lines[0]) : QStringLiteral("バージョンは不明です！"));
-    ui->Comments->setText(lines.size() > 1 ? FromAnsi(lines[1]) : QStringLiteral("データベース情報は不明です！"));
+    ui->Comments->setText(dataLine ? FromAnsi(*dataLine) : QStringLiteral("データベース情報は不明です！"));
 }
 
 // The data text keeps its place and width; a line wider than that (an updated list's edition and

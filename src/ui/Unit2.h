@@ -9,7 +9,8 @@ class TAboutBox;
 }
 
 // The About box: the program icon, its name, the version and data texts of data/about.dat (read
-// once, when the box is created) and the copyright line. Modal; "閉じる" or Enter closes it.
+// once, when the box is created; the data text only while about.dat describes the list beside it)
+// and the copyright line. Modal; "閉じる" or Enter closes it.
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:

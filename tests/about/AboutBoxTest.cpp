@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "Version.h"
+#include "listupdate/AboutText.h"
 #include "support/FileBytes.h"
 #include "support/NamedCase.h"
 #include "support/TempFolder.h"
@@ -64,6 +65,21 @@ TEST(AboutBoxTest, ReadsAboutDatOnlyWhenCreated) {
     WriteAnsi(folder.Path() / "data/about.dat", "Version 6\n別のデータ\n");
     EXPECT_EQ(LabelText(box, "Version"), "Version 5.0.0");
     EXPECT_EQ(LabelText(box, "Comments"), "データ");
+}
+
+// An update stopped between placing about.dat and the list leaves an about.dat naming a list that
+// is not there: its edition is not shown with the old list, and is once the list it names is in place.
+TEST(AboutBoxTest, ShowsTheDataLineOnlyWithTheListItNames) {
+    TempFolder folder;
+    folder.MakeCurrent();
+    const std::string newList = "13101,\"new list\"\r\n";
+    WriteAnsi(folder.Path() / "data/about.dat", "Version 5.0.0\nデータ：新しい版\n" + ListMark(newList) + "\n");
+    WriteBytes(folder.Path() / "data/JIGYOSYO.CSV", "13101,\"old list\"\r\n");
+    EXPECT_EQ(LabelText(TAboutBox(), "Version"), "Version 5.0.0");
+    EXPECT_EQ(LabelText(TAboutBox(), "Comments"), UnknownData);
+
+    WriteBytes(folder.Path() / "data/JIGYOSYO.CSV", newList);
+    EXPECT_EQ(LabelText(TAboutBox(), "Comments"), "データ：新しい版");
 }
 
 TEST(AboutBoxTest, ShowsTitleIconCopyrightAndCloseButton) {

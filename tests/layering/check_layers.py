@@ -39,6 +39,8 @@ ALLOWED["addresses"] = {"platform"}
 for upper in ("shell", "ui", "app", "tools"):
     ALLOWED[upper].add("addresses")
 QT_FREE.add("addresses")
+# The list update reads a new list of ordinary codes with that list's own reader.
+ALLOWED["listupdate"].add("addresses")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <grp.h>
@@ -14,6 +15,7 @@
 #include "SmallLists.h"
 #include "ZipBuilder.h"
 #include "listupdate/AboutText.h"
+#include "listupdate/Download.h"
 #include "listupdate/ListReplacement.h"
 #include "tools/ToolProcess.h"
 
@@ -175,6 +177,92 @@ TEST_F(UpdateToolTest, DownloadsFromTheAddressGiven) {
     EXPECT_EQ(found.Status, 0) << found.Err;
     EXPECT_EQ(found.Out, Summary);
     EXPECT_EQ(List(), SmallList());
+}
+
+// Japan Post's list of ordinary codes, in its 15-field form: a ken_all.zip is taken as jigyosyo.zip is,
+// and 日本郵便から取得 fetches both lists from addresses side by side.
+std::string KenAllBytes(std::initializer_list<const char*> codes) {
+    std::string bytes;
+    for (const char* code : codes) {
+        bytes += CodePage::Utf8ToAnsi(std::string("13101,\"100  \",\"") + code +
+                                      "\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾏﾁ\",\"東京都\",\"千代田区\",\"町" + code +
+                                      "\",0,0,0,0,0,0") +
+                 "\r\n";
+    }
+    return bytes;
+}
+
+class AddressListToolTest : public UpdateToolTest {
+protected:
+    void SetUp() override {
+        UpdateToolTest::SetUp();
+        WriteBytes(folder_.Data() / "KEN_ALL.CSV", KenAllBytes({"1000001", "1000002"}));
+        kenAllZip_ = BuildZip(folder_.Path() / "ken_all.zip",
+                              {{"KEN_ALL.CSV", KenAllBytes({"1000002", "1000003", "1000004"}), LocalNoon(2026, 1, 30)}});
+    }
+    std::string KenAll() const { return ReadBytes(folder_.Data() / "KEN_ALL.CSV"); }
+    std::string Data() const { return folder_.Data().string(); }
+
+    std::string kenAllZip_;
+};
+
+const std::string KenAllSummary = "地域の郵便番号：追加 2、削除 1、変更 0（全 3 件）\n"
+                                  "(ordinary codes: added 2, removed 1, changed 0, 3 codes)\n";
+
+TEST_F(AddressListToolTest, UpdateFromKenAllZipReplacesTheOrdinaryList) {
+    const ToolResult result = Run({"update", (folder_.Path() / "ken_all.zip").string()});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out, KenAllSummary);
+    EXPECT_EQ(result.Err, Data() + "/KEN_ALL.CSV を置き換えました。以前のデータは " + Data() +
+                              "/KEN_ALL.previous.CSV にあります。\n(replaced; the previous list is kept as " + Data() +
+                              "/KEN_ALL.previous.CSV)\n");
+    EXPECT_EQ(KenAll(), KenAllBytes({"1000002", "1000003", "1000004"}));
+    EXPECT_EQ(List(), CurrentList);
+
+    const ToolResult area = Run({"area", "1000004"});
+    EXPECT_EQ(area.Status, 0) << area.Err;
+    EXPECT_NE(area.Out.find("町1000004"), std::string::npos) << area.Out;
+}
+
+TEST_F(AddressListToolTest, DownloadFetchesBothListsAndSaysWhichWasUpdated) {
+    std::atomic<bool> kenAllThere = true;
+    LocalHttpServer server([&](LocalHttpServer&, int socket, const std::string& request) {
+        std::string answer = LocalHttpServer::Answer("404 Not Found", "", "text/plain");
+        if (request.starts_with("GET /download/office/zip/jigyosyo.zip ")) {
+            answer = LocalHttpServer::Answer("200 OK", zip_);
+        } else if (kenAllThere && request.starts_with("GET /download/kogaki/zip/ken_all.zip ")) {
+            answer = LocalHttpServer::Answer("200 OK", kenAllZip_);
+        }
+        LocalHttpServer::Send(socket, answer);
+    });
+    const std::string business = server.Url("/download/office/zip/jigyosyo.zip");
+    const std::string ordinary = server.Url("/download/kogaki/zip/ken_all.zip");
+
+    kenAllThere = false;
+    const ToolResult failed = Run({"update", "--download", "--url", business});
+    EXPECT_EQ(failed.Status, 2);
+    EXPECT_EQ(List(), SmallList());
+    EXPECT_EQ(KenAll(), KenAllBytes({"1000001", "1000002"}));
+    const std::string failure = "取得します (downloading): " + ordinary +
+                                "\nデータを取得できません。サーバーがエラー 404 を返しました。" + "日本郵便のダウンロードのアドレスが"
+                                "変わったのかもしれません。日本郵便のサイトで新しいアドレスを確かめて、取得先に指定してください。"
+                                "（試したアドレス: " + ordinary + "）\n地域の郵便番号のデータ（KEN_ALL）は更新できませんでした。"
+                                "事業所の郵便番号のデータは更新しました。(the business list was updated)\n"
+                                "(the ordinary codes' list was not updated)\n";
+    EXPECT_TRUE(failed.Err.ends_with(failure)) << failed.Err;
+
+    kenAllThere = true;
+    const ToolResult both = Run({"update", "--download", "--url", business});
+    EXPECT_EQ(both.Status, 0) << both.Err;
+    EXPECT_TRUE(both.Out.ends_with(KenAllSummary)) << both.Out;
+    EXPECT_EQ(KenAll(), KenAllBytes({"1000002", "1000003", "1000004"}));
+}
+
+TEST(DownloadAddressTest, TheOrdinaryListLiesBesideTheBusinessList) {
+    EXPECT_EQ(Download::AddressListAddress(Download::JapanPostAddress), Download::JapanPostAddressListAddress);
+    EXPECT_EQ(Download::AddressListAddress("http://127.0.0.1:8080/mirror/office/zip/jigyosyo.zip"),
+              "http://127.0.0.1:8080/mirror/kogaki/zip/ken_all.zip");
+    EXPECT_EQ(Download::AddressListAddress("https://example.jp/jigyosyo.zip"), "");
 }
 
 // libcurl is loaded by the download helper only: a lookup, and the tool's own start, go without it.

@@ -1,0 +1,137 @@
+#include "listupdate/AddressListImport.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "addresses/AddressList.h"
+#include "addresses/AddressListError.h"
+#include "listupdate/ListUpdateError.h"
+#include "platform/Exception.h"
+#include "platform/FileSystem.h"
+
+namespace AddressListImport {
+namespace {
+
+using Places = std::map<std::string, std::vector<std::string>>;
+
+// The places of each code, in the list's order.
+Places PlacesByCode(const std::vector<AddressRecord>& records) {
+    Places places;
+    for (const AddressRecord& record : records) {
+        places[record.Code].push_back(record.Prefecture + "\t" + record.City + "\t" + record.Town);
+    }
+    return places;
+}
+
+std::vector<AddressRecord> Read(std::string_view bytes, const std::string& shownPath) {
+    try {
+        return ReadAddressList(bytes, shownPath);
+    } catch (const EAddressListError& error) {
+        throw EListUpdateError("新しいデータを使えません。" + error.Message());
+    }
+}
+
+// The list in use: the target folder's own, else the one beside the list in use.
+std::string CurrentList(const UpdateTarget& target) {
+    for (const AnsiString& folder : {target.Folder, target.InUseFolder}) {
+        for (const char* name : {KenAllName, UtfKenAllName}) {
+            if (const std::string path = folder + "/" + name; FileSystem::Exists(path)) {
+                return path;
+            }
+        }
+    }
+    return {};
+}
+
+// The records of the list in use; none when it is missing or cannot be read, so that a good list
+// can always replace a broken one.
+std::vector<AddressRecord> CurrentRecords(const UpdateTarget& target) {
+    const std::string path = CurrentList(target);
+    try {
+        return path.empty() ? std::vector<AddressRecord>{} : ReadAddressList(FileSystem::ReadFile(path), path);
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+bool ValidUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > bytes.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsAddressList(std::string_view bytes) {
+    const std::string_view line = bytes.substr(0, bytes.find_first_of("\r\n"));
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (std::size_t comma = line.find(','); comma != std::string_view::npos; comma = line.find(',', start)) {
+        fields.push_back(line.substr(start, comma - start));
+        start = comma + 1;
+    }
+    fields.push_back(line.substr(start));
+    if (fields.size() != 15) {
+        return false;
+    }
+    std::string_view code = fields[2];
+    if (code.size() >= 2 && code.front() == '"' && code.back() == '"') {
+        code = code.substr(1, code.size() - 2);
+    }
+    return code.size() == 7 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+CheckedAddressList Check(ListSource source, const UpdateTarget& target) {
+    if (!IsAddressList(source.Bytes)) {
+        throw EListUpdateError("新しいデータを使えません。1 行目が、日本郵便の KEN_ALL.CSV / utf_ken_all.csv の形式ではありません。");
+    }
+    const Places fresh = PlacesByCode(Read(source.Bytes, "の新しいデータ"));
+    const Places current = PlacesByCode(CurrentRecords(target));
+    CheckedAddressList checked;
+    checked.Changes.OldCount = current.size();
+    checked.Changes.NewCount = fresh.size();
+    for (const auto& [code, places] : fresh) {
+        const auto old = current.find(code);
+        checked.Changes.Added += old == current.end() ? 1 : 0;
+        checked.Changes.Changed += old != current.end() && old->second != places ? 1 : 0;
+    }
+    for (const auto& [code, places] : current) {
+        checked.Changes.Removed += fresh.contains(code) ? 0 : 1;
+    }
+    checked.FileName = ValidUtf8(source.Bytes) ? UtfKenAllName : KenAllName;
+    checked.Source = std::move(source);
+    return checked;
+}
+
+std::string Replace(const CheckedAddressList& list, const UpdateTarget& target) {
+    target.Prepare();
+    const bool utf8 = std::string_view(list.FileName) == UtfKenAllName;
+    const ListReplacement::SideName kenAll{KenAllName, "KEN_ALL.previous.CSV"};
+    const ListReplacement::SideName utfKenAll{UtfKenAllName, "utf_ken_all.previous.csv"};
+    const ListReplacement::SideName& own = utf8 ? utfKenAll : kenAll;
+    const ListReplacement::SideName& other = utf8 ? kenAll : utfKenAll;
+    const char* kept = FileSystem::Exists(target.Folder + "/" + own.Name) ? own.PreviousName : other.PreviousName;
+    ListReplacement replacement(target.Folder);
+    replacement.SetCacheFolder(target.CacheFolder);
+    return replacement.ReplaceSideList(own, list.Source.Bytes, other).PreviousKept ? kept : "";
+}
+
+std::string Summary(const AddressListChanges& changes) {
+    return "地域の郵便番号：追加 " + std::to_string(changes.Added) + "、削除 " + std::to_string(changes.Removed) +
+           "、変更 " + std::to_string(changes.Changed) + "（全 " + std::to_string(changes.NewCount) + " 件）";
+}
+
+} // namespace AddressListImport

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "listupdate/ListReplacement.h"
+#include "listupdate/ListSource.h"
+#include "listupdate/UpdateTarget.h"
+
+// What a new list of ordinary postal codes changes, counted by code: a code is changed when its
+// places (prefecture, city, town area) differ.
+struct AddressListChanges {
+    std::size_t OldCount = 0;
+    std::size_t NewCount = 0;
+    std::size_t Added = 0;
+    std::size_t Removed = 0;
+    std::size_t Changed = 0;
+};
+
+// A new list of ordinary postal codes that could be read, with its comparison against the one in
+// use, and the name it goes under: KEN_ALL.CSV for code page 932, utf_ken_all.csv for UTF-8.
+struct CheckedAddressList {
+    ListSource Source;
+    const char* FileName = "";
+    AddressListChanges Changes;
+};
+
+// The update of the list of ordinary postal codes (Japan Post's ken_all.zip / utf_ken_all.zip),
+// beside the business list in the same data folder. Failures throw EListUpdateError.
+namespace AddressListImport {
+
+inline constexpr const char* KenAllName = "KEN_ALL.CSV";
+inline constexpr const char* UtfKenAllName = "utf_ken_all.csv";
+
+// True when the first record has the shape of that list (15 fields, the third a 7-digit code),
+// whatever the file is called.
+bool IsAddressList(std::string_view bytes);
+// Reads the new list in full (a list that cannot be read is refused with its line) and compares
+// it with the list in use in the target, which may be missing.
+CheckedAddressList Check(ListSource source, const UpdateTarget& target);
+// Puts the checked list in place in the target's folder; the list it replaces is kept. Returns the
+// name the replaced list is kept under (KEN_ALL.previous.CSV, utf_ken_all.previous.csv), or
+// empty when there was none.
+std::string Replace(const CheckedAddressList& list, const UpdateTarget& target);
+// The one-line Japanese summary of the changes ("地域の郵便番号：追加 3、削除 1、変更 2（全 120 件）").
+std::string Summary(const AddressListChanges& changes);
+
+} // namespace AddressListImport
