@@ -29,3 +29,7 @@ std::size_t AddressBook::Size() const {
 bool AddressBook::IndexReused() const {
     return reused_;
 }
+
+AddressPlace AddressBook::PlaceAt(std::size_t at) const {
+    return AddressFinder::PlaceAt(*index_, static_cast<std::uint32_t>(at));
+}

@@ -78,6 +78,10 @@ public:
     std::size_t Size() const;
     // True when this opening read an index kept on disk rather than building one.
     bool IndexReused() const;
+    // The place at a position in the list's order (0 to Size() - 1).
+    AddressPlace PlaceAt(std::size_t at) const;
+    // The index itself, for searches that read every place where it lies.
+    const AddressIndex& Index() const { return *index_; }
 
 private:
     AddressBook(std::unique_ptr<AddressIndex> index, bool reused);
