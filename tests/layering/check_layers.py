@@ -26,6 +26,8 @@ ALLOWED["addresses"] = {"platform"}
 for upper in ("shell", "ui", "app", "tools"):
     ALLOWED[upper].add("addresses")
 QT_FREE.add("addresses")
+# The search finds ordinary places in the address book.
+ALLOWED["search"].add("addresses")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 
