@@ -333,7 +333,7 @@ void EstablishmentSearchDialog::RunSearch() {
         countLabel_->setText(OnlyLegalFormsText);
     } else {
         countLabel_->setText(words.trimmed().isEmpty() ? QString()
-                                                       : CountText(result.Total, kind != SearchKind::Office && !book));
+                                                       : CountText(result.Total, kind != SearchKind::Office && openAddressBook_ && !book));
     }
 }
 

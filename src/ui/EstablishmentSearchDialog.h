@@ -38,7 +38,8 @@ class EstablishmentSearchDialog : public QDialog {
 public:
     // `source` gives the loaded list, or null while there is none.
     // `openAddressBook` opens the list of area codes, or gives null when there is none; it is
-    // called once, at the first search that includes places.
+    // called once, at the first search that includes places. Without it the dialog searches the
+    // establishments alone and says nothing of places.
     explicit EstablishmentSearchDialog(std::function<const StringList*()> source, QWidget* parent = nullptr,
                                        std::function<std::unique_ptr<AddressBook>()> openAddressBook = {});
     ~EstablishmentSearchDialog() override;
