@@ -139,6 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"kindBad", {"search", "--kind", "both", "九段南"}, "", 2, "--kind"}),
     CaseName());
 
+TEST_F(BothListsToolTest, BatchSearchFindsPlacesToo) {
+    const ToolResult result = Run({"batch"}, "search\t九段南\nsearch\t髙島屋\n");
+    EXPECT_EQ(result.Out, "1020074\t\t東京都千代田区九段南\t\t地域\n"
+                          "1048003\t株式会社髙島屋\t東京都中央区銀座３丁目\t銀座\t事業所\n");
+    EXPECT_EQ(result.Status, 0) << result.Err;
+}
+
 TEST_F(BothListsToolTest, JsonGivesThePlaceAndItsKind) {
     const nlohmann::json answer = nlohmann::json::parse(Run({"search", "--json", "--kind", "area", "ｸﾀﾞﾝ"}).Out);
     ASSERT_EQ(answer["items"].size(), 1u);
