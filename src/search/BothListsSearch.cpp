@@ -33,8 +33,8 @@ BothListsResult BothListsSearch::Search(std::string_view query, const SearchOpti
     std::size_t p = 0;
     for (std::size_t rank = 0; rank < MatchRankCount; ++rank) {
         for (; e < establishments.Hits.size() && static_cast<std::size_t>(establishments.Hits[e].Rank) == rank; ++e) {
-            result.Hits.push_back({BothListsHit::From::Establishment, establishments.Hits[e].Record,
-                                   establishments.Hits[e].Rank});
+            result.Hits.push_back(
+                {BothListsHit::From::Establishment, establishments.Hits[e].Record, establishments.Hits[e].Rank});
         }
         for (; p < places.Hits.size() && static_cast<std::size_t>(places.Hits[p].Rank) == rank; ++p) {
             if (isAddressPlace(places.Hits[p].Record)) {

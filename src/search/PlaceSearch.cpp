@@ -162,8 +162,7 @@ SearchResult PlaceSearch::Search(std::string_view query, const SearchOptions& op
     const std::span<const AddressIndex::Place> places = index.Places();
     for (std::size_t at = 0; at < places.size(); ++at) {
         const AddressIndex::City* city = index.CityOf(places[at]);
-        if (city == nullptr ||
-            (!options.Prefecture.empty() && index.String(city->Prefecture) != options.Prefecture)) {
+        if (city == nullptr || (!options.Prefecture.empty() && index.String(city->Prefecture) != options.Prefecture)) {
             continue;
         }
         const std::size_t cityAt = static_cast<std::size_t>(city - index.Cities().data());

@@ -23,10 +23,10 @@
 #include "datastore/AddressListLocation.h"
 #include "datastore/DataLocation.h"
 #include "datastore/SearchProgram.h"
-#include "search/BothListsSearch.h"
-#include "search/PlaceSearch.h"
-#include "search/EstablishmentIndex.h"
 #include "platform/Exception.h"
+#include "search/BothListsSearch.h"
+#include "search/EstablishmentIndex.h"
+#include "search/PlaceSearch.h"
 #include "shell/Application.h"
 #include "shell/HandlerGuard.h"
 #include "ui/AccessibleControls.h"
@@ -332,8 +332,9 @@ void EstablishmentSearchDialog::RunSearch() {
     if (result.OnlyLegalForms && result.Hits.empty()) {
         countLabel_->setText(OnlyLegalFormsText);
     } else {
-        countLabel_->setText(words.trimmed().isEmpty() ? QString()
-                                                       : CountText(result.Total, kind != SearchKind::Office && openAddressBook_ && !book));
+        countLabel_->setText(words.trimmed().isEmpty()
+                                 ? QString()
+                                 : CountText(result.Total, kind != SearchKind::Office && openAddressBook_ && !book));
     }
 }
 

@@ -132,8 +132,7 @@ const EstablishmentTableModel::Cells& EstablishmentTableModel::HitCells(std::siz
 }
 
 EstablishmentTableModel::Cells EstablishmentTableModel::PlaceCells(const AddressPlace& place) const {
-    const QString reading =
-        QString::fromStdString(place.ReadingPrefecture + place.ReadingCity + place.ReadingTown);
+    const QString reading = QString::fromStdString(place.ReadingPrefecture + place.ReadingCity + place.ReadingTown);
     return Cells{CodeText(QString::fromStdString(place.Code)),
                  QString(),
                  reading.normalized(QString::NormalizationForm_KC),

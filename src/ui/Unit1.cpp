@@ -427,7 +427,9 @@ void TForm1::FindEstablishment1Click() {
     if (!SearchDialog) {
         SearchDialog = new EstablishmentSearchDialog(
             [this]() -> const StringList* { return Searcher ? &Searcher->GetSourceLines() : nullptr; }, this,
-            [this] { return Searcher ? EstablishmentSearchDialog::OpenAddressBookFor(Searcher->GetAppDir()) : nullptr; });
+            [this] {
+                return Searcher ? EstablishmentSearchDialog::OpenAddressBookFor(Searcher->GetAppDir()) : nullptr;
+            });
     }
     SearchDialog->show();
     SearchDialog->raise();

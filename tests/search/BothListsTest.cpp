@@ -15,8 +15,7 @@ namespace {
 class BothListsFixture {
 public:
     BothListsFixture()
-        : book_(AddressBook::Open(MILTEA_SAMPLE_ADDRESS_LIST, "")), places_(book_),
-          establishments_(Establishments()) {}
+        : book_(AddressBook::Open(MILTEA_SAMPLE_ADDRESS_LIST, "")), places_(book_), establishments_(Establishments()) {}
 
     const AddressBook& Book() const { return book_; }
     const PlaceSearch& Places() const { return places_; }
@@ -101,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Words of city and town area; the note in brackets is no part of the name.
         BothCase{{"cityAndTown"}, "札幌市 大通西", SearchKind::All, "", {"area:0600042", "area:0640820"}},
         BothCase{{"variantSpelling"}, "旭ヶ丘", SearchKind::All, "", {"area:0640941"}},
-        BothCase{{"codeStart"}, "〒100-60", SearchKind::All, "",
-                 {"area:1006090", "area:1006001", "area:1006036"}},
+        BothCase{{"codeStart"}, "〒100-60", SearchKind::All, "", {"area:1006090", "area:1006001", "area:1006036"}},
         BothCase{{"prefecture"}, "府中市", SearchKind::All, "広島県", {"area:7260000", "area:7260004"}},
         // An address typed whole: its place first, not repeated among the places found by words.
         BothCase{{"address"}, "千代田区霞が関1-3-2", SearchKind::All, "", {"address:1000013"}},

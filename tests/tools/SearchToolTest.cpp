@@ -122,21 +122,20 @@ TEST_P(BothListsCaseTest, PrintsKindAfterEachHit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BothListsCaseTest,
-    testing::Values(
-        SearchCase{"place", {"search", "九段南"}, "1020074\t\t東京都千代田区九段南\t\t地域\n", 0, ""},
-        SearchCase{"officeAndPlace",
-                   {"search", "銀座", "3丁目"},
-                   "1048003\t株式会社髙島屋\t東京都中央区銀座３丁目\t銀座\t事業所\n",
-                   0,
-                   ""},
-        SearchCase{"addressFirst",
-                   {"search", "千代田区霞が関1-3-2"},
-                   "1000013\t\t東京都千代田区霞が関（次のビルを除く）\t\t地域\n",
-                   0,
-                   ""},
-        SearchCase{"kindArea", {"search", "--kind", "area", "髙島屋"}, "", 1, "見つかりませんでした"},
-        SearchCase{"kindOffice", {"search", "--kind", "office", "九段南"}, "", 1, "見つかりませんでした"},
-        SearchCase{"kindBad", {"search", "--kind", "both", "九段南"}, "", 2, "--kind"}),
+    testing::Values(SearchCase{"place", {"search", "九段南"}, "1020074\t\t東京都千代田区九段南\t\t地域\n", 0, ""},
+                    SearchCase{"officeAndPlace",
+                               {"search", "銀座", "3丁目"},
+                               "1048003\t株式会社髙島屋\t東京都中央区銀座３丁目\t銀座\t事業所\n",
+                               0,
+                               ""},
+                    SearchCase{"addressFirst",
+                               {"search", "千代田区霞が関1-3-2"},
+                               "1000013\t\t東京都千代田区霞が関（次のビルを除く）\t\t地域\n",
+                               0,
+                               ""},
+                    SearchCase{"kindArea", {"search", "--kind", "area", "髙島屋"}, "", 1, "見つかりませんでした"},
+                    SearchCase{"kindOffice", {"search", "--kind", "office", "九段南"}, "", 1, "見つかりませんでした"},
+                    SearchCase{"kindBad", {"search", "--kind", "both", "九段南"}, "", 2, "--kind"}),
     CaseName());
 
 TEST_F(BothListsToolTest, BatchSearchFindsPlacesToo) {
