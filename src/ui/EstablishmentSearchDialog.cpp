@@ -270,6 +270,9 @@ bool EstablishmentSearchDialog::eventFilter(QObject* watched, QEvent* event) {
 void EstablishmentSearchDialog::DropIndex() {
     model_->Clear();
     index_.reset();
+    // The list of area codes may have been replaced with the business list: it is opened afresh.
+    addressBook_.reset();
+    addressBookTried_ = false;
     countLabel_->clear();
     UpdateCopyActions();
     if (isVisible() && !rebuildPending_) {

@@ -48,8 +48,9 @@ public:
     // list is found), through its index kept on disk; null when there is none.
     static std::unique_ptr<AddressBook> OpenAddressBookFor(const std::string& appDir);
 
-    // Forgets the search data and the rows shown from it, after the list has been replaced. An open
-    // dialog builds it again and repeats its search once the current event is handled.
+    // Forgets the search data, the list of area codes and the rows shown from them, after the lists
+    // have been replaced. An open dialog builds it again and repeats its search once the current
+    // event is handled.
     void DropIndex();
 
 protected:

@@ -458,6 +458,10 @@ private slots:
         QVERIFY2(Count().startsWith("3 件") && Count().contains("KEN_ALL.CSV"), qPrintable(Count()));
         Type("さくらや");
         QCOMPARE(opened, 1);
+        // A replaced list may have brought one.
+        dialog->DropIndex();
+        Type("さくら");
+        QCOMPARE(opened, 2);
     }
 
     void noListFindsNothing() {
