@@ -51,6 +51,18 @@ const AddressBook& AddressAnswers::Book() {
     return *book_;
 }
 
+const AddressBook* AddressAnswers::BookIfPresent() {
+    if (!bookTried_) {
+        bookTried_ = true;
+        try {
+            Book();
+        } catch (const Exception&) {
+            book_.reset();
+        }
+    }
+    return book_.get();
+}
+
 Answer AddressAnswers::Area(const std::string& code) {
     Answer answer = MakeAnswer("area", "code", code);
     answer.TextColumns = {0, 1, 2, 3};
@@ -74,10 +86,3 @@ Answer AddressAnswers::Address(const std::string& text) {
     return answer;
 }
 
-const AddressBook* AddressAnswers::BookIfAny() {
-    try {
-        return &Book();
-    } catch (const Exception&) {
-        return nullptr;
-    }
-}

@@ -23,12 +23,14 @@ public:
 
     static const std::vector<std::string>& ColumnNames();
 
-    // The list opened as for the answers, or none when it is missing or cannot be read.
-    const AddressBook* BookIfAny();
+    // The list, opened at the first call; null, at this call and every later one, when there is
+    // none or it cannot be read.
+    const AddressBook* BookIfPresent();
 
 private:
     const AddressBook& Book();
 
     DataLocation location_;
     std::unique_ptr<AddressBook> book_;
+    bool bookTried_ = false;
 };

@@ -38,8 +38,10 @@ public:
     // True once the data store has reported a fatal data error.
     bool DataErrorHappened() const noexcept { return Recorder.Happened(); }
 
-    // Establishments by words of their name, reading or address, or by code.
+    // Establishments, and the ordinary places where their list is there, by words of their name,
+    // reading or address, or by code.
     Answer Search(const std::string& words, const std::string& prefecture = {}, std::size_t limit = 0) {
+        Establishments.SetAddressBook(Addresses.BookIfPresent());
         return Establishments.Search(words, prefecture, limit);
     }
 
@@ -47,7 +49,7 @@ public:
     Answer Area(const std::string& code) { return Addresses.Area(code); }
     Answer Address(const std::string& text) { return Addresses.Address(text); }
     // The list of ordinary codes, or none without it (for the town-area split of barcodes).
-    const AddressBook* AddressBookIfAny() { return Addresses.BookIfAny(); }
+    const AddressBook* AddressBookIfAny() { return Addresses.BookIfPresent(); }
 
 private:
     bool IsPrefecture(const AnsiString& prefecture) const;

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "ListUpdateCommands.h"
 #include "LookupSession.h"
 #include "SearchAnswers.h"
+#include "addresses/AddressListError.h"
+#include "datastore/AddressListLocation.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 
@@ -42,6 +45,7 @@ struct ToolRequest {
     bool DirGiven = false;
     bool Json = false;
     LabelsRequest Labels;
+    std::string Kind = "all";
 };
 
 const char* const Description =
@@ -84,6 +88,12 @@ void AddSearch(CLI::App& app, ToolRequest& request) {
     search->add_option("--limit", request.Limit, "最大件数 / at most N results")
         ->type_name("N")
         ->check(CLI::Validator(WholeNumberProblem, ""));
+    search
+        ->add_option("--kind", request.Kind,
+                     "all: 事業所と地域（KEN_ALL.CSV があるとき）/ both lists; office: 事業所・私書箱だけ / "
+                     "establishments only; area: 地域だけ / ordinary places only")
+        ->type_name("all|office|area")
+        ->check(CLI::IsMember({"all", "office", "area"}));
     search->add_option("WORDS", request.Words, "語句（すべてを含むものを探す）/ words, all of which must match")
         ->required();
     search->callback([&request] { request.Command = "search"; });
@@ -262,6 +272,24 @@ void RunCommand(LookupSession& session, const ToolRequest& request, ExitStatus& 
     WriteOneAnswer(AskOnce(session, request), request, status);
 }
 
+SearchKind KindOf(const ToolRequest& request) {
+    return request.Kind == "office" ? SearchKind::Office : request.Kind == "area" ? SearchKind::Area : SearchKind::All;
+}
+
+// The list of ordinary places through its index kept on disk, where there is one that can be
+// read: without it the search answers from the establishments alone.
+std::unique_ptr<AddressBook> AddressBookIfPresent(const DataLocation& location) {
+    const std::string list = AddressListPath(location);
+    if (list.empty()) {
+        return nullptr;
+    }
+    try {
+        return std::make_unique<AddressBook>(AddressBook::Open(list, AddressIndexFolder(location)));
+    } catch (const Exception&) {
+        return nullptr;
+    }
+}
+
 // One search needs only the loaded list, not the prefecture files a session splits it into, and
 // only the search data of the records that may match it.
 // Returns whether the list could not be loaded.
@@ -269,8 +297,11 @@ bool RunOneSearch(const ToolRequest& request, ExitStatus& status) {
     DataErrorRecorder recorder;
     const SearchProgram program(recorder, AppDir(request), Location(request));
     if (!recorder.Happened() && Interruption::Signal() == 0) {
-        WriteOneAnswer(SearchAnswers::SearchOnce(program.GetSourceLines(), JoinedWords(request.Words),
-                                                 request.Prefecture, request.Limit),
+        const SearchKind kind = KindOf(request);
+        const std::unique_ptr<AddressBook> book =
+            kind == SearchKind::Office ? nullptr : AddressBookIfPresent(Location(request));
+        WriteOneAnswer(SearchAnswers::SearchOnce(program.GetSourceLines(), book.get(), JoinedWords(request.Words),
+                                                 request.Prefecture, request.Limit, kind),
                        request, status);
     }
     return recorder.Happened();

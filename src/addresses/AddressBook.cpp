@@ -69,3 +69,7 @@ bool AddressBook::IndexReused() const {
     const std::lock_guard lock(state_->Mutex);
     return state_->Reused;
 }
+
+AddressPlace AddressBook::PlaceAt(std::size_t at) const {
+    return AddressFinder::PlaceAt(*index_, static_cast<std::uint32_t>(at));
+}

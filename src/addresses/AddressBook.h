@@ -78,6 +78,10 @@ public:
     std::size_t Size() const;
     // True when the answers so far came from an index kept on disk rather than one built here.
     bool IndexReused() const;
+    // The place at a position in the list's order (0 to Size() - 1).
+    AddressPlace PlaceAt(std::size_t at) const;
+    // The index itself, for searches that read every place where it lies.
+    const AddressIndex& Index() const { return *index_; }
 
 private:
     struct State;

@@ -19,9 +19,15 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "addresses/AddressBook.h"
+#include "datastore/AddressListLocation.h"
+#include "datastore/DataLocation.h"
 #include "datastore/SearchProgram.h"
 #include "labels/TownAreaSplit.h"
+#include "platform/Exception.h"
+#include "search/BothListsSearch.h"
 #include "search/EstablishmentIndex.h"
+#include "search/PlaceSearch.h"
 #include "shell/Application.h"
 #include "shell/HandlerGuard.h"
 #include "ui/AccessibleControls.h"
@@ -33,6 +39,8 @@
 namespace {
 
 const QString AllPrefectures = QStringLiteral("すべて");
+const QString NoAreaListText = QStringLiteral(
+    "（住所の郵便番号データ KEN_ALL.CSV がないため、地域は探していません。data フォルダに置くと探せます）");
 const QString OnlyLegalFormsText = QStringLiteral(
     "「株式会社」などの法人の種類は名前から除いて探すため、それだけでは見つかりません。名前の語句も入れてください。");
 
@@ -48,8 +56,9 @@ QLabel* LabelFor(const QString& caption, QWidget* control, QWidget* parent) {
 
 } // namespace
 
-EstablishmentSearchDialog::EstablishmentSearchDialog(std::function<const StringList*()> source, QWidget* parent)
-    : QDialog(parent), source_(std::move(source)) {
+EstablishmentSearchDialog::EstablishmentSearchDialog(std::function<const StringList*()> source, QWidget* parent,
+                                                     std::function<std::unique_ptr<AddressBook>()> openAddressBook)
+    : QDialog(parent), source_(std::move(source)), openAddressBook_(std::move(openAddressBook)) {
     // Before the controls exist: Qt keeps the accessibility interface it makes for a control first.
     InstallAccessibleControls();
     SetUpControls();
@@ -58,6 +67,15 @@ EstablishmentSearchDialog::EstablishmentSearchDialog(std::function<const StringL
 }
 
 EstablishmentSearchDialog::~EstablishmentSearchDialog() = default;
+
+std::unique_ptr<AddressBook> EstablishmentSearchDialog::OpenAddressBookFor(const std::string& appDir) {
+    const DataLocation location = DataLocation::ForProgramFolder(appDir);
+    const std::string list = AddressListPath(location);
+    if (list.empty()) {
+        return nullptr;
+    }
+    return std::make_unique<AddressBook>(AddressBook::Open(list, AddressIndexFolder(location)));
+}
 
 void EstablishmentSearchDialog::SetUpControls() {
     setObjectName(QStringLiteral("EstablishmentSearchDialog"));
@@ -82,6 +100,10 @@ void EstablishmentSearchDialog::SetUpControls() {
     prefectureBox_->addItem(AllPrefectures);
     prefectureBox_->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     prefectureBox_->setMaxVisibleItems(20);
+    kindBox_ = new QComboBox(this);
+    kindBox_->setObjectName(QStringLiteral("KindBox"));
+    // In the order of SearchKind.
+    kindBox_->addItems({QStringLiteral("すべて"), QStringLiteral("事業所"), QStringLiteral("地域")});
     model_ = new EstablishmentTableModel(this);
     resultView_ = new QTableView(this);
     resultView_->setObjectName(QStringLiteral("ResultView"));
@@ -131,15 +153,19 @@ void EstablishmentSearchDialog::LayOut(QPushButton* closeButton) {
     layout->addWidget(wordsEdit_, 0, 1);
     layout->addWidget(LabelFor(QStringLiteral("都道府県(&P)："), prefectureBox_, this), 0, 2);
     layout->addWidget(prefectureBox_, 0, 3);
+    layout->addWidget(LabelFor(QStringLiteral("種類(&K)："), kindBox_, this), 0, 4);
+    layout->addWidget(kindBox_, 0, 5);
     layout->addWidget(LabelFor(QStringLiteral("検索結果(&R)："), resultView_, this), 1, 0);
-    layout->addWidget(countLabel_, 1, 1, 1, 3);
-    layout->addWidget(resultView_, 2, 0, 1, 4);
-    layout->addWidget(closeButton, 3, 3);
+    layout->addWidget(countLabel_, 1, 1, 1, 5);
+    layout->addWidget(resultView_, 2, 0, 1, 6);
+    layout->addWidget(closeButton, 3, 5);
     layout->setColumnStretch(1, 1);
     // The open list of prefectures is read out under the same name as its box.
     prefectureBox_->view()->setAccessibleName(prefectureBox_->accessibleName());
+    kindBox_->view()->setAccessibleName(kindBox_->accessibleName());
     setTabOrder(wordsEdit_, prefectureBox_);
-    setTabOrder(prefectureBox_, resultView_);
+    setTabOrder(prefectureBox_, kindBox_);
+    setTabOrder(kindBox_, resultView_);
     setTabOrder(resultView_, closeButton);
     resize(1020, 560);
 }
@@ -210,6 +236,7 @@ void EstablishmentSearchDialog::UpdateCopyActions() {
 void EstablishmentSearchDialog::BindEvents() {
     connect(wordsEdit_, &QLineEdit::textChanged, this, [this] { Guarded([this] { RunSearch(); }); });
     connect(prefectureBox_, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { RunSearch(); }); });
+    connect(kindBox_, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { RunSearch(); }); });
     connect(copyRows_, &QAction::triggered, this, [this] { Guarded([this] { CopyRows(); }); });
     connect(copyLabels_, &QAction::triggered, this, [this] { Guarded([this] { CopyAddressLabels(); }); });
     connect(showHistory_, &QAction::triggered, this, [this] { Guarded([this] { ShowHistory(); }); });
@@ -248,6 +275,9 @@ bool EstablishmentSearchDialog::eventFilter(QObject* watched, QEvent* event) {
 void EstablishmentSearchDialog::DropIndex() {
     model_->Clear();
     index_.reset();
+    // The list of area codes may have been replaced with the business list: it is opened afresh.
+    addressBook_.reset();
+    addressBookTried_ = false;
     countLabel_->clear();
     UpdateCopyActions();
     if (isVisible() && !rebuildPending_) {
@@ -299,15 +329,40 @@ void EstablishmentSearchDialog::RunSearch() {
     if (prefectureBox_->currentIndex() > 0) {
         options.Prefecture = prefectureBox_->currentText().toStdString();
     }
+    const auto kind = static_cast<SearchKind>(std::max(0, kindBox_->currentIndex()));
+    const AddressBook* book = kind == SearchKind::Office ? nullptr : EnsureAddressBook();
+    const std::unique_ptr<const PlaceSearch> places = book != nullptr ? std::make_unique<PlaceSearch>(*book) : nullptr;
     const QString words = wordsEdit_->text();
-    const SearchResult result = index_->Search(words.toStdString(), options);
-    model_->SetResult(index_, result);
+    const BothListsResult result =
+        BothListsSearch(index_.get(), places.get()).Search(words.toStdString(), options, kind);
+    model_->SetResult(index_, book, result);
     UpdateCopyActions();
-    if (result.OnlyLegalForms) {
+    if (result.OnlyLegalForms && result.Hits.empty()) {
         countLabel_->setText(OnlyLegalFormsText);
     } else {
-        countLabel_->setText(words.trimmed().isEmpty() ? QString() : QStringLiteral("%1 件").arg(result.Total));
+        countLabel_->setText(words.trimmed().isEmpty()
+                                 ? QString()
+                                 : CountText(result.Total, kind != SearchKind::Office && openAddressBook_ && !book));
     }
+}
+
+QString EstablishmentSearchDialog::CountText(std::size_t total, bool placesMissing) const {
+    return QStringLiteral("%1 件").arg(total) + (placesMissing ? NoAreaListText : QString());
+}
+
+// The list of area codes is opened once; a list that cannot be read counts as none.
+const AddressBook* EstablishmentSearchDialog::EnsureAddressBook() {
+    if (!addressBookTried_) {
+        addressBookTried_ = true;
+        if (openAddressBook_) {
+            try {
+                addressBook_ = openAddressBook_();
+            } catch (const Exception&) {
+                addressBook_.reset();
+            }
+        }
+    }
+    return addressBook_.get();
 }
 
 // The table takes the focus with its first row chosen when none is.

@@ -2,8 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QDialog>
+
+#include "addresses/AddressBook.h"
 
 class EstablishmentIndex;
 class EstablishmentTableModel;
@@ -23,6 +26,10 @@ class StringList;
 // column as a header click does. The name and address columns take the window's spare width. Not
 // modal.
 //
+// A kind choice (すべて / 事業所 / 地域) adds the ordinary places of the list of area codes or keeps
+// to one list; an address typed whole shows its area code first. The address book is opened when
+// first needed; without one the dialog finds establishments only and says so on the count line.
+//
 // The search data is built from the loaded list when first needed and holds its own copy of what it
 // reads; after the list is replaced, DropIndex() makes the dialog build it afresh from the list the
 // source then gives.
@@ -30,11 +37,20 @@ class EstablishmentSearchDialog : public QDialog {
     Q_OBJECT
 public:
     // `source` gives the loaded list, or null while there is none.
-    explicit EstablishmentSearchDialog(std::function<const StringList*()> source, QWidget* parent = nullptr);
+    // `openAddressBook` opens the list of area codes, or gives null when there is none; it is
+    // called once, at the first search that includes places. Without it the dialog searches the
+    // establishments alone and says nothing of places.
+    explicit EstablishmentSearchDialog(std::function<const StringList*()> source, QWidget* parent = nullptr,
+                                       std::function<std::unique_ptr<AddressBook>()> openAddressBook = {});
     ~EstablishmentSearchDialog() override;
 
-    // Forgets the search data and the rows shown from it, after the list has been replaced. An open
-    // dialog builds it again and repeats its search once the current event is handled.
+    // The list of area codes beside the business list of the program folder given (as the window's
+    // list is found), through its index kept on disk; null when there is none.
+    static std::unique_ptr<AddressBook> OpenAddressBookFor(const std::string& appDir);
+
+    // Forgets the search data, the list of area codes and the rows shown from them, after the lists
+    // have been replaced. An open dialog builds it again and repeats its search once the current
+    // event is handled.
     void DropIndex();
 
 protected:
@@ -49,6 +65,8 @@ private:
     void BindEvents();
 
     bool EnsureIndex();
+    const AddressBook* EnsureAddressBook();
+    QString CountText(std::size_t total, bool placesMissing) const;
     void FillPrefectures();
     void Rebuild();
     void RunSearch();
@@ -66,9 +84,13 @@ private:
     std::function<const StringList*()> source_;
     std::shared_ptr<const EstablishmentIndex> index_;
     bool rebuildPending_ = false;
+    std::function<std::unique_ptr<AddressBook>()> openAddressBook_;
+    std::unique_ptr<AddressBook> addressBook_;
+    bool addressBookTried_ = false;
 
     QLineEdit* wordsEdit_ = nullptr;
     QComboBox* prefectureBox_ = nullptr;
+    QComboBox* kindBox_ = nullptr;
     QTableView* resultView_ = nullptr;
     QLabel* countLabel_ = nullptr;
     EstablishmentTableModel* model_ = nullptr;

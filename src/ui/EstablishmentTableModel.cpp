@@ -6,6 +6,7 @@
 #include <QCollator>
 #include <QLocale>
 
+#include "addresses/AddressBook.h"
 #include "search/EstablishmentIndex.h"
 
 namespace {
@@ -40,8 +41,22 @@ QString KindText(const Establishment& record) {
 EstablishmentTableModel::EstablishmentTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void EstablishmentTableModel::SetResult(std::shared_ptr<const EstablishmentIndex> index, const SearchResult& result) {
+    BothListsResult both;
+    for (const SearchHit& hit : result.Hits) {
+        both.Hits.push_back({BothListsHit::From::Establishment, hit.Record, hit.Rank});
+    }
+    SetResult(std::move(index), nullptr, both);
+}
+
+void EstablishmentTableModel::SetResult(std::shared_ptr<const EstablishmentIndex> index, const AddressBook* book,
+                                        const BothListsResult& result) {
     beginResetModel();
     index_ = std::move(index);
+    book_ = book;
+    addressPlace_.reset();
+    if (result.Address) {
+        addressPlace_ = result.Address->Place;
+    }
     hits_ = result.Hits;
     cells_.assign(hits_.size(), std::nullopt);
     places_.resize(hits_.size());
@@ -53,6 +68,8 @@ void EstablishmentTableModel::SetResult(std::shared_ptr<const EstablishmentIndex
 void EstablishmentTableModel::Clear() {
     beginResetModel();
     index_.reset();
+    book_ = nullptr;
+    addressPlace_.reset();
     hits_.clear();
     cells_.clear();
     places_.clear();
@@ -94,8 +111,16 @@ const EstablishmentTableModel::Cells& EstablishmentTableModel::RowCells(int row)
 
 const EstablishmentTableModel::Cells& EstablishmentTableModel::HitCells(std::size_t place) const {
     std::optional<Cells>& cells = cells_[place];
-    if (!cells) {
-        const Establishment record = index_->Record(hits_[place].Record);
+    if (cells) {
+        return *cells;
+    }
+    const BothListsHit& hit = hits_[place];
+    if (hit.List == BothListsHit::From::Place) {
+        cells = PlaceCells(book_->PlaceAt(hit.Record));
+    } else if (hit.List == BothListsHit::From::AddressMatch) {
+        cells = PlaceCells(*addressPlace_);
+    } else {
+        const Establishment record = index_->Record(hit.Record);
         cells = Cells{CodeText(Text(record, Establishment::Code)),
                       Text(record, Establishment::Name),
                       Text(record, Establishment::Reading).normalized(QString::NormalizationForm_KC),
@@ -104,6 +129,16 @@ const EstablishmentTableModel::Cells& EstablishmentTableModel::HitCells(std::siz
                       KindText(record)};
     }
     return *cells;
+}
+
+EstablishmentTableModel::Cells EstablishmentTableModel::PlaceCells(const AddressPlace& place) const {
+    const QString reading = QString::fromStdString(place.ReadingPrefecture + place.ReadingCity + place.ReadingTown);
+    return Cells{CodeText(QString::fromStdString(place.Code)),
+                 QString(),
+                 reading.normalized(QString::NormalizationForm_KC),
+                 QString::fromStdString(place.Prefecture + place.City + place.Town),
+                 QString(),
+                 QStringLiteral("地域")};
 }
 
 void EstablishmentTableModel::sort(int column, Qt::SortOrder order) {
@@ -151,8 +186,10 @@ std::vector<QCollatorSortKey> EstablishmentTableModel::SortKeys(std::size_t colu
     std::vector<QCollatorSortKey> keys;
     keys.reserve(hits_.size());
     for (std::size_t place = 0; place < hits_.size(); ++place) {
-        const QString text = byReading ? QString::fromStdString(std::string(index_->SortReading(hits_[place].Record)))
-                                       : HitCells(place)[column];
+        const bool establishment = hits_[place].List == BothListsHit::From::Establishment;
+        const QString text = byReading && establishment
+                                 ? QString::fromStdString(std::string(index_->SortReading(hits_[place].Record)))
+                                 : HitCells(place)[byReading ? std::size_t{Reading} : column];
         keys.push_back(collator.sortKey(text));
     }
     return keys;

@@ -10,12 +10,15 @@
 #include <QList>
 #include <QString>
 
+#include "search/BothListsSearch.h"
 #include "search/SearchResult.h"
 
+class AddressBook;
 class EstablishmentIndex;
 
 // The rows of an establishment search for a table view: code (as 〒100-8798), name, reading in
-// full-width katakana, address, handling office and kind. Rows start in rank order; a column's
+// full-width katakana, address, handling office and kind (大口事業所, 私書箱, or 地域 for an ordinary
+// place of the list of area codes, which has no name or office). Rows start in rank order; a column's
 // sort keeps the rank order among equal cells, and sorting on no column (-1) brings it back. Names
 // and readings sort by the reading with legal forms left out, as Japanese lists are ordered (50音順).
 //
@@ -30,6 +33,10 @@ public:
 
     // Shows the hits of a search of `index`, sorted as the last sort asked.
     void SetResult(std::shared_ptr<const EstablishmentIndex> index, const SearchResult& result);
+    // Shows the hits of a search over both lists; the book gives the places' rows and must outlive
+    // the rows shown.
+    void SetResult(std::shared_ptr<const EstablishmentIndex> index, const AddressBook* book,
+                   const BothListsResult& result);
     void Clear();
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -54,9 +61,12 @@ private:
 
     std::vector<QCollatorSortKey> SortKeys(std::size_t column) const;
 
+    Cells PlaceCells(const AddressPlace& place) const;
     std::shared_ptr<const EstablishmentIndex> index_;
+    const AddressBook* book_ = nullptr;
+    std::optional<AddressPlace> addressPlace_;
     // The hits in rank order, and the cells of each once read.
-    std::vector<SearchHit> hits_;
+    std::vector<BothListsHit> hits_;
     mutable std::vector<std::optional<Cells>> cells_;
     // Each shown row's place among the hits.
     std::vector<std::size_t> places_;

@@ -429,7 +429,10 @@ void TForm1::Download1Click() {
 void TForm1::FindEstablishment1Click() {
     if (!SearchDialog) {
         SearchDialog = new EstablishmentSearchDialog(
-            [this]() -> const StringList* { return Searcher ? &Searcher->GetSourceLines() : nullptr; }, this);
+            [this]() -> const StringList* { return Searcher ? &Searcher->GetSourceLines() : nullptr; }, this,
+            [this] {
+                return Searcher ? EstablishmentSearchDialog::OpenAddressBookFor(Searcher->GetAppDir()) : nullptr;
+            });
     }
     SearchDialog->show();
     SearchDialog->raise();

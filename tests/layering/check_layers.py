@@ -41,6 +41,8 @@ for upper in ("shell", "ui", "app", "tools"):
 QT_FREE.add("addresses")
 # The list update reads a new list of ordinary codes with that list's own reader.
 ALLOWED["listupdate"].add("addresses")
+# The search finds ordinary places in the address book.
+ALLOWED["search"].add("addresses")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,7 @@ TEST_F(SearchToolTest, JsonGivesEveryField) {
     EXPECT_EQ(item["code"], "1048003");
     EXPECT_EQ(item["old_code"], "104  ");
     EXPECT_EQ(item["handling_office"], "銀座");
-    EXPECT_EQ(item["kind"], "0");
+    EXPECT_EQ(item["kind"], "事業所");
     EXPECT_EQ(item["several_codes"], "0");
     EXPECT_EQ(item["change"], "0");
     EXPECT_EQ(item["address"], "東京都中央区銀座３丁目");
@@ -98,6 +99,61 @@ TEST_F(SearchToolTest, BatchAnswersEachSearchOnOneLine) {
     EXPECT_EQ(result.Out,
               "1008002\t株式会社Ｂ\t大阪府大阪市北区梅田２丁目\t銀座\n\n大阪府大阪市北区梅田１丁目　株式会社Ｅ\n");
     EXPECT_EQ(result.Status, 1);
+}
+
+// The same program folder with the sample list of ordinary codes beside the business list.
+class BothListsToolTest : public SearchToolTest {
+protected:
+    void SetUp() override {
+        SearchToolTest::SetUp();
+        std::filesystem::copy_file(MILTEA_SAMPLE_ADDRESS_LIST, folder_.Data() / "KEN_ALL.CSV");
+    }
+};
+
+class BothListsCaseTest : public BothListsToolTest {};
+
+TEST_P(BothListsCaseTest, PrintsKindAfterEachHit) {
+    const SearchCase& c = GetParam();
+    const ToolResult result = Run(c.Arguments);
+    EXPECT_EQ(result.Out, c.Out);
+    EXPECT_EQ(result.Status, c.Status) << result.Err;
+    EXPECT_NE(result.Err.find(c.ErrPart), std::string::npos) << result.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BothListsCaseTest,
+    testing::Values(SearchCase{"place", {"search", "九段南"}, "1020074\t\t東京都千代田区九段南\t\t地域\n", 0, ""},
+                    SearchCase{"officeAndPlace",
+                               {"search", "銀座", "3丁目"},
+                               "1048003\t株式会社髙島屋\t東京都中央区銀座３丁目\t銀座\t事業所\n",
+                               0,
+                               ""},
+                    SearchCase{"addressFirst",
+                               {"search", "千代田区霞が関1-3-2"},
+                               "1000013\t\t東京都千代田区霞が関（次のビルを除く）\t\t地域\n",
+                               0,
+                               ""},
+                    SearchCase{"kindArea", {"search", "--kind", "area", "髙島屋"}, "", 1, "見つかりませんでした"},
+                    SearchCase{"kindOffice", {"search", "--kind", "office", "九段南"}, "", 1, "見つかりませんでした"},
+                    SearchCase{"kindBad", {"search", "--kind", "both", "九段南"}, "", 2, "--kind"}),
+    CaseName());
+
+TEST_F(BothListsToolTest, BatchSearchFindsPlacesToo) {
+    const ToolResult result = Run({"batch"}, "search\t九段南\nsearch\t髙島屋\n");
+    EXPECT_EQ(result.Out, "1020074\t\t東京都千代田区九段南\t\t地域\n"
+                          "1048003\t株式会社髙島屋\t東京都中央区銀座３丁目\t銀座\t事業所\n");
+    EXPECT_EQ(result.Status, 0) << result.Err;
+}
+
+TEST_F(BothListsToolTest, JsonGivesThePlaceAndItsKind) {
+    const nlohmann::json answer = nlohmann::json::parse(Run({"search", "--json", "--kind", "area", "ｸﾀﾞﾝ"}).Out);
+    ASSERT_EQ(answer["items"].size(), 1u);
+    const nlohmann::json& item = answer["items"][0];
+    EXPECT_EQ(item["kind"], "地域");
+    EXPECT_EQ(item["code"], "1020074");
+    EXPECT_EQ(item["town_area"], "九段南");
+    EXPECT_EQ(item["address"], "東京都千代田区九段南");
+    EXPECT_EQ(item["name"], "");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include <QAccessible>
@@ -90,6 +91,7 @@ private:
     }
     QLineEdit* Words() const { return Get<QLineEdit>("WordsEdit"); }
     QComboBox* Prefectures() const { return Get<QComboBox>("PrefectureBox"); }
+    QComboBox* Kinds() const { return Get<QComboBox>("KindBox"); }
     QTableView* Results() const { return Get<QTableView>("ResultView"); }
     QString Count() const { return Get<QLabel>("CountLabel")->text(); }
 
@@ -102,6 +104,14 @@ private:
         return cells;
     }
     QStringList Names() const { return Column(1); }
+
+    void UseAddressBook(std::function<std::unique_ptr<AddressBook>()> open) {
+        dialog = std::make_unique<EstablishmentSearchDialog>([this]() -> const StringList* { return lines.get(); },
+                                                             nullptr, std::move(open));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QApplication::setActiveWindow(dialog.get());
+    }
 
     void Type(const QString& words) {
         Words()->setFocus();
@@ -316,7 +326,7 @@ private slots:
 
     // Tab walks the controls in order and leaves the table rather than stepping through its cells.
     void keyboardReachesEveryControl() {
-        QWidget* order[] = {Words(), Prefectures(), Results(), Get<QPushButton>("CloseButton"), Words()};
+        QWidget* order[] = {Words(), Prefectures(), Kinds(), Results(), Get<QPushButton>("CloseButton"), Words()};
         Type("さくら");
         for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
             QCOMPARE(QApplication::focusWidget(), order[i]);
@@ -333,6 +343,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("WordsEdit") << "WordsEdit" << int(QAccessible::EditableText) << "検索語";
         QTest::newRow("PrefectureBox") << "PrefectureBox" << int(QAccessible::ComboBox) << "都道府県";
+        QTest::newRow("KindBox") << "KindBox" << int(QAccessible::ComboBox) << "種類";
         QTest::newRow("ResultView") << "ResultView" << int(QAccessible::Table) << "検索結果";
         QTest::newRow("CloseButton") << "CloseButton" << int(QAccessible::Button) << "閉じる";
     }
@@ -406,6 +417,53 @@ private slots:
         QCOMPARE(Count(), "3 件");
     }
 
+    // With the sample list of area codes: an address typed whole shows its area code first, and the
+    // kind choice, reached by Tab, keeps to one list.
+    void placesAndKindChoiceByKeys() {
+        int opened = 0;
+        UseAddressBook([&opened] {
+            ++opened;
+            return std::make_unique<AddressBook>(AddressBook::Open(MILTEA_SAMPLE_ADDRESS_LIST, ""));
+        });
+        Type("千代田区霞が関1-3-2");
+        QVERIFY(Results()->model()->rowCount() >= 1);
+        QCOMPARE(CellText(0, 0), "〒100-0013");
+        QCOMPARE(CellText(0, 5), "地域");
+        QCOMPARE(CellText(0, 3), "東京都千代田区霞が関（次のビルを除く）");
+        Type("千代田区");
+        QCOMPARE(Count(), "12 件");
+        QTest::keyClick(Words(), Qt::Key_Tab);
+        QTest::keyClick(Prefectures(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Kinds());
+        QTest::keyClick(Kinds(), Qt::Key_Down);
+        QCOMPARE(Kinds()->currentText(), "事業所");
+        QCOMPARE(Column(5), QStringList({"大口事業所・複数番号", "大口事業所"}));
+        QTest::keyClick(Kinds(), Qt::Key_Down);
+        QCOMPARE(Kinds()->currentText(), "地域");
+        QCOMPARE(Count(), "10 件");
+        QCOMPARE(Column(5), QStringList(10, "地域"));
+        QCOMPARE(opened, 1);
+    }
+
+    // Without the list of area codes the establishments are still found, and the count line says why
+    // no places are.
+    void missingAreaListIsSaidOnTheCountLine() {
+        int opened = 0;
+        UseAddressBook([&opened] {
+            ++opened;
+            return std::unique_ptr<AddressBook>();
+        });
+        Type("さくら");
+        QCOMPARE(Results()->model()->rowCount(), 3);
+        QVERIFY2(Count().startsWith("3 件") && Count().contains("KEN_ALL.CSV"), qPrintable(Count()));
+        Type("さくらや");
+        QCOMPARE(opened, 1);
+        // A replaced list may have brought one.
+        dialog->DropIndex();
+        Type("さくら");
+        QCOMPARE(opened, 2);
+    }
+
     void noListFindsNothing() {
         dialog->DropIndex();
         lines.reset();
@@ -450,7 +508,9 @@ private slots:
         auto* words = dialog->findChild<QLineEdit*>("WordsEdit");
         QTRY_COMPARE(QApplication::focusWidget(), words);
         Enter(words, "協力会");
-        QCOMPARE(dialog->findChild<QLabel*>("CountLabel")->text(), "1 件");
+        // The window's folder has no list of area codes, which the count line says.
+        const QString count = dialog->findChild<QLabel*>("CountLabel")->text();
+        QVERIFY2(count.startsWith("1 件") && count.contains("KEN_ALL.CSV"), qPrintable(count));
         QCOMPARE(comboBox1->currentIndex(), 0);
 
         // Again from the code box, where the edit keys stay the box's own: the same dialog, as left.
@@ -464,7 +524,7 @@ private slots:
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(form.findChildren<EstablishmentSearchDialog*>().size(), 1);
         QCOMPARE(words->selectedText(), "協力会");
-        QCOMPARE(dialog->findChild<QLabel*>("CountLabel")->text(), "1 件");
+        QCOMPARE(dialog->findChild<QLabel*>("CountLabel")->text(), count);
 
         // And from the result box, which has the focus after a search.
         QTest::keyClick(dialog, Qt::Key_Escape);
