@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,8 +81,9 @@ public:
     bool IndexReused() const;
     // The place at a position in the list's order (0 to Size() - 1).
     AddressPlace PlaceAt(std::size_t at) const;
-    // The index itself, for searches that read every place where it lies.
-    const AddressIndex& Index() const { return *index_; }
+    // Runs a reader over the index itself, for searches that read every place where it lies; where
+    // a block proves damaged, the index is built afresh and the reader runs again from the start.
+    void Read(const std::function<void(const AddressIndex&)>& reader) const;
 
 private:
     struct State;

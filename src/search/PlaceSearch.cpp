@@ -155,29 +155,33 @@ SearchResult PlaceSearch::Search(std::string_view query, const SearchOptions& op
         result.OnlyLegalForms = parsed.OnlyLegalForms();
         return result;
     }
-    const AddressIndex& index = book_.Index();
-    const std::vector<FoldedCity> cities = FoldCities(index, folding);
-    PlaceMatcher matcher(index, parsed);
-    std::array<std::vector<std::size_t>, MatchRankCount> byRank;
-    const std::span<const AddressIndex::Place> places = index.Places();
-    for (std::size_t at = 0; at < places.size(); ++at) {
-        const AddressIndex::City* city = index.CityOf(places[at]);
-        if (city == nullptr || (!options.Prefecture.empty() && index.String(city->Prefecture) != options.Prefecture)) {
-            continue;
-        }
-        const std::size_t cityAt = static_cast<std::size_t>(city - index.Cities().data());
-        if (const std::optional<MatchRank> rank = matcher.Rank(places[at], cities[cityAt])) {
-            byRank[static_cast<std::size_t>(*rank)].push_back(at);
-        }
-    }
-    for (std::size_t rank = 0; rank < MatchRankCount; ++rank) {
-        result.Total += byRank[rank].size();
-        for (const std::size_t at : byRank[rank]) {
-            if (options.Limit != 0 && result.Hits.size() >= options.Limit) {
-                break;
+    // A reader that runs again after a rebuild starts from an empty result.
+    book_.Read([&](const AddressIndex& index) {
+        result.Total = 0;
+        result.Hits.clear();
+        const std::vector<FoldedCity> cities = FoldCities(index, folding);
+        PlaceMatcher matcher(index, parsed);
+        std::array<std::vector<std::size_t>, MatchRankCount> byRank;
+        for (std::size_t at = 0; at < index.PlaceCount(); ++at) {
+            const AddressIndex::Place& place = index.PlaceRecord(static_cast<std::uint32_t>(at));
+            const AddressIndex::City* city = index.CityOf(place);
+            if (city == nullptr || (!options.Prefecture.empty() && index.String(city->Prefecture) != options.Prefecture)) {
+                continue;
             }
-            result.Hits.push_back({at, static_cast<MatchRank>(rank)});
+            const std::size_t cityAt = static_cast<std::size_t>(city - index.Cities().data());
+            if (const std::optional<MatchRank> rank = matcher.Rank(place, cities[cityAt])) {
+                byRank[static_cast<std::size_t>(*rank)].push_back(at);
+            }
         }
-    }
+        for (std::size_t rank = 0; rank < MatchRankCount; ++rank) {
+            result.Total += byRank[rank].size();
+            for (const std::size_t at : byRank[rank]) {
+                if (options.Limit != 0 && result.Hits.size() >= options.Limit) {
+                    break;
+                }
+                result.Hits.push_back({at, static_cast<MatchRank>(rank)});
+            }
+        }
+    });
     return result;
 }
