@@ -2,9 +2,6 @@
 
 #include "platform/CodePage.h"
 
-namespace {
-
-// The number with a comma between each group of three digits.
 std::string GroupedDigits(std::size_t number) {
     const std::string digits = std::to_string(number);
     std::string grouped;
@@ -16,8 +13,6 @@ std::string GroupedDigits(std::size_t number) {
     }
     return grouped;
 }
-
-} // namespace
 
 EditionDate EditionDate::FromTime(std::time_t time) {
     std::tm local{};

@@ -2,12 +2,12 @@
 
 #include <set>
 
-#include "platform/CodePage.h"
-
 #include "listupdate/AddressListImport.h"
+#include "listupdate/EditionDate.h"
 #include "listupdate/ListReplacement.h"
 #include "listupdate/ListUpdateError.h"
 #include "listupdate/ListValidation.h"
+#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -28,19 +28,6 @@ std::vector<AnsiString> Dropped(const std::vector<ListRecord>& oldRecords, const
     return dropped;
 }
 
-// A count with a comma every three digits: 22,416.
-std::string Grouped(std::size_t number) {
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            grouped += ',';
-        }
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
 } // namespace
 
 std::string CheckedList::ShrinkWarning() const {
@@ -50,7 +37,7 @@ std::string CheckedList::ShrinkWarning() const {
         return {};
     }
     std::string text = "新しいデータは現在のデータより";
-    text += fewer ? "大幅に少なくなっています（現在 " + Grouped(c.OldCount) + " 件 → 新しいデータ " + Grouped(c.NewCount) +
+    text += fewer ? "大幅に少なくなっています（現在 " + GroupedDigits(c.OldCount) + " 件 → 新しいデータ " + GroupedDigits(c.NewCount) +
                         " 件）。"
                   : "少なくなっています。";
     if (!DroppedPrefectures.empty()) {

@@ -288,19 +288,7 @@ ReplacementResult ListReplacement::ReplaceSideFiles(SideName list, std::string_v
         result.PreviousKept = !hasList;
     }
     // The update is done: what follows cannot undo it, and a failure there only loses a copy.
-    try {
-        Step(ReplacementStep::KeepPrevious);
-        if (hasList) {
-            Rename(held, Path(list.PreviousName));
-            result.PreviousKept = true;
-        }
-    } catch (const Exception&) {
-    }
-    try {
-        Step(ReplacementStep::SyncFolder);
-        SyncFolder(folder_);
-    } catch (const Exception&) {
-    }
+    KeepPrevious(hasList, held, list.PreviousName, result);
     return result;
 }
 
@@ -384,19 +372,7 @@ ReplacementResult ListReplacement::ReplaceFiles(std::string_view listBytes, cons
 
     // The update is done: what follows cannot undo it, and a failure there only loses a copy.
     ReplacementResult result;
-    try {
-        Step(ReplacementStep::KeepPrevious);
-        if (hasList) {
-            Rename(temporary.HeldList, Path(PreviousName));
-            result.PreviousKept = true;
-        }
-    } catch (const Exception&) {
-    }
-    try {
-        Step(ReplacementStep::SyncFolder);
-        SyncFolder(folder_);
-    } catch (const Exception&) {
-    }
+    KeepPrevious(hasList, temporary.HeldList, PreviousName, result);
     return result;
 }
 
@@ -415,5 +391,22 @@ std::optional<AnsiString> ListReplacement::DataLineInUse(const AnsiString& dataF
         return SecondLine(*about);
     } catch (const Exception&) {
         return std::nullopt;
+    }
+}
+
+void ListReplacement::KeepPrevious(bool hasList, const AnsiString& held, const char* previousName,
+                                   ReplacementResult& result) {
+    try {
+        Step(ReplacementStep::KeepPrevious);
+        if (hasList) {
+            Rename(held, Path(previousName));
+            result.PreviousKept = true;
+        }
+    } catch (const Exception&) {
+    }
+    try {
+        Step(ReplacementStep::SyncFolder);
+        SyncFolder(folder_);
+    } catch (const Exception&) {
     }
 }

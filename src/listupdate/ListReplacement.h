@@ -76,6 +76,9 @@ public:
 private:
     AnsiString Path(const char* name) const { return folder_ + "/" + name; }
     void Step(ReplacementStep step);
+    // The steps after the new list is in place: the held list (if any) becomes the previous one
+    // and the folder is flushed. A failure there only loses a copy, so it is not reported.
+    void KeepPrevious(bool hasList, const AnsiString& held, const char* previousName, ReplacementResult& result);
     ReplacementResult ReplaceFiles(std::string_view listBytes, const AnsiString& dataLine);
     void CheckFreeSpace(std::uint64_t listBytes) const;
     void RollBackStopped() const;
