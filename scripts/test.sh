@@ -34,7 +34,7 @@ suite() {
 fuzz_seconds=${MILTEA_FUZZ_SECONDS:-60}
 fuzz_count=$("$root/scripts/fuzz.sh" --count)
 # The benchmarks are compiled here, not run, so they never rot unnoticed.
-step "Test suite: Debug build with the benchmarks compiled, warnings as errors, then CTest (about 8 minutes on 2 cores)" \
+step "Test suite: Debug build with the benchmarks compiled, warnings as errors, then CTest (about 6 minutes on 2 cores)" \
     suite "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DMILTEA_BENCH=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     step "Test suite under AddressSanitizer and UndefinedBehaviorSanitizer: a second build and CTest (about 9 minutes)" \
