@@ -1,6 +1,7 @@
 #include "ui/ListUpdateDialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 
 #include "editions/EditionStore.h"
 #include "editions/UpdateEditions.h"
+#include "listupdate/AddressListImport.h"
 #include "listupdate/Download.h"
 #include "listupdate/ListImport.h"
 #include "listupdate/ListRecord.h"
@@ -72,7 +74,10 @@ ListUpdateDialog::ListUpdateDialog(UpdateTarget target, QWidget* parent)
             [this](std::uint64_t received, std::uint64_t total) { ShowProgress(received, total); },
             [this](std::shared_ptr<const CheckedList> list) { Guarded([&] { ShowChecked(std::move(list)); }); },
             [this](const QString& message, bool cancelled) { ShowFailure(message, cancelled); },
-            [this](const CurrentListInfo& current) { ShowCurrentList(current); }});
+            [this](const CurrentListInfo& current) { ShowCurrentList(current); },
+            [this](std::shared_ptr<const CheckedAddressList> list) {
+                Guarded([&] { ShowAddressChecked(std::move(list)); });
+            }});
     // The current list is read on the worker's thread; until then the labels say so.
     currentEdition_->setText(QStringLiteral("データを読んでいます…"));
     currentCount_->setText(QStringLiteral("件数：数えています…"));
@@ -255,6 +260,7 @@ void ListUpdateDialog::StartDownload() {
         settings.setValue(AddressKey, QString::fromStdString(url));
     }
     ShowComparison(nullptr);
+    addressListUrl_ = Download::AddressListAddress(url);
     SetBusy(true, true);
     SetStatus(QStringLiteral("日本郵便から取得しています…"));
     worker_->Download(url);
@@ -271,6 +277,7 @@ void ListUpdateDialog::ChooseFile() {
 
 void ListUpdateDialog::StartFile(const QString& path) {
     ShowComparison(nullptr);
+    addressListUrl_.clear();
     SetBusy(true, false);
     SetStatus(QStringLiteral("%1 を確かめています…").arg(QFileInfo(path).fileName()));
     worker_->CheckFile(path);
@@ -309,27 +316,64 @@ void ListUpdateDialog::ShowProgress(std::uint64_t received, std::uint64_t total)
     status_->setText(QStringLiteral("日本郵便から取得しています… %1 KB").arg(received / 1024));
 }
 
+// A downloaded business list is followed by the list of ordinary codes beside it, when its address
+// is known; the dialog stays busy until that one is checked too.
 void ListUpdateDialog::ShowChecked(std::shared_ptr<const CheckedList> list) {
     checked_ = std::move(list);
+    const std::string next = std::exchange(addressListUrl_, std::string());
+    ShowComparison(checked_.get());
+    if (!next.empty()) {
+        fetchingAddressList_ = true;
+        SetStatus(QStringLiteral("地域の郵便番号のデータ（ken_all.zip）を取得しています…"));
+        worker_->Download(next);
+        return;
+    }
     SetBusy(false, false);
     SetStatus(QStringLiteral("新しいデータを確かめました。"));
-    ShowComparison(checked_.get());
     replaceButton_->setFocus();
 }
 
-void ListUpdateDialog::ShowFailure(const QString& message, bool cancelled) {
+// The counts of the ordinary codes follow the business list's summary, when there is one.
+void ListUpdateDialog::ShowAddressChecked(std::shared_ptr<const CheckedAddressList> list) {
+    checkedAddress_ = std::move(list);
+    fetchingAddressList_ = false;
     SetBusy(false, false);
-    SetStatus(message);
-    if (!cancelled) {
-        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, message);
+    SetStatus(QStringLiteral("新しいデータを確かめました。"));
+    QString text = summary_->text();
+    if (!text.isEmpty()) {
+        text += u'\n';
     }
-    downloadButton_->setFocus();
+    summary_->setText(text + QString::fromStdString(AddressListImport::Summary(checkedAddress_->Changes)));
+    question_->setVisible(true);
+    EnableReplace();
+    replaceButton_->setFocus();
+}
+
+// A failed or cancelled second download keeps the business list checked before it, ready to be put in place.
+void ListUpdateDialog::ShowFailure(const QString& message, bool cancelled) {
+    const bool keptBusinessList = std::exchange(fetchingAddressList_, false) && checked_;
+    addressListUrl_.clear();
+    SetBusy(false, false);
+    const QString text = keptBusinessList ? message + u'\n' +
+                                                QStringLiteral("地域の郵便番号のデータ（ken_all.zip）は取得できませんでした。"
+                                                               "事業所の郵便番号のデータは置き換えることができます。")
+                                          : message;
+    SetStatus(text);
+    if (!cancelled) {
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, text);
+    }
+    if (keptBusinessList) {
+        replaceButton_->setFocus();
+    } else {
+        downloadButton_->setFocus();
+    }
 }
 
 // The counts of each kind of change and the records themselves; nothing without a list.
 void ListUpdateDialog::ShowComparison(const CheckedList* list) {
     if (!list) {
         checked_.reset();
+        checkedAddress_.reset();
     }
     model_->SetComparison(list ? &list->Comparison : nullptr);
     // A much smaller list is said plainly, and replaced only once the person ticks the box.
@@ -363,7 +407,7 @@ void ListUpdateDialog::SetStatus(const QString& text) {
 }
 
 void ListUpdateDialog::EnableReplace() {
-    replaceButton_->setEnabled(checked_ && !busy_ && (confirm_->isHidden() || confirm_->isChecked()));
+    replaceButton_->setEnabled((checked_ || checkedAddress_) && !busy_ && (confirm_->isHidden() || confirm_->isChecked()));
 }
 
 // A failed replacement leaves the current list in place, and the dialog open to try again.
@@ -371,15 +415,33 @@ void ListUpdateDialog::ReplaceList() {
     if (!replaceButton_->isEnabled()) {
         return;
     }
-    try {
-        ListImport::Replace(*checked_, target_);
-    } catch (const Exception& error) {
-        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, QString::fromStdString(error.Message()));
-        return;
+    if (checked_) {
+        try {
+            ListImport::Replace(*checked_, target_);
+        } catch (const Exception& error) {
+            Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, QString::fromStdString(error.Message()));
+            return;
+        }
+        replaced_ = true;
+        if (const std::string kept = UpdateEditions::Keep(target_, checked_->Source); !kept.empty()) {
+            Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information, QString::fromStdString(kept));
+        }
     }
-    replaced_ = true;
-    if (const std::string kept = UpdateEditions::Keep(target_, checked_->Source); !kept.empty()) {
-        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information, QString::fromStdString(kept));
+    // The list of ordinary codes goes second: its failure leaves the business list as just replaced.
+    if (checkedAddress_) {
+        try {
+            AddressListImport::Replace(*checkedAddress_, target_);
+        } catch (const Exception& error) {
+            QString text = QString::fromStdString(error.Message());
+            if (replaced_) {
+                text += u'\n' + QStringLiteral("事業所の郵便番号のデータは置き換えました。");
+            }
+            Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, text);
+            if (!replaced_) {
+                return;
+            }
+        }
+        replaced_ = true;
     }
     accept();
 }

@@ -16,13 +16,15 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+struct CheckedAddressList;
 struct CheckedList;
 struct CurrentListInfo;
 
 // The update of the postal code list: shows the current list's edition and number of records, takes
 // a new list from Japan Post's site (at the address in its box, kept in the user's settings), from
 // a ZIP or CSV file chosen or dropped on it, checks it and shows what it changes, and replaces the
-// current list when asked (a much smaller list only once the person confirms it). Reading and checking run on a
+// current list when asked. Japan Post's list of ordinary codes (ken_all.zip, utf_ken_all.zip, or
+// the plain file) is taken the same way, and a download fetches it after the business list (a much smaller list only once the person confirms it). Reading and checking run on a
 // worker thread; a download shows its progress and can be cancelled. Every failure is shown in
 // Japanese and leaves the data folder as it was.
 class ListUpdateDialog : public QDialog {
@@ -54,6 +56,7 @@ private:
     void SetBusy(bool busy, bool downloading);
     void ShowProgress(std::uint64_t received, std::uint64_t total);
     void ShowChecked(std::shared_ptr<const CheckedList> list);
+    void ShowAddressChecked(std::shared_ptr<const CheckedAddressList> list);
     void ShowFailure(const QString& message, bool cancelled);
     void ShowComparison(const CheckedList* list);
     void SetStatus(const QString& text);
@@ -65,6 +68,11 @@ private:
     bool busy_ = false;
     bool replaced_ = false;
     std::shared_ptr<const CheckedList> checked_;
+    std::shared_ptr<const CheckedAddressList> checkedAddress_;
+    // The address of the ordinary codes' list a download fetches once the business list is checked,
+    // and whether that second download is the job now running.
+    std::string addressListUrl_;
+    bool fetchingAddressList_ = false;
     std::unique_ptr<ListUpdateWorker> worker_;
     ComparisonModel* model_ = nullptr;
 

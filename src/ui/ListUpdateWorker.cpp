@@ -70,8 +70,18 @@ void ListUpdateWorker::Start(std::function<ListSource()> read) {
 // A cancel that comes after the download has ended still stops the job before its result is shown.
 void ListUpdateWorker::Run(const std::function<ListSource()>& read) {
     try {
+        ListSource source = read();
+        // The list of ordinary codes is told apart by its first record, whatever the file's name.
+        if (AddressListImport::IsAddressList(source.Bytes)) {
+            auto list = std::make_shared<const CheckedAddressList>(AddressListImport::Check(std::move(source), target_));
+            if (cancelled_) {
+                throw EListUpdateCancelled();
+            }
+            Post([this, list] { callbacks_.AddressChecked(list); });
+            return;
+        }
         auto list = std::make_shared<const CheckedList>(
-            ListImport::Check(read(), target_, [this] { return cancelled_.load(); }));
+            ListImport::Check(std::move(source), target_, [this] { return cancelled_.load(); }));
         if (cancelled_) {
             throw EListUpdateCancelled();
         }

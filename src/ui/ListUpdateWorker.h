@@ -10,6 +10,7 @@
 #include <QString>
 #include <QThread>
 
+#include "listupdate/AddressListImport.h"
 #include "listupdate/ListImport.h"
 #include "listupdate/UpdateTarget.h"
 #include "platform/AnsiString.h"
@@ -23,7 +24,7 @@ struct CurrentListInfo {
 
 // Reads or downloads a new list and checks it against the data folder's current one on one thread
 // of its own, kept for all the jobs, so the window stays responsive; reads the current list there
-// too. Each check ends in exactly one of Checked and Failed, each reading of the current list in
+// too. Each check ends in exactly one of Checked, AddressChecked and Failed, each reading of the current list in
 // Current; every callback runs on the receiver's thread, and none after the receiver has gone.
 class ListUpdateWorker {
 public:
@@ -34,6 +35,8 @@ public:
         // The Japanese message; cancelled when the person stopped the job.
         std::function<void(const QString& message, bool cancelled)> Failed;
         std::function<void(const CurrentListInfo& current)> Current;
+        // In place of Checked when the new list is Japan Post's list of ordinary codes (KEN_ALL).
+        std::function<void(std::shared_ptr<const CheckedAddressList> list)> AddressChecked;
     };
 
     ListUpdateWorker(UpdateTarget target, QObject* receiver, Callbacks callbacks);

@@ -72,6 +72,19 @@ const std::string NewList = ListBytes({
 
 const QString None = QStringLiteral("（なし）");
 
+// One record of the ordinary codes' list in its 15-field form, as UTF-8 text.
+std::string Place(const std::string& code, const std::string& town) {
+    return "13101,\"100  \",\"" + code + "\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾏﾁ\",\"東京都\",\"千代田区\",\"" + town +
+           "\",0,0,0,0,0,0";
+}
+
+const std::string CurrentKenAll = ListBytes({Place("1000001", "千代田"), Place("1000002", "皇居外苑"), Place("1000003", "一ツ橋")});
+// 1000001 kept, 1000002 changed, 1000003 removed, 1000004 and 1000005 added.
+const std::vector<std::string> NewPlaces = {Place("1000001", "千代田"), Place("1000002", "皇居外苑（新）"),
+                                            Place("1000004", "大手町"), Place("1000005", "丸の内")};
+const std::string NewKenAll = ListBytes(NewPlaces);
+const QString KenAllSummary = QStringLiteral("地域の郵便番号：追加 2、削除 1、変更 1（全 4 件）");
+
 } // namespace
 
 // The list update dialog opened from the main window, driven by keys, a chosen file and a dropped
@@ -201,6 +214,7 @@ private slots:
         folder = std::make_unique<TempFolder>();
         WriteBytes(folder->List(), CurrentList);
         WriteBytes(folder->Data() / "about.dat", CurrentAbout);
+        WriteBytes(folder->Data() / "KEN_ALL.CSV", CurrentKenAll);
         folder->MakeCurrent();
         zip = BuildZip(folder->Path() / "jigyosyo.zip", {{"JIGYOSYO.CSV", NewList, LocalNoon(2026, 5, 26)}});
         form = std::make_unique<TForm1>(folder->Path().string());
@@ -258,6 +272,108 @@ private slots:
         Prefectures()->setFocus();
         QTest::keyClick(Prefectures(), Qt::Key_End);
         QCOMPARE(Items(Get<QComboBox>(form.get(), "ComboBox2")), QStringList({None, "札幌市中央区"}));
+    }
+
+    // Japan Post's list of ordinary codes, as its ZIP dropped or as the plain UTF-8 file chosen: the
+    // counts by code, then the list replaced beside the business list, which stays as it was.
+    void ordinaryCodesListIsCheckedAndReplaced_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QString>("replaced");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ken_all.zip, dropped") << "ken_all.zip" << true << "KEN_ALL.CSV" << QByteArray::fromStdString(NewKenAll);
+        std::string utf8;
+        for (const std::string& line : NewPlaces) {
+            utf8 += line + "\n";
+        }
+        QTest::newRow("utf_ken_all.csv, chosen") << "utf_ken_all.csv" << false << "utf_ken_all.csv"
+                                                 << QByteArray::fromStdString(utf8);
+    }
+
+    void ordinaryCodesListIsCheckedAndReplaced() {
+        QFETCH(QString, name);
+        QFETCH(bool, dropped);
+        QFETCH(QString, replaced);
+        QFETCH(QByteArray, bytes);
+        const std::filesystem::path file = folder->Path() / name.toStdString();
+        if (name.endsWith(".zip")) {
+            BuildZip(file, {{"KEN_ALL.CSV", bytes.toStdString(), LocalNoon(2026, 5, 26)}});
+        } else {
+            WriteBytes(file, bytes.toStdString());
+        }
+        dialogs->SetChosenFile(QString::fromStdString(file.string()));
+        WithDialog([&](ListUpdateDialog* dialog) {
+            if (dropped) {
+                Drop(dialog, file);
+            } else {
+                Press(Get<QPushButton>(dialog, "FileButton"));
+            }
+            auto* replace = Get<QPushButton>(dialog, "ReplaceButton");
+            QTRY_VERIFY(replace->isEnabled());
+            QCOMPARE(Text(dialog, "Status"), "新しいデータを確かめました。");
+            QCOMPARE(Text(dialog, "Summary"), KenAllSummary);
+            QVERIFY(Get<QLabel>(dialog, "Question")->isVisible());
+            QCOMPARE(ReadBytes(folder->Data() / "KEN_ALL.CSV"), CurrentKenAll);
+            QCOMPARE(QApplication::focusWidget(), replace);
+            QTest::keyClick(replace, Qt::Key_Return);
+        });
+        // The window says the data is new, and nothing went wrong on the way.
+        QCOMPARE(dialogs->Log().back().Text, "郵便番号データを更新しました。新しいデータで検索できます。");
+        for (const auto& shown : dialogs->Log()) {
+            QVERIFY2(shown.What != "error", qPrintable(shown.Text));
+        }
+        QCOMPARE(ReadBytes(folder->Data() / replaced.toStdString()), bytes.toStdString());
+        QCOMPARE(ReadBytes(folder->Data() / "KEN_ALL.previous.CSV"), CurrentKenAll);
+        QCOMPARE(ReadBytes(folder->List()), CurrentList);
+    }
+
+    // 日本郵便から取得 fetches the business list, then ken_all.zip beside it; when that second one
+    // fails, it says so and the business list can still be put in place.
+    void downloadFetchesBothListsAndKeepsTheFirstWhenTheSecondFails_data() {
+        QTest::addColumn<bool>("kenAllServed");
+        QTest::newRow("both served") << true;
+        QTest::newRow("ken_all.zip missing") << false;
+    }
+
+    void downloadFetchesBothListsAndKeepsTheFirstWhenTheSecondFails() {
+        QFETCH(bool, kenAllServed);
+        const std::string kenAllZip =
+            BuildZip(folder->Path() / "ken_all.zip", {{"KEN_ALL.CSV", NewKenAll, LocalNoon(2026, 5, 26)}});
+        LocalHttpServer server([&](LocalHttpServer&, int socket, const std::string& request) {
+            const std::string line = request.substr(0, request.find('\r'));
+            if (line.find("/office/zip/jigyosyo.zip ") != std::string::npos) {
+                LocalHttpServer::Send(socket, LocalHttpServer::Answer("200 OK", zip));
+            } else if (kenAllServed && line.find("/kogaki/zip/ken_all.zip ") != std::string::npos) {
+                LocalHttpServer::Send(socket, LocalHttpServer::Answer("200 OK", kenAllZip));
+            } else {
+                LocalHttpServer::Send(socket, LocalHttpServer::Answer("404 Not Found", "no such file", "text/plain"));
+            }
+        });
+        WithDialog([&](ListUpdateDialog* dialog) {
+            dialog->SetDownloadUrl(server.Url("/zipcode/download/office/zip/jigyosyo.zip"));
+            Press(Get<QPushButton>(dialog, "DownloadButton"));
+            auto* replace = Get<QPushButton>(dialog, "ReplaceButton");
+            QTRY_VERIFY(replace->isEnabled());
+            const QString summary = Text(dialog, "Summary");
+            QVERIFY(summary.startsWith("新しいデータ：日本郵便 2026年5月26日版（3件）"));
+            if (kenAllServed) {
+                QVERIFY(dialogs->Log().empty());
+                QCOMPARE(Text(dialog, "Status"), "新しいデータを確かめました。");
+                QVERIFY2(summary.endsWith(u'\n' + KenAllSummary), qPrintable(summary));
+            } else {
+                QCOMPARE(dialogs->Log().size(), 1u);
+                QCOMPARE(dialogs->Log().back().What, "error");
+                QVERIFY(dialogs->Log().back().Text.startsWith("データを取得できません。サーバーがエラー 404 を返しました。"));
+                QVERIFY(dialogs->Log().back().Text.endsWith(
+                    "地域の郵便番号のデータ（ken_all.zip）は取得できませんでした。事業所の郵便番号のデータは置き換えることができます。"));
+                QCOMPARE(Text(dialog, "Status"), dialogs->Log().back().Text);
+                QVERIFY(!summary.contains("地域の郵便番号："));
+            }
+            Press(replace);
+        });
+        QCOMPARE(ReadBytes(folder->List()), NewList);
+        QCOMPARE(ReadBytes(folder->Data() / "KEN_ALL.CSV"), kenAllServed ? NewKenAll : CurrentKenAll);
+        QCOMPARE(std::filesystem::exists(folder->Data() / "KEN_ALL.previous.CSV"), kenAllServed);
     }
 
     void refusedFileShowsWhyAndChangesNothing_data() {
@@ -429,7 +545,8 @@ private slots:
                                      last = received;
                                  },
                                  [&](std::shared_ptr<const CheckedList>) { ended = true; },
-                                 [&](const QString&, bool) { ended = true; }, [](const CurrentListInfo&) {}});
+                                 [&](const QString&, bool) { ended = true; }, [](const CurrentListInfo&) {},
+                                 [&](std::shared_ptr<const CheckedAddressList>) { ended = true; }});
         const auto start = std::chrono::steady_clock::now();
         worker.Download(steady.Url());
         QTRY_VERIFY_WITH_TIMEOUT(ended, 20000);
