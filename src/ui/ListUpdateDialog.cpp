@@ -277,7 +277,7 @@ void ListUpdateDialog::ChooseFile() {
 
 void ListUpdateDialog::StartFile(const QString& path) {
     ShowComparison(nullptr);
-    addressListUrl_.clear();
+    addressListUrl_.reset();
     SetBusy(true, false);
     SetStatus(QStringLiteral("%1 を確かめています…").arg(QFileInfo(path).fileName()));
     worker_->CheckFile(path);
@@ -320,16 +320,18 @@ void ListUpdateDialog::ShowProgress(std::uint64_t received, std::uint64_t total)
 // is known; the dialog stays busy until that one is checked too.
 void ListUpdateDialog::ShowChecked(std::shared_ptr<const CheckedList> list) {
     checked_ = std::move(list);
-    const std::string next = std::exchange(addressListUrl_, std::string());
+    const std::optional<std::string> next = std::exchange(addressListUrl_, std::nullopt);
     ShowComparison(checked_.get());
-    if (!next.empty()) {
+    if (next && !next->empty()) {
         fetchingAddressList_ = true;
         SetStatus(QStringLiteral("地域の郵便番号のデータ（ken_all.zip）を取得しています…"));
-        worker_->Download(next);
+        worker_->Download(*next);
         return;
     }
     SetBusy(false, false);
-    SetStatus(QStringLiteral("新しいデータを確かめました。"));
+    SetStatus(next ? QStringLiteral("新しいデータを確かめました。地域の郵便番号のデータ（ken_all.zip）は、取得先のアドレスが "
+                                    "…/office/zip/jigyosyo.zip で終わらないため、取得していません。")
+                   : QStringLiteral("新しいデータを確かめました。"));
     replaceButton_->setFocus();
 }
 
@@ -352,7 +354,7 @@ void ListUpdateDialog::ShowAddressChecked(std::shared_ptr<const CheckedAddressLi
 // A failed or cancelled second download keeps the business list checked before it, ready to be put in place.
 void ListUpdateDialog::ShowFailure(const QString& message, bool cancelled) {
     const bool keptBusinessList = std::exchange(fetchingAddressList_, false) && checked_;
-    addressListUrl_.clear();
+    addressListUrl_.reset();
     SetBusy(false, false);
     const QString text = keptBusinessList ? message + u'\n' +
                                                 QStringLiteral("地域の郵便番号のデータ（ken_all.zip）は取得できませんでした。"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QDialog>
@@ -69,9 +70,10 @@ private:
     bool replaced_ = false;
     std::shared_ptr<const CheckedList> checked_;
     std::shared_ptr<const CheckedAddressList> checkedAddress_;
-    // The address of the ordinary codes' list a download fetches once the business list is checked,
-    // and whether that second download is the job now running.
-    std::string addressListUrl_;
+    // The address of the ordinary codes' list a download fetches once the business list is checked
+    // (empty when the download's address gives none; none for a file), and whether that second
+    // download is the job now running.
+    std::optional<std::string> addressListUrl_;
     bool fetchingAddressList_ = false;
     std::unique_ptr<ListUpdateWorker> worker_;
     ComparisonModel* model_ = nullptr;

@@ -441,6 +441,9 @@ private slots:
             Press(download);
             QTRY_VERIFY(Get<QPushButton>(dialog, "ReplaceButton")->isEnabled());
             QVERIFY(Text(dialog, "Summary").startsWith("新しいデータ：日本郵便 2026年5月26日版（3件）"));
+            // An address of another shape gives no place for ken_all.zip: only the business list is fetched.
+            QCOMPARE(Text(dialog, "Status"), "新しいデータを確かめました。地域の郵便番号のデータ（ken_all.zip）は、取得先の"
+                                             "アドレスが …/office/zip/jigyosyo.zip で終わらないため、取得していません。");
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
         ExpectNothingChanged();
