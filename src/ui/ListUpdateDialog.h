@@ -24,10 +24,11 @@ struct CurrentListInfo;
 // The update of the postal code list: shows the current list's edition and number of records, takes
 // a new list from Japan Post's site (at the address in its box, kept in the user's settings), from
 // a ZIP or CSV file chosen or dropped on it, checks it and shows what it changes, and replaces the
-// current list when asked. Japan Post's list of ordinary codes (ken_all.zip, utf_ken_all.zip, or
-// the plain file) is taken the same way, and a download fetches it after the business list (a much smaller list only once the person confirms it). Reading and checking run on a
-// worker thread; a download shows its progress and can be cancelled. Every failure is shown in
-// Japanese and leaves the data folder as it was.
+// current list when asked (a much smaller list only once the person confirms it). Japan Post's list
+// of ordinary codes (ken_all.zip, utf_ken_all.zip or the plain file) is taken the same way, and a
+// download fetches it after the business list. Reading and checking run on a worker thread; a
+// download shows its progress and can be cancelled. Every failure is shown in Japanese and leaves
+// the data folder as it was.
 class ListUpdateDialog : public QDialog {
     Q_OBJECT
 public:

@@ -73,7 +73,8 @@ void ListUpdateWorker::Run(const std::function<ListSource()>& read) {
         ListSource source = read();
         // The list of ordinary codes is told apart by its first record, whatever the file's name.
         if (AddressListImport::IsAddressList(source.Bytes)) {
-            auto list = std::make_shared<const CheckedAddressList>(AddressListImport::Check(std::move(source), target_));
+            auto list =
+                std::make_shared<const CheckedAddressList>(AddressListImport::Check(std::move(source), target_));
             if (cancelled_) {
                 throw EListUpdateCancelled();
             }

@@ -78,7 +78,8 @@ std::string Place(const std::string& code, const std::string& town) {
            "\",0,0,0,0,0,0";
 }
 
-const std::string CurrentKenAll = ListBytes({Place("1000001", "千代田"), Place("1000002", "皇居外苑"), Place("1000003", "一ツ橋")});
+const std::string CurrentKenAll =
+    ListBytes({Place("1000001", "千代田"), Place("1000002", "皇居外苑"), Place("1000003", "一ツ橋")});
 // 1000001 kept, 1000002 changed, 1000003 removed, 1000004 and 1000005 added.
 const std::vector<std::string> NewPlaces = {Place("1000001", "千代田"), Place("1000002", "皇居外苑（新）"),
                                             Place("1000004", "大手町"), Place("1000005", "丸の内")};
@@ -281,7 +282,8 @@ private slots:
         QTest::addColumn<bool>("dropped");
         QTest::addColumn<QString>("replaced");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("ken_all.zip, dropped") << "ken_all.zip" << true << "KEN_ALL.CSV" << QByteArray::fromStdString(NewKenAll);
+        QTest::newRow("ken_all.zip, dropped")
+            << "ken_all.zip" << true << "KEN_ALL.CSV" << QByteArray::fromStdString(NewKenAll);
         std::string utf8;
         for (const std::string& line : NewPlaces) {
             utf8 += line + "\n";
