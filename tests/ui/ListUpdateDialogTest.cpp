@@ -378,6 +378,37 @@ private slots:
         QCOMPARE(std::filesystem::exists(folder->Data() / "KEN_ALL.previous.CSV"), kenAllServed);
     }
 
+    // Stopping the second download keeps the business list fetched before it, without an error box.
+    void cancelledSecondDownloadKeepsTheBusinessList() {
+        LocalHttpServer server([this](LocalHttpServer& server, int socket, const std::string& request) {
+            if (request.substr(0, request.find('\r')).find("/office/zip/jigyosyo.zip ") != std::string::npos) {
+                LocalHttpServer::Send(socket, LocalHttpServer::Answer("200 OK", zip));
+                return;
+            }
+            LocalHttpServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n");
+            while (!server.Stopping() && LocalHttpServer::Send(socket, std::string(100, 'x'))) {
+                std::this_thread::sleep_for(20ms);
+            }
+        });
+        WithDialog([&](ListUpdateDialog* dialog) {
+            dialog->SetDownloadUrl(server.Url("/zipcode/download/office/zip/jigyosyo.zip"));
+            Press(Get<QPushButton>(dialog, "DownloadButton"));
+            auto* progress = Get<QProgressBar>(dialog, "DownloadProgress");
+            QTRY_VERIFY(!Text(dialog, "Summary").isEmpty() && progress->value() > 0);
+            auto* replace = Get<QPushButton>(dialog, "ReplaceButton");
+            QVERIFY(!replace->isEnabled());
+            Press(Get<QPushButton>(dialog, "CancelButton"));
+            QTRY_VERIFY(replace->isEnabled());
+            QCOMPARE(Text(dialog, "Status"), "取得を中止しました。\n地域の郵便番号のデータ（ken_all.zip）は取得できませんでした。"
+                                             "事業所の郵便番号のデータは置き換えることができます。");
+            QVERIFY(dialogs->Log().empty());
+            QCOMPARE(QApplication::focusWidget(), replace);
+            QTest::keyClick(replace, Qt::Key_Return);
+        });
+        QCOMPARE(ReadBytes(folder->List()), NewList);
+        QCOMPARE(ReadBytes(folder->Data() / "KEN_ALL.CSV"), CurrentKenAll);
+    }
+
     void refusedFileShowsWhyAndChangesNothing_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
