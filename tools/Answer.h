@@ -21,6 +21,10 @@ struct Answer {
     std::vector<std::size_t> TextColumns;
     // The columns that JSON writes as numbers (an empty text as null).
     std::vector<std::size_t> NumberColumns;
+    // The columns that JSON writes as arrays of their blank-separated words (an empty text as null).
+    std::vector<std::size_t> WordListColumns;
+    // The columns that JSON writes as null where they are empty.
+    std::vector<std::size_t> NullWhenEmptyColumns;
     bool Found = false;
     // Why nothing was found, for a person, where there is more to say than that nothing was.
     std::string WhyNothing;

@@ -1,5 +1,7 @@
 #include "AnswerWriter.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -35,6 +37,22 @@ Json NumberOrNull(const std::string& text) {
     return std::stoi(text);
 }
 
+Json WordsOrNull(const std::string& text) {
+    if (text.empty()) {
+        return nullptr;
+    }
+    Json words = Json::array();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        if (end > start) {
+            words.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return words;
+}
+
 Json ItemJson(const Answer& answer, const std::vector<std::string>& item) {
     if (answer.ColumnNames.empty()) {
         return item.empty() ? Json("") : Json(item.front());
@@ -46,6 +64,16 @@ Json ItemJson(const Answer& answer, const std::vector<std::string>& item) {
     for (const std::size_t column : answer.NumberColumns) {
         if (column < answer.ColumnNames.size() && column < item.size()) {
             object[answer.ColumnNames[column]] = NumberOrNull(item[column]);
+        }
+    }
+    for (const std::size_t column : answer.WordListColumns) {
+        if (column < answer.ColumnNames.size() && column < item.size()) {
+            object[answer.ColumnNames[column]] = WordsOrNull(item[column]);
+        }
+    }
+    for (const std::size_t column : answer.NullWhenEmptyColumns) {
+        if (column < answer.ColumnNames.size() && column < item.size() && item[column].empty()) {
+            object[answer.ColumnNames[column]] = nullptr;
         }
     }
     return object;

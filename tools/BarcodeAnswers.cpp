@@ -37,7 +37,11 @@ Answer ToAnswer(const CustomerBarcode& barcode, const std::string& code, const s
     answer.Operation = "barcode";
     answer.Arguments = {{"code", code}, {"address", address}};
     answer.ColumnNames = {"code", "address_number", "symbols", "reason"};
-    answer.Items.push_back({barcode.Code, barcode.AddressNumber, SymbolsText(barcode), barcode.Reason});
+    // The reason only where there is no barcode, so that JSON holds the one-shot command's object.
+    answer.Items.push_back({barcode.Code.empty() ? code : barcode.Code, barcode.AddressNumber, SymbolsText(barcode),
+                            barcode.Symbols.empty() ? barcode.Reason : std::string()});
+    answer.WordListColumns = {2};
+    answer.NullWhenEmptyColumns = {3};
     answer.Found = !barcode.Symbols.empty();
     answer.TextColumns = {answer.Found ? std::size_t{2} : std::size_t{3}};
     return answer;

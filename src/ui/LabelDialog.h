@@ -31,6 +31,7 @@ public:
     ~LabelDialog() override;
 
     LabelSheetOptions Options() const;
+    const std::vector<LabelRecord>& Labels() const { return labels_; }
 
 private:
     void SetUpControls();

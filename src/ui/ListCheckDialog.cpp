@@ -23,6 +23,7 @@
 #include "shell/Dialogs.h"
 #include "shell/HandlerGuard.h"
 #include "sheets/SheetFile.h"
+#include "ui/LabelDialog.h"
 #include "ui/ListCheckModel.h"
 
 namespace {
@@ -130,11 +131,13 @@ void ListCheckDialog::BuildControls() {
     auto* saveLabel = new QLabel(QStringLiteral("保存先(&P):"), this);
     saveLabel->setBuddy(saveEdit_);
     saveButton_ = NewButton(QStringLiteral("保存(&S)"), this);
+    labelsButton_ = NewButton(QStringLiteral("宛名ラベルを作成(&L)…"), this);
     closeButton_ = NewButton(QStringLiteral("閉じる(&C)"), this);
     auto* saveRow = new QHBoxLayout;
     saveRow->addWidget(saveLabel);
     saveRow->addWidget(saveEdit_, 1);
     saveRow->addWidget(saveButton_);
+    saveRow->addWidget(labelsButton_);
     saveRow->addWidget(closeButton_);
 
     auto* layout = new QVBoxLayout(this);
@@ -175,6 +178,7 @@ void ListCheckDialog::NameControls() {
                            {rejectButton_, "RejectButton", "提案を却下"},
                            {saveEdit_, "SaveEdit", "保存先のファイル"},
                            {saveButton_, "SaveButton", "保存"},
+                           {labelsButton_, "LabelsButton", "宛名ラベルを作成"},
                            {closeButton_, "CloseButton", "閉じる"}};
     for (const Named& control : named) {
         control.Widget->setObjectName(QString::fromLatin1(control.ObjectName));
@@ -182,7 +186,7 @@ void ListCheckDialog::NameControls() {
     }
     setAccessibleDescription(Hint);
     QWidget* order[] = {openButton_, nameCombo_, addressList_, codeCombo_, runButton_, cancelButton_, filterCombo_,
-                        table_,      candidates_, acceptButton_, rejectButton_, saveEdit_, saveButton_, closeButton_};
+                        table_,      candidates_, acceptButton_, rejectButton_, saveEdit_, saveButton_, labelsButton_, closeButton_};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
@@ -200,6 +204,7 @@ void ListCheckDialog::BindEvents() {
     connect(acceptButton_, &QPushButton::clicked, this, [this] { Guarded([this] { Decide(true); }); });
     connect(rejectButton_, &QPushButton::clicked, this, [this] { Guarded([this] { Decide(false); }); });
     connect(saveButton_, &QPushButton::clicked, this, [this] { Guarded([this] { Save(); }); });
+    connect(labelsButton_, &QPushButton::clicked, this, [this] { Guarded([this] { MakeLabels(); }); });
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -432,6 +437,17 @@ void ListCheckDialog::Save() {
     Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information, QStringLiteral("%1 に保存しました。").arg(path));
 }
 
+// Labels for every checked row, in the label window, which stays open beside this one.
+void ListCheckDialog::MakeLabels() {
+    std::vector<LabelRecord> labels = model_->Labels();
+    if (labels.empty()) {
+        return;
+    }
+    auto* dialog = new LabelDialog(std::move(labels), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
 void ListCheckDialog::SetBusy(bool busy) {
     const bool loaded = file_ != nullptr;
     openButton_->setEnabled(!busy);
@@ -445,6 +461,7 @@ void ListCheckDialog::SetBusy(bool busy) {
     saveEdit_->setEnabled(!busy && loaded);
     acceptButton_->setEnabled(checked);
     rejectButton_->setEnabled(checked);
+    labelsButton_->setEnabled(!busy && model_->CheckedCount() > 0);
     if (!busy) {
         progress_->setRange(0, 1);
         progress_->setValue(progress_->maximum());

@@ -63,6 +63,7 @@ private:
     void ApplyFilter();
     void Decide(bool accept);
     void Save();
+    void MakeLabels();
     void SetBusy(bool busy);
     void StopWorker();
 
@@ -91,5 +92,6 @@ private:
     QPushButton* rejectButton_ = nullptr;
     QLineEdit* saveEdit_ = nullptr;
     QPushButton* saveButton_ = nullptr;
+    QPushButton* labelsButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+#include "labels/TownAreaSplit.h"
+
 namespace {
 
 QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
@@ -136,4 +138,27 @@ std::vector<std::vector<std::string>> ListCheckModel::AddedCells() const {
         }
     }
     return added;
+}
+
+// An individual business code's barcode is the code alone; any other code takes the address number.
+// A rejected suggestion leaves the list's own code, whose kind the check did not establish.
+std::vector<LabelRecord> ListCheckModel::Labels() const {
+    const PlainTownAreaSplit split;
+    const CustomerBarcodeMaker maker(split);
+    std::vector<LabelRecord> labels;
+    labels.reserve(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const ListCheck::CheckedRow& row = rows_[i];
+        LabelRecord label;
+        const bool useGiven = rejected_[i] || row.Answer.Code.empty();
+        label.Code = useGiven ? row.Answer.GivenCode : row.Answer.Code;
+        const bool individual = !useGiven && row.Answer.CodeKind == RowAnswer::Kind::Individual;
+        label.Address = columns_.AddressOf(*table_, row.TableRow);
+        if (columns_.Name) {
+            label.Name = std::string(table_->Cell(row.TableRow, *columns_.Name));
+        }
+        label.Barcode = maker.Make(label.Code, label.Address, individual ? CodeKind::Individual : CodeKind::Area);
+        labels.push_back(std::move(label));
+    }
+    return labels;
 }

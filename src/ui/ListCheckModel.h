@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 
+#include "labels/LabelRecord.h"
 #include "listcheck/ListCheck.h"
 #include "sheets/Columns.h"
 #include "sheets/Table.h"
@@ -34,6 +35,11 @@ public:
     const ListCheck::CheckedRow* RowAt(int row) const;
     void SetRejected(int row, bool rejected);
     bool Rejected(int row) const;
+    // How many rows the last check answered, whatever the filter shows.
+    std::size_t CheckedCount() const { return rows_.size(); }
+    // A label for every checked row: its name and address, the code to use (the list's own where
+    // the suggestion was rejected) and that code's barcode.
+    std::vector<LabelRecord> Labels() const;
     // Rows per status, over every checked row.
     std::vector<std::size_t> Counts() const;
     // The cells the saved file adds, with the rejected suggestions replaced by the list's own code.

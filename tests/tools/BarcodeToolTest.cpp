@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SampleList.h"
@@ -69,6 +70,40 @@ TEST_F(BarcodeToolTest, BatchAnswersEachLineAndGivesTheReasonWhereThereIsNoBarco
     EXPECT_NE(result.Out.find("分けられない"), std::string::npos) << result.Out;
     EXPECT_NE(result.Err.find("3 行目"), std::string::npos) << result.Err;
     EXPECT_EQ(result.Status, 2);
+}
+
+// Each line's item is the object that the one-shot command writes, symbols as an array or null.
+TEST_F(BarcodeToolTest, BatchJsonItemIsTheOneShotObject) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"100-0013", "東京都千代田区霞が関1丁目3番2号 郵便プラザ503室"},
+        {"1008001", "丸の内1-1"},
+        {"1000000", "東京都千代田区1-1"},
+        {"1000013", "東京都千代田区霞が関"},
+    };
+    std::string input;
+    for (const auto& [code, address] : cases) {
+        input += "barcode\t" + code + "\t" + address + "\n";
+    }
+    const ToolResult batch = Run({"--json", "batch"}, input);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < batch.Out.size();) {
+        const std::size_t end = batch.Out.find('\n', start);
+        lines.push_back(batch.Out.substr(start, end - start));
+        start = end + 1;
+    }
+    ASSERT_EQ(lines.size(), cases.size()) << batch.Out;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& [code, address] = cases[i];
+        const nlohmann::json answer = nlohmann::json::parse(lines[i]);
+        const nlohmann::json oneShot = nlohmann::json::parse(Run({"--json", "barcode", code, address}).Out);
+        EXPECT_EQ(answer["operation"], "barcode");
+        EXPECT_EQ(answer["line"], i + 1);
+        EXPECT_EQ(answer["found"], oneShot["symbols"].is_array()) << lines[i];
+        ASSERT_EQ(answer["items"].size(), 1U) << lines[i];
+        EXPECT_EQ(answer["items"][0], oneShot) << code << " " << address;
+    }
+    EXPECT_TRUE(nlohmann::json::parse(lines[0])["items"][0]["symbols"].is_array());
+    EXPECT_TRUE(nlohmann::json::parse(lines[2])["items"][0]["symbols"].is_null());
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "support/FileBytes.h"
 #include "support/ListRecord.h"
 #include "support/TempFolder.h"
+#include "ui/LabelDialog.h"
 #include "ui/ListCheckDialog.h"
 #include "ui/Unit1.h"
 
@@ -155,6 +156,72 @@ private slots:
         QCOMPARE(QString::fromStdString(std::string(rows.Cell(2, 3))), "個別番号あり（提案を却下）");
         QCOMPARE(QString::fromStdString(std::string(rows.Cell(2, 4))), "1040061");
         QCOMPARE(QString::fromStdString(std::string(rows.Cell(3, 3))), "不明");
+    }
+
+    // Labels take each row's checked code: an establishment's code alone, any other code (also the
+    // list's own where the suggestion is rejected, or where nothing better was found) with the
+    // address number.
+    void labelsForTheCheckedRowsByKeys() {
+        const std::string input = *folder / "customers.csv";
+        WriteBytes(input, "会社名,住所,郵便番号\r\n"
+                          "株式会社Ａ,東京都千代田区丸の内1丁目,1008001\r\n"
+                          "(株)Ｂ,東京都中央区銀座2-1-1,1040061\r\n"
+                          "山田 太郎,東京都港区芝公園1-1,1050011\r\n");
+        dialogs->SetChosenFile(QString::fromStdString(input));
+        WithDialog([&](ListCheckDialog* dialog) {
+            auto* labelsButton = Get<QPushButton>(dialog, "LabelsButton");
+            QVERIFY(!labelsButton->isEnabled());
+            QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
+            QTRY_COMPARE(Get<QLineEdit>(dialog, "FileEdit")->text(), QString::fromStdString(input));
+            QVERIFY(!labelsButton->isEnabled());
+            QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+            QTRY_VERIFY(Get<QLabel>(dialog, "Status")->text().contains("3 行を確認しました"));
+            QVERIFY(labelsButton->isEnabled());
+
+            LabelDialog* labels = nullptr;
+            const auto openLabels = [&] {
+                QTest::keyClick(dialog, Qt::Key_L, Qt::AltModifier);
+                QTRY_VERIFY((labels = dialog->findChild<LabelDialog*>()) != nullptr && labels->isVisible());
+            };
+            openLabels();
+            QVERIFY(labels != nullptr);
+            struct Expected {
+                const char* Code;
+                const char* Name;
+                const char* AddressNumber;
+            };
+            const Expected suggested[] = {{"1008001", "株式会社Ａ", ""},
+                                          {"1048001", "(株)Ｂ", ""},
+                                          {"1050011", "山田 太郎", "1-1"}};
+            QCOMPARE(labels->Labels().size(), std::size(suggested));
+            for (std::size_t i = 0; i < std::size(suggested); ++i) {
+                const LabelRecord& label = labels->Labels()[i];
+                QCOMPARE(QString::fromStdString(label.Code), QString::fromUtf8(suggested[i].Code));
+                QCOMPARE(QString::fromStdString(label.Name), QString::fromUtf8(suggested[i].Name));
+                QCOMPARE(QString::fromStdString(label.Barcode.AddressNumber), QString::fromUtf8(suggested[i].AddressNumber));
+                QCOMPARE(label.Barcode.Symbols.size(), std::size_t{23});
+            }
+            QCOMPARE(QString::fromStdString(labels->Labels()[1].Address), "東京都中央区銀座2-1-1");
+            labels->close();
+            QTRY_VERIFY(dialog->findChild<LabelDialog*>() == nullptr);
+            QApplication::setActiveWindow(dialog);
+
+            auto* table = Get<QTableView>(dialog, "RowsTable");
+            table->setFocus();
+            QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+            QCOMPARE(Column(table, 1)[0], "個別番号あり");
+            QCOMPARE(table->currentIndex().row(), 0);
+            QVERIFY(Get<QPushButton>(dialog, "RejectButton")->isEnabled());
+            QTest::keyClick(dialog, Qt::Key_J, Qt::AltModifier);
+            QTRY_COMPARE(Column(table, 1)[0], "個別番号あり（提案を却下）");
+            labels = nullptr;
+            openLabels();
+            QVERIFY(labels != nullptr);
+            QCOMPARE(QString::fromStdString(labels->Labels()[1].Code), "1040061");
+            QCOMPARE(QString::fromStdString(labels->Labels()[1].Barcode.AddressNumber), "2-1-1");
+            labels->close();
+            QTRY_VERIFY(dialog->findChild<LabelDialog*>() == nullptr);
+        });
     }
 
     void aDroppedFileRunsAndClosingWhileItRunsStopsIt() {
