@@ -18,6 +18,7 @@ public:
     bool Available() const override { return true; }
     std::optional<Answer> Find(std::string_view utf8Address) const override;
     bool Exists(std::string_view code) const override;
+    const AddressBook* Book() const override { return &book_; }
 
 private:
     AddressBook book_;

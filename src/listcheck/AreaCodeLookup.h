@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+class AddressBook;
+
 // The ordinary (area) postal codes as the list check needs them: an address's code and whether a
 // code exists. The check is given one; the tool and the window pass the one over Japan Post's
 // KEN_ALL list, tests a small one of their own.
@@ -31,6 +33,9 @@ public:
     virtual std::optional<Answer> Find(std::string_view utf8Address) const = 0;
     // True when the seven digits are an ordinary code today.
     virtual bool Exists(std::string_view code) const = 0;
+    // The list behind the answers, for those that need more of it (where a town area ends, for an
+    // address number); none where there is no such list.
+    virtual const AddressBook* Book() const { return nullptr; }
 };
 
 // No list of ordinary codes: every row without an establishment code stays unknown.

@@ -18,6 +18,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "labels/AddressBookSplit.h"
+#include "labels/TownAreaSplit.h"
 #include "listcheck/EstablishmentMatcher.h"
 #include "platform/Exception.h"
 #include "shell/Dialogs.h"
@@ -437,9 +439,17 @@ void ListCheckDialog::Save() {
     Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information, QStringLiteral("%1 に保存しました。").arg(path));
 }
 
-// Labels for every checked row, in the label window, which stays open beside this one.
+// Labels for every checked row, in the label window, which stays open beside this one. The address
+// number starts where the list of ordinary codes says the town area ends; without it, at the first
+// numeral.
 void ListCheckDialog::MakeLabels() {
-    std::vector<LabelRecord> labels = model_->Labels();
+    const PlainTownAreaSplit plain;
+    std::optional<AddressBookSplit> byBook;
+    if (const AddressBook* book = areas_.Book()) {
+        byBook.emplace(*book);
+    }
+    std::vector<LabelRecord> labels =
+        model_->Labels(byBook ? static_cast<const TownAreaSplit&>(*byBook) : static_cast<const TownAreaSplit&>(plain));
     if (labels.empty()) {
         return;
     }

@@ -142,8 +142,7 @@ std::vector<std::vector<std::string>> ListCheckModel::AddedCells() const {
 
 // An individual business code's barcode is the code alone; any other code takes the address number.
 // A rejected suggestion leaves the list's own code, whose kind the check did not establish.
-std::vector<LabelRecord> ListCheckModel::Labels() const {
-    const PlainTownAreaSplit split;
+std::vector<LabelRecord> ListCheckModel::Labels(const TownAreaSplit& split) const {
     const CustomerBarcodeMaker maker(split);
     std::vector<LabelRecord> labels;
     labels.reserve(rows_.size());

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 
 #include "labels/LabelRecord.h"
+#include "labels/TownAreaSplit.h"
 #include "listcheck/ListCheck.h"
 #include "sheets/Columns.h"
 #include "sheets/Table.h"
@@ -39,7 +40,7 @@ public:
     std::size_t CheckedCount() const { return rows_.size(); }
     // A label for every checked row: its name and address, the code to use (the list's own where
     // the suggestion was rejected) and that code's barcode.
-    std::vector<LabelRecord> Labels() const;
+    std::vector<LabelRecord> Labels(const TownAreaSplit& split) const;
     // Rows per status, over every checked row.
     std::vector<std::size_t> Counts() const;
     // The cells the saved file adds, with the rejected suggestions replaced by the list's own code.
