@@ -43,6 +43,8 @@ QT_FREE.add("addresses")
 ALLOWED["listupdate"].add("addresses")
 # The search finds ordinary places in the address book.
 ALLOWED["search"].add("addresses")
+# The list check asks the kept editions when a gone code went.
+ALLOWED["listcheck"] |= {"editions"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 
@@ -77,4 +79,3 @@ def main():
 
 if __name__ == "__main__":
     sys.exit(main())
-ALLOWED["listcheck"] |= {"editions"}
