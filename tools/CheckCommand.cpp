@@ -9,10 +9,13 @@
 
 #include "ExitStatus.h"
 #include "Interruption.h"
+#include "editions/EditionStore.h"
 #include "listcheck/AddressBookAreaCodes.h"
 #include "listcheck/AreaCodeLookup.h"
 #include "listcheck/EstablishmentMatcher.h"
 #include "listcheck/ListCheck.h"
+#include "listcheck/StoreCodeHistory.h"
+#include "listupdate/UpdateTarget.h"
 #include "platform/Exception.h"
 #include "platform/StringList.h"
 #include "sheets/Columns.h"
@@ -95,7 +98,10 @@ int Check(const CheckRequest& request, const DataLocation& location, bool json) 
         std::cerr << opened.Problem << std::endl;
     }
     const std::unique_ptr<AreaCodeLookup>& areas = opened.Lookup;
-    ListChecker checker(establishments, *areas);
+    // The editions kept beside the list tell when a gone code went and what replaced it.
+    const EditionStore editions(EditionStore::FolderFor(UpdateTarget::For(location)));
+    const StoreCodeHistory history(editions);
+    ListChecker checker(establishments, *areas, history);
     const bool terminal = isatty(STDERR_FILENO) != 0;
     const auto progress = [terminal](std::size_t done, std::size_t total) {
         if (terminal) {

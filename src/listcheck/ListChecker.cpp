@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/Utf8.h"
@@ -81,7 +83,57 @@ void ListChecker::AddCandidate(std::size_t index, RowAnswer& answer) const {
     answer.Candidates.push_back({record.Code, RowAnswer::Kind::Individual, record.Name, record.Address});
 }
 
+const CodeHistoryLookup& ListChecker::NoHistory() {
+    static const NoCodeHistory none;
+    return none;
+}
+
 RowAnswer ListChecker::Check(std::string_view name, std::string_view address, std::string_view givenCode) {
+    RowAnswer answer = Match(name, address, givenCode);
+    AddGoneCode(answer);
+    return answer;
+}
+
+// A row's code that no list has today, and that a kept edition had: the edition it went missing
+// from, and the establishment's code since. That code is the answer when the row found none, as
+// the kept editions name the establishment the row's code was given to.
+void ListChecker::AddGoneCode(RowAnswer& answer) const {
+    const Given given(answer.GivenCode);
+    if (given.Shape != Given::Form::Current || Exists(given.Digits)) {
+        return;
+    }
+    // Without the area codes a code that no establishment has is not known to be gone (it may be an
+    // area's); a kept edition that had it as an establishment's says it is.
+    const bool unsure = answer.RowStatus == RowAnswer::Status::Individual;
+    const bool gone = answer.RowStatus == RowAnswer::Status::Changed || answer.RowStatus == RowAnswer::Status::Abolished;
+    const bool unanswered = answer.Code.empty();
+    if (!gone && !unsure && !unanswered) {
+        return;
+    }
+    const std::optional<CodeHistoryLookup::Gone> went = history_.WhenGone(given.Digits);
+    if (!went) {
+        return;
+    }
+    if (unsure) {
+        answer.RowStatus = RowAnswer::Status::Changed;
+    }
+    answer.Reasons.push_back(std::to_string(went->Year) + "年" + std::to_string(went->Month) + "月" +
+                             std::to_string(went->Day) + "日版でなくなった番号");
+    if (went->NewCode.size() != 7) {
+        return;
+    }
+    answer.Reasons.push_back("新しい番号 〒" + went->NewCode.substr(0, 3) + "-" + went->NewCode.substr(3));
+    if (unanswered && establishments_.WithCode(went->NewCode) != nullptr) {
+        answer.RowStatus = RowAnswer::Status::Changed;
+        answer.Code = went->NewCode;
+        answer.CodeKind = RowAnswer::Kind::Individual;
+        answer.Confidence = 70;
+        std::erase_if(answer.Candidates,
+                      [&](const RowAnswer::Candidate& candidate) { return candidate.Code == answer.Code; });
+    }
+}
+
+RowAnswer ListChecker::Match(std::string_view name, std::string_view address, std::string_view givenCode) {
     RowAnswer answer;
     answer.GivenCode = givenCode;
     const Given given(givenCode);

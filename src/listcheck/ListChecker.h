@@ -5,6 +5,7 @@
 
 #include "listcheck/AddressKey.h"
 #include "listcheck/AreaCodeLookup.h"
+#include "listcheck/CodeHistoryLookup.h"
 #include "listcheck/EstablishmentMatcher.h"
 #include "listcheck/NameKey.h"
 #include "listcheck/RowAnswer.h"
@@ -13,17 +14,23 @@
 // with the row (a name alone never gives an individual code: a company has many offices), else
 // the area code of the address, and compares the answer with the code the row has. A wrong
 // individual code sends mail to another office, so an establishment that is not certain is left
-// as a candidate rather than given. One object is used by one thread at a time; the matcher and
-// the lookup must outlive it.
+// as a candidate rather than given. A row's code that is gone is told, with the kept editions, when
+// it went and what replaced it. One object is used by one thread at a time; the matcher and
+// the lookups must outlive it.
 class ListChecker {
 public:
-    ListChecker(const EstablishmentMatcher& establishments, const AreaCodeLookup& areas)
-        : establishments_(establishments), areas_(areas) {}
+    ListChecker(const EstablishmentMatcher& establishments, const AreaCodeLookup& areas,
+                const CodeHistoryLookup& history = NoHistory())
+        : establishments_(establishments), areas_(areas), history_(history) {}
 
     RowAnswer Check(std::string_view name, std::string_view address, std::string_view givenCode);
 
 private:
     struct Given;
+
+    static const CodeHistoryLookup& NoHistory();
+    RowAnswer Match(std::string_view name, std::string_view address, std::string_view givenCode);
+    void AddGoneCode(RowAnswer& answer) const;
     struct Agreeing;
 
     bool Exists(const std::string& code) const;
@@ -35,6 +42,7 @@ private:
 
     const EstablishmentMatcher& establishments_;
     const AreaCodeLookup& areas_;
+    const CodeHistoryLookup& history_;
     NameKey names_;
     AddressKey addresses_;
 };

@@ -303,10 +303,11 @@ void ListCheckDialog::Run() {
     cancelled_ = false;
     const Table* table = &file_->Rows();
     const AreaCodeLookup* areas = &areas_;
-    worker_ = QThread::create([this, list, table, columns, areas] {
+    const CodeHistoryLookup* history = history_;
+    worker_ = QThread::create([this, list, table, columns, areas, history] {
         try {
             const EstablishmentMatcher establishments(*list);
-            ListChecker checker(establishments, *areas);
+            ListChecker checker(establishments, *areas, *history);
             auto rows = ListCheck::Run(*table, columns, checker, [this](std::size_t done, std::size_t total) {
                 QMetaObject::invokeMethod(this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
                 return !cancelled_;

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include "listcheck/AreaCodeLookup.h"
+#include "listcheck/CodeHistoryLookup.h"
 #include "listcheck/ListCheck.h"
 #include "platform/StringList.h"
 #include "sheets/Columns.h"
@@ -36,6 +37,10 @@ public:
     // must outlive the dialog.
     ListCheckDialog(std::function<const StringList*()> list, const AreaCodeLookup& areas, QWidget* parent = nullptr);
     ~ListCheckDialog() override;
+
+    // The kept editions that tell when a gone code went; it must outlive the dialog. Without it a
+    // gone code is only said to be gone.
+    void UseHistory(const CodeHistoryLookup& history) { history_ = &history; }
 
     // Reads the customer file and shows its columns; a file that cannot be read is reported.
     void OpenFile(const QString& path);
@@ -69,6 +74,8 @@ private:
 
     std::function<const StringList*()> list_;
     const AreaCodeLookup& areas_;
+    NoCodeHistory noHistory_;
+    const CodeHistoryLookup* history_ = &noHistory_;
     std::unique_ptr<SheetFile> file_;
     Columns columns_;
     QThread* worker_ = nullptr;

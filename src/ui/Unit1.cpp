@@ -11,7 +11,10 @@
 #include "datastore/CacheSharing.h"
 #include "datastore/DataLocation.h"
 #include "datastore/SearchProgram.h"
+#include "editions/EditionStore.h"
 #include "listcheck/AddressBookAreaCodes.h"
+#include "listcheck/StoreCodeHistory.h"
+#include "listupdate/UpdateTarget.h"
 #include "platform/StringList.h"
 #include "shell/DataErrorBox.h"
 #include "shell/Dialogs.h"
@@ -448,6 +451,11 @@ void TForm1::CheckList1Click() {
     }
     ListCheckDialog dialog([this]() -> const StringList* { return Searcher ? &Searcher->GetSourceLines() : nullptr; },
                            *areas.Lookup, this);
+    // The editions kept beside the list tell when a gone code went and what replaced it.
+    const EditionStore editions(
+        EditionStore::FolderFor(UpdateTarget::For(DataLocation::ForProgramFolder(Searcher->GetAppDir()))));
+    const StoreCodeHistory history(editions);
+    dialog.UseHistory(history);
     dialog.exec();
 }
 

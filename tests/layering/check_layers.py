@@ -43,6 +43,8 @@ QT_FREE.add("addresses")
 ALLOWED["listupdate"].add("addresses")
 # The search finds ordinary places in the address book.
 ALLOWED["search"].add("addresses")
+# The list check asks the kept editions when a gone code went.
+ALLOWED["listcheck"] |= {"editions"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 

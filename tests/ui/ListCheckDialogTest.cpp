@@ -1,4 +1,7 @@
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <functional>
 #include <memory>
 
@@ -16,6 +19,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "datastore/DataLocation.h"
+#include "editions/EditionStore.h"
+#include "listupdate/UpdateTarget.h"
+#include "platform/CodePage.h"
 #include "sheets/SheetFile.h"
 #include "shell/Application.h"
 #include "support/DialogRecorder.h"
@@ -221,6 +228,44 @@ private slots:
             QCOMPARE(QString::fromStdString(labels->Labels()[1].Barcode.AddressNumber), "2-1-1");
             labels->close();
             QTRY_VERIFY(dialog->findChild<LabelDialog*>() == nullptr);
+        });
+    }
+
+    // With editions kept beside the list, a gone code is told when it went and the establishment's code since.
+    void aGoneCodeIsToldFromTheKeptEditions() {
+        const auto edition = [&](const std::string& name, const char* code, int month) {
+            const std::string path = *folder / name;
+            WriteBytes(path, CodePage::Utf8ToAnsi(ListRecord("東京都", "千代田区", "丸の内", "１丁目", "株式会社Ａ", "1008001") +
+                                                  "\r\n" + ListRecord("東京都", "中央区", "銀座", "２丁目", "株式会社Ｂ", code) +
+                                                  "\r\n"));
+            std::tm noon{};
+            noon.tm_year = 2026 - 1900;
+            noon.tm_mon = month - 1;
+            noon.tm_mday = 20;
+            noon.tm_hour = 12;
+            noon.tm_isdst = -1;
+            const timespec times[2] = {{std::mktime(&noon), 0}, {std::mktime(&noon), 0}};
+            if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
+                qFatal("cannot date %s", path.c_str());
+            }
+            return path;
+        };
+        EditionStore store(EditionStore::FolderFor(UpdateTarget::For(DataLocation::ForProgramFolder(folder->Path().string()))));
+        store.AddFile(edition("january.csv", "1048000", 1));
+        store.AddFile(edition("february.csv", "1048001", 2));
+        const std::string input = *folder / "customers.csv";
+        WriteBytes(input, "会社名,住所,郵便番号\r\n株式会社Ｂ,東京都中央区銀座2丁目,1048000\r\n");
+        dialogs->SetChosenFile(QString::fromStdString(input));
+        WithDialog([&](ListCheckDialog* dialog) {
+            QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
+            QTRY_COMPARE(Get<QLineEdit>(dialog, "FileEdit")->text(), QString::fromStdString(input));
+            QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+            QTRY_VERIFY(Get<QLabel>(dialog, "Status")->text().contains("1 行を確認しました"));
+            auto* table = Get<QTableView>(dialog, "RowsTable");
+            QCOMPARE(Column(table, 1), QStringList({"変更"}));
+            QCOMPARE(Column(table, 5), QStringList({"1048001"}));
+            QVERIFY2(Column(table, 8)[0].contains("2026年2月20日版でなくなった番号、新しい番号 〒104-8001"),
+                     qPrintable(Column(table, 8)[0]));
         });
     }
 
