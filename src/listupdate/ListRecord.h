@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/AnsiString.h"
 #include "platform/EstablishmentFields.h"
+#include "platform/FileSystem.h"
 
 class StringList;
 
@@ -57,4 +57,4 @@ std::vector<ListRecord> ParseRecords(const StringList& lines);
 std::vector<ListRecord> RecordsOfBytes(std::string bytes);
 // The records of the list file at the path, read by the load rule. Throws EListUpdateError
 // when it cannot be read.
-std::vector<ListRecord> ReadRecords(const AnsiString& path);
+std::vector<ListRecord> ReadRecords(const FileSystem::Path& path);
