@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/EstablishmentFields.h"
 #include "platform/StringList.h"
 #include "support/FileBytes.h"
 #include "support/RealList.h"
@@ -24,7 +25,9 @@ std::vector<std::vector<std::string_view>> PrefectureBlocks(std::string_view tex
     std::string current;
     for (const std::string_view line : SplitLines(text)) {
         fields.SetCommaText(line);
-        const std::string prefecture = fields.Count() > 3 ? std::string(fields[3]) : std::string();
+        const std::string prefecture = fields.Count() > EstablishmentFields::Prefecture
+                                           ? std::string(fields[EstablishmentFields::Prefecture])
+                                           : std::string();
         if (blocks.empty() || prefecture != current) {
             blocks.emplace_back();
             current = prefecture;
@@ -34,11 +37,11 @@ std::vector<std::vector<std::string_view>> PrefectureBlocks(std::string_view tex
     return blocks;
 }
 
-// The record with the last four digits of its code (the eighth field, quoted) shifted by copy.
+// The record with the last four digits of its code (a quoted field) shifted by copy.
 std::string WithChangedCode(std::string_view line, int copy) {
     std::string changed(line);
     std::size_t field = 0;
-    for (int commas = 0; field < changed.size() && commas < 7; ++field) {
+    for (int commas = 0; field < changed.size() && commas < EstablishmentFields::Code; ++field) {
         commas += changed[field] == ',' ? 1 : 0;
     }
     if (field + 8 > changed.size() || changed[field] != '"') {

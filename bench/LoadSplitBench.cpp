@@ -13,6 +13,7 @@
 
 #include "BenchData.h"
 #include "datastore/SearchProgram.h"
+#include "platform/EstablishmentFields.h"
 #include "platform/StringList.h"
 #include "support/FileBytes.h"
 
@@ -61,7 +62,9 @@ std::vector<std::size_t> PrefectureBlockSizes(const std::string& text) {
     while (start < text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
         fields.SetCommaText(std::string_view(text).substr(start, end - start));
-        const std::string prefecture = fields.Count() > 3 ? std::string(fields[3]) : std::string();
+        const std::string prefecture = fields.Count() > EstablishmentFields::Prefecture
+                                           ? std::string(fields[EstablishmentFields::Prefecture])
+                                           : std::string();
         if (sizes.empty() || prefecture != current) {
             sizes.push_back(0);
             current = prefecture;

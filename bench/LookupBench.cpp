@@ -10,6 +10,7 @@
 
 #include "BenchData.h"
 #include "datastore/SearchProgram.h"
+#include "platform/EstablishmentFields.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ struct Lookups {
         StringList fields;
         for (const std::string& line : Searcher->GetSourceLines().Lines()) {
             fields.SetCommaText(line);
-            ++records[std::string(fields[3])];
+            ++records[std::string(fields[EstablishmentFields::Prefecture])];
         }
         Prefecture = MostFrequent(records);
         Searcher->GetCities(Prefecture);
@@ -77,7 +78,7 @@ struct Lookups {
         StringList fields;
         for (const std::string& line : Searcher->GetSourceLines().Lines()) {
             fields.SetCommaText(line);
-            codes.emplace(fields[7]);
+            codes.emplace(fields[EstablishmentFields::Code]);
         }
         for (const AnsiString& code : codes) {
             const int ranges = RangesHolding(Searcher->GetPrefectureIndex(), code);

@@ -72,7 +72,7 @@ int UpdateBusinessList(ListSource source, const ListUpdateRequest& request, cons
                        const DataLocation& location, bool json);
 
 void TellReplaced(const UpdateTarget& target, const DataLocation& location, const ReplacementResult& result) {
-    const std::string folder = CodePage::AnsiToUtf8(target.Folder);
+    const std::string folder = target.Folder.native();
     if (result.PreviousKept) {
         std::cerr << folder << "/JIGYOSYO.CSV を置き換えました。以前のデータは " << folder
                   << "/JIGYOSYO.previous.CSV にあります。\n(replaced; the previous list is kept as " << folder
@@ -104,7 +104,7 @@ int UpdateAddressList(ListSource source, const UpdateTarget& target, bool dryRun
                                       {"replaced", !dryRun}};
         std::cout << object.dump() << std::endl;
     }
-    const std::string folder = CodePage::AnsiToUtf8(target.Folder);
+    const std::string folder = target.Folder.native();
     if (dryRun) {
         std::cerr << "--dry-run: 置き換えていません。(the list was not replaced)" << std::endl;
     } else if (!kept.empty()) {
@@ -149,8 +149,8 @@ int Update(const ListUpdateRequest& request, const DataLocation& location, bool 
                   << std::endl;
         return ExitStatus::Failed;
     }
-    const UpdateTarget target = namedFolder ? UpdateTarget(location.ListPath.parent_path().string())
-                                            : UpdateTarget::For(location);
+    const UpdateTarget target =
+        namedFolder ? UpdateTarget(location.ListPath.parent_path()) : UpdateTarget::For(location);
     ListSource source = ReadSource(request);
     if (AddressListImport::IsAddressList(source.Bytes)) {
         return UpdateAddressList(std::move(source), target, request.DryRun, json);
@@ -207,7 +207,7 @@ int UpdateBusinessList(ListSource source, const ListUpdateRequest& request, cons
     return refused ? ExitStatus::Failed : ExitStatus::AllFound;
 }
 
-std::vector<ListRecord> RecordsOfFile(const std::string& path) {
+std::vector<ListRecord> RecordsOfFile(const FileSystem::Path& path) {
     return RecordsOfBytes(ListSourceReader::ReadFile(path).Bytes);
 }
 

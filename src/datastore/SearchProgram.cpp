@@ -12,10 +12,13 @@
 #include "datastore/PrefectureFileName.h"
 #include "datastore/PrefectureGroups.h"
 #include "platform/CommaText.h"
+#include "platform/EstablishmentFields.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 
 namespace {
+
+using F = EstablishmentFields;
 
 // Records between two looks at a pending end while one group goes on.
 constexpr std::size_t StopCheckInterval = 65536;
@@ -213,15 +216,15 @@ bool SearchProgram::CollectGroups(PrefectureGroups& groups, const std::function<
     CommaText::Fields fields;
     std::size_t sinceCheck = 0;
     for (const std::string_view line : *SourceLines) {
-        fields.Split(line, 8);
-        const std::string_view code = fields[7];
-        const std::string_view prefecture = fields[3];
+        fields.Split(line, F::Code + 1);
+        const std::string_view code = fields[F::Code];
+        const std::string_view prefecture = fields[F::Prefecture];
         // A pending end is looked at between groups, and now and then within a long one.
         if ((groups.Enter(prefecture) || ++sinceCheck == StopCheckInterval) && shouldStop && shouldStop()) {
             return true;
         }
         sinceCheck %= StopCheckInterval;
-        groups.Add(code, fields[4], fields[5], fields[6], fields[2]);
+        groups.Add(code, fields[F::City], fields[F::TownArea], fields[F::AddressDetail], fields[F::Name]);
     }
     return false;
 }

@@ -127,7 +127,7 @@ bool Before(const KeptEdition& a, const KeptEdition& b) {
 EditionStore::EditionStore(std::string folder, const ListKind& kind) : folder_(std::move(folder)), kind_(kind) {}
 
 std::string EditionStore::FolderFor(const UpdateTarget& target) {
-    return target.Folder + "/editions";
+    return (target.Folder / "editions").native();
 }
 
 std::string EditionStore::KindFolder() const {
@@ -290,7 +290,7 @@ AddResult EditionStore::Add(const ListSource& source, const std::function<void(A
     return {true, added.Date, added.Date, added.Records};
 }
 
-AddResult EditionStore::AddFile(const std::string& path, const std::function<void(AddStep)>& watch) {
+AddResult EditionStore::AddFile(const FileSystem::Path& path, const std::function<void(AddStep)>& watch) {
     return Add(ListSourceReader::ReadFile(path), watch);
 }
 

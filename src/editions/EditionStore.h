@@ -62,7 +62,7 @@ public:
     // written; the store is then unchanged.
     AddResult Add(const ListSource& source, const std::function<void(AddStep)>& watch = {});
     // Reads Japan Post's ZIP or a CSV file and adds it.
-    AddResult AddFile(const std::string& path, const std::function<void(AddStep)>& watch = {});
+    AddResult AddFile(const FileSystem::Path& path, const std::function<void(AddStep)>& watch = {});
 
     // The events of one code, in date order.
     std::vector<DatedEvent> History(std::string_view code) const;

@@ -11,13 +11,13 @@ namespace {
 
 // The list the update replaced: the previous list it kept, or, after the first update into the
 // user's folder, the program's list still in use beside it.
-std::string ReplacedList(const UpdateTarget& target) {
-    const std::string previous = target.Folder + "/" + ListReplacement::PreviousName;
+FileSystem::Path ReplacedList(const UpdateTarget& target) {
+    const FileSystem::Path previous = target.Folder / ListReplacement::PreviousName;
     if (FileSystem::Exists(previous)) {
         return previous;
     }
-    const std::string inUse = target.InUseFolder + "/" + ListReplacement::ListName;
-    return target.InUseFolder != target.Folder && FileSystem::Exists(inUse) ? inUse : std::string();
+    const FileSystem::Path inUse = target.InUseFolder / ListReplacement::ListName;
+    return target.InUseFolder != target.Folder && FileSystem::Exists(inUse) ? inUse : FileSystem::Path();
 }
 
 } // namespace
@@ -35,7 +35,7 @@ std::string Keep(const UpdateTarget& target, const ListSource& newList) noexcept
     };
     try {
         EditionStore store(EditionStore::FolderFor(target));
-        if (const std::string replaced = ReplacedList(target); !replaced.empty()) {
+        if (const FileSystem::Path replaced = ReplacedList(target); !replaced.empty()) {
             keep("置き換える前のデータ", [&] { store.AddFile(replaced); });
         }
         keep("新しいデータ", [&] { store.Add(newList); });

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editions/DateText.h"
+#include "platform/EstablishmentFields.h"
 #include "platform/StringList.h"
 
 namespace {
@@ -15,7 +16,8 @@ std::string EstablishmentKey(std::string_view line, const ListKind& kind) {
     StringList fields;
     fields.SetCommaText(line, kind.FieldCount);
     std::string key;
-    for (const long long index : {2LL, 3LL, 4LL, 5LL, 6LL}) {
+    using F = EstablishmentFields;
+    for (const long long index : {F::Name, F::Prefecture, F::City, F::TownArea, F::AddressDetail}) {
         if (static_cast<std::size_t>(index) < fields.Count()) {
             key += fields[index];
         }

@@ -33,10 +33,10 @@ std::vector<AddressRecord> Read(std::string_view bytes, const std::string& shown
 }
 
 // The list in use: the target folder's own, else the one beside the list in use.
-std::string CurrentList(const UpdateTarget& target) {
-    for (const AnsiString& folder : {target.Folder, target.InUseFolder}) {
+FileSystem::Path CurrentList(const UpdateTarget& target) {
+    for (const FileSystem::Path& folder : {target.Folder, target.InUseFolder}) {
         for (const char* name : {KenAllName, UtfKenAllName}) {
-            if (const std::string path = folder + "/" + name; FileSystem::Exists(path)) {
+            if (const FileSystem::Path path = folder / name; FileSystem::Exists(path)) {
                 return path;
             }
         }
@@ -47,9 +47,9 @@ std::string CurrentList(const UpdateTarget& target) {
 // The records of the list in use; none when it is missing or cannot be read, so that a good list
 // can always replace a broken one.
 std::vector<AddressRecord> CurrentRecords(const UpdateTarget& target) {
-    const std::string path = CurrentList(target);
+    const FileSystem::Path path = CurrentList(target);
     try {
-        return path.empty() ? std::vector<AddressRecord>{} : ReadAddressList(FileSystem::ReadFile(path), path);
+        return path.empty() ? std::vector<AddressRecord>{} : ReadAddressList(FileSystem::ReadFile(path), path.native());
     } catch (const Exception&) {
         return {};
     }
@@ -123,7 +123,7 @@ std::string Replace(const CheckedAddressList& list, const UpdateTarget& target) 
     const ListReplacement::SideName utfKenAll{UtfKenAllName, "utf_ken_all.previous.csv"};
     const ListReplacement::SideName& own = utf8 ? utfKenAll : kenAll;
     const ListReplacement::SideName& other = utf8 ? kenAll : utfKenAll;
-    const char* kept = FileSystem::Exists(target.Folder + "/" + own.Name) ? own.PreviousName : other.PreviousName;
+    const char* kept = FileSystem::Exists(target.Folder / own.Name) ? own.PreviousName : other.PreviousName;
     ListReplacement replacement(target.Folder);
     replacement.SetCacheFolder(target.CacheFolder);
     return replacement.ReplaceSideList(own, list.Source.Bytes, other).PreviousKept ? kept : "";

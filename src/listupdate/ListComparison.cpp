@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/EstablishmentFields.h"
+
 namespace {
 
 // The fields two records are matched on, by index.
@@ -13,10 +15,13 @@ struct Key {
     std::size_t Count;
 };
 
+using F = EstablishmentFields;
+
 // Code, name, address, office and kind: a record that is the same in all of them is unchanged.
-constexpr Key Everything{{7, 2, 3, 4, 5, 6, 9, 10}, 8};
-constexpr Key CodeAndName{{7, 2}, 2};
-constexpr Key NameAndAddress{{2, 3, 4, 5, 6}, 5};
+constexpr Key Everything{
+    {F::Code, F::Name, F::Prefecture, F::City, F::TownArea, F::AddressDetail, F::HandlingOffice, F::Kind}, 8};
+constexpr Key CodeAndName{{F::Code, F::Name}, 2};
+constexpr Key NameAndAddress{{F::Name, F::Prefecture, F::City, F::TownArea, F::AddressDetail}, 5};
 
 std::uint64_t HashOn(const ListRecord& record, const Key& key) {
     std::uint64_t hash = 0xcbf29ce484222325u;

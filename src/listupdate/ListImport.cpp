@@ -69,7 +69,7 @@ CheckedList Check(ListSource source, const UpdateTarget& target, const ListValid
                                "update で置き換えてください。");
     }
     const std::vector<ListRecord> records = ListValidation::Validate(source.Bytes, cancelled);
-    const AnsiString current = target.CurrentFolder() + "/" + ListReplacement::ListName;
+    const FileSystem::Path current = target.CurrentFolder() / ListReplacement::ListName;
     const std::vector<ListRecord> currentRecords =
         FileSystem::Exists(current) ? ReadRecords(current) : std::vector<ListRecord>{};
     if (cancelled && cancelled()) {

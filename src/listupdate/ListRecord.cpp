@@ -38,10 +38,10 @@ std::vector<ListRecord> RecordsOfBytes(std::string bytes) {
     return ParseRecords(lines);
 }
 
-std::vector<ListRecord> ReadRecords(const AnsiString& path) {
+std::vector<ListRecord> ReadRecords(const FileSystem::Path& path) {
     StringList lines;
     try {
-        lines.LoadFromFile(path);
+        lines.LoadFromFile(path.native());
     } catch (const Exception& error) {
         throw EListUpdateError(error.Message());
     }

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/AnsiString.h"
+#include "platform/EstablishmentFields.h"
+#include "platform/FileSystem.h"
 
 class StringList;
 
@@ -16,7 +17,7 @@ class StringList;
 // line, counted from 1. The fields lie end to end in one text.
 class ListRecord {
 public:
-    static constexpr std::size_t FieldCount = 13;
+    static constexpr std::size_t FieldCount = EstablishmentFields::FieldCount;
 
     ListRecord() = default;
     // The record of the line's fields as the comma-text rule splits them.
@@ -28,17 +29,19 @@ public:
         return std::string_view(text_).substr(starts_[index], starts_[index + 1] - starts_[index]);
     }
 
-    std::string_view Name() const noexcept { return Field(2); }
-    std::string_view Prefecture() const noexcept { return Field(3); }
-    std::string_view City() const noexcept { return Field(4); }
-    std::string_view Town() const noexcept { return Field(5); }
-    std::string_view Detail() const noexcept { return Field(6); }
-    std::string_view Code() const noexcept { return Field(7); }
-    std::string_view Office() const noexcept { return Field(9); }
-    std::string_view Kind() const noexcept { return Field(10); }
+    std::string_view Name() const noexcept { return Field(EstablishmentFields::Name); }
+    std::string_view Prefecture() const noexcept { return Field(EstablishmentFields::Prefecture); }
+    std::string_view City() const noexcept { return Field(EstablishmentFields::City); }
+    std::string_view Town() const noexcept { return Field(EstablishmentFields::TownArea); }
+    std::string_view Detail() const noexcept { return Field(EstablishmentFields::AddressDetail); }
+    std::string_view Code() const noexcept { return Field(EstablishmentFields::Code); }
+    std::string_view Office() const noexcept { return Field(EstablishmentFields::HandlingOffice); }
+    std::string_view Kind() const noexcept { return Field(EstablishmentFields::Kind); }
     // Prefecture, city, town area and address detail, one after the other: they lie so already.
     std::string_view Address() const noexcept {
-        return std::string_view(text_).substr(starts_[3], starts_[7] - starts_[3]);
+        constexpr std::size_t first = EstablishmentFields::Prefecture;
+        constexpr std::size_t end = EstablishmentFields::AddressDetail + 1;
+        return std::string_view(text_).substr(starts_[first], starts_[end] - starts_[first]);
     }
 
 private:
@@ -54,4 +57,4 @@ std::vector<ListRecord> ParseRecords(const StringList& lines);
 std::vector<ListRecord> RecordsOfBytes(std::string bytes);
 // The records of the list file at the path, read by the load rule. Throws EListUpdateError
 // when it cannot be read.
-std::vector<ListRecord> ReadRecords(const AnsiString& path);
+std::vector<ListRecord> ReadRecords(const FileSystem::Path& path);

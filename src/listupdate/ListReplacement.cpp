@@ -24,14 +24,14 @@ namespace {
 const std::string Heading = "データを置き換えられません。";
 
 // A system call failed: errno says why.
-[[noreturn]] void Fail(const AnsiString& path, const std::string& what) {
+[[noreturn]] void Fail(const FileSystem::Path& path, const std::string& what) {
     const int error = errno;
     throw EListUpdateError(Heading + "ファイル " + FileSystem::FullPath(path) + " を" + what + "できません。" +
                            SystemErrorText(error));
 }
 
 // Writes the file under its name, which must not exist yet, and flushes it to disk.
-void WriteSynced(const AnsiString& path, std::string_view bytes) {
+void WriteSynced(const FileSystem::Path& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         Fail(path, "作成");
@@ -61,7 +61,7 @@ void WriteSynced(const AnsiString& path, std::string_view bytes) {
 }
 
 // A second name for the file; a copy, flushed, where the file system has no hard links.
-void LinkOrCopy(const AnsiString& from, const AnsiString& to) {
+void LinkOrCopy(const FileSystem::Path& from, const FileSystem::Path& to) {
     if (::link(from.c_str(), to.c_str()) == 0) {
         return;
     }
@@ -71,13 +71,13 @@ void LinkOrCopy(const AnsiString& from, const AnsiString& to) {
     WriteSynced(to, FileSystem::ReadFile(from));
 }
 
-void Rename(const AnsiString& from, const AnsiString& to) {
+void Rename(const FileSystem::Path& from, const FileSystem::Path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) {
         Fail(to, "置き換え");
     }
 }
 
-void SyncFolder(const AnsiString& folder) {
+void SyncFolder(const FileSystem::Path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -89,32 +89,33 @@ void SyncFolder(const AnsiString& folder) {
 // current ones held to go back to. Whatever is still there at the end is removed.
 class TemporaryNames {
 public:
-    explicit TemporaryNames(const AnsiString& folder) {
+    explicit TemporaryNames(const FileSystem::Path& folder) {
         const std::string pid = std::to_string(::getpid());
-        List = folder + "/JIGYOSYO.CSV.new." + pid;
-        About = folder + "/about.dat.new." + pid;
-        HeldList = folder + "/JIGYOSYO.CSV.old." + pid;
-        HeldAbout = folder + "/about.dat.old." + pid;
+        List = folder / ("JIGYOSYO.CSV.new." + pid);
+        About = folder / ("about.dat.new." + pid);
+        HeldList = folder / ("JIGYOSYO.CSV.old." + pid);
+        HeldAbout = folder / ("about.dat.old." + pid);
     }
     ~TemporaryNames() {
-        for (const AnsiString* name : {&List, &About, &HeldList, &HeldAbout}) {
+        for (const FileSystem::Path* name : {&List, &About, &HeldList, &HeldAbout}) {
             ::unlink(name->c_str());
         }
     }
     TemporaryNames(const TemporaryNames&) = delete;
     TemporaryNames& operator=(const TemporaryNames&) = delete;
 
-    AnsiString List;
-    AnsiString About;
-    AnsiString HeldList;
-    AnsiString HeldAbout;
+    FileSystem::Path List;
+    FileSystem::Path About;
+    FileSystem::Path HeldList;
+    FileSystem::Path HeldAbout;
 };
 
 // The lock of one replacement at a time: an exclusive lock on the data folder itself, so no file
 // is left behind and the lock ends with the process however it ends.
 class FolderLock {
 public:
-    FolderLock(const AnsiString& folder, int waitMs) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    FolderLock(const FileSystem::Path& folder, int waitMs)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         if (fd_ < 0) {
             Fail(folder, "開くことが");
         }
@@ -155,7 +156,7 @@ bool Gone(pid_t pid) {
 }
 
 // The temporary names in the folder whose process no longer runs.
-std::vector<std::string> StaleNames(const AnsiString& folder) {
+std::vector<std::string> StaleNames(const FileSystem::Path& folder) {
     std::vector<std::string> names;
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
@@ -175,7 +176,7 @@ std::string MegaBytes(std::uint64_t bytes, bool up) {
     return std::to_string((bytes + (up ? (1u << 20) - 1 : 0)) >> 20) + " MB";
 }
 
-std::uint64_t FreeBytes(const AnsiString& folder) {
+std::uint64_t FreeBytes(const FileSystem::Path& folder) {
     struct statvfs status {};
     if (::statvfs(folder.c_str(), &status) != 0) {
         return UINT64_MAX;
@@ -184,7 +185,8 @@ std::uint64_t FreeBytes(const AnsiString& folder) {
 }
 
 // The folder itself when it exists, else the nearest folder above it that does.
-AnsiString ExistingAncestor(AnsiString folder) {
+FileSystem::Path ExistingAncestor(const FileSystem::Path& path) {
+    std::string folder = path.native();
     struct stat status {};
     while (::stat(folder.c_str(), &status) != 0 && folder.find('/', 1) != std::string::npos) {
         folder.erase(folder.rfind('/'));
@@ -192,12 +194,12 @@ AnsiString ExistingAncestor(AnsiString folder) {
     return folder;
 }
 
-dev_t DeviceOf(const AnsiString& folder) {
+dev_t DeviceOf(const FileSystem::Path& folder) {
     struct stat status {};
     return ::stat(folder.c_str(), &status) == 0 ? status.st_dev : 0;
 }
 
-std::optional<std::string> ReadIfThere(const AnsiString& path) {
+std::optional<std::string> ReadIfThere(const FileSystem::Path& path) {
     if (!FileSystem::Exists(path)) {
         return std::nullopt;
     }
@@ -223,7 +225,7 @@ std::optional<AnsiString> SecondLine(std::string_view text) {
 
 } // namespace
 
-ListReplacement::ListReplacement(AnsiString dataFolder) : folder_(std::move(dataFolder)), freeSpace_(FreeBytes) {}
+ListReplacement::ListReplacement(FileSystem::Path dataFolder) : folder_(std::move(dataFolder)), freeSpace_(FreeBytes) {}
 
 void ListReplacement::Step(ReplacementStep step) {
     if (hook_) {
@@ -259,12 +261,12 @@ ReplacementResult ListReplacement::ReplaceSideList(SideName list, std::string_vi
 ReplacementResult ListReplacement::ReplaceSideFiles(SideName list, std::string_view listBytes,
                                                     std::optional<SideName> other) {
     const std::string pid = std::to_string(::getpid());
-    const AnsiString target = Path(list.Name);
-    const AnsiString fresh = target + ".new." + pid;
-    const AnsiString held = target + ".old." + pid;
+    const FileSystem::Path target = Path(list.Name);
+    const FileSystem::Path fresh = target.native() + ".new." + pid;
+    const FileSystem::Path held = target.native() + ".old." + pid;
     struct Cleanup {
-        const AnsiString& Fresh;
-        const AnsiString& Held;
+        const FileSystem::Path& Fresh;
+        const FileSystem::Path& Held;
         ~Cleanup() {
             ::unlink(Fresh.c_str());
             ::unlink(Held.c_str());
@@ -316,9 +318,9 @@ void ListReplacement::RollBackStopped() const {
 // start (on the cache folder's file system when that is another), with a megabyte to spare; the
 // list replaced stays as the previous one by a second name.
 void ListReplacement::CheckFreeSpace(std::uint64_t listBytes) const {
-    const AnsiString cache = ExistingAncestor(cacheFolder_.empty() ? folder_ : cacheFolder_);
+    const FileSystem::Path cache = ExistingAncestor(cacheFolder_.empty() ? folder_ : cacheFolder_);
     const bool cacheApart = DeviceOf(cache) != DeviceOf(folder_);
-    auto require = [this](const AnsiString& folder, const char* what, std::uint64_t needed) {
+    auto require = [this](const FileSystem::Path& folder, const char* what, std::uint64_t needed) {
         const std::uint64_t available = freeSpace_(folder);
         if (available < needed) {
             throw EListUpdateError(Heading + what + FileSystem::FullPath(folder) + " の空き容量が足りません（必要 " +
@@ -376,14 +378,14 @@ ReplacementResult ListReplacement::ReplaceFiles(std::string_view listBytes, cons
     return result;
 }
 
-std::optional<AnsiString> ListReplacement::DataLineInUse(const AnsiString& dataFolder) {
+std::optional<AnsiString> ListReplacement::DataLineInUse(const FileSystem::Path& dataFolder) {
     try {
-        const std::optional<std::string> about = ReadIfThere(dataFolder + "/" + AboutName);
+        const std::optional<std::string> about = ReadIfThere(dataFolder / AboutName);
         if (!about) {
             return std::nullopt;
         }
         if (const std::optional<std::string> mark = MarkOf(*about)) {
-            const std::optional<std::string> list = ReadIfThere(dataFolder + "/" + ListName);
+            const std::optional<std::string> list = ReadIfThere(dataFolder / ListName);
             if (!list || ListMark(*list) != *mark) {
                 return std::nullopt;
             }
@@ -394,7 +396,7 @@ std::optional<AnsiString> ListReplacement::DataLineInUse(const AnsiString& dataF
     }
 }
 
-void ListReplacement::KeepPrevious(bool hasList, const AnsiString& held, const char* previousName,
+void ListReplacement::KeepPrevious(bool hasList, const FileSystem::Path& held, const char* previousName,
                                    ReplacementResult& result) {
     try {
         Step(ReplacementStep::KeepPrevious);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/AnsiString.h"
+#include "platform/FileSystem.h"
 
 // The steps of a replacement, in the order they run.
 enum class ReplacementStep {
@@ -39,18 +40,18 @@ public:
     static constexpr const char* PreviousName = "JIGYOSYO.previous.CSV";
     static constexpr const char* AboutName = "about.dat";
 
-    explicit ListReplacement(AnsiString dataFolder);
+    explicit ListReplacement(FileSystem::Path dataFolder);
 
     // Called before each step; an exception thrown from it fails that step. Tests use it to
     // look at the folder between steps and to make a step fail.
     using StepHook = std::function<void(ReplacementStep)>;
     void SetStepHook(StepHook hook) { hook_ = std::move(hook); }
     // The bytes free for the user in the folder's file system; statvfs unless set.
-    using FreeSpaceProbe = std::function<std::uint64_t(const AnsiString& folder)>;
+    using FreeSpaceProbe = std::function<std::uint64_t(const FileSystem::Path& folder)>;
     void SetFreeSpaceProbe(FreeSpaceProbe probe) { freeSpace_ = std::move(probe); }
     // The folder the new list's prefecture files will go to, when not the data folder's own
     // prefectures/: its file system needs room for them too.
-    void SetCacheFolder(AnsiString folder) { cacheFolder_ = std::move(folder); }
+    void SetCacheFolder(FileSystem::Path folder) { cacheFolder_ = std::move(folder); }
     // How long a second replacement waits for the first before it gives up.
     void SetLockWait(int milliseconds) { lockWaitMs_ = milliseconds; }
 
@@ -60,7 +61,7 @@ public:
     // The data line of the folder's about.dat when it describes the folder's list: an about.dat
     // without a mark is trusted, as one written by hand. Nothing when either file is missing or
     // they do not belong together.
-    static std::optional<AnsiString> DataLineInUse(const AnsiString& dataFolder);
+    static std::optional<AnsiString> DataLineInUse(const FileSystem::Path& dataFolder);
 
     // Puts a list that has no line in about.dat (the ordinary codes' KEN_ALL.CSV) in place under
     // the name, with the same lock, flushing and cleaning: written beside, renamed over the list,
@@ -74,20 +75,20 @@ public:
     ReplacementResult ReplaceSideList(SideName list, std::string_view listBytes, std::optional<SideName> other);
 
 private:
-    AnsiString Path(const char* name) const { return folder_ + "/" + name; }
+    FileSystem::Path Path(const char* name) const { return folder_ / name; }
     void Step(ReplacementStep step);
     // The steps after the new list is in place: the held list (if any) becomes the previous one
     // and the folder is flushed. A failure there only loses a copy, so it is not reported.
-    void KeepPrevious(bool hasList, const AnsiString& held, const char* previousName, ReplacementResult& result);
+    void KeepPrevious(bool hasList, const FileSystem::Path& held, const char* previousName, ReplacementResult& result);
     ReplacementResult ReplaceFiles(std::string_view listBytes, const AnsiString& dataLine);
     void CheckFreeSpace(std::uint64_t listBytes) const;
     void RollBackStopped() const;
     template <typename Work> ReplacementResult Locked(std::uint64_t listBytes, Work work);
     ReplacementResult ReplaceSideFiles(SideName list, std::string_view listBytes, std::optional<SideName> other);
 
-    AnsiString folder_;
+    FileSystem::Path folder_;
     StepHook hook_;
     FreeSpaceProbe freeSpace_;
-    AnsiString cacheFolder_;
+    FileSystem::Path cacheFolder_;
     int lockWaitMs_ = 3000;
 };

@@ -124,7 +124,7 @@ std::string ReadMember(zip_t* zip, zip_uint64_t index, std::size_t size) {
     return bytes;
 }
 
-EditionDate FileDate(const AnsiString& path) {
+EditionDate FileDate(const FileSystem::Path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         return {};
@@ -132,7 +132,7 @@ EditionDate FileDate(const AnsiString& path) {
     return EditionDate::FromTime(status.st_mtime);
 }
 
-std::string ReadBytes(const AnsiString& path) {
+std::string ReadBytes(const FileSystem::Path& path) {
     try {
         return FileSystem::ReadFile(path);
     } catch (const EFOpenError& error) {
@@ -162,14 +162,15 @@ ListSource FromZip(std::string_view archive, std::size_t maxMemberBytes) {
     return source;
 }
 
-ListSource ReadFile(const AnsiString& path) {
+ListSource ReadFile(const FileSystem::Path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
         static_cast<std::size_t>(status.st_size) > MaxListBytes) {
-        throw EListUpdateError("ファイル " + path + " は大きすぎます（上限は " + MegaBytes(MaxListBytes) + "）。");
+        throw EListUpdateError("ファイル " + path.native() + " は大きすぎます（上限は " + MegaBytes(MaxListBytes) +
+                               "）。");
     }
     std::string bytes = ReadBytes(path);
-    if (EndsWithNoCase(path, ".zip") || LooksLikeZip(bytes)) {
+    if (EndsWithNoCase(path.native(), ".zip") || LooksLikeZip(bytes)) {
         return FromZip(bytes);
     }
     return {std::move(bytes), FileDate(path)};

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "listupdate/EditionDate.h"
-#include "platform/AnsiString.h"
+#include "platform/FileSystem.h"
 
 // A new list as read from its source: the bytes that are to lie in data/JIGYOSYO.CSV, and the
 // date of its edition (the ZIP member's date, or the file's).
@@ -22,7 +22,7 @@ namespace ListSourceReader {
 inline constexpr std::size_t MaxListBytes = std::size_t{64} << 20;
 
 // A ZIP (by its name ending in .zip or by its first bytes) or else a CSV file.
-ListSource ReadFile(const AnsiString& path);
+ListSource ReadFile(const FileSystem::Path& path);
 // The one CSV member of a ZIP held in memory. The member's name is compared without case; a
 // member above the limit, or one that gives other than the size its archive claims, is refused.
 ListSource FromZip(std::string_view archive, std::size_t maxMemberBytes = MaxListBytes);

@@ -82,7 +82,7 @@ public:
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-    const std::string& Root() const { return path_.native(); }
+    const fs::path& Root() const { return path_; }
 
 private:
     fs::path path_;
@@ -206,7 +206,7 @@ std::vector<ListRecord> CheckedRecords(const StringList& lines, std::string_view
 void CheckSplit(std::string_view bytes) {
     const ScratchFolder folder;
     try {
-        FileSystem::WriteFileAtomic(folder.Root() + "/data/JIGYOSYO.CSV", bytes);
+        FileSystem::WriteFileAtomic(folder.Root() / "data" / "JIGYOSYO.CSV", bytes);
     } catch (const Exception& error) {
         throw EListUpdateError(Heading + "確認用の一時ファイルを書けません。" + error.Message());
     }

@@ -26,10 +26,10 @@ private:
 
 } // namespace
 
-std::string TrialSplitReport(const AnsiString& appDir) {
+std::string TrialSplitReport(const FileSystem::Path& appDir) {
     ReportCatcher catcher;
     {
-        SearchProgram store(catcher, appDir);
+        SearchProgram store(catcher, appDir.native());
         if (catcher.Report().empty()) {
             store.SplitByPrefecture();
         }

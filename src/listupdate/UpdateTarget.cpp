@@ -10,10 +10,6 @@
 
 namespace {
 
-AnsiString FolderOf(const std::string& path) {
-    return path.substr(0, path.rfind('/'));
-}
-
 // Makes every missing folder of the path, each readable by the user alone.
 void MakeFolders(const std::string& path) {
     for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
@@ -30,24 +26,24 @@ void MakeFolders(const std::string& path) {
 } // namespace
 
 UpdateTarget UpdateTarget::For(const DataLocation& location) {
-    const AnsiString inUse = FolderOf(location.ListPath);
+    const FileSystem::Path inUse = location.ListPath.parent_path();
     UpdateTarget target =
         location.UserDataFolder.empty() ? UpdateTarget(inUse) : UpdateTarget(location.UserDataFolder, inUse);
     target.CacheFolder = location.CacheFolder;
     return target;
 }
 
-AnsiString UpdateTarget::CurrentFolder() const {
-    return FileSystem::Exists(Folder + "/" + ListReplacement::ListName) ? Folder : InUseFolder;
+FileSystem::Path UpdateTarget::CurrentFolder() const {
+    return FileSystem::Exists(Folder / ListReplacement::ListName) ? Folder : InUseFolder;
 }
 
 void UpdateTarget::Prepare() const {
     if (Folder == InUseFolder) {
         return;
     }
-    MakeFolders(Folder);
-    const AnsiString about = Folder + "/" + ListReplacement::AboutName;
-    const AnsiString inUseAbout = InUseFolder + "/" + ListReplacement::AboutName;
+    MakeFolders(Folder.native());
+    const FileSystem::Path about = Folder / ListReplacement::AboutName;
+    const FileSystem::Path inUseAbout = InUseFolder / ListReplacement::AboutName;
     if (!FileSystem::Exists(about) && FileSystem::Exists(inUseAbout)) {
         try {
             FileSystem::WriteFileAtomic(about, FileSystem::ReadFile(inUseAbout));

@@ -14,6 +14,7 @@
 #include "editions/DateText.h"
 #include "editions/EditionStore.h"
 #include "listupdate/UpdateTarget.h"
+#include "platform/EstablishmentFields.h"
 #include "platform/Exception.h"
 #include "platform/StringList.h"
 #include "shell/Dialogs.h"
@@ -43,11 +44,13 @@ QString Utf8(const std::string& text) {
 // A record's code, name and whole address, from its line of the list.
 QStringList RecordColumns(std::string_view line) {
     StringList fields;
-    fields.SetCommaText(line, 13);
+    using F = EstablishmentFields;
+    fields.SetCommaText(line, F::FieldCount);
     const auto field = [&fields](long long index) {
         return index < static_cast<long long>(fields.Count()) ? FromAnsi(fields[index]) : QString();
     };
-    return {field(7), field(2), field(3) + field(4) + field(5) + field(6)};
+    return {field(F::Code), field(F::Name),
+            field(F::Prefecture) + field(F::City) + field(F::TownArea) + field(F::AddressDetail)};
 }
 
 void AddRow(QTableWidget* table, const DatedEvent& event, const QString& side, std::string_view line) {

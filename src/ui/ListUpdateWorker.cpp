@@ -1,5 +1,6 @@
 #include "ui/ListUpdateWorker.h"
 
+#include <QFile>
 #include <chrono>
 
 #include "listupdate/ListReplacement.h"
@@ -21,20 +22,20 @@ ListUpdateWorker::~ListUpdateWorker() {
 }
 
 void ListUpdateWorker::CheckFile(const QString& path) {
-    // The file system's own name for the file (UTF-8), as every path is kept.
-    const std::string nativePath = path.toStdString();
+    // The file system's own name for the file, as every path is kept.
+    const FileSystem::Path nativePath = QFile::encodeName(path).toStdString();
     Start([nativePath] { return ListSourceReader::ReadFile(nativePath); });
 }
 
 void ListUpdateWorker::ReadCurrent() {
-    const AnsiString folder = target_.CurrentFolder();
+    const FileSystem::Path folder = target_.CurrentFolder();
     QMetaObject::invokeMethod(
         context_.get(),
         [this, folder] {
             CurrentListInfo current;
             current.DataLine = ListReplacement::DataLineInUse(folder);
             try {
-                current.Records = ReadRecords(folder + "/" + ListReplacement::ListName).size();
+                current.Records = ReadRecords(folder / ListReplacement::ListName).size();
             } catch (const Exception&) {
             }
             Post([this, current] { callbacks_.Current(current); });

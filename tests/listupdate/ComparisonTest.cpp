@@ -2,9 +2,12 @@
 
 #include "SmallLists.h"
 #include "listupdate/ListComparison.h"
+#include "platform/EstablishmentFields.h"
 #include "platform/StringList.h"
 
 namespace {
+
+using F = EstablishmentFields;
 
 // A record with the fields the comparison looks at; the reading is the only other one that varies.
 std::string Entry(std::string_view code, std::string_view name, std::string_view detail,
@@ -115,9 +118,9 @@ TEST_P(OneFieldTest, FallsInTheGroupItsFieldsGive) {
     std::vector<std::string> fields{"13101", "ｶﾅ", "株式会社Ａ", "東京都", "千代田区", "丸の内", "１丁目",
                                     "1008001", "100  ", "銀座", "0", "0", "0"};
     const std::vector<ListRecord> oldList = Records({LineOf(fields)});
-    fields[GetParam().Field] = GetParam().Field == 10 ? "1" : "別" + fields[GetParam().Field];
-    if (GetParam().OtherCodeToo || GetParam().Field == 7) {
-        fields[7] = "1009999";
+    fields[GetParam().Field] = GetParam().Field == F::Kind ? "1" : "別" + fields[GetParam().Field];
+    if (GetParam().OtherCodeToo || GetParam().Field == F::Code) {
+        fields[F::Code] = "1009999";
     }
     const ListComparison c = CompareLists(oldList, Records({LineOf(fields)}));
     const std::string group = c.Unchanged == 1       ? "unchanged"
@@ -128,20 +131,23 @@ TEST_P(OneFieldTest, FallsInTheGroupItsFieldsGive) {
     EXPECT_EQ(group, GetParam().Group);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OneFieldTest,
-    testing::Values(OneFieldCase{"Reading", 1, false, "unchanged"}, OneFieldCase{"OldCode", 8, false, "unchanged"},
-                    OneFieldCase{"Name", 2, false, "removed and added"},
-                    OneFieldCase{"Prefecture", 3, false, "changed"}, OneFieldCase{"City", 4, false, "changed"},
-                    OneFieldCase{"Town", 5, false, "changed"}, OneFieldCase{"Detail", 6, false, "changed"},
-                    OneFieldCase{"Office", 9, false, "changed"}, OneFieldCase{"Kind", 10, false, "changed"},
-                    OneFieldCase{"Code", 7, false, "moved"},
-                    OneFieldCase{"CodeAndOffice", 9, true, "moved"},
-                    OneFieldCase{"CodeAndName", 2, true, "removed and added"},
-                    OneFieldCase{"CodeAndPrefecture", 3, true, "removed and added"},
-                    OneFieldCase{"CodeAndCity", 4, true, "removed and added"},
-                    OneFieldCase{"CodeAndTown", 5, true, "removed and added"},
-                    OneFieldCase{"CodeAndDetail", 6, true, "removed and added"}),
-    [](const testing::TestParamInfo<OneFieldCase>& info) { return info.param.Case; });
+INSTANTIATE_TEST_SUITE_P(Cases, OneFieldTest,
+                         testing::Values(OneFieldCase{"Reading", F::Reading, false, "unchanged"},
+                                         OneFieldCase{"OldCode", F::OldCode, false, "unchanged"},
+                                         OneFieldCase{"Name", F::Name, false, "removed and added"},
+                                         OneFieldCase{"Prefecture", F::Prefecture, false, "changed"},
+                                         OneFieldCase{"City", F::City, false, "changed"},
+                                         OneFieldCase{"Town", F::TownArea, false, "changed"},
+                                         OneFieldCase{"Detail", F::AddressDetail, false, "changed"},
+                                         OneFieldCase{"Office", F::HandlingOffice, false, "changed"},
+                                         OneFieldCase{"Kind", F::Kind, false, "changed"},
+                                         OneFieldCase{"Code", F::Code, false, "moved"},
+                                         OneFieldCase{"CodeAndOffice", F::HandlingOffice, true, "moved"},
+                                         OneFieldCase{"CodeAndName", F::Name, true, "removed and added"},
+                                         OneFieldCase{"CodeAndPrefecture", F::Prefecture, true, "removed and added"},
+                                         OneFieldCase{"CodeAndCity", F::City, true, "removed and added"},
+                                         OneFieldCase{"CodeAndTown", F::TownArea, true, "removed and added"},
+                                         OneFieldCase{"CodeAndDetail", F::AddressDetail, true, "removed and added"}),
+                         [](const testing::TestParamInfo<OneFieldCase>& info) { return info.param.Case; });
 
 } // namespace

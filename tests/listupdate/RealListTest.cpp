@@ -30,7 +30,7 @@ TEST(RealListTest, ImportsJapanPostsZipAndThenANewerEdition) {
     }
     TempFolder folder;
     folder.MakeDataFolder();
-    const std::string data = folder.Data().string();
+    const UpdateTarget data(folder.Data());
 
     const ListSource february = ListSourceReader::ReadFile(RealZip().string());
     EXPECT_EQ(february.Bytes.size(), 3120378u);

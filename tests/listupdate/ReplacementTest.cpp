@@ -221,7 +221,7 @@ TEST_F(ReplacementTest, ASecondUpdateWaitsForTheFirstThenSaysAnotherIsRunning) {
 
 TEST_F(ReplacementTest, RefusesWhenTheFileSystemHasNoRoomForTheListAndItsCache) {
     ListReplacement replacement = Replacement();
-    replacement.SetFreeSpaceProbe([](const AnsiString&) { return std::uint64_t{1} << 20; });
+    replacement.SetFreeSpaceProbe([](const FileSystem::Path&) { return std::uint64_t{1} << 20; });
     EXPECT_EQ(ErrorOf([&] { replacement.Replace(std::string(3 << 20, 'x'), "NEW EDITION"); }),
               "データを置き換えられません。フォルダー " + Data().string() +
                   " の空き容量が足りません（必要 7 MB、空き 1 MB）。不要なファイルを削除してから、もう一度試してください。");
@@ -238,7 +238,7 @@ TEST_F(ReplacementTest, RefusesWhenTheCacheFolderHasNoRoom) {
     }
     ListReplacement replacement = Replacement();
     replacement.SetCacheFolder("/dev/shm/miltea-test-cache/prefectures");
-    replacement.SetFreeSpaceProbe([](const AnsiString& folder) {
+    replacement.SetFreeSpaceProbe([](const FileSystem::Path& folder) {
         return folder == "/dev/shm" ? std::uint64_t{1} << 20 : std::uint64_t{1} << 40;
     });
     EXPECT_EQ(ErrorOf([&] { replacement.Replace(std::string(3 << 20, 'x'), "NEW EDITION"); }),

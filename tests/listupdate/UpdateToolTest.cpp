@@ -128,6 +128,38 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedSource{"Empty", "", "新しいデータは使えません。データが 1 件もありません。\n"}),
     [](const testing::TestParamInfo<RefusedSource>& info) { return info.param.Case; });
 
+// An application folder under another name, with the new list inside it: the paths are the file
+// system's own bytes throughout, and the messages show the folder as it is named.
+struct FolderName {
+    const char* Case;
+    const char* Name;
+};
+
+void PrintTo(const FolderName& value, std::ostream* out) {
+    *out << value.Case;
+}
+
+class FolderNameTest : public UpdateToolTest, public testing::WithParamInterface<FolderName> {};
+
+TEST_P(FolderNameTest, UpdatesFromAndIntoTheFolderAndNamesIt) {
+    const fs::path app = folder_.Path() / GetParam().Name;
+    fs::create_directories(app / "data");
+    fs::copy_file(folder_.Data() / "JIGYOSYO.CSV", app / "data" / "JIGYOSYO.CSV");
+    fs::copy_file(ZipPath(), app / "jigyosyo.zip");
+    const ToolResult result = RunTool({"--dir", app.string(), "update", (app / "jigyosyo.zip").string()});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(ReadBytes(app / "data" / "JIGYOSYO.CSV"), SmallList());
+    EXPECT_EQ(ReadBytes(app / "data" / "JIGYOSYO.previous.CSV"), CurrentList);
+    const std::string data = (app / "data").string();
+    EXPECT_EQ(result.Err, data + "/JIGYOSYO.CSV を置き換えました。以前のデータは " + data +
+                              "/JIGYOSYO.previous.CSV にあります。\n(replaced; the previous list is kept as " + data +
+                              "/JIGYOSYO.previous.CSV)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FolderNameTest,
+                         testing::Values(FolderName{"Ascii", "app"}, FolderName{"Japanese", "ミルテアのデータ"}),
+                         [](const testing::TestParamInfo<FolderName>& info) { return info.param.Case; });
+
 // One record of Osaka in place of two of Tokyo: said plainly, replaced only with --force.
 TEST_F(UpdateToolTest, AMuchSmallerListIsReplacedOnlyWithForce) {
     const fs::path source = folder_.Path() / "osaka.csv";

@@ -11,6 +11,7 @@
 
 #include "ToolProcess.h"
 #include "platform/CodePage.h"
+#include "platform/EstablishmentFields.h"
 #include "platform/StringList.h"
 #include "support/FileBytes.h"
 #include "support/RealList.h"
@@ -33,7 +34,9 @@ std::vector<Establishment> ReadRealList(const std::filesystem::path& path) {
     for (const std::string_view line : SplitLines(text)) {
         fields.SetCommaText(line);
         const auto utf8 = [&fields](int i) { return CodePage::AnsiToUtf8(fields[i]); };
-        list.push_back({utf8(3), utf8(4), utf8(5) + utf8(6) + "　" + utf8(2), utf8(7)});
+        using F = EstablishmentFields;
+        list.push_back({utf8(F::Prefecture), utf8(F::City),
+                        utf8(F::TownArea) + utf8(F::AddressDetail) + "　" + utf8(F::Name), utf8(F::Code)});
     }
     return list;
 }
