@@ -63,6 +63,9 @@ class StringTable {
 public:
     StringTable() : slots_(1 << 16) {}
 
+    // Room for this many bytes of strings, so the table is not moved while it grows.
+    void ReserveBytes(std::size_t size) { bytes_.reserve(size); }
+
     std::uint32_t Add(std::string_view text) {
         if (text.empty()) {
             return AddressIndex::NoString;
@@ -343,6 +346,8 @@ std::string AddressIndex::BuildImage(const std::vector<AddressRecordView>& recor
     Builder builder;
     builder.Places.reserve(records.size());
     builder.Keys.reserve(records.size());
+    // About what the real list's strings take per place; a list with longer ones only grows the table.
+    builder.Strings.ReserveBytes(records.size() * 64);
     std::map<std::pair<std::string, std::string>, std::uint32_t> cities;
     for (const AddressRecordView& record : records) {
         builder.AddPlace(record, builder.CityOf(record, cities));
