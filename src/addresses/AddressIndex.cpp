@@ -317,7 +317,8 @@ struct Builder {
 };
 
 // Where a section goes in the body: after the one before, at a multiple of 8 bytes.
-template <typename Items> void PlaceSection(std::size_t& bodySize, Header& header, Section section, const Items& items) {
+template <typename Items>
+void PlaceSection(std::size_t& bodySize, Header& header, Section section, const Items& items) {
     bodySize = (bodySize + 7) / 8 * 8;
     header.Sections[section] = {bodySize, items.size()};
     bodySize += items.size() * sizeof(items[0]);

@@ -403,7 +403,8 @@ void ListUpdateDialog::ShowQuestion() {
     }
     if (checkedAddress_) {
         const std::string warning = checkedAddress_->ShrinkWarning();
-        warnings << (warning.empty() ? QString() : QStringLiteral("地域の郵便番号：") + QString::fromStdString(warning));
+        warnings << (warning.empty() ? QString()
+                                     : QStringLiteral("地域の郵便番号：") + QString::fromStdString(warning));
     }
     warnings.removeAll(QString());
     const QString warning = warnings.join(u'\n');

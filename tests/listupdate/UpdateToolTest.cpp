@@ -275,7 +275,7 @@ struct SmallerKenAll {
     std::string Current;
     std::string New;
     bool Force;
-    std::string Warning;  // empty: none, and the list is replaced without being asked
+    std::string Warning; // empty: none, and the list is replaced without being asked
     bool Replaced;
 };
 
@@ -299,22 +299,23 @@ TEST_P(SmallerKenAllTest, IsReplacedOnlyWithForce) {
     const ToolResult result = Run(arguments);
     EXPECT_EQ(result.Status, c.Replaced ? 0 : 2) << result.Err;
     const std::string warning =
-        c.Warning.empty() ? "" : c.Warning + "\n(the new list is much smaller than the current one or lacks prefectures)\n";
+        c.Warning.empty() ? ""
+                          : c.Warning + "\n(the new list is much smaller than the current one or lacks prefectures)\n";
     if (c.Replaced) {
         EXPECT_TRUE(result.Err.starts_with(warning + folder_.Data().string() + "/KEN_ALL.CSV を置き換えました。"))
             << result.Err;
     } else {
-        EXPECT_EQ(result.Err, warning + "置き換えていません。このデータで置き換えるときは --force を付けてください。(not "
-                                        "replaced; add --force to replace anyway)\n");
+        EXPECT_EQ(result.Err, warning +
+                                  "置き換えていません。このデータで置き換えるときは --force を付けてください。(not "
+                                  "replaced; add --force to replace anyway)\n");
     }
     EXPECT_EQ(ReadBytes(folder_.Data() / "KEN_ALL.CSV"), c.Replaced ? c.New : c.Current);
     EXPECT_EQ(fs::exists(folder_.Data() / "KEN_ALL.previous.CSV"), c.Replaced);
     EXPECT_EQ(List(), CurrentList);
 }
 
-const std::string MuchSmallerWarning =
-    "新しいデータは現在のデータより大幅に少なくなっています（現在 20 件 → 新しいデータ 18 件）。日本郵便の全国のデータか"
-    "確かめてください。";
+const std::string MuchSmallerWarning = "新しいデータは現在のデータより大幅に少なくなっています（現在 20 件 → "
+                                       "新しいデータ 18 件）。日本郵便の全国のデータか確かめてください。";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SmallerKenAllTest,

@@ -632,15 +632,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("question");
-        QTest::newRow("jigyosyo.zip")
-            << "JIGYOSYO.CSV"
-            << QByteArray::fromStdString(
-                   ListBytes({ListRecord("大阪府", "大阪市北区", "梅田", "１丁目", "株式会社Ｃ", "5308001")}))
-            << "新しいデータは現在のデータより大幅に少なくなっています（現在 3 件 → 新しいデータ 1 件）。新しいデータには "
-               "東京都 のデータがありません。日本郵便の全国のデータか確かめてください。";
-        QTest::newRow("ken_all.zip") << "KEN_ALL.CSV" << QByteArray::fromStdString(ListBytes({Place("1000001", "千代田")}))
-                                     << "地域の郵便番号：新しいデータは現在のデータより大幅に少なくなっています（現在 3 件 → "
-                                        "新しいデータ 1 件）。日本郵便の全国のデータか確かめてください。";
+        QTest::newRow("jigyosyo.zip") << "JIGYOSYO.CSV"
+                                      << QByteArray::fromStdString(ListBytes({ListRecord(
+                                             "大阪府", "大阪市北区", "梅田", "１丁目", "株式会社Ｃ", "5308001")}))
+                                      << "新しいデータは現在のデータより大幅に少なくなっています（現在 3 件 → "
+                                         "新しいデータ 1 件）。新しいデータには 東京都 のデータがありません。"
+                                         "日本郵便の全国のデータか確かめてください。";
+        QTest::newRow("ken_all.zip")
+            << "KEN_ALL.CSV" << QByteArray::fromStdString(ListBytes({Place("1000001", "千代田")}))
+            << "地域の郵便番号：新しいデータは現在のデータより大幅に少なくなっています（現在 3 件 → "
+               "新しいデータ 1 件）。日本郵便の全国のデータか確かめてください。";
     }
 
     void muchSmallerListIsReplacedOnlyOnceConfirmed() {
