@@ -231,7 +231,11 @@ struct Builder {
             std::sort(first, last);
             const auto unique = std::unique(first, last);
             namesFirst[city] = static_cast<std::uint32_t>(keptNames);
-            std::move(first, unique, sortedNames.begin() + static_cast<std::ptrdiff_t>(keptNames));
+            // Moved down over the duplicates of the cities before; in place when there were none.
+            const auto kept = sortedNames.begin() + static_cast<std::ptrdiff_t>(keptNames);
+            if (kept != first) {
+                std::move(first, unique, kept);
+            }
             keptNames += static_cast<std::size_t>(unique - first);
         }
         namesFirst[Cities.size()] = static_cast<std::uint32_t>(keptNames);
