@@ -16,24 +16,26 @@ struct BatchOperation {
     std::string_view Name;
     std::size_t ArgumentCount;
     std::string_view Form;
+    // Whether the operation asks the business list, which is then loaded before its first answer.
+    bool NeedsBusinessList;
     Answer (*Call)(LookupSession& session, const std::vector<std::string>& fields);
 };
 
 const std::array<BatchOperation, 9> Operations{{
-    {"cities", 1, "cities<TAB>都道府県", [](LookupSession& s, const auto& f) { return s.DirectCities(f[1]); }},
-    {"places", 1, "places<TAB>市区町村", [](LookupSession& s, const auto& f) { return s.DirectPlaces(f[1]); }},
-    {"find", 2, "find<TAB>市区町村<TAB>事業所",
+    {"cities", 1, "cities<TAB>都道府県", true, [](LookupSession& s, const auto& f) { return s.DirectCities(f[1]); }},
+    {"places", 1, "places<TAB>市区町村", true, [](LookupSession& s, const auto& f) { return s.DirectPlaces(f[1]); }},
+    {"find", 2, "find<TAB>市区町村<TAB>事業所", true,
      [](LookupSession& s, const auto& f) { return s.DirectFind(f[1], f[2]); }},
-    {"code", 1, "code<TAB>郵便番号", [](LookupSession& s, const auto& f) { return s.DirectCode(f[1]); }},
-    {"search", 1, "search<TAB>語句", [](LookupSession& s, const auto& f) { return s.Search(f[1]); }},
-    {"history", 1, "history<TAB>郵便番号",
+    {"code", 1, "code<TAB>郵便番号", true, [](LookupSession& s, const auto& f) { return s.DirectCode(f[1]); }},
+    {"search", 1, "search<TAB>語句", true, [](LookupSession& s, const auto& f) { return s.Search(f[1]); }},
+    {"history", 1, "history<TAB>郵便番号", false,
      [](LookupSession& s, const auto& f) { return HistoryAnswers::Answer(EditionStore(s.EditionsFolder), f[1]); }},
-    {"barcode", 2, "barcode<TAB>郵便番号<TAB>住所",
+    {"barcode", 2, "barcode<TAB>郵便番号<TAB>住所", true,
      [](LookupSession& s, const auto& f) {
          return BarcodeAnswers::ToAnswer(BarcodeAnswers::Make(s, f[1], f[2]), f[1], f[2]);
      }},
-    {"area", 1, "area<TAB>郵便番号", [](LookupSession& s, const auto& f) { return s.Area(f[1]); }},
-    {"address", 1, "address<TAB>住所", [](LookupSession& s, const auto& f) { return s.Address(f[1]); }},
+    {"area", 1, "area<TAB>郵便番号", false, [](LookupSession& s, const auto& f) { return s.Area(f[1]); }},
+    {"address", 1, "address<TAB>住所", false, [](LookupSession& s, const auto& f) { return s.Address(f[1]); }},
 }};
 
 const BatchOperation* FindOperation(std::string_view name) {
@@ -108,6 +110,9 @@ void BatchRunner::Run(std::istream& in, ExitStatus& status) {
             continue;
         }
         Answer answer = line.size() > MaxLineBytes ? ErrorAnswer(LineTooLong()) : AnswerLine(line);
+        if (unanswered_) {
+            break;
+        }
         answer.Line = lineNumber;
         if (!answer.Error.empty()) {
             messages_ << lineNumber << " 行目 (line " << lineNumber << "): " << answer.Error << std::endl;
@@ -144,6 +149,15 @@ Answer BatchRunner::Ask(const std::vector<std::string>& fields) {
     }
     if (fields.size() != operation->ArgumentCount + 1) {
         return ErrorAnswer(ArgumentCountProblem(*operation));
+    }
+    if (operation->NeedsBusinessList && !session_.BusinessListLoaded()) {
+        // A list that cannot be loaded, or whose split a signal ended, leaves the line unanswered,
+        // as a batch that could not start; the data error's report says why.
+        session_.LoadBusinessList();
+        if (session_.DataErrorHappened() || Interruption::Signal() != 0) {
+            unanswered_ = true;
+            return {};
+        }
     }
     try {
         return operation->Call(session_, fields);

@@ -16,7 +16,9 @@
 // name and its arguments separated by tabs; a CR before the line feed is dropped and an empty line
 // is skipped. A line longer than MaxLineBytes is refused unread. A line that cannot be answered gets an answer with an
 // error, a message and status 2, and the batch goes on. After a data error, an interruption or a failed write it stops
-// once the current answer is written.
+// once the current answer is written. The business list is loaded at the first line that needs it,
+// so a batch of ordinary codes alone runs without it; when it cannot be loaded, that line is not
+// answered and the batch stops.
 class BatchRunner {
 public:
     // The longest line answered, without its line ending: 64 KiB.
@@ -35,4 +37,6 @@ private:
     LookupSession& session_;
     AnswerWriter& writer_;
     std::ostream& messages_;
+    // True once a line could not be answered because the business list it needs could not be loaded.
+    bool unanswered_ = false;
 };

@@ -87,7 +87,22 @@ void TellReplaced(const UpdateTarget& target, const DataLocation& location, cons
     }
 }
 
-int UpdateAddressList(ListSource source, const UpdateTarget& target, bool dryRun, bool json) {
+// Tells why a much smaller list is not put in place, or that it is put in place anyway; true when refused.
+bool RefuseSmaller(const std::string& warning, const ListUpdateRequest& request) {
+    if (warning.empty()) {
+        return false;
+    }
+    std::cerr << warning << "\n(the new list is much smaller than the current one or lacks prefectures)" << std::endl;
+    const bool refused = !request.Force && !request.DryRun;
+    if (refused) {
+        std::cerr << "置き換えていません。このデータで置き換えるときは --force を付けてください。"
+                     "(not replaced; add --force to replace anyway)"
+                  << std::endl;
+    }
+    return refused;
+}
+
+int UpdateAddressList(ListSource source, const ListUpdateRequest& request, const UpdateTarget& target, bool json) {
     const CheckedAddressList checked = AddressListImport::Check(std::move(source), target);
     const AddressListChanges& c = checked.Changes;
     if (!json) {
@@ -97,16 +112,25 @@ int UpdateAddressList(ListSource source, const UpdateTarget& target, bool dryRun
     if (Interruption::Signal() != 0) {
         throw EListUpdateCancelled();
     }
-    const std::string kept = dryRun ? std::string() : AddressListImport::Replace(checked, target);
+    // A much smaller list is put in place only when asked for by --force, as the business list.
+    const std::string warning = checked.ShrinkWarning();
+    const bool refused = RefuseSmaller(warning, request);
+    const bool replace = !request.DryRun && !refused;
+    const std::string kept = replace ? AddressListImport::Replace(checked, target) : std::string();
     if (json) {
         nlohmann::ordered_json object{{"list", checked.FileName}, {"current", c.OldCount}, {"new", c.NewCount},
                                       {"added", c.Added},         {"removed", c.Removed},  {"changed", c.Changed},
-                                      {"replaced", !dryRun}};
+                                      {"replaced", replace}};
+        if (!warning.empty()) {
+            object["warning"] = warning;
+        }
         std::cout << object.dump() << std::endl;
     }
     const std::string folder = target.Folder.native();
-    if (dryRun) {
+    if (request.DryRun) {
         std::cerr << "--dry-run: 置き換えていません。(the list was not replaced)" << std::endl;
+    } else if (refused) {
+        return ExitStatus::Failed;
     } else if (!kept.empty()) {
         std::cerr << folder << "/" << checked.FileName << " を置き換えました。以前のデータは " << folder << "/" << kept
                   << " にあります。\n(replaced; the previous list is kept as " << folder << "/" << kept << ")" << std::endl;
@@ -132,7 +156,7 @@ int DownloadAddressList(const ListUpdateRequest& request, const UpdateTarget& ta
         return businessStatus;
     }
     try {
-        const int status = UpdateAddressList(DownloadList(url), target, request.DryRun, json);
+        const int status = UpdateAddressList(DownloadList(url), request, target, json);
         return std::max(status, businessStatus);
     } catch (const EListUpdateCancelled&) {
         throw;
@@ -153,7 +177,7 @@ int Update(const ListUpdateRequest& request, const DataLocation& location, bool 
         namedFolder ? UpdateTarget(location.ListPath.parent_path()) : UpdateTarget::For(location);
     ListSource source = ReadSource(request);
     if (AddressListImport::IsAddressList(source.Bytes)) {
-        return UpdateAddressList(std::move(source), target, request.DryRun, json);
+        return UpdateAddressList(std::move(source), request, target, json);
     }
     const int status = UpdateBusinessList(std::move(source), request, target, location, json);
     return request.FromJapanPost ? DownloadAddressList(request, target, json, status) : status;
@@ -172,16 +196,7 @@ int UpdateBusinessList(ListSource source, const ListUpdateRequest& request, cons
     }
     // A much smaller list is put in place only when asked for by --force.
     const std::string warning = checked.ShrinkWarning();
-    if (!warning.empty()) {
-        std::cerr << warning << "\n(the new list is much smaller than the current one or lacks prefectures)"
-                  << std::endl;
-    }
-    const bool refused = !warning.empty() && !request.Force && !request.DryRun;
-    if (refused) {
-        std::cerr << "置き換えていません。このデータで置き換えるときは --force を付けてください。"
-                     "(not replaced; add --force to replace anyway)"
-                  << std::endl;
-    }
+    const bool refused = RefuseSmaller(warning, request);
     const bool replace = !request.DryRun && !refused;
     ReplacementResult result;
     if (replace) {

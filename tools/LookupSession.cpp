@@ -54,20 +54,38 @@ AnsiString LongestPrefix(const std::vector<AnsiString>& names, std::string_view 
 
 } // namespace
 
-LookupSession::LookupSession(AnsiString appDir) : Searcher(Recorder, std::move(appDir)) {
+LookupSession::BusinessList::BusinessList(DataErrorRecorder& recorder, const AnsiString& appDir,
+                                          const DataLocation& location)
+    : Searcher(recorder, appDir, location) {
     // A signal ends the split between two groups; the tool then ends as after any signal.
     PrefectureNames = NewlineListItems(Searcher.SplitByPrefecture([] { return Interruption::Signal() != 0; }));
 }
 
 LookupSession::LookupSession(AnsiString appDir, DataLocation location)
-    : EditionsFolder(EditionStore::FolderFor(UpdateTarget::For(location))),
-      Searcher(Recorder, std::move(appDir), location), Addresses(location) {
-    // A signal ends the split between two groups; the tool then ends as after any signal.
-    PrefectureNames = NewlineListItems(Searcher.SplitByPrefecture([] { return Interruption::Signal() != 0; }));
+    : EditionsFolder(EditionStore::FolderFor(UpdateTarget::For(location))), AppDir(std::move(appDir)),
+      Location(std::move(location)) {}
+
+LookupSession::~LookupSession() = default;
+
+void LookupSession::LoadBusinessList() {
+    Loaded();
 }
 
-Answer LookupSession::Prefectures() const {
-    return WithItems(MakeAnswer("prefectures", {}), PrefectureNames);
+LookupSession::BusinessList& LookupSession::Loaded() {
+    if (!Business) {
+        Business = std::make_unique<BusinessList>(Recorder, AppDir, Location);
+    }
+    return *Business;
+}
+
+Answer LookupSession::Search(const std::string& words, const std::string& prefecture, std::size_t limit) {
+    SearchAnswers& establishments = Loaded().Establishments;
+    establishments.SetAddressBook(Addresses.BookIfPresent());
+    return establishments.Search(words, prefecture, limit);
+}
+
+Answer LookupSession::Prefectures() {
+    return WithItems(MakeAnswer("prefectures", {}), Loaded().PrefectureNames);
 }
 
 Answer LookupSession::Cities(const std::string& prefecture) {
@@ -76,7 +94,7 @@ Answer LookupSession::Cities(const std::string& prefecture) {
     if (!IsPrefecture(ansiPrefecture)) {
         return answer;
     }
-    return WithItems(std::move(answer), NewlineListItems(Searcher.GetCities(ansiPrefecture)));
+    return WithItems(std::move(answer), NewlineListItems(Searcher().GetCities(ansiPrefecture)));
 }
 
 Answer LookupSession::Places(const std::string& prefecture, const std::string& city) {
@@ -85,8 +103,8 @@ Answer LookupSession::Places(const std::string& prefecture, const std::string& c
     if (!IsPrefecture(ansiPrefecture)) {
         return answer;
     }
-    Searcher.GetCities(ansiPrefecture);
-    return WithItems(std::move(answer), NewlineListItems(Searcher.GetPlaces(CodePage::Utf8ToAnsi(city))));
+    Searcher().GetCities(ansiPrefecture);
+    return WithItems(std::move(answer), NewlineListItems(Searcher().GetPlaces(CodePage::Utf8ToAnsi(city))));
 }
 
 Answer LookupSession::Find(const std::string& prefecture, const std::string& city, const std::string& place) {
@@ -95,15 +113,15 @@ Answer LookupSession::Find(const std::string& prefecture, const std::string& cit
     if (!IsPrefecture(ansiPrefecture)) {
         return answer;
     }
-    Searcher.GetCities(ansiPrefecture);
-    const AnsiString codes = Searcher.FindPostalCode(CodePage::Utf8ToAnsi(city), CodePage::Utf8ToAnsi(place));
+    Searcher().GetCities(ansiPrefecture);
+    const AnsiString codes = Searcher().FindPostalCode(CodePage::Utf8ToAnsi(city), CodePage::Utf8ToAnsi(place));
     return WithItems(std::move(answer), JoinedItems(codes));
 }
 
 Answer LookupSession::Code(const std::string& code) {
     Answer answer = MakeAnswer("code", {{"code", code}});
     answer.ColumnNames = {"prefecture", "city", "place"};
-    for (const AnsiString& record : JoinedItems(Searcher.SearchByPostalCode(CodePage::Utf8ToAnsi(code)))) {
+    for (const AnsiString& record : JoinedItems(Searcher().SearchByPostalCode(CodePage::Utf8ToAnsi(code)))) {
         answer.Items.push_back(CodeRecordColumns(record));
     }
     answer.Found = !answer.Items.empty();
@@ -111,33 +129,35 @@ Answer LookupSession::Code(const std::string& code) {
 }
 
 Answer LookupSession::DirectCities(const std::string& prefecture) {
-    const AnsiString cities = Searcher.GetCities(CodePage::Utf8ToAnsi(prefecture));
+    const AnsiString cities = Searcher().GetCities(CodePage::Utf8ToAnsi(prefecture));
     return WithItems(MakeAnswer("cities", {{"prefecture", prefecture}}), NewlineListItems(cities));
 }
 
 Answer LookupSession::DirectPlaces(const std::string& city) {
-    const AnsiString places = Searcher.GetPlaces(CodePage::Utf8ToAnsi(city));
+    const AnsiString places = Searcher().GetPlaces(CodePage::Utf8ToAnsi(city));
     return WithItems(MakeAnswer("places", {{"city", city}}), NewlineListItems(places));
 }
 
 Answer LookupSession::DirectFind(const std::string& city, const std::string& place) {
-    const AnsiString codes = Searcher.FindPostalCode(CodePage::Utf8ToAnsi(city), CodePage::Utf8ToAnsi(place));
+    const AnsiString codes = Searcher().FindPostalCode(CodePage::Utf8ToAnsi(city), CodePage::Utf8ToAnsi(place));
     return WithItems(MakeAnswer("find", {{"city", city}, {"place", place}}), JoinedItems(codes));
 }
 
 Answer LookupSession::DirectCode(const std::string& code) {
-    const AnsiString records = Searcher.SearchByPostalCode(CodePage::Utf8ToAnsi(code));
+    const AnsiString records = Searcher().SearchByPostalCode(CodePage::Utf8ToAnsi(code));
     return WithItems(MakeAnswer("code", {{"code", code}}), JoinedItems(records));
 }
 
-bool LookupSession::IsPrefecture(const AnsiString& prefecture) const {
-    return std::find(PrefectureNames.begin(), PrefectureNames.end(), prefecture) != PrefectureNames.end();
+bool LookupSession::IsPrefecture(const AnsiString& prefecture) {
+    const std::vector<AnsiString>& names = Loaded().PrefectureNames;
+    return std::find(names.begin(), names.end(), prefecture) != names.end();
 }
 
 const std::vector<AnsiString>& LookupSession::CitiesOf(const AnsiString& prefecture) {
-    auto cached = CityCache.find(prefecture);
-    if (cached == CityCache.end()) {
-        cached = CityCache.emplace(prefecture, NewlineListItems(Searcher.GetCities(prefecture))).first;
+    std::map<AnsiString, std::vector<AnsiString>>& cities = Loaded().CityCache;
+    auto cached = cities.find(prefecture);
+    if (cached == cities.end()) {
+        cached = cities.emplace(prefecture, NewlineListItems(Searcher().GetCities(prefecture))).first;
     }
     return cached->second;
 }
@@ -146,7 +166,7 @@ const std::vector<AnsiString>& LookupSession::CitiesOf(const AnsiString& prefect
 // prefecture is the longest known name that begins it, the city the longest of its cities that
 // begins the rest.
 std::vector<std::string> LookupSession::CodeRecordColumns(const AnsiString& record) {
-    const AnsiString prefecture = LongestPrefix(PrefectureNames, record);
+    const AnsiString prefecture = LongestPrefix(Loaded().PrefectureNames, record);
     const std::string_view rest = std::string_view(record).substr(prefecture.size());
     const AnsiString city = prefecture.empty() ? AnsiString() : LongestPrefix(CitiesOf(prefecture), rest);
     const std::string_view place = rest.substr(city.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,21 @@
 // prefecture, and answers the tool's operations in UTF-8. The operations for people check the
 // prefecture they are given and split the records of a search by code into columns; the direct
 // ones call the data store exactly as given, so its state moves as the window's calls move it.
-// Arguments must have passed InputCheck. Failures of the data store's unguarded steps escape.
+// The business list is loaded and split at the first operation that needs it (or by
+// LoadBusinessList), so the ordinary codes' operations run without it. Arguments must have passed
+// InputCheck. Failures of the data store's unguarded steps escape.
 class LookupSession {
 public:
-    explicit LookupSession(AnsiString appDir);
     // The list and cache folder at the location.
     LookupSession(AnsiString appDir, DataLocation location);
+    ~LookupSession();
 
-    Answer Prefectures() const;
+    // Loads and splits the business list, once; a failure is reported as a data error. A signal
+    // ends the split between two groups.
+    void LoadBusinessList();
+    bool BusinessListLoaded() const noexcept { return Business != nullptr; }
+
+    Answer Prefectures();
     Answer Cities(const std::string& prefecture);
     Answer Places(const std::string& prefecture, const std::string& city);
     Answer Find(const std::string& prefecture, const std::string& city, const std::string& place);
@@ -40,10 +48,7 @@ public:
 
     // Establishments, and the ordinary places where their list is there, by words of their name,
     // reading or address, or by code.
-    Answer Search(const std::string& words, const std::string& prefecture = {}, std::size_t limit = 0) {
-        Establishments.SetAddressBook(Addresses.BookIfPresent());
-        return Establishments.Search(words, prefecture, limit);
-    }
+    Answer Search(const std::string& words, const std::string& prefecture = {}, std::size_t limit = 0);
 
     // Every place of an ordinary code; the code of an address.
     Answer Area(const std::string& code) { return Addresses.Area(code); }
@@ -52,14 +57,25 @@ public:
     const AddressBook* AddressBookIfAny() { return Addresses.BookIfPresent(); }
 
 private:
-    bool IsPrefecture(const AnsiString& prefecture) const;
+    // The business list once loaded: the data store, its prefectures and the search over it.
+    struct BusinessList {
+        BusinessList(DataErrorRecorder& recorder, const AnsiString& appDir, const DataLocation& location);
+
+        SearchProgram Searcher;
+        std::vector<AnsiString> PrefectureNames;
+        std::map<AnsiString, std::vector<AnsiString>> CityCache;
+        SearchAnswers Establishments{Searcher.GetSourceLines()};
+    };
+
+    BusinessList& Loaded();
+    SearchProgram& Searcher() { return Loaded().Searcher; }
+    bool IsPrefecture(const AnsiString& prefecture);
     const std::vector<AnsiString>& CitiesOf(const AnsiString& prefecture);
     std::vector<std::string> CodeRecordColumns(const AnsiString& record);
 
     DataErrorRecorder Recorder;
-    SearchProgram Searcher;
-    std::vector<AnsiString> PrefectureNames;
-    std::map<AnsiString, std::vector<AnsiString>> CityCache;
-    SearchAnswers Establishments{Searcher.GetSourceLines()};
-    AddressAnswers Addresses{DataLocation::ForProgramFolder(Searcher.GetAppDir())};
+    AnsiString AppDir;
+    DataLocation Location;
+    std::unique_ptr<BusinessList> Business;
+    AddressAnswers Addresses{Location};
 };

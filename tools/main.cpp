@@ -316,6 +316,10 @@ int RunWithSession(const ToolRequest& request) {
         dataError = RunOneSearch(request, status);
     } else {
         LookupSession session(AppDir(request), Location(request));
+        // A batch loads the business list at its first line that needs it.
+        if (request.Command != "batch") {
+            session.LoadBusinessList();
+        }
         if (!session.DataErrorHappened() && Interruption::Signal() == 0) {
             RunCommand(session, request, status);
         }

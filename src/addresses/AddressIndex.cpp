@@ -63,6 +63,9 @@ class StringTable {
 public:
     StringTable() : slots_(1 << 16) {}
 
+    // Room for this many bytes of strings, so the table is not moved while it grows.
+    void ReserveBytes(std::size_t size) { bytes_.reserve(size); }
+
     std::uint32_t Add(std::string_view text) {
         if (text.empty()) {
             return AddressIndex::NoString;
@@ -203,26 +206,40 @@ struct Builder {
     // The search keys of the town areas. A building's record names its town area and the building
     // in one ("霞が関霞が関ビル"): the town area is the longest other name of the city it starts with.
     void AddTownKeys() {
-        // Per city, the names of its town areas other than buildings' floors, sorted: the keys'
-        // texts are views into Keys, which stay put while the names are used.
-        std::vector<std::pair<std::uint32_t, std::string_view>> names;
-        names.reserve(Places.size());
-        for (std::size_t i = 0; i < Places.size(); ++i) {
-            if (!Keys[i].empty() && !IsFloor(Places[i])) {
-                names.emplace_back(Places[i].City, Keys[i]);
-            }
-        }
-        std::sort(names.begin(), names.end());
-        names.erase(std::unique(names.begin(), names.end()), names.end());
-        std::vector<std::string_view> sortedNames(names.size());
+        // Per city, the names of its town areas other than buildings' floors, sorted and each once:
+        // the keys' texts are views into Keys, which stay put while the names are used. Placed by
+        // city first (counted), so each sort is of one city's few names.
+        const auto named = [this](std::size_t i) { return !Keys[i].empty() && !IsFloor(Places[i]); };
         std::vector<std::uint32_t> namesFirst(Cities.size() + 1, 0);
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            sortedNames[i] = names[i].second;
-            ++namesFirst[names[i].first + 1];
+        for (std::size_t i = 0; i < Places.size(); ++i) {
+            namesFirst[Places[i].City + 1] += named(i) ? 1 : 0;
         }
         for (std::size_t city = 0; city < Cities.size(); ++city) {
             namesFirst[city + 1] += namesFirst[city];
         }
+        std::vector<std::string_view> sortedNames(namesFirst.back());
+        std::vector<std::uint32_t> nextName(namesFirst.begin(), namesFirst.end() - 1);
+        for (std::size_t i = 0; i < Places.size(); ++i) {
+            if (named(i)) {
+                sortedNames[nextName[Places[i].City]++] = Keys[i];
+            }
+        }
+        std::size_t keptNames = 0;
+        for (std::size_t city = 0; city < Cities.size(); ++city) {
+            const auto first = sortedNames.begin() + namesFirst[city];
+            const auto last = sortedNames.begin() + namesFirst[city + 1];
+            std::sort(first, last);
+            const auto unique = std::unique(first, last);
+            namesFirst[city] = static_cast<std::uint32_t>(keptNames);
+            // Moved down over the duplicates of the cities before; in place when there were none.
+            const auto kept = sortedNames.begin() + static_cast<std::ptrdiff_t>(keptNames);
+            if (kept != first) {
+                std::move(first, unique, kept);
+            }
+            keptNames += static_cast<std::size_t>(unique - first);
+        }
+        namesFirst[Cities.size()] = static_cast<std::uint32_t>(keptNames);
+        sortedNames.resize(keptNames);
         const auto namesOfCity = [&](std::uint32_t city) {
             return std::span<const std::string_view>(sortedNames)
                 .subspan(namesFirst[city], namesFirst[city + 1] - namesFirst[city]);
@@ -303,10 +320,18 @@ struct Builder {
     }
 };
 
-template <typename Items> void AppendSection(std::string& body, Header& header, Section section, const Items& items) {
-    body.resize((body.size() + 7) / 8 * 8, '\0');
-    header.Sections[section] = {body.size(), items.size()};
-    body.append(reinterpret_cast<const char*>(items.data()), items.size() * sizeof(items[0]));
+// Where a section goes in the body: after the one before, at a multiple of 8 bytes.
+template <typename Items>
+void PlaceSection(std::size_t& bodySize, Header& header, Section section, const Items& items) {
+    bodySize = (bodySize + 7) / 8 * 8;
+    header.Sections[section] = {bodySize, items.size()};
+    bodySize += items.size() * sizeof(items[0]);
+}
+
+template <typename Items> void CopySection(char* body, const Header& header, Section section, const Items& items) {
+    if (!items.empty()) {
+        std::memcpy(body + header.Sections[section].Offset, items.data(), items.size() * sizeof(items[0]));
+    }
 }
 
 template <typename T>
@@ -326,6 +351,8 @@ std::string AddressIndex::BuildImage(const std::vector<AddressRecordView>& recor
     Builder builder;
     builder.Places.reserve(records.size());
     builder.Keys.reserve(records.size());
+    // About what the real list's strings take per place; a list with longer ones only grows the table.
+    builder.Strings.ReserveBytes(records.size() * 64);
     std::map<std::pair<std::string, std::string>, std::uint32_t> cities;
     for (const AddressRecordView& record : records) {
         builder.AddPlace(record, builder.CityOf(record, cities));
@@ -339,37 +366,42 @@ std::string AddressIndex::BuildImage(const std::vector<AddressRecordView>& recor
     header.Version = FormatVersion;
     header.HeaderSize = sizeof(Header);
     header.Identity = identity;
-    std::string body;
-    body.reserve(builder.Places.size() * sizeof(Place) + builder.CodeOrder.size() * sizeof(std::uint32_t) +
-                 builder.Cities.size() * sizeof(City) +
-                 (builder.CityKeys.size() + builder.TownKeys.size()) * sizeof(Key) +
-                 (builder.Prefectures.size() + builder.SubAreas.size()) * sizeof(std::uint32_t) +
-                 builder.Ranges.size() * sizeof(Range) + builder.Strings.Bytes().size() + 8 * SectionCount);
-    AppendSection(body, header, PlacesSection, builder.Places);
-    AppendSection(body, header, CodeOrderSection, builder.CodeOrder);
-    AppendSection(body, header, CitiesSection, builder.Cities);
-    AppendSection(body, header, CityKeysSection, builder.CityKeys);
-    AppendSection(body, header, TownKeysSection, builder.TownKeys);
-    AppendSection(body, header, PrefecturesSection, builder.Prefectures);
-    AppendSection(body, header, RangesSection, builder.Ranges);
-    AppendSection(body, header, SubAreasSection, builder.SubAreas);
-    AppendSection(body, header, StringsSection, builder.Strings.Bytes());
-    body.resize((body.size() + 7) / 8 * 8, '\0');
-    std::vector<std::uint64_t> sums((body.size() + BlockSize - 1) / BlockSize);
-    for (std::size_t i = 0; i < sums.size(); ++i) {
-        sums[i] = HashBytes(std::string_view(body).substr(i * BlockSize, BlockSize));
-    }
-    const std::string_view table(reinterpret_cast<const char*>(sums.data()), sums.size() * sizeof(std::uint64_t));
-    header.BodyOffset = sizeof(Header) + table.size();
-    header.BlockCount = sums.size();
+    // The sections are placed first, so the image is made once at its size and each section copied
+    // straight into it.
+    std::size_t bodySize = 0;
+    PlaceSection(bodySize, header, PlacesSection, builder.Places);
+    PlaceSection(bodySize, header, CodeOrderSection, builder.CodeOrder);
+    PlaceSection(bodySize, header, CitiesSection, builder.Cities);
+    PlaceSection(bodySize, header, CityKeysSection, builder.CityKeys);
+    PlaceSection(bodySize, header, TownKeysSection, builder.TownKeys);
+    PlaceSection(bodySize, header, PrefecturesSection, builder.Prefectures);
+    PlaceSection(bodySize, header, RangesSection, builder.Ranges);
+    PlaceSection(bodySize, header, SubAreasSection, builder.SubAreas);
+    PlaceSection(bodySize, header, StringsSection, builder.Strings.Bytes());
+    bodySize = (bodySize + 7) / 8 * 8;
+    header.BlockCount = (bodySize + BlockSize - 1) / BlockSize;
+    header.BodyOffset = sizeof(Header) + header.BlockCount * sizeof(std::uint64_t);
     header.BlockSize = BlockSize;
-    header.ImageSize = header.BodyOffset + body.size();
-    header.Checksum = HeaderChecksum(header, table);
-    std::string image;
-    image.reserve(header.ImageSize);
-    image.append(reinterpret_cast<const char*>(&header), sizeof header);
-    image.append(table);
-    image.append(body);
+    header.ImageSize = header.BodyOffset + bodySize;
+    std::string image(header.ImageSize, '\0');
+    char* const body = image.data() + header.BodyOffset;
+    CopySection(body, header, PlacesSection, builder.Places);
+    CopySection(body, header, CodeOrderSection, builder.CodeOrder);
+    CopySection(body, header, CitiesSection, builder.Cities);
+    CopySection(body, header, CityKeysSection, builder.CityKeys);
+    CopySection(body, header, TownKeysSection, builder.TownKeys);
+    CopySection(body, header, PrefecturesSection, builder.Prefectures);
+    CopySection(body, header, RangesSection, builder.Ranges);
+    CopySection(body, header, SubAreasSection, builder.SubAreas);
+    CopySection(body, header, StringsSection, builder.Strings.Bytes());
+    const std::string_view bodyText(body, bodySize);
+    char* const sums = image.data() + sizeof(Header);
+    for (std::size_t i = 0; i < header.BlockCount; ++i) {
+        const std::uint64_t sum = HashBytes(bodyText.substr(i * BlockSize, BlockSize));
+        std::memcpy(sums + i * sizeof sum, &sum, sizeof sum);
+    }
+    header.Checksum = HeaderChecksum(header, std::string_view(sums, header.BlockCount * sizeof(std::uint64_t)));
+    std::memcpy(image.data(), &header, sizeof header);
     return image;
 }
 

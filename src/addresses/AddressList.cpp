@@ -1,9 +1,10 @@
 #include "addresses/AddressList.h"
 
+#include <algorithm>
+
 #include "addresses/AddressListError.h"
 #include "addresses/ListDecoding.h"
 #include "platform/CommaText.h"
-#include "platform/TextSplit.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -47,7 +48,11 @@ void ReadAddressList(std::string_view bytes, const std::string& shownPath, Addre
     bool continues = false;
     std::string_view previousReading;
     std::size_t lineNumber = 0;
-    for (std::string_view line : TerminatedItems(text, '\n')) {
+    // Line by line where the line feeds are, without a list of the lines.
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t feed = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, feed - start);
+        start = feed + 1;
         ++lineNumber;
         if (line.ends_with('\r')) {
             line.remove_suffix(1);

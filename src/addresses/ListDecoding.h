@@ -5,10 +5,8 @@
 
 namespace ListDecoding {
 
-// Code page 932 to UTF-8 in one pass, giving exactly what CodePage::AnsiToUtf8 gives: each
-// character the list uses is looked up with the platform's converter once and then copied from a
-// table, so a 12 MB list costs one converter call per distinct character rather than a pass
-// through the converter.
+// Code page 932 to UTF-8 in one pass through the platform's table (AnsiDecoding), giving exactly
+// what CodePage::AnsiToUtf8 gives.
 std::string Cp932ToUtf8(std::string_view bytes);
 
 } // namespace ListDecoding

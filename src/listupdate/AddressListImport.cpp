@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "addresses/AddressList.h"
 #include "addresses/AddressListError.h"
 #include "listupdate/ListUpdateError.h"
+#include "listupdate/ShrinkWarning.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 
@@ -22,6 +24,22 @@ Places PlacesByCode(const std::vector<AddressRecord>& records) {
         places[record.Code].push_back(record.Prefecture + "\t" + record.City + "\t" + record.Town);
     }
     return places;
+}
+
+// The prefectures of the current records that no new record has, in the order first met.
+std::vector<std::string> Dropped(const std::vector<AddressRecord>& current, const std::vector<AddressRecord>& fresh) {
+    std::set<std::string_view> kept;
+    for (const AddressRecord& record : fresh) {
+        kept.insert(record.Prefecture);
+    }
+    std::vector<std::string> dropped;
+    std::set<std::string_view> seen;
+    for (const AddressRecord& record : current) {
+        if (!kept.contains(record.Prefecture) && seen.insert(record.Prefecture).second) {
+            dropped.push_back(record.Prefecture);
+        }
+    }
+    return dropped;
 }
 
 std::vector<AddressRecord> Read(std::string_view bytes, const std::string& shownPath) {
@@ -98,9 +116,12 @@ CheckedAddressList Check(ListSource source, const UpdateTarget& target) {
     if (!IsAddressList(source.Bytes)) {
         throw EListUpdateError("新しいデータを使えません。1 行目が、日本郵便の KEN_ALL.CSV / utf_ken_all.csv の形式ではありません。");
     }
-    const Places fresh = PlacesByCode(Read(source.Bytes, "の新しいデータ"));
-    const Places current = PlacesByCode(CurrentRecords(target));
+    const std::vector<AddressRecord> freshRecords = Read(source.Bytes, "の新しいデータ");
+    const std::vector<AddressRecord> currentRecords = CurrentRecords(target);
+    const Places fresh = PlacesByCode(freshRecords);
+    const Places current = PlacesByCode(currentRecords);
     CheckedAddressList checked;
+    checked.DroppedPrefectures = Dropped(currentRecords, freshRecords);
     checked.Changes.OldCount = current.size();
     checked.Changes.NewCount = fresh.size();
     for (const auto& [code, places] : fresh) {
@@ -135,3 +156,7 @@ std::string Summary(const AddressListChanges& changes) {
 }
 
 } // namespace AddressListImport
+
+std::string CheckedAddressList::ShrinkWarning() const {
+    return ::ShrinkWarning(Changes.OldCount, Changes.NewCount, DroppedPrefectures);
+}

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "listupdate/ListReplacement.h"
 #include "listupdate/ListSource.h"
@@ -24,6 +25,12 @@ struct CheckedAddressList {
     ListSource Source;
     const char* FileName = "";
     AddressListChanges Changes;
+    // The prefectures of the list in use that the new one lacks (UTF-8), in the order first met.
+    std::vector<std::string> DroppedPrefectures;
+
+    // When the new list has fewer than 95% of the codes of the list in use, or lacks a prefecture
+    // of it, what a person is told before the list is put in place (UTF-8); otherwise empty.
+    std::string ShrinkWarning() const;
 };
 
 // The update of the list of ordinary postal codes (Japan Post's ken_all.zip / utf_ken_all.zip),

@@ -7,6 +7,7 @@
 #include "listupdate/ListReplacement.h"
 #include "listupdate/ListUpdateError.h"
 #include "listupdate/ListValidation.h"
+#include "listupdate/ShrinkWarning.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 
@@ -31,23 +32,11 @@ std::vector<AnsiString> Dropped(const std::vector<ListRecord>& oldRecords, const
 } // namespace
 
 std::string CheckedList::ShrinkWarning() const {
-    const ListComparison& c = Comparison;
-    const bool fewer = c.NewCount * 20 < c.OldCount * 19;
-    if (!fewer && DroppedPrefectures.empty()) {
-        return {};
+    std::vector<std::string> dropped;
+    for (const AnsiString& prefecture : DroppedPrefectures) {
+        dropped.push_back(CodePage::AnsiToUtf8(prefecture));
     }
-    std::string text = "新しいデータは現在のデータより";
-    text += fewer ? "大幅に少なくなっています（現在 " + GroupedDigits(c.OldCount) + " 件 → 新しいデータ " + GroupedDigits(c.NewCount) +
-                        " 件）。"
-                  : "少なくなっています。";
-    if (!DroppedPrefectures.empty()) {
-        std::string names;
-        for (const AnsiString& prefecture : DroppedPrefectures) {
-            names += (names.empty() ? "" : "、") + CodePage::AnsiToUtf8(prefecture);
-        }
-        text += "新しいデータには " + names + " のデータがありません。";
-    }
-    return text + "日本郵便の全国のデータか確かめてください。";
+    return ::ShrinkWarning(Comparison.OldCount, Comparison.NewCount, dropped);
 }
 
 namespace ListImport {

@@ -21,8 +21,7 @@ struct CheckedList {
     // The data line about.dat gets with this list.
     AnsiString DataLine() const { return EditionText(Source.Date, RecordCount); }
     // When the new list has fewer than 95% of the current one's records, or lacks a prefecture of
-    // it, what a person is told before being asked (UTF-8); otherwise empty. Such a list is most
-    // often a part of Japan Post's, or another file chosen by mistake.
+    // it, what a person is told before being asked (UTF-8, see ShrinkWarning); otherwise empty.
     std::string ShrinkWarning() const;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/AnsiDecoding.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/CodePage.h"
@@ -82,22 +83,50 @@ const AnsiDecoding::Entry& AnsiDecoding::At(std::string_view ansi, std::size_t a
 }
 
 void AnsiDecoding::Decode(std::string_view ansi, std::string& utf8) const {
-    utf8.resize(ansi.size() * 3);
-    char* write = utf8.data();
-    for (std::size_t at = 0; at < ansi.size();) {
+    utf8.clear();
+    // Room for the list's usual mix (kanji 2 -> 3 bytes, half-width kana 1 -> 3), so a whole list
+    // is seldom moved while it grows.
+    utf8.reserve(ansi.size() * 2);
+    // Decoded through a small buffer that stays in the cache and is appended when full, so no byte
+    // of the text is written twice. A code writes all three bytes of its entry and moves on by its
+    // length: the buffer has room beyond its end for that and for eight ASCII bytes.
+    constexpr std::size_t PieceSize = 16384;
+    char piece[PieceSize + 8];
+    char* write = piece;
+    const char* const data = ansi.data();
+    const std::size_t size = ansi.size();
+    std::size_t at = 0;
+    while (at < size) {
+        if (write >= piece + PieceSize) {
+            utf8.append(piece, static_cast<std::size_t>(write - piece));
+            write = piece;
+        }
+        // Eight bytes at once while they are all ASCII, which decodes to itself.
+        std::uint64_t word = 0;
+        if (at + sizeof word <= size) {
+            std::memcpy(&word, data + at, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                std::memcpy(write, &word, sizeof word);
+                write += sizeof word;
+                at += sizeof word;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(data[at]) < 0x80) {
+            *write++ = data[at++];
+            continue;
+        }
         std::size_t length = 0;
         const Entry& entry = At(ansi, at, length);
         if (entry.Length == 0) {
             utf8 = CodePage::AnsiToUtf8(ansi);
             return;
         }
-        // Every code takes at most three bytes, and the text as many as its bytes allow, so all
-        // three can be written and the surplus overwritten by the next code.
         std::memcpy(write, entry.Bytes, sizeof entry.Bytes);
         write += entry.Length;
         at += length;
     }
-    utf8.resize(static_cast<std::size_t>(write - utf8.data()));
+    utf8.append(piece, static_cast<std::size_t>(write - piece));
 }
 
 bool AnsiDecoding::Decodes(std::string_view ansi) const noexcept {

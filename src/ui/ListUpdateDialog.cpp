@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QStringList>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -346,8 +347,7 @@ void ListUpdateDialog::ShowAddressChecked(std::shared_ptr<const CheckedAddressLi
         text += u'\n';
     }
     summary_->setText(text + QString::fromStdString(AddressListImport::Summary(checkedAddress_->Changes)));
-    question_->setVisible(true);
-    EnableReplace();
+    ShowQuestion();
     replaceButton_->setFocus();
 }
 
@@ -378,13 +378,7 @@ void ListUpdateDialog::ShowComparison(const CheckedList* list) {
         checkedAddress_.reset();
     }
     model_->SetComparison(list ? &list->Comparison : nullptr);
-    // A much smaller list is said plainly, and replaced only once the person ticks the box.
-    const QString warning = list ? QString::fromStdString(list->ShrinkWarning()) : QString();
-    question_->setText(warning.isEmpty() ? Question : warning + u'\n' + QStringLiteral("それでも、") + Question);
-    question_->setVisible(list != nullptr);
-    confirm_->setChecked(false);
-    confirm_->setVisible(!warning.isEmpty());
-    EnableReplace();
+    ShowQuestion();
     if (!list) {
         summary_->clear();
         return;
@@ -399,6 +393,26 @@ void ListUpdateDialog::ShowComparison(const CheckedList* list) {
                          Count(c.Unchanged));
     }
     summary_->setText(text);
+}
+
+// A much smaller list, of either kind, is said plainly, and replaced only once the person ticks the box.
+void ListUpdateDialog::ShowQuestion() {
+    QStringList warnings;
+    if (checked_) {
+        warnings << QString::fromStdString(checked_->ShrinkWarning());
+    }
+    if (checkedAddress_) {
+        const std::string warning = checkedAddress_->ShrinkWarning();
+        warnings << (warning.empty() ? QString()
+                                     : QStringLiteral("地域の郵便番号：") + QString::fromStdString(warning));
+    }
+    warnings.removeAll(QString());
+    const QString warning = warnings.join(u'\n');
+    question_->setText(warning.isEmpty() ? Question : warning + u'\n' + QStringLiteral("それでも、") + Question);
+    question_->setVisible(checked_ || checkedAddress_);
+    confirm_->setChecked(false);
+    confirm_->setVisible(!warning.isEmpty());
+    EnableReplace();
 }
 
 // Status changes are announced to screen readers, which read the label's text as its name.

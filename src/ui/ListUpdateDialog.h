@@ -61,6 +61,7 @@ private:
     void ShowAddressChecked(std::shared_ptr<const CheckedAddressList> list);
     void ShowFailure(const QString& message, bool cancelled);
     void ShowComparison(const CheckedList* list);
+    void ShowQuestion();
     void SetStatus(const QString& text);
     void EnableReplace();
     void ReplaceList();

@@ -290,6 +290,81 @@ TEST_F(AddressListToolTest, DownloadFetchesBothListsAndSaysWhichWasUpdated) {
     EXPECT_EQ(KenAll(), KenAllBytes({"1000002", "1000003", "1000004"}));
 }
 
+// `count` codes of one prefecture from `first` on, in KEN_ALL.CSV's form.
+std::string KenAllCodes(const std::string& prefecture, int first, int count) {
+    std::string bytes;
+    for (int code = first; code < first + count; ++code) {
+        const std::string digits = std::to_string(code);
+        bytes += CodePage::Utf8ToAnsi("13101,\"100  \",\"" + digits + "\",\"ｶﾅ\",\"ｶﾅ\",\"ｶﾅ\",\"" + prefecture +
+                                      "\",\"市\",\"町" + digits + "\",0,0,0,0,0,0") +
+                 "\r\n";
+    }
+    return bytes;
+}
+
+struct SmallerKenAll {
+    const char* Case;
+    std::string Current;
+    std::string New;
+    bool Force;
+    std::string Warning; // empty: none, and the list is replaced without being asked
+    bool Replaced;
+};
+
+void PrintTo(const SmallerKenAll& value, std::ostream* out) {
+    *out << value.Case;
+}
+
+class SmallerKenAllTest : public UpdateToolTest, public testing::WithParamInterface<SmallerKenAll> {};
+
+// A list of ordinary codes much smaller than the one in use, or lacking a prefecture of it, is held
+// to the business list's rule: said with its counts, put in place only with --force.
+TEST_P(SmallerKenAllTest, IsReplacedOnlyWithForce) {
+    const SmallerKenAll& c = GetParam();
+    WriteBytes(folder_.Data() / "KEN_ALL.CSV", c.Current);
+    const fs::path source = folder_.Path() / "KEN_ALL.CSV";
+    WriteBytes(source, c.New);
+    std::vector<std::string> arguments = {"update", source.string()};
+    if (c.Force) {
+        arguments.insert(arguments.begin() + 1, "--force");
+    }
+    const ToolResult result = Run(arguments);
+    EXPECT_EQ(result.Status, c.Replaced ? 0 : 2) << result.Err;
+    const std::string warning =
+        c.Warning.empty() ? ""
+                          : c.Warning + "\n(the new list is much smaller than the current one or lacks prefectures)\n";
+    if (c.Replaced) {
+        EXPECT_TRUE(result.Err.starts_with(warning + folder_.Data().string() + "/KEN_ALL.CSV を置き換えました。"))
+            << result.Err;
+    } else {
+        EXPECT_EQ(result.Err, warning +
+                                  "置き換えていません。このデータで置き換えるときは --force を付けてください。(not "
+                                  "replaced; add --force to replace anyway)\n");
+    }
+    EXPECT_EQ(ReadBytes(folder_.Data() / "KEN_ALL.CSV"), c.Replaced ? c.New : c.Current);
+    EXPECT_EQ(fs::exists(folder_.Data() / "KEN_ALL.previous.CSV"), c.Replaced);
+    EXPECT_EQ(List(), CurrentList);
+}
+
+const std::string MuchSmallerWarning = "新しいデータは現在のデータより大幅に少なくなっています（現在 20 件 → "
+                                       "新しいデータ 18 件）。日本郵便の全国のデータか確かめてください。";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SmallerKenAllTest,
+    testing::Values(
+        SmallerKenAll{"MuchSmaller", KenAllCodes("東京都", 1000001, 20), KenAllCodes("東京都", 1000001, 18), false,
+                      MuchSmallerWarning, false},
+        SmallerKenAll{"LacksAPrefecture", KenAllCodes("東京都", 1000001, 2) + KenAllCodes("大阪府", 5300001, 1),
+                      KenAllCodes("東京都", 1000001, 3), false,
+                      "新しいデータは現在のデータより少なくなっています。新しいデータには 大阪府 のデータがありません。"
+                      "日本郵便の全国のデータか確かめてください。",
+                      false},
+        SmallerKenAll{"MuchSmallerWithForce", KenAllCodes("東京都", 1000001, 20), KenAllCodes("東京都", 1000001, 18),
+                      true, MuchSmallerWarning, true},
+        SmallerKenAll{"NineteenOfTwenty", KenAllCodes("東京都", 1000001, 20), KenAllCodes("東京都", 1000002, 19), false,
+                      "", true}),
+    [](const testing::TestParamInfo<SmallerKenAll>& info) { return info.param.Case; });
+
 TEST(DownloadAddressTest, TheOrdinaryListLiesBesideTheBusinessList) {
     EXPECT_EQ(Download::AddressListAddress(Download::JapanPostAddress), Download::JapanPostAddressListAddress);
     EXPECT_EQ(Download::AddressListAddress("http://127.0.0.1:8080/mirror/office/zip/jigyosyo.zip"),

@@ -133,6 +133,20 @@ TEST(AnsiDecodingTable, AgreesWithTheConversionOnEveryCode) {
     }
 }
 
+// A whole list at once: long well-formed text whose ASCII runs of every length and two-byte codes
+// fall across the decoder's inner buffer and its eight-byte steps, with a code at the very end.
+TEST(AnsiDecodingTable, DecodesLongTextAsTheConversionDoes) {
+    std::string ansi;
+    for (std::size_t run = 0; ansi.size() < 100000; run = (run + 1) % 19) {
+        ansi += std::string(run, static_cast<char>('a' + run)) + "\x93\x8C\xB6\xDE\x81\x60";
+    }
+    for (const std::string& text : {ansi, ansi + "x", ansi.substr(0, ansi.size() - 1) + "\x82"}) {
+        std::string decoded = "left over";
+        AnsiDecoding::Table().Decode(text, decoded);
+        EXPECT_EQ(decoded, CodePage::AnsiToUtf8(text));
+    }
+}
+
 TEST(AnsiDecodingTable, TellsWhetherEveryByteBelongsToACharacter) {
     const AnsiDecoding& table = AnsiDecoding::Table();
     EXPECT_TRUE(table.Decodes(""));

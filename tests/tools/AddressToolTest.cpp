@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -95,6 +96,23 @@ TEST_F(AddressToolTest, BatchAnswersAreaAndAddressLinesBesideTheOthers) {
     EXPECT_EQ(answers[1]["items"][0]["code"], "1000301");
     EXPECT_EQ(answers[2]["found"], false);
     EXPECT_TRUE(answers[3].contains("error"));
+}
+
+// A batch of ordinary codes alone runs without the business list; the first line that needs that
+// list gets the data error a batch without it gets at start, and the batch stops there.
+TEST_F(AddressToolTest, BatchLoadsTheBusinessListOnlyForALineThatNeedsIt) {
+    std::filesystem::remove(folder_.List());
+    const ToolResult addresses = Run({"batch"}, "area\t1000301\naddress\t利島村\n");
+    EXPECT_EQ(addresses.Status, 0) << addresses.Err;
+    EXPECT_EQ(addresses.Err, "");
+    EXPECT_EQ(addresses.Out, "1000301\t東京都\t利島村\t利島村一円\n1000301\t東京都\t利島村\t利島村一円\t95\n");
+
+    const ToolResult mixed = Run({"batch"}, "area\t1000301\ncode\t1008001\naddress\t利島村\n");
+    EXPECT_EQ(mixed.Status, 2);
+    EXPECT_EQ(std::count(mixed.Out.begin(), mixed.Out.end(), '\n'), 1) << mixed.Out;
+    EXPECT_NE(mixed.Err.find("JIGYOSYO.CSV は開けません。"), std::string::npos) << mixed.Err;
+    EXPECT_NE(mixed.Err.find("例外（EFOpenError）が発生したため、アプリケーションを終了します！"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder_.Cache()));
 }
 
 TEST_F(AddressToolTest, KeepsTheIndexBesideTheListAndReusesIt) {

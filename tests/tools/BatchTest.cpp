@@ -192,6 +192,8 @@ TEST(BatchSignals, TwoSignalsDuringTheSplitStillRemoveTheCache) {
     }
     folder.WriteList(lines);
     RunningTool tool({"--dir", folder.Path().string(), "batch"});
+    // The list is loaded and split at the first line that needs it.
+    tool.Send("code\t1000000\n");
     for (int wait = 0; wait < 2000 && !std::filesystem::exists(folder.Cache()); ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -626,20 +626,35 @@ private slots:
         });
     }
 
-    // A list of one record of one prefecture says so, and is put in place only once the person
-    // ticks that they have seen it.
+    // A list of one record (business: of one prefecture) says so, and is put in place only once the
+    // person ticks that they have seen it; the list of ordinary codes is held to the same rule.
+    void muchSmallerListIsReplacedOnlyOnceConfirmed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("jigyosyo.zip") << "JIGYOSYO.CSV"
+                                      << QByteArray::fromStdString(ListBytes({ListRecord(
+                                             "大阪府", "大阪市北区", "梅田", "１丁目", "株式会社Ｃ", "5308001")}))
+                                      << "新しいデータは現在のデータより大幅に少なくなっています（現在 3 件 → "
+                                         "新しいデータ 1 件）。新しいデータには 東京都 のデータがありません。"
+                                         "日本郵便の全国のデータか確かめてください。";
+        QTest::newRow("ken_all.zip")
+            << "KEN_ALL.CSV" << QByteArray::fromStdString(ListBytes({Place("1000001", "千代田")}))
+            << "地域の郵便番号：新しいデータは現在のデータより大幅に少なくなっています（現在 3 件 → "
+               "新しいデータ 1 件）。日本郵便の全国のデータか確かめてください。";
+    }
+
     void muchSmallerListIsReplacedOnlyOnceConfirmed() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, question);
         const std::filesystem::path file = folder->Path() / "small.zip";
-        const std::string small = ListBytes({ListRecord("大阪府", "大阪市北区", "梅田", "１丁目", "株式会社Ｃ", "5308001")});
-        BuildZip(file, {{"JIGYOSYO.CSV", small, LocalNoon(2026, 5, 26)}});
+        BuildZip(file, {{name.toStdString(), bytes.toStdString(), LocalNoon(2026, 5, 26)}});
         WithDialog([&](ListUpdateDialog* dialog) {
             Drop(dialog, file);
             auto* confirm = Get<QCheckBox>(dialog, "ConfirmSmaller");
             QTRY_VERIFY(confirm->isVisible());
-            QCOMPARE(Text(dialog, "Question"),
-                     "新しいデータは現在のデータより大幅に少なくなっています（現在 3 件 → 新しいデータ 1 件）。新しいデータには "
-                     "東京都 のデータがありません。日本郵便の全国のデータか確かめてください。\n"
-                     "それでも、このデータで現在のデータを置き換えますか？");
+            QCOMPARE(Text(dialog, "Question"), question + "\nそれでも、このデータで現在のデータを置き換えますか？");
             auto* replace = Get<QPushButton>(dialog, "ReplaceButton");
             QVERIFY(!replace->isEnabled());
             QApplication::setActiveWindow(dialog);
@@ -648,7 +663,7 @@ private slots:
             QVERIFY(replace->isEnabled());
             Press(replace);
         });
-        QCOMPARE(ReadBytes(folder->List()), small);
+        QCOMPARE(ReadBytes(folder->Data() / name.toStdString()), bytes.toStdString());
     }
 };
 
