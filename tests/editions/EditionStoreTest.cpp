@@ -15,13 +15,13 @@
 #include <unistd.h>
 
 #include "EditionLists.h"
-#include "ZipBuilder.h"
 #include "datastore/DataLocation.h"
 #include "editions/DateText.h"
 #include "editions/EditionError.h"
 #include "editions/EditionStore.h"
 #include "listupdate/ListUpdateError.h"
 #include "support/NamedCase.h"
+#include "support/ZipBuilder.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "SmallLists.h"
-#include "ZipBuilder.h"
 #include "addresses/AddressBook.h"
 #include "datastore/AddressListLocation.h"
 #include "listupdate/AddressListImport.h"
 #include "listupdate/ListImport.h"
 #include "listupdate/ListUpdateError.h"
+#include "support/SmallLists.h"
+#include "support/ZipBuilder.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "SmallLists.h"
 #include "listupdate/ListComparison.h"
 #include "platform/StringList.h"
+#include "support/SmallLists.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "SmallLists.h"
-#include "ZipBuilder.h"
 #include "listupdate/ListSource.h"
 #include "listupdate/ListUpdateError.h"
 #include "platform/FileSystem.h"
+#include "support/SmallLists.h"
+#include "support/ZipBuilder.h"
 
 namespace {
 

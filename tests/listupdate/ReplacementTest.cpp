@@ -9,10 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "SmallLists.h"
 #include "listupdate/AboutText.h"
 #include "listupdate/ListReplacement.h"
 #include "listupdate/ListUpdateError.h"
+#include "support/SmallLists.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "ToolProcess.h"
 #include "platform/CodePage.h"
 #include "platform/StringList.h"
 #include "support/FileBytes.h"
 #include "support/RealList.h"
 #include "support/TempFolder.h"
+#include "support/ToolProcess.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ZipBuilder.h"
 #include "editions/EditionStore.h"
 #include "platform/CodePage.h"
 #include "shell/Application.h"
@@ -16,6 +15,7 @@
 #include "support/FileBytes.h"
 #include "support/ListRecord.h"
 #include "support/TempFolder.h"
+#include "support/ZipBuilder.h"
 #include "ui/EditionHistoryDialog.h"
 
 namespace {

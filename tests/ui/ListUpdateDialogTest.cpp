@@ -29,8 +29,6 @@
 // Before the shared test helpers, whose ListRecord() helper hides the list update's record type.
 #include "ui/ListUpdateWorker.h"
 
-#include "LocalHttpServer.h"
-#include "ZipBuilder.h"
 #include "datastore/CacheFolderLock.h"
 #include "listupdate/AboutText.h"
 #include "listupdate/Download.h"
@@ -39,7 +37,9 @@
 #include "support/DialogRecorder.h"
 #include "support/FileBytes.h"
 #include "support/ListRecord.h"
+#include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
+#include "support/ZipBuilder.h"
 #include "ui/ListUpdateDialog.h"
 #include "ui/Unit1.h"
 
