@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "ErrorOf.h"
 #include "listupdate/ListSource.h"
 #include "listupdate/ListUpdateError.h"
 #include "platform/FileSystem.h"
@@ -13,16 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs the call and returns the message of the EListUpdateError it throws ("" when none).
-template <typename Call> std::string ErrorOf(Call call) {
-    try {
-        call();
-    } catch (const EListUpdateError& error) {
-        return error.Message();
-    }
-    return {};
-}
 
 TEST(ListSourceTest, ReadsTheOneCsvMemberWhateverTheCaseOfItsNameWithItsDate) {
     TempFolder folder;

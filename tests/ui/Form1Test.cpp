@@ -23,6 +23,7 @@
 #include "datastore/DataLocation.h"
 #include "platform/CodePage.h"
 #include "shell/Application.h"
+#include "support/Control.h"
 #include "support/DialogRecorder.h"
 #include "support/FileBytes.h"
 #include "support/ListRecord.h"
@@ -102,13 +103,7 @@ private:
     std::unique_ptr<DialogRecorder> dialogs;
     std::unique_ptr<TForm1> form;
 
-    template <typename T> T* Get(const char* name) const {
-        T* widget = form->findChild<T*>(name);
-        if (!widget) {
-            qFatal("no control %s", name);
-        }
-        return widget;
-    }
+    template <typename T> T* Get(const char* name) const { return Control<T>(form.get(), name); }
     QComboBox* Combo(int number) const { return Get<QComboBox>(qPrintable(QString("ComboBox%1").arg(number))); }
     QPushButton* Button(int number) const { return Get<QPushButton>(qPrintable(QString("Button%1").arg(number))); }
     QLineEdit* Edit1() const { return Get<QLineEdit>("Edit1"); }

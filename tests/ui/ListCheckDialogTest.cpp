@@ -25,8 +25,10 @@
 #include "platform/CodePage.h"
 #include "sheets/SheetFile.h"
 #include "shell/Application.h"
+#include "support/Control.h"
 #include "support/DialogRecorder.h"
 #include "support/FileBytes.h"
+#include "support/FileMenuDialog.h"
 #include "support/ListRecord.h"
 #include "support/TempFolder.h"
 #include "ui/LabelDialog.h"
@@ -43,13 +45,7 @@ private:
     std::unique_ptr<DialogRecorder> dialogs;
     std::unique_ptr<TForm1> form;
 
-    template <typename T> static T* Get(const QObject* parent, const char* name) {
-        T* child = parent->findChild<T*>(name);
-        if (!child) {
-            qFatal("no control %s", name);
-        }
-        return child;
-    }
+    template <typename T> static T* Get(const QObject* parent, const char* name) { return Control<T>(parent, name); }
 
     static QStringList Column(const QTableView* table, int column) {
         QStringList cells;
@@ -60,29 +56,7 @@ private:
     }
 
     void WithDialog(const std::function<void(ListCheckDialog*)>& steps) {
-        bool ran = false;
-        auto* poll = new QTimer(form.get());
-        connect(poll, &QTimer::timeout, form.get(), [&, poll] {
-            auto* dialog = qobject_cast<ListCheckDialog*>(QApplication::activeModalWidget());
-            if (!dialog || ran) {
-                return;
-            }
-            ran = true;
-            poll->stop();
-            QApplication::setActiveWindow(dialog);
-            steps(dialog);
-            if (dialog->isVisible()) {
-                dialog->reject();
-            }
-        });
-        poll->start(10);
-        QTest::keyClick(form.get(), Qt::Key_F, Qt::AltModifier);
-        auto* menu = Get<QMenu>(form.get(), "File1");
-        QTRY_VERIFY(menu->isVisible());
-        QTest::keyClick(menu, Qt::Key_K);
-        QTRY_VERIFY(ran);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        delete poll;
+        WithFileMenuDialog<ListCheckDialog>(form.get(), Qt::Key_K, steps);
     }
 
 private slots:

@@ -34,8 +34,10 @@
 #include "listupdate/Download.h"
 #include "platform/CodePage.h"
 #include "shell/Application.h"
+#include "support/Control.h"
 #include "support/DialogRecorder.h"
 #include "support/FileBytes.h"
+#include "support/FileMenuDialog.h"
 #include "support/ListRecord.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
@@ -100,13 +102,7 @@ private:
     std::unique_ptr<TForm1> form;
     std::string zip;
 
-    template <typename T> static T* Get(const QObject* parent, const char* name) {
-        T* child = parent->findChild<T*>(name);
-        if (!child) {
-            qFatal("no control %s", name);
-        }
-        return child;
-    }
+    template <typename T> static T* Get(const QObject* parent, const char* name) { return Control<T>(parent, name); }
     QComboBox* Prefectures() const { return Get<QComboBox>(form.get(), "ComboBox1"); }
     static QString Text(const ListUpdateDialog* dialog, const char* label) {
         return Get<QLabel>(dialog, label)->text();
@@ -127,29 +123,7 @@ private:
     // Opens the dialog with Alt+F, U and runs the steps while it is shown; the dialog is closed
     // afterwards should the steps have stopped early.
     void WithDialog(const std::function<void(ListUpdateDialog*)>& steps) {
-        bool ran = false;
-        auto* poll = new QTimer(form.get());
-        connect(poll, &QTimer::timeout, form.get(), [&, poll] {
-            auto* dialog = qobject_cast<ListUpdateDialog*>(QApplication::activeModalWidget());
-            if (!dialog || ran) {
-                return;
-            }
-            ran = true;
-            poll->stop();
-            steps(dialog);
-            if (dialog->isVisible()) {
-                dialog->reject();
-            }
-        });
-        poll->start(10);
-        QApplication::setActiveWindow(form.get());
-        QTest::keyClick(form.get(), Qt::Key_F, Qt::AltModifier);
-        auto* menu = Get<QMenu>(form.get(), "File1");
-        QTRY_VERIFY(menu->isVisible());
-        QTest::keyClick(menu, Qt::Key_U);
-        QTRY_VERIFY(ran);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        delete poll;
+        WithFileMenuDialog<ListUpdateDialog>(form.get(), Qt::Key_U, steps);
     }
 
     static void Drop(ListUpdateDialog* dialog, const std::filesystem::path& file) {
@@ -235,8 +209,9 @@ private slots:
         Get<QRadioButton>(form.get(), "RadioButton2")->click();
         QTest::keyClicks(Get<QLineEdit>(form.get(), "Edit1"), "1008001");
         WithDialog([&](ListUpdateDialog* dialog) {
-            QCOMPARE(Text(dialog, "CurrentEdition"), "データ：日本郵便 2026年2月25日版（3件）");
-            QCOMPARE(Text(dialog, "CurrentCount"), "件数：3件");
+            // The current list is read on the worker's thread, which a busy machine may make late.
+            QTRY_COMPARE(Text(dialog, "CurrentEdition"), "データ：日本郵便 2026年2月25日版（3件）");
+            QTRY_COMPARE(Text(dialog, "CurrentCount"), "件数：3件");
             QVERIFY(!Get<QPushButton>(dialog, "ReplaceButton")->isEnabled());
             Drop(dialog, folder->Path() / "jigyosyo.zip");
             auto* replace = Get<QPushButton>(dialog, "ReplaceButton");
