@@ -30,6 +30,7 @@
 #include "support/FileBytes.h"
 #include "support/FileMenuDialog.h"
 #include "support/ListRecord.h"
+#include "support/MainWindowTest.h"
 #include "support/TempFolder.h"
 #include "ui/LabelDialog.h"
 #include "ui/ListCheckDialog.h"
@@ -37,13 +38,10 @@
 
 // The customer list check opened from the main window with Alt+F, K and driven by keys: open a
 // file, run, filter, reject a suggestion, save.
-class ListCheckDialogTest : public QObject {
+class ListCheckDialogTest : public MainWindowTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempFolder> folder;
-    std::unique_ptr<DialogRecorder> dialogs;
-    std::unique_ptr<TForm1> form;
 
     template <typename T> static T* Get(const QObject* parent, const char* name) { return Control<T>(parent, name); }
 
@@ -61,22 +59,16 @@ private:
 
 private slots:
     void init() {
-        Application::Initialize();
-        dialogs = std::make_unique<DialogRecorder>();
-        folder = std::make_unique<TempFolder>();
+        StartFolder();
         folder->WriteList({ListRecord("東京都", "千代田区", "丸の内", "１丁目", "株式会社Ａ", "1008001"),
                            ListRecord("東京都", "中央区", "銀座", "２丁目", "株式会社Ｂ", "1048001")});
         folder->MakeCurrent();
-        form = std::make_unique<TForm1>(folder->Path().string());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QApplication::setActiveWindow(form.get());
+        StartWindow();
     }
 
     void cleanup() {
-        form.reset();
-        dialogs.reset();
-        folder.reset();
+        EndWindow();
+        EndFolder();
     }
 
     void opensRunsFiltersRejectsAndSavesByKeys() {

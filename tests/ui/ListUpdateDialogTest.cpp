@@ -40,6 +40,7 @@
 #include "support/FileMenuDialog.h"
 #include "support/ListRecord.h"
 #include "support/LocalHttpServer.h"
+#include "support/MainWindowTest.h"
 #include "support/TempFolder.h"
 #include "support/ZipBuilder.h"
 #include "ui/ListUpdateDialog.h"
@@ -92,14 +93,11 @@ const QString KenAllSummary = QStringLiteral("地域の郵便番号：追加 2�
 
 // The list update dialog opened from the main window, driven by keys, a chosen file and a dropped
 // one, with downloads from a server on 127.0.0.1.
-class ListUpdateDialogTest : public QObject {
+class ListUpdateDialogTest : public MainWindowTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempFolder> folder;
     std::unique_ptr<TempFolder> settingsFolder;
-    std::unique_ptr<DialogRecorder> dialogs;
-    std::unique_ptr<TForm1> form;
     std::string zip;
 
     template <typename T> static T* Get(const QObject* parent, const char* name) { return Control<T>(parent, name); }
@@ -183,25 +181,19 @@ private slots:
     }
 
     void init() {
-        Application::Initialize();
+        StartFolder();
         QSettings().clear();
-        dialogs = std::make_unique<DialogRecorder>();
-        folder = std::make_unique<TempFolder>();
         WriteBytes(folder->List(), CurrentList);
         WriteBytes(folder->Data() / "about.dat", CurrentAbout);
         WriteBytes(folder->Data() / "KEN_ALL.CSV", CurrentKenAll);
         folder->MakeCurrent();
         zip = BuildZip(folder->Path() / "jigyosyo.zip", {{"JIGYOSYO.CSV", NewList, LocalNoon(2026, 5, 26)}});
-        form = std::make_unique<TForm1>(folder->Path().string());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QApplication::setActiveWindow(form.get());
+        StartWindow();
     }
 
     void cleanup() {
-        form.reset();
-        dialogs.reset();
-        folder.reset();
+        EndWindow();
+        EndFolder();
     }
 
     void droppedZipReplacesTheListAndTheWindowStartsAgain() {
