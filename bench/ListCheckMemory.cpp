@@ -6,32 +6,13 @@
 // Usage: miltea_bench_listcheck_memory <customer file>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "BenchData.h"
+#include "ResidentMemory.h"
 #include "listcheck/EstablishmentMatcher.h"
 #include "listcheck/ListCheck.h"
 #include "sheets/SheetFile.h"
-
-namespace {
-
-// A field of /proc/self/status in KiB (VmRSS, VmHWM).
-long StatusKiB(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == field) {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -44,12 +25,12 @@ int main(int argc, char** argv) {
     }
     StringList lines;
     lines.LoadFromFile(BenchData::RealList()->string());
-    const long beforeIndexes = StatusKiB("VmRSS:");
+    const long beforeIndexes = ResidentMemory::CurrentKiB();
     const EstablishmentMatcher establishments(lines);
     const NoAreaCodes areas;
     ListChecker checker(establishments, areas);
-    const long before = StatusKiB("VmRSS:");
-    const long peakBefore = StatusKiB("VmHWM:");
+    const long before = ResidentMemory::CurrentKiB();
+    const long peakBefore = ResidentMemory::PeakKiB();
     const SheetFile file = SheetFile::Read(argv[1], {});
     const std::optional<Columns> columns = Columns::Detect(file.Rows());
     // As the tool does without an output file: each answer is used as it is made.
@@ -57,7 +38,7 @@ int main(int argc, char** argv) {
     if (columns) {
         ListCheck::Each(file.Rows(), *columns, checker, {}, [&rows](const ListCheck::CheckedRow&) { ++rows; });
     }
-    const long peakAfter = StatusKiB("VmHWM:");
+    const long peakAfter = ResidentMemory::PeakKiB();
     const double fileBytes = static_cast<double>(std::filesystem::file_size(argv[1]));
     const double peakGrown = static_cast<double>(peakAfter - std::max(peakBefore, before)) * 1024.0;
     std::printf("{\"file_bytes\": %.0f, \"rows\": %zu, \"indexes_kib\": %ld, \"peak_growth_kib\": %.0f, "

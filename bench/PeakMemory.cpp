@@ -8,30 +8,15 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "BenchData.h"
+#include "ResidentMemory.h"
 #include "datastore/SearchProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The process's peak resident size in KiB (VmHWM).
-long PeakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return -1;
-}
 
 int Prepare(const fs::path& folder, int times) {
     const std::optional<fs::path> real = BenchData::RealList();
@@ -51,7 +36,7 @@ int Prepare(const fs::path& folder, int times) {
 int Measure(const fs::path& folder) {
     BenchData::CountErrorBoxes();
     const double listBytes = static_cast<double>(fs::file_size(folder / "data" / "JIGYOSYO.CSV"));
-    const long baseline = PeakResidentKiB();
+    const long baseline = ResidentMemory::PeakKiB();
     double seconds = 0;
     {
         const auto start = std::chrono::steady_clock::now();
@@ -59,7 +44,7 @@ int Measure(const fs::path& folder) {
         searcher.SplitByPrefecture();
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    const long peak = PeakResidentKiB();
+    const long peak = ResidentMemory::PeakKiB();
     const double beyond = static_cast<double>(peak - baseline) * 1024.0;
     std::printf("{\"list_bytes\": %.0f, \"baseline_kib\": %ld, \"peak_kib\": %ld, \"ratio\": %.2f, "
                 "\"load_split_seconds\": %.4f, \"errors\": %d}\n",

@@ -6,32 +6,13 @@
 // Usage: miltea_bench_search_memory <times>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "BenchData.h"
+#include "ResidentMemory.h"
 #include "search/EstablishmentIndex.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-
-// A field of /proc/self/status in KiB (VmRSS, VmHWM).
-long StatusKiB(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == field) {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -48,12 +29,12 @@ int main(int argc, char** argv) {
         StringList lines;
         lines.LoadFromFile(folder->List().string());
         const double listBytes = static_cast<double>(fs::file_size(folder->List()));
-        const long before = StatusKiB("VmRSS:");
-        const long peakBefore = StatusKiB("VmHWM:");
+        const long before = ResidentMemory::CurrentKiB();
+        const long peakBefore = ResidentMemory::PeakKiB();
         const EstablishmentIndex index(lines);
         const SearchResult result = index.Search("い");
-        const long after = StatusKiB("VmRSS:");
-        const long peakAfter = StatusKiB("VmHWM:");
+        const long after = ResidentMemory::CurrentKiB();
+        const long peakAfter = ResidentMemory::PeakKiB();
         const double grown = static_cast<double>(after - before) * 1024.0;
         const double peakGrown =
             static_cast<double>(std::max(peakAfter, after) - std::max(peakBefore, before)) * 1024.0;

@@ -10,25 +10,18 @@
 # BUILD defaults to build-bench (configured with -DMILTEA_BENCH=ON -DCMAKE_BUILD_TYPE=Release).
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 build="${1:-$root/build-bench}"
 program="$build/bench/miltea_bench_addresses"
 
-if [[ ! -f "$root/../shared/data/ken_all-2026-03-31.zip" ]]; then
-    echo "addresses.sh: Japan Post's ken_all ZIP is not in $root/../shared/data; nothing to measure" >&2
-    exit 0
-fi
-if [[ ! -x $program ]]; then
-    echo "miltea_bench_addresses が見つかりません / not found: $program" >&2
-    exit 2
-fi
+need_real_file "$shared_data/ken_all-2026-03-31.zip"
+need_programs "$program"
 
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+make_work
 "$program" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
-    --benchmark_out="$scratch/bench.json" --benchmark_out_format=json
+    --benchmark_out="$work/bench.json" --benchmark_out_format=json
 
-python3 - "$scratch/bench.json" <<'PY'
+python3 - "$work/bench.json" <<'PY'
 import json, sys
 
 runs = {b["run_name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"}

@@ -13,39 +13,16 @@
 set -euo pipefail
 export LC_ALL=C
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 tool=${1:-$root/build/tools/miltea-lookup}
-list=${2:-$root/../shared/data/JIGYOSYO.CSV}
+list=${2:-$shared_data/JIGYOSYO.CSV}
 runs=${3:-7}
 lines=10000
 baseline=$root/bench/batch_baseline.py
 
-if [[ ! -x $tool ]]; then
-    echo "miltea-lookup が見つかりません / not found: $tool" >&2
-    exit 2
-fi
-if [[ ! -f $list ]]; then
-    echo "JIGYOSYO.CSV が見つかりません / not found: $list" >&2
-    exit 2
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/data"
-ln -s "$(realpath "$list")" "$work/data/JIGYOSYO.CSV"
-
-# Wall-clock seconds of one run of a command reading the file on standard input.
-seconds() {
-    local input=$1
-    shift
-    local start=$EPOCHREALTIME
-    "$@" < "$input" > /dev/null
-    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
-}
-
-median() {
-    sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+need_programs "$tool"
+need_list "$list"
+make_work_with_list "$list"
 
 status=0
 for kind in find code; do
@@ -60,8 +37,8 @@ for kind in find code; do
     : > "$work/tool.times"
     : > "$work/baseline.times"
     for ((run = 0; run < runs; run++)); do
-        seconds "$input" "$tool" --dir "$work" batch >> "$work/tool.times"
-        seconds "$input" python3 "$baseline" "$work/data/JIGYOSYO.CSV" >> "$work/baseline.times"
+        seconds "$tool" --dir "$work" batch < "$input" >> "$work/tool.times"
+        seconds python3 "$baseline" "$work/data/JIGYOSYO.CSV" < "$input" >> "$work/baseline.times"
     done
     tool_s=$(median < "$work/tool.times")
     baseline_s=$(median < "$work/baseline.times")

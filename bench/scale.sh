@@ -11,19 +11,14 @@
 set -euo pipefail
 export LC_ALL=C
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 build=${1:-$root/build}
 times=${2:-100}
 runs=${3:-3}
 memory=$build/bench/miltea_bench_memory
 
-if [[ ! -x $memory ]]; then
-    echo "miltea_bench_memory が見つかりません / not found: $memory" >&2
-    exit 2
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+need_programs "$memory"
+make_work
 "$memory" prepare "$work/1" 1
 "$memory" prepare "$work/$times" "$times"
 

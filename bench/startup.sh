@@ -15,41 +15,18 @@
 set -euo pipefail
 export LC_ALL=C
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 build=${1:-$root/build}
-list=${2:-$root/../shared/data/JIGYOSYO.CSV}
+list=${2:-$shared_data/JIGYOSYO.CSV}
 runs=${3:-21}
 tool=$build/tools/miltea-lookup
 least=$build/bench/miltea_least_work
 
-for program in "$tool" "$least"; do
-    if [[ ! -x $program ]]; then
-        echo "見つかりません / not found: $program" >&2
-        exit 2
-    fi
-done
-if [[ ! -f $list ]]; then
-    echo "JIGYOSYO.CSV が見つかりません / not found: $list" >&2
-    exit 2
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/data"
-ln -s "$(realpath "$list")" "$work/data/JIGYOSYO.CSV"
+need_programs "$tool" "$least"
+need_list "$list"
+make_work_with_list "$list"
 # The code of the list's first record: found, so both print an answer.
 code=$(head -n 1 "$list" | cut -d, -f8 | tr -d '"')
-
-# Wall-clock seconds of one run of a command.
-seconds() {
-    local start=$EPOCHREALTIME
-    "$@" > /dev/null
-    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.5f\n", b - a }'
-}
-
-median() {
-    sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 
 # One run of each first, so the list is in the page cache for both.
 "$tool" --dir "$work" code "$code" > /dev/null

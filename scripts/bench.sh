@@ -7,21 +7,18 @@
 # Usage: scripts/bench.sh [extra Google Benchmark arguments]
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/../bench/common.sh"
 build="${MILTEA_BENCH_BUILD:-$root/build-bench}"
 jobs="${MILTEA_JOBS:-2}"
 
-if [[ ! -f "$root/../shared/data/JIGYOSYO.CSV" ]]; then
-    echo "bench.sh: the real list is not at $root/../shared/data/JIGYOSYO.CSV; nothing to measure" >&2
-    exit 0
-fi
+need_real_file "$shared_data/JIGYOSYO.CSV"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMILTEA_BENCH=ON -DMILTEA_TESTS=OFF -DMILTEA_GUI=OFF \
     >/dev/null
 cmake --build "$build" -j"$jobs" --target miltea_bench miltea_bench_memory miltea_bench_search_memory
 
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+make_work
+scratch=$work
 
 "$build/bench/miltea_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
     --benchmark_out="$scratch/bench.json" --benchmark_out_format=json "$@"

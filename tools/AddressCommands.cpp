@@ -5,21 +5,13 @@
 #include "AddressAnswers.h"
 #include "AnswerWriter.h"
 #include "ClosedOutput.h"
+#include "CommandFailure.h"
 #include "ExitStatus.h"
 #include "InputCheck.h"
-#include "platform/Exception.h"
+#include "JoinedWords.h"
 
 namespace AddressCommands {
 namespace {
-
-std::string JoinedWords(const std::vector<std::string>& words) {
-    std::string joined;
-    for (const std::string& word : words) {
-        joined += joined.empty() ? "" : " ";
-        joined += word;
-    }
-    return joined;
-}
 
 int Answered(const Answer& answer, bool json) {
     AnswerWriter writer(std::cout, json ? AnswerWriter::Format::Json : AnswerWriter::Format::Text,
@@ -80,16 +72,11 @@ std::string Problem(const AddressRequest& request) {
 }
 
 int Run(const AddressRequest& request, const DataLocation& location, bool json) {
-    try {
+    return RunReportingFailure([&] {
         AddressAnswers answers(location);
         return Answered(
             request.Command == "area" ? answers.Area(request.Code) : answers.Address(JoinedWords(request.Words)), json);
-    } catch (const Exception& error) {
-        std::cerr << error.Message() << "（" << error.ClassName() << "）" << std::endl;
-    } catch (const std::exception& error) {
-        std::cerr << "処理を続けられません。(cannot go on) " << error.what() << std::endl;
-    }
-    return ExitStatus::Failed;
+    });
 }
 
 } // namespace AddressCommands

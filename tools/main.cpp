@@ -15,10 +15,12 @@
 #include "BatchRunner.h"
 #include "CheckCommand.h"
 #include "ClosedOutput.h"
+#include "CommandFailure.h"
 #include "DataErrorRecorder.h"
 #include "ExitStatus.h"
 #include "HistoryCommands.h"
 #include "InputCheck.h"
+#include "JoinedWords.h"
 #include "LabelCommands.h"
 #include "Interruption.h"
 #include "ListUpdateCommands.h"
@@ -201,15 +203,6 @@ DataLocation Location(const ToolRequest& request) {
                             : DataLocation::ForProgramFolder(FileSystem::ExecutableDir());
 }
 
-std::string JoinedWords(const std::vector<std::string>& words) {
-    std::string joined;
-    for (const std::string& word : words) {
-        joined += joined.empty() ? "" : " ";
-        joined += word;
-    }
-    return joined;
-}
-
 Answer AskOnce(LookupSession& session, const ToolRequest& request) {
     if (request.Command == "cities") {
         return session.Cities(request.Prefecture);
@@ -363,14 +356,7 @@ int Run(const ToolRequest& request, const ListUpdateRequest& listRequest, const 
         }
         return ListUpdateCommands::Run(listRequest, location, request.Json, request.DirGiven);
     }
-    try {
-        return RunWithSession(request);
-    } catch (const Exception& error) {
-        std::cerr << error.Message() << "（" << error.ClassName() << "）" << std::endl;
-    } catch (const std::exception& error) {
-        std::cerr << "処理を続けられません。(cannot go on) " << error.what() << std::endl;
-    }
-    return ExitStatus::Failed;
+    return RunReportingFailure([&request] { return RunWithSession(request); });
 }
 
 int RunHistory(const ToolRequest& request, const HistoryRequest& historyRequest) {

@@ -31,6 +31,7 @@
 #include "shell/Application.h"
 #include "shell/HandlerGuard.h"
 #include "ui/AccessibleControls.h"
+#include "ui/DialogControls.h"
 #include "ui/EditionHistoryDialog.h"
 #include "ui/EstablishmentTableModel.h"
 #include "ui/LabelDialog.h"
@@ -43,16 +44,6 @@ const QString NoAreaListText = QStringLiteral(
     "（住所の郵便番号データ KEN_ALL.CSV がないため、地域は探していません。data フォルダに置くと探せます）");
 const QString OnlyLegalFormsText = QStringLiteral(
     "「株式会社」などの法人の種類は名前から除いて探すため、それだけでは見つかりません。名前の語句も入れてください。");
-
-// A label that names its control for the screen reader too, without the colon.
-QLabel* LabelFor(const QString& caption, QWidget* control, QWidget* parent) {
-    auto* label = new QLabel(caption, parent);
-    label->setBuddy(control);
-    QString name = label->text().remove(u'&');
-    name = name.left(name.indexOf(u'('));
-    control->setAccessibleName(name);
-    return label;
-}
 
 } // namespace
 

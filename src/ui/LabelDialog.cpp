@@ -17,26 +17,16 @@
 #include "shell/Dialogs.h"
 #include "shell/HandlerGuard.h"
 #include "ui/AccessibleControls.h"
+#include "ui/DialogControls.h"
 #include "ui/ProgramIcon.h"
 
 namespace {
-
-// A label that names its control for the screen reader too, without the colon and the key.
-QLabel* LabelFor(const QString& caption, QWidget* control, QWidget* parent) {
-    auto* label = new QLabel(caption, parent);
-    label->setBuddy(control);
-    QString name = label->text().remove(u'&');
-    name = name.left(name.indexOf(u'('));
-    control->setAccessibleName(name);
-    return label;
-}
 
 QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
-    QString accessible = text;
-    button->setAccessibleName(accessible.remove(u'&').left(accessible.indexOf(u'(')));
+    button->setAccessibleName(SpokenCaption(text));
     return button;
 }
 

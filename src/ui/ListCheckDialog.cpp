@@ -25,6 +25,7 @@
 #include "shell/Dialogs.h"
 #include "shell/HandlerGuard.h"
 #include "sheets/SheetFile.h"
+#include "ui/DialogControls.h"
 #include "ui/LabelDialog.h"
 #include "ui/ListCheckModel.h"
 
@@ -158,34 +159,25 @@ void ListCheckDialog::BuildControls() {
 
 // Each control has an object name and a name for screen readers; the keyboard goes through them in reading order.
 void ListCheckDialog::NameControls() {
-    struct Named {
-        QWidget* Widget;
-        const char* ObjectName;
-        const char* AccessibleName;
-    };
-    const Named named[] = {{fileEdit_, "FileEdit", "顧客リストのファイル"},
-                           {openButton_, "OpenButton", "ファイルを開く"},
-                           {nameCombo_, "NameColumn", "名前の列"},
-                           {addressList_, "AddressColumns", "住所の列"},
-                           {codeCombo_, "CodeColumn", "郵便番号の列"},
-                           {runButton_, "RunButton", "確認する"},
-                           {progress_, "CheckProgress", "確認の進み具合"},
-                           {cancelButton_, "CancelButton", "確認を中止"},
-                           {status_, "Status", "状態"},
-                           {filterCombo_, "Filter", "表示する行"},
-                           {counts_, "Counts", "判定ごとの件数"},
-                           {table_, "RowsTable", "確認した行"},
-                           {candidates_, "Candidates", "選んだ行の候補"},
-                           {acceptButton_, "AcceptButton", "提案を採用"},
-                           {rejectButton_, "RejectButton", "提案を却下"},
-                           {saveEdit_, "SaveEdit", "保存先のファイル"},
-                           {saveButton_, "SaveButton", "保存"},
-                           {labelsButton_, "LabelsButton", "宛名ラベルを作成"},
-                           {closeButton_, "CloseButton", "閉じる"}};
-    for (const Named& control : named) {
-        control.Widget->setObjectName(QString::fromLatin1(control.ObjectName));
-        control.Widget->setAccessibleName(QString::fromUtf8(control.AccessibleName));
-    }
+    NameAll({{fileEdit_, "FileEdit", "顧客リストのファイル"},
+             {openButton_, "OpenButton", "ファイルを開く"},
+             {nameCombo_, "NameColumn", "名前の列"},
+             {addressList_, "AddressColumns", "住所の列"},
+             {codeCombo_, "CodeColumn", "郵便番号の列"},
+             {runButton_, "RunButton", "確認する"},
+             {progress_, "CheckProgress", "確認の進み具合"},
+             {cancelButton_, "CancelButton", "確認を中止"},
+             {status_, "Status", "状態"},
+             {filterCombo_, "Filter", "表示する行"},
+             {counts_, "Counts", "判定ごとの件数"},
+             {table_, "RowsTable", "確認した行"},
+             {candidates_, "Candidates", "選んだ行の候補"},
+             {acceptButton_, "AcceptButton", "提案を採用"},
+             {rejectButton_, "RejectButton", "提案を却下"},
+             {saveEdit_, "SaveEdit", "保存先のファイル"},
+             {saveButton_, "SaveButton", "保存"},
+             {labelsButton_, "LabelsButton", "宛名ラベルを作成"},
+             {closeButton_, "CloseButton", "閉じる"}});
     setAccessibleDescription(Hint);
     QWidget* order[] = {openButton_, nameCombo_, addressList_, codeCombo_, runButton_, cancelButton_, filterCombo_,
                         table_,      candidates_, acceptButton_, rejectButton_, saveEdit_, saveButton_, labelsButton_, closeButton_};

@@ -34,6 +34,7 @@
 #include "shell/HandlerGuard.h"
 #include "ui/AnsiText.h"
 #include "ui/ComparisonModel.h"
+#include "ui/DialogControls.h"
 #include "ui/DownloadLink.h"
 #include "ui/EditionHistoryDialog.h"
 #include "ui/ListUpdateWorker.h"
@@ -190,30 +191,21 @@ void ListUpdateDialog::BindEvents() {
 
 // Each control has an object name and a name for screen readers; the keyboard goes through them in reading order.
 void ListUpdateDialog::NameControls() {
-    struct Named {
-        QWidget* Widget;
-        const char* ObjectName;
-        const char* AccessibleName;
-    };
     // The labels have no name of their own: a screen reader reads the text they show.
     for (auto [label, name] : {std::pair{currentEdition_, "CurrentEdition"}, {currentCount_, "CurrentCount"},
                                {hint_, "Hint"}, {status_, "Status"}, {summary_, "Summary"}, {question_, "Question"}}) {
         label->setObjectName(QString::fromLatin1(name));
     }
-    const Named named[] = {{address_, "DownloadAddress", "取得先のアドレス"},
-                           {downloadButton_, "DownloadButton", "日本郵便から取得"},
-                           {fileButton_, "FileButton", "ファイルから"},
-                           {pastButton_, "PastEditionButton", "過去のデータを追加"},
-                           {progress_, "DownloadProgress", "取得の進み具合"},
-                           {cancelButton_, "CancelButton", "取得を中止"},
-                           {table_, "ChangesTable", "変更されるレコード"},
-                           {confirm_, "ConfirmSmaller", "少ないことを確かめました"},
-                           {replaceButton_, "ReplaceButton", "置き換える"},
-                           {closeButton_, "CloseButton", "閉じる"}};
-    for (const Named& control : named) {
-        control.Widget->setObjectName(QString::fromLatin1(control.ObjectName));
-        control.Widget->setAccessibleName(QString::fromUtf8(control.AccessibleName));
-    }
+    NameAll({{address_, "DownloadAddress", "取得先のアドレス"},
+             {downloadButton_, "DownloadButton", "日本郵便から取得"},
+             {fileButton_, "FileButton", "ファイルから"},
+             {pastButton_, "PastEditionButton", "過去のデータを追加"},
+             {progress_, "DownloadProgress", "取得の進み具合"},
+             {cancelButton_, "CancelButton", "取得を中止"},
+             {table_, "ChangesTable", "変更されるレコード"},
+             {confirm_, "ConfirmSmaller", "少ないことを確かめました"},
+             {replaceButton_, "ReplaceButton", "置き換える"},
+             {closeButton_, "CloseButton", "閉じる"}});
     setAccessibleDescription(Hint);
     setTabOrder(address_, downloadButton_);
     setTabOrder(downloadButton_, fileButton_);

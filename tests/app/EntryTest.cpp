@@ -1,6 +1,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <new>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <QToolButton>
 
 #include "app/Entry.h"
+#include "platform/Exception.h"
+#include "shell/Application.h"
 #include "support/DialogRecorder.h"
 #include "support/ListRecord.h"
 #include "support/NamedCase.h"
@@ -107,6 +110,23 @@ INSTANTIATE_TEST_SUITE_P(Paths, EndingTest,
                                          EndingCase{"SIGINT", [](TForm1*) { std::raise(SIGINT); }},
                                          EndingCase{"SIGHUP", [](TForm1*) { std::raise(SIGHUP); }}),
                          CaseName());
+
+TEST(RunGuardedTest, ShowsTheFamilyWithItsTextAndAnythingElseWithoutText) {
+    Application::Initialize();
+    DialogRecorder dialogs;
+    EXPECT_EQ(RunGuarded([] { throw EFOpenError("ファイル x は開けません。 "); }), 0);
+    EXPECT_EQ(RunGuarded([] { throw std::bad_alloc(); }), 0);
+    EXPECT_EQ(RunGuarded([] { throw 42; }), 0);
+    EXPECT_EQ(RunGuarded([] {}), 0);
+    ASSERT_EQ(dialogs.Log().size(), 3u);
+    EXPECT_EQ(dialogs.Log()[0].Text, "ファイル x は開けません。 ");
+    for (const auto& shown : dialogs.Log()) {
+        EXPECT_EQ(shown.What, "exception box");
+        EXPECT_EQ(shown.Caption, "ミルテア");
+    }
+    EXPECT_EQ(dialogs.Log()[1].Text, "");
+    EXPECT_EQ(dialogs.Log()[2].Text, "");
+}
 
 TEST_F(EntryTest, MissingListIsReportedWithoutOwnerAndTheProgramEndsAtOnce) {
     std::filesystem::remove(folder.List());

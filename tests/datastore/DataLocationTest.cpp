@@ -7,13 +7,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "ReportRecorder.h"
 #include "datastore/DataLocation.h"
 #include "datastore/SearchProgram.h"
 #include "platform/CodePage.h"
 #include "support/FileBytes.h"
 #include "support/ListRecord.h"
 #include "support/NamedCase.h"
+#include "support/ReportRecorder.h"
 #include "support/TempFolder.h"
 
 namespace {

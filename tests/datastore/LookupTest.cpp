@@ -8,13 +8,13 @@
 #include <thread>
 
 #include "ListCache.h"
-#include "ReportRecorder.h"
 #include "datastore/SearchProgram.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "support/FileBytes.h"
 #include "support/ListRecord.h"
 #include "support/NamedCase.h"
+#include "support/ReportRecorder.h"
 #include "support/TempFolder.h"
 
 namespace {

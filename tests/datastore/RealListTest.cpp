@@ -4,9 +4,9 @@
 #include <map>
 
 #include "ListCache.h"
-#include "ReportRecorder.h"
 #include "datastore/SearchProgram.h"
 #include "support/RealList.h"
+#include "support/ReportRecorder.h"
 #include "support/TempFolder.h"
 
 namespace {

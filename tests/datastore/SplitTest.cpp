@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include "ListCache.h"
-#include "ReportRecorder.h"
 #include "datastore/CacheFolderLock.h"
 #include "datastore/SearchProgram.h"
 #include "platform/CodePage.h"
 #include "support/FileBytes.h"
 #include "support/ListRecord.h"
 #include "support/NamedCase.h"
+#include "support/ReportRecorder.h"
 #include "support/TempFolder.h"
 
 namespace {

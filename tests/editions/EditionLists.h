@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "SmallLists.h"
+#include "support/SmallLists.h"
 
 // A record of the small lists the edition tests keep: only the fields a change is made of vary.
 inline std::string Est(std::string_view code, std::string_view name, std::string_view detail = "１丁目",

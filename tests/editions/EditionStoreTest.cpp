@@ -7,21 +7,20 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <grp.h>
 #include <map>
 #include <optional>
-#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "EditionLists.h"
-#include "ZipBuilder.h"
 #include "datastore/DataLocation.h"
 #include "editions/DateText.h"
 #include "editions/EditionError.h"
 #include "editions/EditionStore.h"
 #include "listupdate/ListUpdateError.h"
 #include "support/NamedCase.h"
+#include "support/OrdinaryUser.h"
+#include "support/ZipBuilder.h"
 
 namespace {
 
@@ -186,17 +185,6 @@ INSTANTIATE_TEST_SUITE_P(Steps, KilledAddition,
                                            KillCase{{"IndexWritten"}, AddStep::IndexWritten, true}),
                          CaseName());
 
-// The user the case runs as: this one, or nobody when this one is root.
-std::optional<std::pair<uid_t, gid_t>> OrdinaryUser() {
-    if (::getuid() != 0) {
-        return std::pair{::getuid(), ::getgid()};
-    }
-    if (const passwd* entry = ::getpwnam("nobody"); entry != nullptr && entry->pw_uid != 0) {
-        return std::pair{entry->pw_uid, entry->pw_gid};
-    }
-    return std::nullopt;
-}
-
 // Under a program folder the user cannot write, the store is made in the user's data folder.
 TEST_F(EditionStoreTest, ReadOnlyInstallKeepsTheStoreInTheUsersDataFolder) {
     const auto user = OrdinaryUser();
@@ -211,24 +199,18 @@ TEST_F(EditionStoreTest, ReadOnlyInstallKeepsTheStoreInTheUsersDataFolder) {
     fs::permissions(folder_.Data(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(zip, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(user->second, user->second, user->second) != 0 ||
-                                ::setresuid(user->first, user->first, user->first) != 0)) {
-            ::_exit(3);
-        }
+    const std::optional<std::string> problem = RunAsUser(*user, {}, [&]() -> std::string {
         const DataLocation location = DataLocation::ForProgramFolder(folder_.Path().string(), {home.string(), "", ""});
         const UpdateTarget target = UpdateTarget::For(location);
         target.Prepare();
         EditionStore store(EditionStore::FolderFor(target));
         const bool ok = store.AddFile(zip).Added && store.Editions().size() == 1 &&
                         store.Folder() == (home / ".local/share/miltea/editions").string();
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+        return ok ? "" : "the edition was not kept in the user's data folder";
+    });
     fs::permissions(folder_.Data(), fs::perms::owner_all);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(problem) << "cannot run as the ordinary user";
+    EXPECT_EQ(*problem, "");
     EXPECT_FALSE(fs::exists(folder_.Data() / "editions"));
     EXPECT_TRUE(fs::exists(home / ".local/share/miltea/editions/jigyosyo/index"));
 }

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "EditionLists.h"
-#include "ZipBuilder.h"
-#include "tools/ToolProcess.h"
+#include "support/ToolProcess.h"
+#include "support/ZipBuilder.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "FakeAreaCodes.h"
-#include "SmallLists.h"
-#include "ZipBuilder.h"
 #include "editions/EditionStore.h"
 #include "listcheck/ListChecker.h"
 #include "listcheck/StoreCodeHistory.h"
 #include "platform/CodePage.h"
 #include "platform/StringList.h"
 #include "support/NamedCase.h"
+#include "support/SmallLists.h"
+#include "support/ZipBuilder.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "SmallLists.h"
-#include "ZipBuilder.h"
+#include "ErrorOf.h"
 #include "addresses/AddressBook.h"
 #include "datastore/AddressListLocation.h"
 #include "listupdate/AddressListImport.h"
 #include "listupdate/ListImport.h"
 #include "listupdate/ListUpdateError.h"
+#include "support/SmallLists.h"
+#include "support/ZipBuilder.h"
 
 namespace {
 
@@ -35,15 +36,6 @@ const std::initializer_list<std::string> NewLines = {Place("1000001", "千代田
                                                      Place("1000002", "千代田区", "皇居外苑（新）"),
                                                      Place("1000004", "千代田区", "大手町"),
                                                      Place("1000005", "千代田区", "丸の内")};
-
-std::string ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const EListUpdateError& error) {
-        return error.Message();
-    }
-    return {};
-}
 
 class AddressListUpdateTest : public testing::Test {
 protected:

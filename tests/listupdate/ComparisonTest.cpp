@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "SmallLists.h"
 #include "listupdate/ListComparison.h"
 #include "platform/EstablishmentFields.h"
 #include "platform/StringList.h"
+#include "support/SmallLists.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <thread>
 
-#include "LocalHttpServer.h"
-#include "SmallLists.h"
-#include "ZipBuilder.h"
 #include "listupdate/Download.h"
 #include "listupdate/ListImport.h"
 #include "listupdate/ListUpdateError.h"
+#include "support/LocalHttpServer.h"
+#include "support/SmallLists.h"
+#include "support/ZipBuilder.h"
 
 namespace {
 

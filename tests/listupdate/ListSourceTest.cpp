@@ -4,25 +4,16 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "SmallLists.h"
-#include "ZipBuilder.h"
+#include "ErrorOf.h"
 #include "listupdate/ListSource.h"
 #include "listupdate/ListUpdateError.h"
 #include "platform/FileSystem.h"
+#include "support/SmallLists.h"
+#include "support/ZipBuilder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs the call and returns the message of the EListUpdateError it throws ("" when none).
-template <typename Call> std::string ErrorOf(Call call) {
-    try {
-        call();
-    } catch (const EListUpdateError& error) {
-        return error.Message();
-    }
-    return {};
-}
 
 TEST(ListSourceTest, ReadsTheOneCsvMemberWhateverTheCaseOfItsNameWithItsDate) {
     TempFolder folder;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "ZipBuilder.h"
 #include "listupdate/ListImport.h"
 #include "listupdate/ListValidation.h"
 #include "platform/CodePage.h"
 #include "support/FileBytes.h"
 #include "support/RealList.h"
 #include "support/TempFolder.h"
+#include "support/ZipBuilder.h"
 
 namespace {
 

@@ -9,10 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "SmallLists.h"
+#include "ErrorOf.h"
 #include "listupdate/AboutText.h"
 #include "listupdate/ListReplacement.h"
 #include "listupdate/ListUpdateError.h"
+#include "support/SmallLists.h"
 
 namespace {
 
@@ -24,16 +25,6 @@ const std::string OldAbout = "Version 5.0.0\nデータ：古い版\n3行目\n";
 // The new about.dat names its list on a last line.
 const std::string NewAbout = "Version 5.0.0\nNEW EDITION\n3行目\n" + ListMark(NewList) + "\n";
 const std::string EarlierList = "an earlier list";
-
-// The message of the EListUpdateError the call throws ("" when none).
-template <typename Call> std::string ErrorOf(Call call) {
-    try {
-        call();
-    } catch (const EListUpdateError& error) {
-        return error.Message();
-    }
-    return {};
-}
 
 // A process id that no process has: that of a child that has ended.
 pid_t EndedProcess() {

@@ -3,9 +3,9 @@
 
 #include <sys/stat.h>
 
-#include "SmallLists.h"
 #include "listupdate/AboutText.h"
 #include "listupdate/ListImport.h"
+#include "support/SmallLists.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <thread>
 #include <unistd.h>
 
-#include "LocalHttpServer.h"
-#include "SmallLists.h"
-#include "ZipBuilder.h"
 #include "listupdate/AboutText.h"
 #include "listupdate/Download.h"
 #include "listupdate/ListReplacement.h"
-#include "tools/ToolProcess.h"
+#include "support/LocalHttpServer.h"
+#include "support/SmallLists.h"
+#include "support/ToolProcess.h"
+#include "support/ZipBuilder.h"
 
 namespace {
 

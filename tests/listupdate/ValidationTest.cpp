@@ -3,9 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "SmallLists.h"
 #include "listupdate/ListUpdateError.h"
 #include "listupdate/ListValidation.h"
+#include "support/SmallLists.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "SampleList.h"
-#include "ToolProcess.h"
 #include "platform/CodePage.h"
 #include "support/FileBytes.h"
 #include "support/NamedCase.h"
 #include "support/TempFolder.h"
+#include "support/ToolProcess.h"
 
 namespace {
 

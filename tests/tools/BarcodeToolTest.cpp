@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "SampleList.h"
-#include "ToolProcess.h"
 #include "support/FileBytes.h"
 #include "support/NamedCase.h"
 #include "support/TempFolder.h"
+#include "support/ToolProcess.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "SampleList.h"
-#include "ToolProcess.h"
 #include "support/FileBytes.h"
 #include "support/ListRecord.h"
 #include "support/NamedCase.h"
 #include "support/TempFolder.h"
+#include "support/ToolProcess.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "ToolProcess.h"
 #include "platform/CodePage.h"
 #include "sheets/SheetFile.h"
 #include "support/FileBytes.h"
 #include "support/ListRecord.h"
 #include "support/TempFolder.h"
+#include "support/ToolProcess.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "SampleList.h"
-#include "ToolProcess.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
+#include "support/ToolProcess.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "ToolProcess.h"
 #include "platform/CodePage.h"
 #include "platform/EstablishmentFields.h"
 #include "platform/StringList.h"
 #include "support/FileBytes.h"
 #include "support/RealList.h"
 #include "support/TempFolder.h"
+#include "support/ToolProcess.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "SampleList.h"
-#include "ToolProcess.h"
 #include "support/NamedCase.h"
 #include "support/TempFolder.h"
+#include "support/ToolProcess.h"
 
 namespace {
 

@@ -8,14 +8,15 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ZipBuilder.h"
 #include "editions/EditionStore.h"
 #include "platform/CodePage.h"
 #include "shell/Application.h"
+#include "support/Control.h"
 #include "support/DialogRecorder.h"
 #include "support/FileBytes.h"
 #include "support/ListRecord.h"
 #include "support/TempFolder.h"
+#include "support/ZipBuilder.h"
 #include "ui/EditionHistoryDialog.h"
 
 namespace {
@@ -50,13 +51,7 @@ private:
 
     std::string Store() const { return *folder / "editions"; }
 
-    template <typename T> static T* Get(const QObject* parent, const char* name) {
-        T* child = parent->findChild<T*>(name);
-        if (!child) {
-            qFatal("no control %s", name);
-        }
-        return child;
-    }
+    template <typename T> static T* Get(const QObject* parent, const char* name) { return Control<T>(parent, name); }
     static QStringList Row(const QTableWidget* table, int row) {
         QStringList cells;
         for (int column = 0; column < table->columnCount(); ++column) {

@@ -24,6 +24,7 @@
 #include "platform/CodePage.h"
 #include "platform/StringList.h"
 #include "shell/Application.h"
+#include "support/Control.h"
 #include "support/DialogRecorder.h"
 #include "support/TempFolder.h"
 #include "ui/EditionHistoryDialog.h"
@@ -82,13 +83,7 @@ private:
     std::unique_ptr<EstablishmentSearchDialog> dialog;
     int sourceCalls = 0;
 
-    template <typename T> T* Get(const char* name) const {
-        T* widget = dialog->findChild<T*>(name);
-        if (!widget) {
-            qFatal("no control %s", name);
-        }
-        return widget;
-    }
+    template <typename T> T* Get(const char* name) const { return Control<T>(dialog.get(), name); }
     QLineEdit* Words() const { return Get<QLineEdit>("WordsEdit"); }
     QComboBox* Prefectures() const { return Get<QComboBox>("PrefectureBox"); }
     QComboBox* Kinds() const { return Get<QComboBox>("KindBox"); }

@@ -23,9 +23,11 @@
 #include "datastore/DataLocation.h"
 #include "platform/CodePage.h"
 #include "shell/Application.h"
+#include "support/Control.h"
 #include "support/DialogRecorder.h"
 #include "support/FileBytes.h"
 #include "support/ListRecord.h"
+#include "support/MainWindowTest.h"
 #include "support/TempFolder.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -94,21 +96,12 @@ const std::map<QString, WindowState> States = {
 } // namespace
 
 // Drives the main window as a user does, with key presses and clicks, over a small list.
-class Form1Test : public QObject {
+class Form1Test : public MainWindowTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempFolder> folder;
-    std::unique_ptr<DialogRecorder> dialogs;
-    std::unique_ptr<TForm1> form;
 
-    template <typename T> T* Get(const char* name) const {
-        T* widget = form->findChild<T*>(name);
-        if (!widget) {
-            qFatal("no control %s", name);
-        }
-        return widget;
-    }
+    template <typename T> T* Get(const char* name) const { return Control<T>(form.get(), name); }
     QComboBox* Combo(int number) const { return Get<QComboBox>(qPrintable(QString("ComboBox%1").arg(number))); }
     QPushButton* Button(int number) const { return Get<QPushButton>(qPrintable(QString("Button%1").arg(number))); }
     QLineEdit* Edit1() const { return Get<QLineEdit>("Edit1"); }
@@ -200,22 +193,16 @@ private:
 
 private slots:
     void init() {
-        Application::Initialize();
-        dialogs = std::make_unique<DialogRecorder>();
-        folder = std::make_unique<TempFolder>();
+        StartFolder();
         WriteBytes(folder->List(), FixtureList());
-        form = std::make_unique<TForm1>(folder->Path().string());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QApplication::setActiveWindow(form.get());
+        StartWindow();
         QApplication::clipboard()->clear();
     }
 
     void cleanup() {
-        form.reset();
+        EndWindow();
         QVERIFY(!std::filesystem::exists(folder->Cache()));
-        folder.reset();
-        dialogs.reset();
+        EndFolder();
     }
 
     void startsIdleWithThePrefecturesAndTheWindowSettings() {

@@ -17,6 +17,7 @@
 #include "platform/CodePage.h"
 #include "platform/StringList.h"
 #include "shell/Application.h"
+#include "support/Control.h"
 #include "support/DialogRecorder.h"
 #include "support/TempFolder.h"
 #include "ui/EstablishmentSearchDialog.h"
@@ -66,13 +67,7 @@ private:
     std::unique_ptr<LabelDialog> dialog;
     QString printedTo;
 
-    template <typename T> T* Get(const char* name) const {
-        T* widget = dialog->findChild<T*>(name);
-        if (!widget) {
-            qFatal("no control %s", name);
-        }
-        return widget;
-    }
+    template <typename T> T* Get(const char* name) const { return Control<T>(dialog.get(), name); }
 
     // 21 labels a sheet, 御中, from the 21st label: the second label starts a second page.
     void ChooseByKeys() {

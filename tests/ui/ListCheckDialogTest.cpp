@@ -25,9 +25,12 @@
 #include "platform/CodePage.h"
 #include "sheets/SheetFile.h"
 #include "shell/Application.h"
+#include "support/Control.h"
 #include "support/DialogRecorder.h"
 #include "support/FileBytes.h"
+#include "support/FileMenuDialog.h"
 #include "support/ListRecord.h"
+#include "support/MainWindowTest.h"
 #include "support/TempFolder.h"
 #include "ui/LabelDialog.h"
 #include "ui/ListCheckDialog.h"
@@ -35,21 +38,12 @@
 
 // The customer list check opened from the main window with Alt+F, K and driven by keys: open a
 // file, run, filter, reject a suggestion, save.
-class ListCheckDialogTest : public QObject {
+class ListCheckDialogTest : public MainWindowTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempFolder> folder;
-    std::unique_ptr<DialogRecorder> dialogs;
-    std::unique_ptr<TForm1> form;
 
-    template <typename T> static T* Get(const QObject* parent, const char* name) {
-        T* child = parent->findChild<T*>(name);
-        if (!child) {
-            qFatal("no control %s", name);
-        }
-        return child;
-    }
+    template <typename T> static T* Get(const QObject* parent, const char* name) { return Control<T>(parent, name); }
 
     static QStringList Column(const QTableView* table, int column) {
         QStringList cells;
@@ -60,49 +54,21 @@ private:
     }
 
     void WithDialog(const std::function<void(ListCheckDialog*)>& steps) {
-        bool ran = false;
-        auto* poll = new QTimer(form.get());
-        connect(poll, &QTimer::timeout, form.get(), [&, poll] {
-            auto* dialog = qobject_cast<ListCheckDialog*>(QApplication::activeModalWidget());
-            if (!dialog || ran) {
-                return;
-            }
-            ran = true;
-            poll->stop();
-            QApplication::setActiveWindow(dialog);
-            steps(dialog);
-            if (dialog->isVisible()) {
-                dialog->reject();
-            }
-        });
-        poll->start(10);
-        QTest::keyClick(form.get(), Qt::Key_F, Qt::AltModifier);
-        auto* menu = Get<QMenu>(form.get(), "File1");
-        QTRY_VERIFY(menu->isVisible());
-        QTest::keyClick(menu, Qt::Key_K);
-        QTRY_VERIFY(ran);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        delete poll;
+        WithFileMenuDialog<ListCheckDialog>(form.get(), Qt::Key_K, steps);
     }
 
 private slots:
     void init() {
-        Application::Initialize();
-        dialogs = std::make_unique<DialogRecorder>();
-        folder = std::make_unique<TempFolder>();
+        StartFolder();
         folder->WriteList({ListRecord("東京都", "千代田区", "丸の内", "１丁目", "株式会社Ａ", "1008001"),
                            ListRecord("東京都", "中央区", "銀座", "２丁目", "株式会社Ｂ", "1048001")});
         folder->MakeCurrent();
-        form = std::make_unique<TForm1>(folder->Path().string());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QApplication::setActiveWindow(form.get());
+        StartWindow();
     }
 
     void cleanup() {
-        form.reset();
-        dialogs.reset();
-        folder.reset();
+        EndWindow();
+        EndFolder();
     }
 
     void opensRunsFiltersRejectsAndSavesByKeys() {

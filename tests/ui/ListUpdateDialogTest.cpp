@@ -29,17 +29,20 @@
 // Before the shared test helpers, whose ListRecord() helper hides the list update's record type.
 #include "ui/ListUpdateWorker.h"
 
-#include "LocalHttpServer.h"
-#include "ZipBuilder.h"
 #include "datastore/CacheFolderLock.h"
 #include "listupdate/AboutText.h"
 #include "listupdate/Download.h"
 #include "platform/CodePage.h"
 #include "shell/Application.h"
+#include "support/Control.h"
 #include "support/DialogRecorder.h"
 #include "support/FileBytes.h"
+#include "support/FileMenuDialog.h"
 #include "support/ListRecord.h"
+#include "support/LocalHttpServer.h"
+#include "support/MainWindowTest.h"
 #include "support/TempFolder.h"
+#include "support/ZipBuilder.h"
 #include "ui/ListUpdateDialog.h"
 #include "ui/Unit1.h"
 
@@ -90,23 +93,14 @@ const QString KenAllSummary = QStringLiteral("地域の郵便番号：追加 2�
 
 // The list update dialog opened from the main window, driven by keys, a chosen file and a dropped
 // one, with downloads from a server on 127.0.0.1.
-class ListUpdateDialogTest : public QObject {
+class ListUpdateDialogTest : public MainWindowTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempFolder> folder;
     std::unique_ptr<TempFolder> settingsFolder;
-    std::unique_ptr<DialogRecorder> dialogs;
-    std::unique_ptr<TForm1> form;
     std::string zip;
 
-    template <typename T> static T* Get(const QObject* parent, const char* name) {
-        T* child = parent->findChild<T*>(name);
-        if (!child) {
-            qFatal("no control %s", name);
-        }
-        return child;
-    }
+    template <typename T> static T* Get(const QObject* parent, const char* name) { return Control<T>(parent, name); }
     QComboBox* Prefectures() const { return Get<QComboBox>(form.get(), "ComboBox1"); }
     static QString Text(const ListUpdateDialog* dialog, const char* label) {
         return Get<QLabel>(dialog, label)->text();
@@ -127,29 +121,7 @@ private:
     // Opens the dialog with Alt+F, U and runs the steps while it is shown; the dialog is closed
     // afterwards should the steps have stopped early.
     void WithDialog(const std::function<void(ListUpdateDialog*)>& steps) {
-        bool ran = false;
-        auto* poll = new QTimer(form.get());
-        connect(poll, &QTimer::timeout, form.get(), [&, poll] {
-            auto* dialog = qobject_cast<ListUpdateDialog*>(QApplication::activeModalWidget());
-            if (!dialog || ran) {
-                return;
-            }
-            ran = true;
-            poll->stop();
-            steps(dialog);
-            if (dialog->isVisible()) {
-                dialog->reject();
-            }
-        });
-        poll->start(10);
-        QApplication::setActiveWindow(form.get());
-        QTest::keyClick(form.get(), Qt::Key_F, Qt::AltModifier);
-        auto* menu = Get<QMenu>(form.get(), "File1");
-        QTRY_VERIFY(menu->isVisible());
-        QTest::keyClick(menu, Qt::Key_U);
-        QTRY_VERIFY(ran);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        delete poll;
+        WithFileMenuDialog<ListUpdateDialog>(form.get(), Qt::Key_U, steps);
     }
 
     static void Drop(ListUpdateDialog* dialog, const std::filesystem::path& file) {
@@ -209,25 +181,19 @@ private slots:
     }
 
     void init() {
-        Application::Initialize();
+        StartFolder();
         QSettings().clear();
-        dialogs = std::make_unique<DialogRecorder>();
-        folder = std::make_unique<TempFolder>();
         WriteBytes(folder->List(), CurrentList);
         WriteBytes(folder->Data() / "about.dat", CurrentAbout);
         WriteBytes(folder->Data() / "KEN_ALL.CSV", CurrentKenAll);
         folder->MakeCurrent();
         zip = BuildZip(folder->Path() / "jigyosyo.zip", {{"JIGYOSYO.CSV", NewList, LocalNoon(2026, 5, 26)}});
-        form = std::make_unique<TForm1>(folder->Path().string());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QApplication::setActiveWindow(form.get());
+        StartWindow();
     }
 
     void cleanup() {
-        form.reset();
-        dialogs.reset();
-        folder.reset();
+        EndWindow();
+        EndFolder();
     }
 
     void droppedZipReplacesTheListAndTheWindowStartsAgain() {
@@ -235,8 +201,9 @@ private slots:
         Get<QRadioButton>(form.get(), "RadioButton2")->click();
         QTest::keyClicks(Get<QLineEdit>(form.get(), "Edit1"), "1008001");
         WithDialog([&](ListUpdateDialog* dialog) {
-            QCOMPARE(Text(dialog, "CurrentEdition"), "データ：日本郵便 2026年2月25日版（3件）");
-            QCOMPARE(Text(dialog, "CurrentCount"), "件数：3件");
+            // The current list is read on the worker's thread, which a busy machine may make late.
+            QTRY_COMPARE(Text(dialog, "CurrentEdition"), "データ：日本郵便 2026年2月25日版（3件）");
+            QTRY_COMPARE(Text(dialog, "CurrentCount"), "件数：3件");
             QVERIFY(!Get<QPushButton>(dialog, "ReplaceButton")->isEnabled());
             Drop(dialog, folder->Path() / "jigyosyo.zip");
             auto* replace = Get<QPushButton>(dialog, "ReplaceButton");

@@ -17,13 +17,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "datastore/ReportRecorder.h"
 #include "datastore/SearchProgram.h"
 #include "platform/CodePage.h"
 #include "support/FileBytes.h"
 #include "support/ListRecord.h"
 #include "support/NamedCase.h"
 #include "support/OrdinaryUser.h"
+#include "support/ReportRecorder.h"
 #include "support/TempFolder.h"
 
 extern char** environ;

@@ -11,7 +11,6 @@
 #include <QWidget>
 
 #include "Version.h"
-#include "app/Entry.h"
 #include "platform/Exception.h"
 #include "shell/Application.h"
 #include "shell/DataErrorBox.h"
@@ -79,21 +78,6 @@ TEST_F(ApplicationTest, HandlerGuardShowsFailuresAndLetsTheProgramGoOn) {
     EXPECT_EQ(dialogs.Log()[0].Caption, "ミルテア");
     EXPECT_EQ(dialogs.Log()[1].Text, "");
     EXPECT_EQ(dialogs.Log()[1].Caption, "ミルテア");
-}
-
-TEST_F(ApplicationTest, EntryCatchShowsTheFamilyWithItsTextAndAnythingElseWithoutText) {
-    EXPECT_EQ(RunGuarded([] { throw EFOpenError("ファイル x は開けません。 "); }), 0);
-    EXPECT_EQ(RunGuarded([] { throw std::bad_alloc(); }), 0);
-    EXPECT_EQ(RunGuarded([] { throw 42; }), 0);
-    EXPECT_EQ(RunGuarded([] {}), 0);
-    ASSERT_EQ(dialogs.Log().size(), 3u);
-    EXPECT_EQ(dialogs.Log()[0].Text, "ファイル x は開けません。 ");
-    for (const auto& shown : dialogs.Log()) {
-        EXPECT_EQ(shown.What, "exception box");
-        EXPECT_EQ(shown.Caption, "ミルテア");
-    }
-    EXPECT_EQ(dialogs.Log()[1].Text, "");
-    EXPECT_EQ(dialogs.Log()[2].Text, "");
 }
 
 TEST_F(ApplicationTest, DataErrorBoxIsOwnedByItsWindowOrByNone) {

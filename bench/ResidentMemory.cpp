@@ -1,0 +1,34 @@
+#include "ResidentMemory.h"
+
+#include <fstream>
+#include <string>
+
+namespace ResidentMemory {
+namespace {
+
+// A field of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
+long StatusKiB(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == field) {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return -1;
+}
+
+} // namespace
+
+long CurrentKiB() {
+    return StatusKiB("VmRSS:");
+}
+
+long PeakKiB() {
+    return StatusKiB("VmHWM:");
+}
+
+} // namespace ResidentMemory
