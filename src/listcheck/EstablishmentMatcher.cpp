@@ -113,28 +113,40 @@ void EstablishmentMatcher::Add(std::string_view utf8Line) {
 }
 
 std::vector<std::uint64_t> EstablishmentMatcher::Pairs(std::string_view key) {
-    std::vector<char32_t> characters;
+    std::vector<std::uint64_t> pairs;
+    AppendPairs(key, pairs);
+    return pairs;
+}
+
+// The pairs are made as the characters are read, one behind the other, so no list of characters
+// is needed.
+void EstablishmentMatcher::AppendPairs(std::string_view key, std::vector<std::uint64_t>& pairs) {
+    const std::size_t start = pairs.size();
+    char32_t previous = 0;
+    bool first = true;
     while (!key.empty()) {
         const Utf8::Character c = Utf8::Decode(key);
-        characters.push_back(c.Length == 0 ? U'\uFFFD' : c.CodePoint);
+        const char32_t character = c.Length == 0 ? U'\uFFFD' : c.CodePoint;
         key.remove_prefix(c.Length == 0 ? 1 : c.Length);
+        if (!first) {
+            pairs.push_back(static_cast<std::uint64_t>(previous) << 32 | character);
+        } else if (key.empty()) {
+            // A name of one character is its own pair.
+            pairs.push_back(static_cast<std::uint64_t>(character) << 32);
+        }
+        previous = character;
+        first = false;
     }
-    std::vector<std::uint64_t> pairs;
-    if (characters.size() == 1) {
-        pairs.push_back(static_cast<std::uint64_t>(characters[0]) << 32);
-    }
-    for (std::size_t i = 0; i + 1 < characters.size(); ++i) {
-        pairs.push_back(static_cast<std::uint64_t>(characters[i]) << 32 | characters[i + 1]);
-    }
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    return pairs;
+    std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(start), pairs.end());
+    pairs.erase(std::unique(pairs.begin() + static_cast<std::ptrdiff_t>(start), pairs.end()), pairs.end());
 }
 
 std::vector<EstablishmentMatcher::NameMatch> EstablishmentMatcher::MatchName(std::string_view nameKey) const {
     // Names this much alike are taken as one written with a slip.
     constexpr double NearlyTheSame = 0.75;
-    const std::vector<std::uint64_t> pairs = Pairs(nameKey);
+    std::vector<std::uint64_t>& pairs = rowPairs_;
+    pairs.clear();
+    AppendPairs(nameKey, pairs);
     std::vector<NameMatch> matches;
     if (pairs.empty()) {
         return matches;

@@ -62,6 +62,7 @@ public:
 
     // A name's character pairs, each once, ordered.
     static std::vector<std::uint64_t> Pairs(std::string_view key);
+    static void AppendPairs(std::string_view key, std::vector<std::uint64_t>& pairs);
 
 private:
     void Add(std::string_view utf8Line);
@@ -89,5 +90,6 @@ private:
     mutable std::vector<std::uint8_t> seen_;
     mutable std::vector<std::uint32_t> touched_;
     mutable std::vector<std::uint32_t> rowIds_;
+    mutable std::vector<std::uint64_t> rowPairs_;
     mutable std::vector<std::uint8_t> inRow_;
 };
