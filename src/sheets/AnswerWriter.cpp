@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "sheets/CsvFile.h"
@@ -46,8 +47,9 @@ AnswerWriter::AnswerWriter(const SheetFile& file, const std::string& path, std::
 AnswerWriter::~AnswerWriter() = default;
 
 void AnswerWriter::Add(std::size_t row, const std::vector<std::string>& cells) {
+    // An answer out of order or past the rows would be lost: that is a fault of the caller.
     if (row < next_ || row >= file_.Rows().RowCount()) {
-        return;
+        throw std::logic_error("answer rows out of order");
     }
     PassTo(row);
     WriteRow(row, cells);

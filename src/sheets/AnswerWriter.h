@@ -25,7 +25,8 @@ public:
     AnswerWriter(const AnswerWriter&) = delete;
     AnswerWriter& operator=(const AnswerWriter&) = delete;
 
-    // The row's added cells; rows come in rising order, and those passed over are written as they were.
+    // The row's added cells; rows come in rising order (std::logic_error otherwise), and those
+    // passed over are written as they were.
     void Add(std::size_t row, const std::vector<std::string>& cells);
     // Writes the rows left and puts the file in place.
     void Commit();

@@ -38,7 +38,7 @@ SheetFile SheetFile::FromBytes(std::string bytes, const Options& options) {
 void SheetFile::WriteAnswer(const std::string& path, const std::vector<std::vector<std::string>>& added,
                             const std::vector<std::size_t>& codeColumns, bool overwriteInput) const {
     AnswerWriter writer(*this, path, codeColumns, overwriteInput);
-    for (std::size_t row = 0; row < added.size(); ++row) {
+    for (std::size_t row = 0; row < std::min(added.size(), Rows().RowCount()); ++row) {
         if (!added[row].empty()) {
             writer.Add(row, added[row]);
         }

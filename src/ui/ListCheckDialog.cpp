@@ -494,7 +494,7 @@ void ListCheckDialog::SetBusy(bool busy) {
     runButton_->setEnabled(!busy && loaded);
     cancelButton_->setEnabled(busy);
     const bool checked = !busy && model_->rowCount() > 0;
-    saveButton_->setEnabled(!busy && loaded);
+    saveButton_->setEnabled(!busy && model_->CheckedCount() > 0);
     saveEdit_->setEnabled(!busy && loaded);
     acceptButton_->setEnabled(checked);
     rejectButton_->setEnabled(checked);

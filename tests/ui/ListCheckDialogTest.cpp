@@ -198,6 +198,7 @@ private slots:
         WithDialog([&](ListCheckDialog* dialog) {
             QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
             QTRY_COMPARE(Get<QLineEdit>(dialog, "FileEdit")->text(), QString::fromStdString(input));
+            QVERIFY2(!Get<QPushButton>(dialog, "SaveButton")->isEnabled(), "nothing to save before the check");
             QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
             QTRY_VERIFY(Get<QLabel>(dialog, "Status")->text().contains("1 行を確認しました"));
             dialogs->Clear();
