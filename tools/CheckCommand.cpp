@@ -18,6 +18,7 @@
 #include "listupdate/UpdateTarget.h"
 #include "platform/Exception.h"
 #include "platform/StringList.h"
+#include "sheets/AnswerWriter.h"
 #include "sheets/Columns.h"
 #include "sheets/SheetFile.h"
 
@@ -109,15 +110,25 @@ int Check(const CheckRequest& request, const DataLocation& location, bool json) 
         }
         return Interruption::Signal() == 0;
     };
-    // Without an output file each answer is written as it is made, so no answer is kept.
+    // Each answer is written as it is made, to standard output or into the output file, so no
+    // answer is kept.
+    std::unique_ptr<AnswerWriter> output;
+    if (!request.Output.empty()) {
+        std::vector<std::size_t> codeColumns;
+        if (columns.Code) {
+            codeColumns.push_back(*columns.Code);
+        }
+        codeColumns.push_back(file.Rows().ColumnCount() + 1);
+        output = std::make_unique<AnswerWriter>(file, request.Output, codeColumns, request.Overwrite);
+        output->Add(columns.HeaderRow, {ListCheck::AddedHeaders.begin(), ListCheck::AddedHeaders.end()});
+    }
     std::array<std::size_t, 6> counts{};
-    std::vector<ListCheck::CheckedRow> rows;
     ListCheck::Each(file.Rows(), columns, checker, progress, [&](const ListCheck::CheckedRow& row) {
         ++counts[static_cast<std::size_t>(row.Answer.RowStatus)];
-        if (request.Output.empty()) {
-            WriteAnswer(row, json);
+        if (output) {
+            output->Add(row.TableRow, ListCheck::AnswerCells(row.Answer));
         } else {
-            rows.push_back(row);
+            WriteAnswer(row, json);
         }
     });
     std::cout.flush();
@@ -133,14 +144,8 @@ int Check(const CheckRequest& request, const DataLocation& location, bool json) 
                      "(no KEN_ALL.CSV: rows without an establishment code stay unknown)"
                   << std::endl;
     }
-    if (!request.Output.empty()) {
-        std::vector<std::size_t> codeColumns;
-        if (columns.Code) {
-            codeColumns.push_back(*columns.Code);
-        }
-        codeColumns.push_back(file.Rows().ColumnCount() + 1);
-        file.WriteAnswer(request.Output, ListCheck::AddedCells(file.Rows(), columns, rows), codeColumns,
-                         request.Overwrite);
+    if (output) {
+        output->Commit();
         WriteSummary(counts);
     }
     const std::size_t notOk = std::accumulate(counts.begin(), counts.end(), std::size_t{0}) -

@@ -92,14 +92,13 @@ void AppendUtf8(char32_t c, std::string& out) {
     }
 }
 
-std::u32string Decoded(std::string_view text) {
-    std::u32string out;
+void Decode(std::string_view text, std::u32string& out) {
+    out.clear();
     while (!text.empty()) {
         const Utf8::Character c = Utf8::Decode(text);
         out += c.Length == 0 ? U'\uFFFD' : c.CodePoint;
         text.remove_prefix(c.Length == 0 ? 1 : c.Length);
     }
-    return out;
 }
 
 bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
@@ -124,8 +123,8 @@ bool CountsSomething(const std::u32string& text, std::size_t to, const std::u32s
     return Counted.find(text[to]) != std::u32string_view::npos;
 }
 
-std::string Numbered(const std::u32string& text) {
-    std::u32string out;
+std::string Numbered(const std::u32string& text, std::u32string& out) {
+    out.clear();
     for (std::size_t at = 0; at < text.size();) {
         const char32_t c = text[at];
         if (IsKanjiNumeral(c)) {
@@ -186,6 +185,7 @@ std::string Numbered(const std::u32string& text) {
         ++at;
     }
     std::string utf8;
+    utf8.reserve(out.size() * 3);
     for (std::size_t i = 0; i < out.size(); ++i) {
         // A hyphen that ends the text after a number adds nothing.
         if (out[i] == U'-' && i + 1 == out.size() && i > 0 && IsDigit(out[i - 1])) {
@@ -210,7 +210,8 @@ std::string AddressKey::Fold(std::string_view address) {
         }
         folding_.Append(word, folded_);
     }
-    return Numbered(Decoded(folded_));
+    Decode(folded_, decoded_);
+    return Numbered(decoded_, numbered_);
 }
 
 AddressKey::Parts AddressKey::Split(std::string_view address) {

@@ -32,4 +32,6 @@ public:
 private:
     TextFolding folding_;
     std::string folded_;
+    std::u32string decoded_;
+    std::u32string numbered_;
 };

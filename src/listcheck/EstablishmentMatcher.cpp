@@ -56,7 +56,19 @@ EstablishmentMatcher::EstablishmentMatcher(const StringList& lines) {
         AnsiDecoding::Table().Decode(line, utf8);
         Add(utf8);
     }
-    hits_.assign(records_.size(), 0);
+    seen_.assign(records_.size(), 0);
+    inRow_.assign(postings_.size(), 0);
+    byRarest_.resize(postings_.size());
+    for (std::uint32_t index = 0; index < records_.size(); ++index) {
+        const auto first = recordPairs_.begin() + recordPairStarts_[index];
+        const auto last = recordPairs_.begin() + recordPairStarts_[index + 1];
+        const auto rarest = std::min_element(first, last, [this](std::uint32_t a, std::uint32_t b) {
+            return postings_[a].size() < postings_[b].size();
+        });
+        if (rarest != last) {
+            byRarest_[*rarest].push_back(index);
+        }
+    }
 }
 
 void EstablishmentMatcher::Add(std::string_view utf8Line) {
@@ -85,11 +97,15 @@ void EstablishmentMatcher::Add(std::string_view utf8Line) {
     if (const std::size_t county = record.Street.find("郡"); county != std::string::npos) {
         record.StreetWithoutCounty = record.Street.substr(county + std::string_view("郡").size());
     }
-    const std::vector<std::uint64_t> pairs = Pairs(names_.Fold(record.Name));
-    pairCounts_.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(pairs.size(), UINT16_MAX)));
-    for (const std::uint64_t pair : pairs) {
-        postings_[pair].push_back(index);
+    for (const std::uint64_t pair : Pairs(names_.Fold(record.Name))) {
+        const auto [id, added] = pairIds_.try_emplace(pair, static_cast<std::uint32_t>(postings_.size()));
+        if (added) {
+            postings_.emplace_back();
+        }
+        postings_[id->second].push_back(index);
+        recordPairs_.push_back(id->second);
     }
+    recordPairStarts_.push_back(static_cast<std::uint32_t>(recordPairs_.size()));
     byCode_[record.Code].push_back(index);
     if (!record.OldCode.empty()) {
         byOldCode_[record.OldCode].push_back(index);
@@ -97,49 +113,94 @@ void EstablishmentMatcher::Add(std::string_view utf8Line) {
 }
 
 std::vector<std::uint64_t> EstablishmentMatcher::Pairs(std::string_view key) {
-    std::vector<char32_t> characters;
+    std::vector<std::uint64_t> pairs;
+    AppendPairs(key, pairs);
+    return pairs;
+}
+
+// The pairs are made as the characters are read, one behind the other, so no list of characters
+// is needed.
+void EstablishmentMatcher::AppendPairs(std::string_view key, std::vector<std::uint64_t>& pairs) {
+    const std::size_t start = pairs.size();
+    char32_t previous = 0;
+    bool first = true;
     while (!key.empty()) {
         const Utf8::Character c = Utf8::Decode(key);
-        characters.push_back(c.Length == 0 ? U'\uFFFD' : c.CodePoint);
+        const char32_t character = c.Length == 0 ? U'\uFFFD' : c.CodePoint;
         key.remove_prefix(c.Length == 0 ? 1 : c.Length);
+        if (!first) {
+            pairs.push_back(static_cast<std::uint64_t>(previous) << 32 | character);
+        } else if (key.empty()) {
+            // A name of one character is its own pair.
+            pairs.push_back(static_cast<std::uint64_t>(character) << 32);
+        }
+        previous = character;
+        first = false;
     }
-    std::vector<std::uint64_t> pairs;
-    if (characters.size() == 1) {
-        pairs.push_back(static_cast<std::uint64_t>(characters[0]) << 32);
-    }
-    for (std::size_t i = 0; i + 1 < characters.size(); ++i) {
-        pairs.push_back(static_cast<std::uint64_t>(characters[i]) << 32 | characters[i + 1]);
-    }
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    return pairs;
+    std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(start), pairs.end());
+    pairs.erase(std::unique(pairs.begin() + static_cast<std::ptrdiff_t>(start), pairs.end()), pairs.end());
 }
 
 std::vector<EstablishmentMatcher::NameMatch> EstablishmentMatcher::MatchName(std::string_view nameKey) const {
     // Names this much alike are taken as one written with a slip.
     constexpr double NearlyTheSame = 0.75;
-    const std::vector<std::uint64_t> pairs = Pairs(nameKey);
+    std::vector<std::uint64_t>& pairs = rowPairs_;
+    pairs.clear();
+    AppendPairs(nameKey, pairs);
     std::vector<NameMatch> matches;
     if (pairs.empty()) {
         return matches;
     }
-    touched_.clear();
+    // A name nearly the same (Dice's coefficient 0.75 or more) or holding the row's whole shares at
+    // least three in five of the row's pairs; so it is in one of the lists of the row's rarest
+    // pairs, one more than the pairs it may lack, and only those are walked. A name the row holds
+    // whole has its own rarest pair among the row's, and is listed under that pair.
+    const std::size_t rowPairs = pairs.size();
+    const std::size_t leastShared = (3 * rowPairs + 4) / 5;
+    std::size_t walked = rowPairs - leastShared + 1;
+    rowIds_.clear();
     for (const std::uint64_t pair : pairs) {
-        const auto posting = postings_.find(pair);
-        if (posting == postings_.end()) {
-            continue;
-        }
-        for (const std::uint32_t index : posting->second) {
-            if (hits_[index]++ == 0) {
-                touched_.push_back(index);
-            }
+        const auto id = pairIds_.find(pair);
+        if (id != pairIds_.end()) {
+            rowIds_.push_back(id->second);
         }
     }
-    const std::size_t rowPairs = pairs.size();
+    // A pair no name has is the rarest of all and shared by none.
+    walked -= std::min(walked, rowPairs - rowIds_.size());
+    std::sort(rowIds_.begin(), rowIds_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return postings_[a].size() != postings_[b].size() ? postings_[a].size() < postings_[b].size() : a < b;
+    });
+    touched_.clear();
+    const auto touch = [this](std::uint32_t index) {
+        if (seen_[index] == 0) {
+            seen_[index] = 1;
+            touched_.push_back(index);
+        }
+    };
+    for (std::size_t i = 0; i < std::min(walked, rowIds_.size()); ++i) {
+        for (const std::uint32_t index : postings_[rowIds_[i]]) {
+            touch(index);
+        }
+    }
+    for (const std::uint32_t id : rowIds_) {
+        for (const std::uint32_t index : byRarest_[id]) {
+            touch(index);
+        }
+    }
+    // The pairs a name shares with the row are counted by marks on the row's pairs: a load per
+    // pair, where walking two sorted runs side by side would mispredict at nearly every step.
+    for (const std::uint32_t id : rowIds_) {
+        inRow_[id] = 1;
+    }
     for (const std::uint32_t index : touched_) {
-        const std::size_t common = hits_[index];
-        hits_[index] = 0;
-        const std::size_t ownPairs = pairCounts_[index];
+        seen_[index] = 0;
+        const std::uint32_t* first = recordPairs_.data() + recordPairStarts_[index];
+        const std::uint32_t* last = recordPairs_.data() + recordPairStarts_[index + 1];
+        std::size_t common = 0;
+        for (const std::uint32_t* pair = first; pair != last; ++pair) {
+            common += inRow_[*pair];
+        }
+        const auto ownPairs = static_cast<std::size_t>(last - first);
         // One pair in common agrees only for names of one pair each; most names touched share one.
         if (common < 2 && rowPairs + ownPairs > 2) {
             continue;
@@ -156,6 +217,9 @@ std::vector<EstablishmentMatcher::NameMatch> EstablishmentMatcher::MatchName(std
         if (similarity >= NearlyTheSame || holdsOwn || heldByOwn) {
             matches.push_back({index, fit, similarity});
         }
+    }
+    for (const std::uint32_t id : rowIds_) {
+        inRow_[id] = 0;
     }
     std::sort(matches.begin(), matches.end(), [](const NameMatch& a, const NameMatch& b) {
         return a.NameFit != b.NameFit         ? a.NameFit > b.NameFit
@@ -181,11 +245,11 @@ EstablishmentMatcher::Agreement EstablishmentMatcher::AddressAgreement(std::size
 }
 
 const std::vector<std::uint32_t>* EstablishmentMatcher::WithCode(std::string_view code) const {
-    const auto found = byCode_.find(std::string(code));
+    const auto found = byCode_.find(code);
     return found == byCode_.end() ? nullptr : &found->second;
 }
 
 const std::vector<std::uint32_t>* EstablishmentMatcher::WithOldCode(std::string_view code) const {
-    const auto found = byOldCode_.find(std::string(code));
+    const auto found = byOldCode_.find(code);
     return found == byOldCode_.end() ? nullptr : &found->second;
 }

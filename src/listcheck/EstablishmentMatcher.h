@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,7 +13,9 @@
 
 // The establishment list prepared for checking customer rows: each establishment's folded name,
 // its address as keys to compare with a row's, and its codes. Names are found through an index of
-// their character pairs, so a row costs the lists of its own pairs, not a pass over the list.
+// their character pairs, so a row costs a few lists of its own pairs, not a pass over the list:
+// the rarest of them, as a name agreeing closely must share one of those, and a short list of the
+// names whose rarest pair the row has, as a name the row holds whole must have that pair.
 // Matching uses scratch space: one thread at a time.
 class EstablishmentMatcher {
 public:
@@ -59,17 +62,34 @@ public:
 
     // A name's character pairs, each once, ordered.
     static std::vector<std::uint64_t> Pairs(std::string_view key);
+    static void AppendPairs(std::string_view key, std::vector<std::uint64_t>& pairs);
 
 private:
     void Add(std::string_view utf8Line);
 
+    // Codes are looked up as they come in a row, without making a string of them.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using CodeIndex = std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>>;
+
     std::vector<Record> records_;
-    std::vector<std::uint16_t> pairCounts_;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> postings_;
-    std::unordered_map<std::string, std::vector<std::uint32_t>> byCode_;
-    std::unordered_map<std::string, std::vector<std::uint32_t>> byOldCode_;
+    // Character pairs are numbered as they are first met. By pair: the establishments with it,
+    // and those whose rarest pair it is. By establishment: its pairs' numbers end to end, and
+    // where each establishment's start (one more than there are establishments).
+    std::unordered_map<std::uint64_t, std::uint32_t> pairIds_;
+    std::vector<std::vector<std::uint32_t>> postings_;
+    std::vector<std::vector<std::uint32_t>> byRarest_;
+    std::vector<std::uint32_t> recordPairs_;
+    std::vector<std::uint32_t> recordPairStarts_{0};
+    CodeIndex byCode_;
+    CodeIndex byOldCode_;
     NameKey names_;
     AddressKey addresses_;
-    mutable std::vector<std::uint16_t> hits_;
+    mutable std::vector<std::uint8_t> seen_;
     mutable std::vector<std::uint32_t> touched_;
+    mutable std::vector<std::uint32_t> rowIds_;
+    mutable std::vector<std::uint64_t> rowPairs_;
+    mutable std::vector<std::uint8_t> inRow_;
 };

@@ -3,7 +3,7 @@
 namespace ListCheck {
 
 bool Each(const Table& table, const Columns& columns, ListChecker& checker, const Progress& progress,
-          const std::function<void(const CheckedRow&)>& visit) {
+          const std::function<void(CheckedRow&)>& visit) {
     // Often enough for a smooth bar, rarely enough to cost nothing.
     constexpr std::size_t ProgressEvery = 256;
     const std::size_t total = table.RowCount() > columns.HeaderRow ? table.RowCount() - columns.HeaderRow - 1 : 0;
@@ -17,7 +17,8 @@ bool Each(const Table& table, const Columns& columns, ListChecker& checker, cons
         }
         const std::string_view name = columns.Name ? table.Cell(row, *columns.Name) : std::string_view();
         const std::string_view code = columns.Code ? table.Cell(row, *columns.Code) : std::string_view();
-        visit({row, dataRow, checker.Check(name, columns.AddressOf(table, row), code)});
+        CheckedRow checked{row, dataRow, checker.Check(name, columns.AddressOf(table, row), code)};
+        visit(checked);
     }
     if (progress) {
         progress(total, total);
@@ -28,7 +29,7 @@ bool Each(const Table& table, const Columns& columns, ListChecker& checker, cons
 std::vector<CheckedRow> Run(const Table& table, const Columns& columns, ListChecker& checker,
                             const Progress& progress) {
     std::vector<CheckedRow> rows;
-    Each(table, columns, checker, progress, [&rows](const CheckedRow& row) { rows.push_back(row); });
+    Each(table, columns, checker, progress, [&rows](CheckedRow& row) { rows.push_back(std::move(row)); });
     return rows;
 }
 

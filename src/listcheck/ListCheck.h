@@ -29,10 +29,10 @@ inline constexpr std::array<std::string_view, 5> AddedHeaders{"判定", "郵便�
 using Progress = std::function<bool(std::size_t done, std::size_t total)>;
 
 // Checks the rows under the header that are not blank, in order, handing each answer to visit
-// as soon as it is made, so a long list costs no memory for its answers. Stops early when
-// progress asks to; returns false then.
+// as soon as it is made, so a long list costs no memory for its answers (visit may take the answer
+// over). Stops early when progress asks to; returns false then.
 bool Each(const Table& table, const Columns& columns, ListChecker& checker, const Progress& progress,
-          const std::function<void(const CheckedRow&)>& visit);
+          const std::function<void(CheckedRow&)>& visit);
 // The same, keeping the answers: the rows done.
 std::vector<CheckedRow> Run(const Table& table, const Columns& columns, ListChecker& checker,
                             const Progress& progress = {});

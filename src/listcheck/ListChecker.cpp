@@ -13,6 +13,9 @@ namespace {
 // Answers below this confidence from the address alone are left to the person.
 constexpr int LeastAreaConfidence = 40;
 constexpr std::size_t MostCandidates = 5;
+// Said of a row's code that no establishment has today, when there is no list of area codes to
+// tell whether it is an area's.
+constexpr std::string_view NotAnEstablishmentsCode = "指定の番号は事業所の番号ではない";
 
 } // namespace
 
@@ -115,7 +118,9 @@ void ListChecker::AddGoneCode(RowAnswer& answer) const {
         return;
     }
     if (unsure) {
+        // The kept editions had it as an establishment's code: it is gone, which says more.
         answer.RowStatus = RowAnswer::Status::Changed;
+        std::erase(answer.Reasons, NotAnEstablishmentsCode);
     }
     answer.Reasons.push_back(std::to_string(went->Year) + "年" + std::to_string(went->Month) + "月" +
                              std::to_string(went->Day) + "日版でなくなった番号");
@@ -230,7 +235,7 @@ void ListChecker::AnswerEstablishment(const Agreeing& found, const Given& given,
         answer.Reasons.emplace_back("指定の番号は地域の番号");
     } else {
         answer.RowStatus = areas_.Available() ? RowAnswer::Status::Changed : RowAnswer::Status::Individual;
-        answer.Reasons.emplace_back(areas_.Available() ? "指定の番号は現在ない番号" : "指定の番号は事業所の番号ではない");
+        answer.Reasons.emplace_back(areas_.Available() ? std::string_view("指定の番号は現在ない番号") : NotAnEstablishmentsCode);
     }
 }
 

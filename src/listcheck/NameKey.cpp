@@ -37,13 +37,14 @@ std::string NameKey::Fold(std::string_view name) {
     std::string key;
     bool first = true;
     for (const std::string_view written : TextFolding::Words(name)) {
-        std::string word = folding_.FoldWithoutLegalForms(written);
-        RemoveHonorificEnds(word);
-        if (word.empty() || (!first && EndsWithAny(word, DepartmentEnds))) {
+        word_.clear();
+        folding_.AppendWithoutLegalForms(written, word_);
+        RemoveHonorificEnds(word_);
+        if (word_.empty() || (!first && EndsWithAny(word_, DepartmentEnds))) {
             continue;
         }
         first = false;
-        key += word;
+        key += word_;
     }
     return key;
 }

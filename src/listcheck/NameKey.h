@@ -15,4 +15,5 @@ public:
 
 private:
     TextFolding folding_;
+    std::string word_;
 };

@@ -291,6 +291,72 @@ void WriteFileAtomicAt(int folder, const std::string& name, std::string_view byt
     }
 }
 
+AtomicFile::AtomicFile(const Path& path, Access access) : path_(path), access_(access) {
+    const std::filesystem::path target(path);
+    const std::string folder = target.has_parent_path() ? target.parent_path().native() : std::string(".");
+    name_ = target.filename().native();
+    folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) {
+        throw CreateError(path_, errno);
+    }
+    file_ = CreateTemporary(folder_, name_, temporary_, access_, SystemCalls::Real());
+    if (file_ < 0) {
+        const int error = errno;
+        ::close(folder_);
+        throw CreateError(path_, error);
+    }
+}
+
+AtomicFile::~AtomicFile() {
+    Abandon();
+}
+
+void AtomicFile::Abandon() noexcept {
+    if (file_ >= 0) {
+        ::close(file_);
+        file_ = -1;
+        ::unlinkat(folder_, temporary_.c_str(), 0);
+    }
+    if (folder_ >= 0) {
+        ::close(folder_);
+        folder_ = -1;
+    }
+}
+
+void AtomicFile::Write(std::string_view bytes) {
+    // Pieces are gathered so a file of many short rows costs few system calls.
+    constexpr std::size_t FlushAt = 1 << 20;
+    buffer_.append(bytes);
+    if (buffer_.size() >= FlushAt) {
+        Flush();
+    }
+}
+
+void AtomicFile::Flush() {
+    if (file_ < 0 || !WriteAll(file_, buffer_, SystemCalls::Real())) {
+        const int error = file_ < 0 ? EBADF : errno;
+        Abandon();
+        throw CreateError(path_, error);
+    }
+    buffer_.clear();
+}
+
+void AtomicFile::Commit() {
+    Flush();
+    const int fd = file_;
+    file_ = -1;
+    const bool written = (access_ == Access::Shared || ::fchmod(fd, FileMode(access_)) == 0) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
+        const int error = errno;
+        ::unlinkat(folder_, temporary_.c_str(), 0);
+        Abandon();
+        throw CreateError(path_, error);
+    }
+    ::fsync(folder_);
+    Abandon();
+}
+
 void RemoveStaleTemporaries(int folder) noexcept {
     const std::time_t now = std::time(nullptr);
     for (const std::string& name : FolderNames(folder)) {

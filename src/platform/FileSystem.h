@@ -85,6 +85,33 @@ void WriteFileAtomic(const Path& path, std::string_view bytes, Access access = A
 void WriteFileAtomicAt(int folder, const std::string& name, std::string_view bytes, const Path& shownPath,
                        Access access = Access::Shared, const SystemCalls& calls = SystemCalls::Real(),
                        Durability durability = Durability::Lasting);
+// A file written in pieces, as WriteFileAtomic writes a whole one: through a temporary file in the
+// same folder, flushed and renamed into place by Commit, so a long output costs no memory for its
+// bytes and a reader never sees it half-written. Dropped without Commit, it removes its temporary
+// file and leaves what was at the path. Throws EFCreateError on failure.
+class AtomicFile {
+public:
+    explicit AtomicFile(const Path& path, Access access = Access::Shared);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void Write(std::string_view bytes);
+    void Commit();
+
+private:
+    void Flush();
+    void Abandon() noexcept;
+
+    Path path_;
+    Access access_;
+    int folder_ = -1;
+    int file_ = -1;
+    std::string name_;
+    std::string temporary_;
+    std::string buffer_;
+};
+
 // Removes the temporary files that a writer killed half-way left in the folder: those of its
 // names that have not been written to for ten minutes, far longer than any write takes.
 void RemoveStaleTemporaries(int folder) noexcept;

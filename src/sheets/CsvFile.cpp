@@ -190,22 +190,27 @@ std::string Record(const std::vector<std::string>& utf8Fields, SheetFormat::Enco
     return record;
 }
 
+void AppendWithAddedFields(const CsvFile& file, std::size_t row, std::size_t width, const std::vector<std::string>& added,
+                           std::string& out) {
+    out.append(*file.Bytes, file.Records[row].Offset, file.Records[row].Length);
+    if (!added.empty()) {
+        out.append(width - std::min(width, file.Rows.CellCount(row)), ',');
+        out += ',';
+        out += Record(added, file.Format.TextEncoding);
+    }
+    out += file.Format.LineEnd;
+}
+
 std::string WriteWithAddedFields(const CsvFile& file, const std::vector<std::vector<std::string>>& added) {
     const std::size_t width = file.Rows.ColumnCount();
     std::string out;
-    const std::string& bytes = *file.Bytes;
-    out.reserve(bytes.size() + bytes.size() / 2);
+    out.reserve(file.Bytes->size() + file.Bytes->size() / 2);
     if (file.Format.TextEncoding == SheetFormat::Encoding::Utf8WithBom) {
         out += ByteOrderMark;
     }
+    static const std::vector<std::string> none;
     for (std::size_t row = 0; row < file.Records.size(); ++row) {
-        out.append(bytes, file.Records[row].Offset, file.Records[row].Length);
-        if (row < added.size() && !added[row].empty()) {
-            out.append(width - std::min(width, file.Rows.CellCount(row)), ',');
-            out += ',';
-            out += Record(added[row], file.Format.TextEncoding);
-        }
-        out += file.Format.LineEnd;
+        AppendWithAddedFields(file, row, width, row < added.size() ? added[row] : none, out);
     }
     return out;
 }

@@ -27,15 +27,14 @@ public:
     const Table& Rows() const { return format_.FileKind == SheetFormat::Kind::Csv ? csv_.Rows : xlsx_; }
     const SheetFormat& Format() const { return format_; }
 
-    // Writes the answer file atomically: XLSX when the path ends in ".xlsx", CSV otherwise (in the
-    // input's encoding and line ends, or UTF-8 with a byte order mark for a workbook's rows).
-    // added[row] holds the row's added cells (the header row's are the new headers). The code
-    // columns are kept as text in a workbook. Refuses to write over the file read unless allowed.
-    // Throws ESheetError or EFCreateError.
+    // Writes the answer file at once, as AnswerWriter writes it row by row. added[row] holds the
+    // row's added cells (the header row's are the new headers).
     void WriteAnswer(const std::string& path, const std::vector<std::vector<std::string>>& added,
                      const std::vector<std::size_t>& codeColumns, bool overwriteInput = false) const;
 
 private:
+    friend class AnswerWriter;
+
     std::string path_;
     SheetFormat format_;
     CsvFile csv_;

@@ -1,6 +1,7 @@
 #include "sheets/XlsxFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -119,13 +120,55 @@ pugi::xml_document Parse(const std::string& text, const std::string& name) {
     return document;
 }
 
+int HexDigit(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+void AppendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A workbook's text writes the characters XML cannot hold (a carriage return, control characters)
+// as _xHHHH_, and a text "_x" that would read as such with its "_" as _x005F_.
+void AppendUnescaped(std::string_view text, std::string& out) {
+    while (!text.empty()) {
+        const std::size_t at = text.find("_x");
+        if (at == std::string_view::npos || text.size() - at < 7 || text[at + 6] != '_') {
+            out.append(at == std::string_view::npos ? text : text.substr(0, at + 1));
+            text.remove_prefix(at == std::string_view::npos ? text.size() : at + 1);
+            continue;
+        }
+        char32_t code = 0;
+        bool hex = true;
+        for (std::size_t i = at + 2; i < at + 6; ++i) {
+            const int digit = HexDigit(text[i]);
+            hex = hex && digit >= 0;
+            code = code * 16 + static_cast<char32_t>(std::max(digit, 0));
+        }
+        out.append(text.substr(0, hex ? at : at + 1));
+        if (hex) {
+            AppendUtf8(code, out);
+        }
+        text.remove_prefix(hex ? at + 7 : at + 1);
+    }
+}
+
 // The text of a string item: its runs' text, without the phonetic guides (rPh) Japanese Excel
 // stores beside the kanji.
 void AppendText(const pugi::xml_node& node, std::string& out) {
     for (const pugi::xml_node child : node.children()) {
         const std::string_view name = LocalName(child);
         if (name == "t") {
-            out += child.text().get();
+            AppendUnescaped(child.text().get(), out);
         } else if (name == "r") {
             AppendText(child, out);
         }
@@ -296,63 +339,120 @@ Table Read(std::string_view bytes, std::string_view sheetName) {
     return table;
 }
 
+// The library's workbook, made in a private folder (the library writes only to a named file and
+// keeps its own temporary files beside it), and the folder removed with it.
+struct Writer::Book {
+    std::string Folder;
+    lxw_workbook* Workbook = nullptr;
+    lxw_worksheet* Sheet = nullptr;
+    lxw_format* TextFormat = nullptr;
+
+    ~Book() {
+        if (Workbook != nullptr) {
+            workbook_close(Workbook);
+        }
+        FileSystem::RemoveTree(Folder);
+    }
+    std::string Path() const { return Folder + "/book.xlsx"; }
+};
+
+namespace {
+
+[[noreturn]] void CannotWrite(lxw_error status) {
+    throw ESheetError(std::string("Excel のブックを書けません（") + lxw_strerror(status) +
+                      "）。セルの文字数が多すぎる場合は CSV で保存してください。");
+}
+
+[[noreturn]] void TooLarge() {
+    throw ESheetError("行または列が多すぎて、Excel のブックに書けません。CSV で保存してください。");
+}
+
+} // namespace
+
+Writer::Writer(std::string_view sheetName, std::vector<std::size_t> textColumns)
+    : book_(std::make_unique<Book>()), textColumns_(std::move(textColumns)) {
+    book_->Folder = (std::filesystem::temp_directory_path() / "miltea-xlsx-XXXXXX").string();
+    if (mkdtemp(book_->Folder.data()) == nullptr) {
+        book_->Folder.clear();
+        throw ESheetError("Excel のブックを作る一時フォルダーを作れません。");
+    }
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = book_->Folder.data();
+    book_->Workbook = workbook_new_opt(book_->Path().c_str(), &options);
+    if (book_->Workbook == nullptr) {
+        throw ESheetError("Excel のブックを作れません。");
+    }
+    book_->TextFormat = workbook_add_format(book_->Workbook);
+    format_set_num_format(book_->TextFormat, "@");
+    const std::string name = sheetName.empty() ? std::string("Sheet1") : std::string(sheetName).substr(0, 31);
+    book_->Sheet = workbook_add_worksheet(book_->Workbook, name.c_str());
+    if (book_->Sheet == nullptr) {
+        book_->Sheet = workbook_add_worksheet(book_->Workbook, nullptr);
+    }
+}
+
+Writer::~Writer() = default;
+
+void Writer::Cell(std::size_t row, std::size_t column, std::string_view text, bool number) {
+    if (row >= MaxRows || column >= MaxColumns) {
+        TooLarge();
+    }
+    if (text.empty()) {
+        return;
+    }
+    const bool asText = std::find(textColumns_.begin(), textColumns_.end(), column) != textColumns_.end();
+    scratch_.assign(text);
+    const auto r = static_cast<lxw_row_t>(row);
+    const auto c = static_cast<lxw_col_t>(column);
+    lxw_error status = LXW_NO_ERROR;
+    char* end = nullptr;
+    const double value = number && !asText ? std::strtod(scratch_.c_str(), &end) : 0.0;
+    if (end != nullptr && *end == '\0' && end != scratch_.c_str()) {
+        status = worksheet_write_number(book_->Sheet, r, c, value, nullptr);
+    } else {
+        status = worksheet_write_string(book_->Sheet, r, c, scratch_.c_str(), asText ? book_->TextFormat : nullptr);
+    }
+    if (status != LXW_NO_ERROR) {
+        CannotWrite(status);
+    }
+}
+
+// The finished workbook is copied into place in pieces, so its bytes are never all in memory.
+void Writer::Finish(const std::string& path) {
+    const lxw_error status = workbook_close(book_->Workbook);
+    book_->Workbook = nullptr;
+    if (status != LXW_NO_ERROR) {
+        CannotWrite(status);
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> book(std::fopen(book_->Path().c_str(), "rb"), &std::fclose);
+    if (!book) {
+        throw FileSystem::OpenError(book_->Path(), errno);
+    }
+    FileSystem::AtomicFile file(path);
+    std::string piece(1 << 16, '\0');
+    std::size_t read = 0;
+    while ((read = std::fread(piece.data(), 1, piece.size(), book.get())) > 0) {
+        file.Write(std::string_view(piece.data(), read));
+    }
+    if (std::ferror(book.get()) != 0) {
+        throw FileSystem::OpenError(book_->Path(), EIO);
+    }
+    file.Commit();
+}
+
 void Write(const Table& table, const std::string& path, std::string_view sheetName,
            const std::vector<std::size_t>& textColumns) {
     if (table.RowCount() > MaxRows || table.ColumnCount() > MaxColumns) {
-        throw ESheetError("行または列が多すぎて、Excel のブックに書けません。CSV で保存してください。");
+        TooLarge();
     }
-    // The library writes only to a named file: the workbook is made in a private folder, then
-    // put in place as a whole.
-    std::string folder = (std::filesystem::temp_directory_path() / "miltea-xlsx-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) {
-        throw ESheetError("Excel のブックを作る一時フォルダーを作れません。");
-    }
-    const std::string temporary = folder + "/book.xlsx";
-    lxw_error status = LXW_NO_ERROR;
-    {
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        options.tmpdir = const_cast<char*>(folder.c_str());
-        lxw_workbook* workbook = workbook_new_opt(temporary.c_str(), &options);
-        if (workbook == nullptr) {
-            FileSystem::RemoveTree(folder);
-            throw ESheetError("Excel のブックを作れません。");
+    Writer writer(sheetName, textColumns);
+    for (std::size_t row = 0; row < table.RowCount(); ++row) {
+        for (std::size_t column = 0; column < table.CellCount(row); ++column) {
+            writer.Cell(row, column, table.Cell(row, column), table.IsNumber(row, column));
         }
-        lxw_format* textFormat = workbook_add_format(workbook);
-        format_set_num_format(textFormat, "@");
-        const std::string name = sheetName.empty() ? std::string("Sheet1") : std::string(sheetName).substr(0, 31);
-        lxw_worksheet* sheet = workbook_add_worksheet(workbook, name.c_str());
-        if (sheet == nullptr) {
-            sheet = workbook_add_worksheet(workbook, nullptr);
-        }
-        for (std::size_t row = 0; row < table.RowCount() && status == LXW_NO_ERROR; ++row) {
-            for (std::size_t column = 0; column < table.CellCount(row) && status == LXW_NO_ERROR; ++column) {
-                const bool text = std::find(textColumns.begin(), textColumns.end(), column) != textColumns.end();
-                const std::string cell(table.Cell(row, column));
-                char* end = nullptr;
-                const double value = table.IsNumber(row, column) ? std::strtod(cell.c_str(), &end) : 0.0;
-                const auto r = static_cast<lxw_row_t>(row);
-                const auto c = static_cast<lxw_col_t>(column);
-                if (!text && end != nullptr && *end == '\0' && end != cell.c_str()) {
-                    status = worksheet_write_number(sheet, r, c, value, nullptr);
-                } else if (!cell.empty()) {
-                    status = worksheet_write_string(sheet, r, c, cell.c_str(), text ? textFormat : nullptr);
-                }
-            }
-        }
-        const lxw_error closed = workbook_close(workbook);
-        status = status != LXW_NO_ERROR ? status : closed;
     }
-    std::string bytes;
-    if (status == LXW_NO_ERROR) {
-        bytes = FileSystem::ReadFile(temporary);
-    }
-    FileSystem::RemoveTree(folder);
-    if (status != LXW_NO_ERROR) {
-        throw ESheetError(std::string("Excel のブックを書けません（") + lxw_strerror(status) +
-                          "）。セルの文字数が多すぎる場合は CSV で保存してください。");
-    }
-    FileSystem::WriteFileAtomic(path, bytes);
+    writer.Finish(path);
 }
 
 } // namespace Xlsx

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,5 +27,27 @@ std::vector<std::string> SheetNames(std::string_view bytes);
 // the file cannot be written.
 void Write(const Table& table, const std::string& path, std::string_view sheetName,
            const std::vector<std::size_t>& textColumns);
+
+// A workbook with one worksheet written cell by cell, rows in rising order, holding only the row
+// being written (the library's constant-memory mode), and put in place atomically by Finish.
+// Dropped without Finish, it leaves nothing behind. Throws as Write does.
+class Writer {
+public:
+    // The text columns stay text even where a cell is marked as a number.
+    Writer(std::string_view sheetName, std::vector<std::size_t> textColumns);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // An empty cell is left out. A cell read as a number is written as one.
+    void Cell(std::size_t row, std::size_t column, std::string_view text, bool number = false);
+    void Finish(const std::string& path);
+
+private:
+    struct Book;
+    std::unique_ptr<Book> book_;
+    std::vector<std::size_t> textColumns_;
+    std::string scratch_;
+};
 
 } // namespace Xlsx

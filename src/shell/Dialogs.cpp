@@ -33,6 +33,20 @@ public:
         return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
     }
 
+    QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filter,
+                         QString* selectedFilter) override {
+        return QFileDialog::getSaveFileName(parent, caption, suggested, filter, selectedFilter);
+    }
+
+    bool Confirm(QWidget* parent, const QString& text, const QString& caption) override {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+
 private:
     static void Show(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
         QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);

@@ -28,6 +28,13 @@ public:
     virtual bool OpenUrl(const QUrl& url) = 0;
     // The standard file dialog for opening one existing file; empty when the person cancels.
     virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
+    // The standard file dialog for saving a file, starting at the suggested path, with the filter
+    // in selectedFilter chosen; empty when the person cancels. selectedFilter holds the filter
+    // chosen when the dialog closes.
+    virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                                 const QString& filter, QString* selectedFilter) = 0;
+    // A question with はい and いいえ, いいえ chosen first; true for はい.
+    virtual bool Confirm(QWidget* parent, const QString& text, const QString& caption) = 0;
 
     // The dialogs in use; the real Qt ones unless replaced.
     static Dialogs& Current();

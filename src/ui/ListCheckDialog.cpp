@@ -35,6 +35,9 @@ const QString Hint = QStringLiteral(
     "顧客リスト（CSV または Excel の .xlsx）を開くか、ここにドロップしてください。列を確かめて「確認する」を押すと、"
     "各行の郵便番号を事業所の個別番号と地域の番号で確かめます。");
 
+const QString CsvFilter = QStringLiteral("CSV (*.csv)");
+const QString ExcelFilter = QStringLiteral("Excel (*.xlsx)");
+
 QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 // The statuses in the order the filter lists them after 要確認 and すべて.
@@ -130,10 +133,11 @@ void ListCheckDialog::BuildControls() {
     decideRow->addWidget(rejectButton_);
 
     saveEdit_ = new QLineEdit(this);
-    saveEdit_->setPlaceholderText(QStringLiteral("保存するファイル（.xlsx または .csv）"));
+    saveEdit_->setReadOnly(true);
+    saveEdit_->setPlaceholderText(QStringLiteral("（まだ保存していません）"));
     auto* saveLabel = new QLabel(QStringLiteral("保存先(&P):"), this);
     saveLabel->setBuddy(saveEdit_);
-    saveButton_ = NewButton(QStringLiteral("保存(&S)"), this);
+    saveButton_ = NewButton(QStringLiteral("保存(&S)…"), this);
     labelsButton_ = NewButton(QStringLiteral("宛名ラベルを作成(&L)…"), this);
     closeButton_ = NewButton(QStringLiteral("閉じる(&C)"), this);
     auto* saveRow = new QHBoxLayout;
@@ -224,8 +228,7 @@ void ListCheckDialog::OpenFile(const QString& path) {
         return;
     }
     fileEdit_->setText(path);
-    const QFileInfo info(path);
-    saveEdit_->setText(info.dir().filePath(info.completeBaseName() + QStringLiteral("_確認済み.") + info.suffix()));
+    saveEdit_->clear();
     columns_ = Columns::Detect(file_->Rows()).value_or(Columns{});
     ShowColumns();
     status_->setText(QStringLiteral("%1 行を読み込みました。列を確かめて「確認する」を押してください。")
@@ -407,14 +410,34 @@ void ListCheckDialog::Decide(bool accept) {
     }
 }
 
+// The checked file is saved where the person chooses, as CSV or XLSX by the name's extension (the
+// chosen filter's when it has none); the list read is written over only when the person says so.
 void ListCheckDialog::Save() {
-    if (!file_ || model_->Counts().empty()) {
+    if (!file_ || model_->CheckedCount() == 0) {
         return;
     }
-    const QString path = saveEdit_->text().trimmed();
+    const QFileInfo input(fileEdit_->text());
+    const bool workbook = file_->Format().FileKind == SheetFormat::Kind::Xlsx;
+    const QString suggested = input.dir().filePath(input.completeBaseName() + QStringLiteral("_確認済み.") +
+                                                   (workbook ? QStringLiteral("xlsx") : QStringLiteral("csv")));
+    QString filter = workbook ? ExcelFilter : CsvFilter;
+    QString path = Dialogs::Current().SaveFileName(this, QStringLiteral("確認した顧客リストを保存"), suggested,
+                                                   CsvFilter + QStringLiteral(";;") + ExcelFilter, &filter);
     if (path.isEmpty()) {
-        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, QStringLiteral("保存先のファイル名を入力してください。"));
-        saveEdit_->setFocus();
+        return;
+    }
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QStringLiteral("csv") && suffix != QStringLiteral("xlsx")) {
+        path += filter == ExcelFilter ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
+    }
+    const QFileInfo target(path);
+    const bool overInput = target.exists() && target.canonicalFilePath() == input.canonicalFilePath();
+    if (overInput &&
+        !Dialogs::Current().Confirm(this,
+                                    QStringLiteral("読み込んだ顧客リスト %1 を確認結果で上書きします。元の内容には戻せません。"
+                                                   "よろしいですか？")
+                                        .arg(path),
+                                    QStringLiteral("上書きの確認"))) {
         return;
     }
     std::vector<std::size_t> codeColumns;
@@ -423,11 +446,14 @@ void ListCheckDialog::Save() {
     }
     codeColumns.push_back(file_->Rows().ColumnCount() + 1);
     try {
-        file_->WriteAnswer(path.toStdString(), model_->AddedCells(), codeColumns);
+        file_->WriteAnswer(path.toStdString(), model_->AddedCells(), codeColumns, overInput);
     } catch (const Exception& error) {
-        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, QString::fromStdString(error.Message()));
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error,
+                                      QString::fromStdString(error.Message()) +
+                                          QStringLiteral("\n確認結果はこの画面に残っています。保存先を変えてもう一度保存してください。"));
         return;
     }
+    saveEdit_->setText(path);
     status_->setText(QStringLiteral("%1 に保存しました。").arg(path));
     Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information, QStringLiteral("%1 に保存しました。").arg(path));
 }
@@ -460,7 +486,7 @@ void ListCheckDialog::SetBusy(bool busy) {
     runButton_->setEnabled(!busy && loaded);
     cancelButton_->setEnabled(busy);
     const bool checked = !busy && model_->rowCount() > 0;
-    saveButton_->setEnabled(!busy && loaded);
+    saveButton_->setEnabled(!busy && model_->CheckedCount() > 0);
     saveEdit_->setEnabled(!busy && loaded);
     acceptButton_->setEnabled(checked);
     rejectButton_->setEnabled(checked);

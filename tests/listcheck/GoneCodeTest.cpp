@@ -71,6 +71,7 @@ struct GoneCase : NamedCase {
     const char* Code;
     std::vector<const char*> Reasons;
     bool NewCodeMentioned;
+    bool WithAreaList = true;
 };
 
 class GoneCode : public testing::TestWithParam<GoneCase> {};
@@ -78,10 +79,11 @@ class GoneCode : public testing::TestWithParam<GoneCase> {};
 TEST_P(GoneCode, SaysWhenItWentAndWhatReplacedIt) {
     const StringList lines = Lines(TodaysList());
     const EstablishmentMatcher matcher(lines);
-    const FakeAreaCodes areas({{"霞が関", "1000013", 95, {}}, {"北4条西", "0600004", 90, {}}});
-    const FakeHistory history;
-    ListChecker checker(matcher, areas, history);
+    const FakeAreaCodes areaList({{"霞が関", "1000013", 95, {}}, {"北4条西", "0600004", 90, {}}});
+    const NoAreaCodes noAreaList;
     const GoneCase& row = GetParam();
+    const FakeHistory history;
+    ListChecker checker(matcher, row.WithAreaList ? static_cast<const AreaCodeLookup&>(areaList) : noAreaList, history);
     const RowAnswer answer = checker.Check(row.Person, row.Address, row.Given);
     EXPECT_EQ(RowAnswer::StatusName(answer.RowStatus), RowAnswer::StatusName(row.Expected));
     EXPECT_EQ(answer.Code, row.Code);
@@ -89,6 +91,10 @@ TEST_P(GoneCode, SaysWhenItWentAndWhatReplacedIt) {
         EXPECT_TRUE(HasReason(answer, reason)) << reason << " / " << answer.JoinedReasons();
     }
     EXPECT_EQ(MentionsNewCode(answer), row.NewCodeMentioned) << answer.JoinedReasons();
+    // A code the kept editions had as an establishment's is never said not to be one.
+    if (answer.RowStatus == Status::Changed) {
+        EXPECT_FALSE(HasReason(answer, "指定の番号は事業所の番号ではない")) << answer.JoinedReasons();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,6 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         GoneCase{{"NewCodeNotInTodaysList"}, "旧社名株式会社", "架空市どこか町1-1", "1009997", Status::Unknown, "",
                  {"2026年2月25日版でなくなった番号", "新しい番号 〒100-9996"}, true},
         GoneCase{{"CodeInTodaysList"}, "伊藤組土建株式会社", "札幌市中央区北4条西4-1", "0608554", Status::Ok, "0608554", {}, false},
+        // Without the area codes a code no establishment has is first taken for another kind; the
+        // kept editions then say it was an establishment's and is gone.
+        GoneCase{{"EstablishmentWithNewCodeWithoutAreaList"}, "伊藤組土建株式会社", "札幌市中央区北4条西4-1", "060-8999",
+                 Status::Changed, "0608554", {"2026年1月27日版でなくなった番号", "新しい番号 〒060-8554"}, true, false},
         GoneCase{{"CodeNoEditionHad"}, "伊藤組土建株式会社", "札幌市中央区北4条西4-1", "0608777", Status::Changed, "0608554",
                  {"指定の番号は現在ない番号"}, false}),
     CaseName());

@@ -26,6 +26,15 @@ public:
         Add("open file", parent, filter, caption);
         return owner_.chosenFile_;
     }
+    QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggested, const QString&,
+                         QString*) override {
+        Add("save file", parent, suggested, caption);
+        return owner_.saveFile_;
+    }
+    bool Confirm(QWidget* parent, const QString& text, const QString& caption) override {
+        Add("question", parent, text, caption);
+        return owner_.confirms_;
+    }
 
 private:
     void Add(const QString& what, QWidget* owner, const QString& text, const QString& caption) {

@@ -14,7 +14,9 @@ class Dialogs;
 class DialogRecorder {
 public:
     struct Shown {
-        QString What; // "beep", "information", "error", "error box", "exception box", "open", "open file"
+        // "beep", "information", "error", "error box", "exception box", "open", "open file", "save file"
+        // (its text the suggested path), "question"
+        QString What;
         QWidget* Owner = nullptr;
         QString Text;
         QString Caption;
@@ -31,6 +33,10 @@ public:
     void SetOpenUrlSucceeds(bool succeeds) { openUrlSucceeds_ = succeeds; }
     // The file the file dialog answers from now on; empty (cancelled) unless set.
     void SetChosenFile(const QString& path) { chosenFile_ = path; }
+    // The file the save dialog answers from now on; empty (cancelled) unless set.
+    void SetSaveFile(const QString& path) { saveFile_ = path; }
+    // What a question answers from now on; いいえ unless set.
+    void SetConfirms(bool confirms) { confirms_ = confirms; }
 
 private:
     class Recorder;
@@ -38,5 +44,7 @@ private:
     std::vector<Shown> log_;
     bool openUrlSucceeds_ = true;
     QString chosenFile_;
+    QString saveFile_;
+    bool confirms_ = false;
     std::unique_ptr<Dialogs> previous_;
 };

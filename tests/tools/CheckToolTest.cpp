@@ -118,7 +118,7 @@ TEST_F(CheckToolTest, TellsWhenAGoneCodeWentFromTheKeptEditions) {
     EXPECT_EQ(Run({list}).Out, "1\tindividual\t1058799\t100\t事業所名と住所が一致、指定の番号は事業所の番号ではない\n");
     const ToolResult added = RunTool({"--dir", folder_.Path().string(), "history", "add", after, before});
     ASSERT_EQ(added.Status, 0) << added.Err;
-    EXPECT_EQ(Run({list}).Out, "1\tchanged\t1058799\t100\t事業所名と住所が一致、指定の番号は事業所の番号ではない、"
+    EXPECT_EQ(Run({list}).Out, "1\tchanged\t1058799\t100\t事業所名と住所が一致、"
                                "2026年2月25日版でなくなった番号、新しい番号 〒105-8799\n");
 }
 

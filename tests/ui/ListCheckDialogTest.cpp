@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -111,14 +112,13 @@ private slots:
             // A button's mnemonic clicks it a moment later, as a click one can see.
             QTRY_COMPARE(Column(table, 1)[1], "個別番号あり（提案を却下）");
 
-            QTest::keyClick(dialog, Qt::Key_P, Qt::AltModifier);
-            auto* save = Get<QLineEdit>(dialog, "SaveEdit");
-            QCOMPARE(QApplication::focusWidget(), save);
-            save->selectAll();
-            QTest::keyClicks(save, QString::fromStdString(output));
+            dialogs->Clear();
+            dialogs->SetSaveFile(QString::fromStdString(output));
             QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
-            QTRY_VERIFY(!dialogs->Log().empty());
-            QCOMPARE(dialogs->Log().back().What, "information");
+            QTRY_VERIFY(!dialogs->Log().empty() && dialogs->Log().back().What == "information");
+            QCOMPARE(dialogs->Log().front().What, "save file");
+            QCOMPARE(dialogs->Log().front().Text, QString::fromStdString(*folder / "customers_確認済み.csv"));
+            QCOMPARE(Get<QLineEdit>(dialog, "SaveEdit")->text(), QString::fromStdString(output));
         });
         QVERIFY(std::filesystem::exists(output));
         const Table rows = SheetFile::Read(output, {}).Rows();
@@ -129,6 +129,93 @@ private slots:
         QCOMPARE(QString::fromStdString(std::string(rows.Cell(2, 3))), "個別番号あり（提案を却下）");
         QCOMPARE(QString::fromStdString(std::string(rows.Cell(2, 4))), "1040061");
         QCOMPARE(QString::fromStdString(std::string(rows.Cell(3, 3))), "不明");
+    }
+
+    // Saving through the save dialog: the name's extension picks the format (the chosen filter's
+    // when it has none), cancelling writes nothing, the list read is written over only when the
+    // person confirms, and a file that cannot be written is told while the checked rows stay.
+    void savesWhereTheSaveDialogSays_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("confirms");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("csv") << "out.csv" << false << "out.csv" << false << "information";
+        QTest::newRow("xlsx") << "out.XLSX" << false << "out.XLSX" << false << "information";
+        QTest::newRow("no extension takes the filter's") << "out" << false << "out.csv" << false << "information";
+        QTest::newRow("cancelled") << "" << false << "" << false << "";
+        QTest::newRow("over the input, declined") << "customers.csv" << false << "" << true << "";
+        QTest::newRow("over the input, confirmed") << "customers.csv" << true << "customers.csv" << true << "information";
+        QTest::newRow("folder missing") << "missing/out.csv" << false << "" << false << "error";
+    }
+
+    void savesWhereTheSaveDialogSays() {
+        QFETCH(QString, chosen);
+        QFETCH(bool, confirms);
+        QFETCH(QString, written);
+        QFETCH(bool, asked);
+        QFETCH(QString, shown);
+        const std::string input = *folder / "customers.csv";
+        const std::string original = "会社名,住所,郵便番号\r\n株式会社Ａ,東京都千代田区丸の内1丁目,100-8001\r\n";
+        WriteBytes(input, original);
+        dialogs->SetChosenFile(QString::fromStdString(input));
+        dialogs->SetSaveFile(chosen.isEmpty() ? QString() : QString::fromStdString(*folder / chosen.toStdString()));
+        dialogs->SetConfirms(confirms);
+        WithDialog([&](ListCheckDialog* dialog) {
+            QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
+            QTRY_COMPARE(Get<QLineEdit>(dialog, "FileEdit")->text(), QString::fromStdString(input));
+            QVERIFY2(!Get<QPushButton>(dialog, "SaveButton")->isEnabled(), "nothing to save before the check");
+            QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+            QTRY_VERIFY(Get<QLabel>(dialog, "Status")->text().contains("1 行を確認しました"));
+            dialogs->Clear();
+            QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+            QTRY_VERIFY(!dialogs->Log().empty());
+            QTest::qWait(20);
+            QStringList what;
+            for (const DialogRecorder::Shown& entry : dialogs->Log()) {
+                what << entry.What;
+            }
+            QStringList expected{"save file"};
+            if (asked) {
+                expected << "question";
+            }
+            if (!shown.isEmpty()) {
+                expected << shown;
+            }
+            QCOMPARE(what, expected);
+            if (shown == "error") {
+                QVERIFY(dialogs->Log().back().Text.contains("確認結果はこの画面に残っています"));
+                QCOMPARE(Get<QTableView>(dialog, "RowsTable")->model()->rowCount(), 0); // 正しい rows are filtered out
+                QVERIFY(Get<QLabel>(dialog, "Counts")->text().endsWith("正しい 1"));
+            }
+            QCOMPARE(Get<QLineEdit>(dialog, "SaveEdit")->text(),
+                     written.isEmpty() ? QString() : QString::fromStdString(*folder / written.toStdString()));
+        });
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder->Path())) {
+            files.push_back(entry.path().filename().string());
+        }
+        if (written.isEmpty() || written == "customers.csv") {
+            QVERIFY(std::find_if(files.begin(), files.end(), [](const std::string& name) {
+                        return name.starts_with("out") || name.starts_with("customers_");
+                    }) == files.end());
+        }
+        if (written.isEmpty()) {
+            QCOMPARE(ReadBytes(input), original);
+            return;
+        }
+        // Read back with the reader the check uses: a workbook as a workbook, the code as text.
+        const std::string path = *folder / written.toStdString();
+        const SheetFile file = SheetFile::Read(path, {});
+        QCOMPARE(file.Format().FileKind,
+                 written.endsWith(".XLSX") ? SheetFormat::Kind::Xlsx : SheetFormat::Kind::Csv);
+        const Table& rows = file.Rows();
+        QCOMPARE(rows.RowCount(), 2u);
+        QCOMPARE(QString::fromStdString(std::string(rows.Cell(0, 3))), "判定");
+        QCOMPARE(QString::fromStdString(std::string(rows.Cell(1, 2))), "100-8001");
+        QCOMPARE(QString::fromStdString(std::string(rows.Cell(1, 3))), "正しい");
+        QCOMPARE(QString::fromStdString(std::string(rows.Cell(1, 4))), "1008001");
+        QVERIFY(!rows.IsNumber(1, 4));
     }
 
     // Labels take each row's checked code: an establishment's code alone, any other code (also the

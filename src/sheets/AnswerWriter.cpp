@@ -1,0 +1,108 @@
+#include "sheets/AnswerWriter.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "sheets/CsvFile.h"
+#include "sheets/SheetError.h"
+#include "sheets/SheetFile.h"
+
+namespace {
+
+bool EndsWithXlsx(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; });
+    return extension == ".xlsx";
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+const std::vector<std::string> NoCells;
+
+} // namespace
+
+AnswerWriter::AnswerWriter(const SheetFile& file, const std::string& path, std::vector<std::size_t> codeColumns,
+                           bool overwriteInput)
+    : file_(file), path_(path), width_(file.Rows().ColumnCount()) {
+    if (!overwriteInput && !file.path_.empty() && SameFile(path, file.path_)) {
+        throw ESheetError("読み込んだファイルと同じ名前には保存できません。別の名前を指定してください。");
+    }
+    if (EndsWithXlsx(path)) {
+        xlsx_ = std::make_unique<Xlsx::Writer>(file.Format().SheetName, std::move(codeColumns));
+        return;
+    }
+    csv_ = std::make_unique<FileSystem::AtomicFile>(path);
+    if (file.Format().FileKind == SheetFormat::Kind::Xlsx ||
+        file.Format().TextEncoding == SheetFormat::Encoding::Utf8WithBom) {
+        csv_->Write("\xEF\xBB\xBF");
+    }
+}
+
+AnswerWriter::~AnswerWriter() = default;
+
+void AnswerWriter::Add(std::size_t row, const std::vector<std::string>& cells) {
+    // An answer out of order or past the rows would be lost: that is a fault of the caller.
+    if (row < next_ || row >= file_.Rows().RowCount()) {
+        throw std::logic_error("answer rows out of order");
+    }
+    PassTo(row);
+    WriteRow(row, cells);
+    next_ = row + 1;
+}
+
+void AnswerWriter::Commit() {
+    PassTo(file_.Rows().RowCount());
+    if (xlsx_) {
+        xlsx_->Finish(path_);
+    } else {
+        csv_->Commit();
+    }
+}
+
+void AnswerWriter::PassTo(std::size_t row) {
+    for (; next_ < row; ++next_) {
+        WriteRow(next_, NoCells);
+    }
+}
+
+void AnswerWriter::WriteRow(std::size_t row, const std::vector<std::string>& cells) {
+    if (xlsx_) {
+        WriteXlsxRow(row, cells);
+    } else {
+        WriteCsvRow(row, cells);
+    }
+}
+
+void AnswerWriter::WriteCsvRow(std::size_t row, const std::vector<std::string>& cells) {
+    record_.clear();
+    if (file_.Format().FileKind == SheetFormat::Kind::Csv) {
+        Csv::AppendWithAddedFields(file_.csv_, row, width_, cells, record_);
+    } else {
+        const Table& rows = file_.Rows();
+        fields_.clear();
+        const std::size_t own = cells.empty() ? rows.CellCount(row) : width_;
+        for (std::size_t column = 0; column < own; ++column) {
+            fields_.emplace_back(rows.Cell(row, column));
+        }
+        fields_.insert(fields_.end(), cells.begin(), cells.end());
+        record_ = Csv::Record(fields_, SheetFormat::Encoding::Utf8WithBom);
+        record_ += "\r\n";
+    }
+    csv_->Write(record_);
+}
+
+void AnswerWriter::WriteXlsxRow(std::size_t row, const std::vector<std::string>& cells) {
+    const Table& rows = file_.Rows();
+    for (std::size_t column = 0; column < rows.CellCount(row); ++column) {
+        xlsx_->Cell(row, column, rows.Cell(row, column), rows.IsNumber(row, column));
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        xlsx_->Cell(row, width_ + i, cells[i]);
+    }
+}

@@ -1,0 +1,91 @@
+// The answer file written row by row: it appears whole only when committed, a writer dropped
+// half-way leaves what was there and no temporary file, and rows passed over are written as
+// they were.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sheets/AnswerWriter.h"
+#include "sheets/SheetFile.h"
+#include "support/FileBytes.h"
+#include "support/NamedCase.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+std::set<std::string> Names(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+struct WriterCase : NamedCase {
+    const char* Output;
+};
+
+class AnswerWriting : public testing::TestWithParam<WriterCase> {};
+
+TEST_P(AnswerWriting, AppearsWholeAtCommitAndNothingIsLeftWhenDropped) {
+    TempFolder folder;
+    const std::string input = folder / "list.csv";
+    // A quoted line break, a row shorter than the header, a blank row and a row left unchecked.
+    WriteBytes(input, "会社名,住所,郵便番号\r\n\"Ａ\r\n社\",東京都,0600906\r\nＢ社\r\n\r\nＣ社,大阪府,\r\n");
+    const SheetFile file = SheetFile::Read(input, {});
+    const std::string output = folder / GetParam().Output;
+    WriteBytes(output, "old");
+    const std::set<std::string> before = Names(folder.Path());
+    {
+        AnswerWriter dropped(file, output, {4});
+        dropped.Add(0, {"判定", "郵便番号（確認後）"});
+        dropped.Add(1, {"正しい", "0600906"});
+    }
+    EXPECT_EQ(ReadBytes(output), "old");
+    EXPECT_EQ(Names(folder.Path()), before) << "no temporary file is left";
+
+    std::optional<AnswerWriter> writer(std::in_place, file, output, std::vector<std::size_t>{4});
+    writer->Add(0, {"判定", "郵便番号（確認後）"});
+    writer->Add(1, {"正しい", "0600906"});
+    writer->Add(2, {"不明", ""});
+    EXPECT_EQ(ReadBytes(output), "old") << "nothing is in place before the commit";
+    writer->Commit();
+    writer.reset();
+    EXPECT_EQ(Names(folder.Path()), before);
+
+    const SheetFile written = SheetFile::Read(output, {});
+    const Table& rows = written.Rows();
+    const std::vector<std::vector<std::string>> expected{{"会社名", "住所", "郵便番号", "判定", "郵便番号（確認後）"},
+                                                         {"Ａ\r\n社", "東京都", "0600906", "正しい", "0600906"},
+                                                         {"Ｂ社", "", "", "不明"},
+                                                         {},
+                                                         {"Ｃ社", "大阪府", ""}};
+    ASSERT_EQ(rows.RowCount(), expected.size());
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+        for (std::size_t column = 0; column < expected[row].size(); ++column) {
+            EXPECT_EQ(rows.Cell(row, column), expected[row][column]) << row << "," << column;
+        }
+        EXPECT_FALSE(rows.IsNumber(row, 4));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AnswerWriting, testing::Values(WriterCase{{"Csv"}, "out.csv"}, WriterCase{{"Xlsx"}, "out.xlsx"}),
+                         CaseName());
+
+TEST(AnswerWriting, CsvRepeatsEachRecordsOwnBytes) {
+    TempFolder folder;
+    const std::string input = folder / "list.csv";
+    WriteBytes(input, "名前,住所\n\"Ａ社\" ,\"東京都\"\"\"\n");
+    const SheetFile file = SheetFile::Read(input, {});
+    AnswerWriter writer(file, folder / "out.csv", {});
+    writer.Add(1, {"x,y"});
+    writer.Commit();
+    EXPECT_EQ(ReadBytes(folder / "out.csv"), "名前,住所\n\"Ａ社\" ,\"東京都\"\"\",\"x,y\"\n");
+}
+
+} // namespace
