@@ -24,17 +24,44 @@ std::vector<std::string> Columns(std::string_view line) {
     return columns;
 }
 
-Json RecordsJson(const std::vector<std::string>& lines) {
+Json RecordsJson(const std::vector<std::string>& lines, const ListKind& kind) {
     Json records = Json::array();
     for (const std::string& line : lines) {
-        records.push_back(RecordJson(line));
+        records.push_back(RecordJson(line, kind));
     }
     return records;
 }
 
+// An ordinary code's kept line: its fields, already UTF-8.
+std::vector<std::string> OrdinaryColumns(std::string_view line) {
+    StringList fields;
+    fields.SetCommaText(line, ListKinds::OrdinaryField::Count);
+    std::vector<std::string> columns;
+    for (std::size_t i = 0; i < ListKinds::OrdinaryField::Count; ++i) {
+        columns.emplace_back(i < fields.Count() ? fields[static_cast<long long>(i)] : std::string_view());
+    }
+    return columns;
+}
+
+bool IsOrdinary(const ListKind& kind) {
+    return &kind == &ListKinds::OrdinaryCodes();
+}
+
 } // namespace
 
-Json RecordJson(std::string_view line) {
+Json RecordJson(std::string_view line, const ListKind& kind) {
+    if (IsOrdinary(kind)) {
+        namespace Field = ListKinds::OrdinaryField;
+        const std::vector<std::string> columns = OrdinaryColumns(line);
+        return {{"code", columns[Field::Code]},
+                {"prefecture", columns[Field::Prefecture]},
+                {"city", columns[Field::City]},
+                {"town", columns[Field::Town]},
+                {"reading_prefecture", columns[Field::ReadingPrefecture]},
+                {"reading_city", columns[Field::ReadingCity]},
+                {"reading_town", columns[Field::ReadingTown]},
+                {"address", columns[Field::Prefecture] + columns[Field::City] + columns[Field::Town]}};
+    }
     const std::vector<std::string> columns = Columns(line);
     Json record = Json::object();
     for (std::size_t i = 0; i < Establishment::FieldCount; ++i) {
@@ -44,15 +71,28 @@ Json RecordJson(std::string_view line) {
     return record;
 }
 
-Json EventJson(const DatedEvent& event, bool withCode) {
+std::string RecordText(std::string_view line, const ListKind& kind) {
+    if (IsOrdinary(kind)) {
+        namespace Field = ListKinds::OrdinaryField;
+        const std::vector<std::string> columns = OrdinaryColumns(line);
+        return columns[Field::Code] + "\t" + columns[Field::ReadingPrefecture] + columns[Field::ReadingCity] +
+               columns[Field::ReadingTown] + "\t" + columns[Field::Prefecture] + columns[Field::City] +
+               columns[Field::Town];
+    }
+    const std::vector<std::string> columns = Columns(line);
+    return columns[Establishment::Code] + "\t" + columns[Establishment::Name] + "\t" + columns.back();
+}
+
+Json EventJson(const DatedEvent& event, bool withCode, const ListKind& kind) {
     Json object = Json::object();
     if (withCode) {
         object["code"] = event.Event.Code;
     }
     object["edition"] = DateText(event.Edition);
     object["change"] = std::string(ChangeName(event.Event.Change));
-    object["before"] = RecordsJson(event.Event.Before);
-    object["after"] = RecordsJson(event.Event.After);
+    object["before"] = RecordsJson(event.Event.Before, kind);
+    object["after"] = RecordsJson(event.Event.After, kind);
+    object["list"] = std::string(kind.Folder);
     return object;
 }
 

@@ -98,6 +98,11 @@ int UpdateAddressList(ListSource source, const UpdateTarget& target, bool dryRun
         throw EListUpdateCancelled();
     }
     const std::string kept = dryRun ? std::string() : AddressListImport::Replace(checked, target);
+    if (!dryRun) {
+        if (const std::string notKept = UpdateEditions::KeepAddressList(target, checked.Source, kept); !notKept.empty()) {
+            std::cerr << notKept << std::endl;
+        }
+    }
     if (json) {
         nlohmann::ordered_json object{{"list", checked.FileName}, {"current", c.OldCount}, {"new", c.NewCount},
                                       {"added", c.Added},         {"removed", c.Removed},  {"changed", c.Changed},

@@ -20,6 +20,8 @@
 
 namespace {
 
+// The index names the store's format and its kind; every kind's lists are kept in format 1.
+constexpr std::string_view IndexMagic = "miltea-editions ";
 constexpr std::string_view IndexHeader = "miltea-editions 1 ";
 
 // The name of a content: a 64-bit hash of its bytes, taken eight at a time in the manner of
@@ -149,6 +151,10 @@ std::vector<KeptEdition> EditionStore::Editions() const {
     }
     const std::string text = ReadStored(path);
     std::vector<std::string_view> lines = SplitOn(text, "\n");
+    if (!lines.empty() && lines.front().starts_with(IndexMagic) && !lines.front().starts_with(IndexHeader)) {
+        throw EEditionError("履歴データ " + path +
+                            " は、新しい版のミルテアが書いたもので、読めません。ミルテアを新しくしてください。");
+    }
     if (lines.empty() || lines.front() != std::string(IndexHeader) + std::string(kind_.Folder) ||
         !lines.back().empty()) {
         IndexDamaged(path);
@@ -204,7 +210,7 @@ EditionStore::LoadedList EditionStore::LoadList(const std::string& content, bool
 }
 
 void EditionStore::KeepPairEvents(const KeptEdition& earlier, const KeptEdition& later,
-                                  const std::string& earlierBytes, const std::string& laterBytes) const {
+                                  std::string_view earlierBytes, std::string_view laterBytes) const {
     const std::string path = EventsFile(earlier.Content, later.Content);
     if (!FileSystem::Exists(path)) {
         const auto events = EditionEvents::Compare(earlierBytes, laterBytes, kind_);
@@ -231,14 +237,18 @@ AddResult EditionStore::Add(const ListSource& source, const std::function<void(A
     if (source.Date.Year == 0) {
         throw EEditionError("データの版の日付がわかりません。日本郵便の ZIP ファイルのまま追加してください。");
     }
-    KeptEdition added{source.Date, ContentName(source.Bytes), 0};
+    // The kind's kept form, read in full, before anything else: a list that cannot be read is
+    // refused whether or not its content is kept.
+    const std::string keptForm = kind_.KeptForm ? kind_.KeptForm(source.Bytes) : std::string();
+    const std::string_view bytes = kind_.KeptForm ? std::string_view(keptForm) : std::string_view(source.Bytes);
+    KeptEdition added{source.Date, ContentName(bytes), 0};
     // Content kept already needs no check; the lock below makes sure of it again.
     for (const KeptEdition& kept : Editions()) {
         if (kept.Content == added.Content) {
             return {false, added.Date, kept.Date, kept.Records};
         }
     }
-    added.Records = kind_.Check(source.Bytes);
+    added.Records = kind_.Check(bytes);
     step(AddStep::Checked);
     MakeFolder(folder_);
     MakeFolder(KindFolder());
@@ -270,15 +280,15 @@ AddResult EditionStore::Add(const ListSource& source, const std::function<void(A
     if (!FileSystem::Exists(ListFile(added.Content))) {
         const LoadedList* next = hasEarlier ? &earlier : hasLater ? &later : nullptr;
         WriteAtomic(ListFile(added.Content),
-                    EditionCompression::Compress(StoredList(source.Bytes, next ? next->Root : std::string(),
+                    EditionCompression::Compress(StoredList(bytes, next ? next->Root : std::string(),
                                                             next ? next->RootList() : std::string_view())));
     }
     step(AddStep::ListWritten);
     if (hasEarlier) {
-        KeepPairEvents(editions[index - 1], added, earlier.Bytes, source.Bytes);
+        KeepPairEvents(editions[index - 1], added, earlier.Bytes, bytes);
     }
     if (hasLater) {
-        KeepPairEvents(added, editions[index + 1], source.Bytes, later.Bytes);
+        KeepPairEvents(added, editions[index + 1], bytes, later.Bytes);
     }
     step(AddStep::EventsWritten);
     WriteIndex(editions);

@@ -53,6 +53,7 @@ public:
     static std::string FolderFor(const UpdateTarget& target);
 
     const std::string& Folder() const noexcept { return folder_; }
+    const ListKind& Kind() const noexcept { return kind_; }
 
     // The editions kept, in date order; none when the store has not been made or has no folder.
     std::vector<KeptEdition> Editions() const;
@@ -83,8 +84,8 @@ private:
     // The list of the content; only a list kept whole when asked for one.
     LoadedList LoadList(const std::string& content, bool wholeOnly = false) const;
     std::vector<CodeEvent> PairEvents(const KeptEdition& earlier, const KeptEdition& later) const;
-    void KeepPairEvents(const KeptEdition& earlier, const KeptEdition& later, const std::string& earlierBytes,
-                        const std::string& laterBytes) const;
+    void KeepPairEvents(const KeptEdition& earlier, const KeptEdition& later, std::string_view earlierBytes,
+                        std::string_view laterBytes) const;
     void WriteIndex(const std::vector<KeptEdition>& editions) const;
 
     std::string folder_;

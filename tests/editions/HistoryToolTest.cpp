@@ -62,15 +62,22 @@ TEST_F(HistoryToolTest, AddedEditionsAnswerForACode) {
                             {{{"edition", "2026-02-20"},
                               {"change", "changed"},
                               {"before", {RecordJson("Ａ")}},
-                              {"after", {RecordJson("Ａ２")}}}}}};
+                              {"after", {RecordJson("Ａ２")}},
+                              {"list", "jigyosyo"}}}},
+                           {"lists",
+                            {{{"list", "jigyosyo"},
+                              {"editions_known", 3},
+                              {"first_edition", "2026-01-20"},
+                              {"last_edition", "2026-03-20"}}}}};
     EXPECT_EQ(Json::parse(json.Out), expected);
 
     EXPECT_EQ(Run({"history", "1000001"}).Out,
-              "2026-02-20\tchanged\tbefore\t1000001\tＡ\t東京都千代田区丸の内１丁目\n"
-              "2026-02-20\tchanged\tafter\t1000001\tＡ２\t東京都千代田区丸の内１丁目\n");
-    EXPECT_EQ(Run({"history", "--editions"}).Out, "2026-01-20\t2\n2026-02-20\t2\n2026-03-20\t1\n");
+              "2026-02-20\tchanged\tbefore\t1000001\tＡ\t東京都千代田区丸の内１丁目\tjigyosyo\n"
+              "2026-02-20\tchanged\tafter\t1000001\tＡ２\t東京都千代田区丸の内１丁目\tjigyosyo\n");
+    EXPECT_EQ(Run({"history", "--editions"}).Out,
+              "2026-01-20\t2\tjigyosyo\n2026-02-20\t2\tjigyosyo\n2026-03-20\t1\tjigyosyo\n");
     EXPECT_EQ(Run({"history", "--since", "2026-03-01"}).Out,
-              "2026-03-20\tremoved\tbefore\t1000002\tＢ\t東京都千代田区丸の内１丁目\n");
+              "2026-03-20\tremoved\tbefore\t1000002\tＢ\t東京都千代田区丸の内１丁目\tjigyosyo\n");
     const ToolResult unchanged = Run({"history", "9999999"});
     EXPECT_EQ(unchanged.Status, 1);
     EXPECT_NE(unchanged.Err.find("記録されていません"), std::string::npos);
@@ -114,13 +121,13 @@ TEST_F(HistoryToolTest, UpdateKeepsBothListsAsEditions) {
     const ToolResult update = Run({"update", Zip(2)});
     ASSERT_EQ(update.Status, 0) << update.Err;
     const ToolResult editions = Run({"history", "--editions"});
-    EXPECT_EQ(editions.Out.size(), 2 * std::string("2026-02-20\t2\n").size()) << editions.Out;
-    EXPECT_NE(editions.Out.find("2026-02-20\t2\n"), std::string::npos);
+    EXPECT_EQ(editions.Out.size(), 2 * std::string("2026-02-20\t2\tjigyosyo\n").size()) << editions.Out;
+    EXPECT_NE(editions.Out.find("2026-02-20\t2\tjigyosyo\n"), std::string::npos);
     EXPECT_EQ(Run({"history", "1000001"}).Status, 0);
     // The next update finds its replaced list kept already. March drops half the records, which an
     // update takes only when told to.
     EXPECT_EQ(Run({"update", "--force", Zip(3)}).Status, 0);
-    EXPECT_EQ(Run({"history", "--editions"}).Out.size(), 3 * std::string("2026-02-20\t2\n").size());
+    EXPECT_EQ(Run({"history", "--editions"}).Out.size(), 3 * std::string("2026-02-20\t2\tjigyosyo\n").size());
 }
 
 } // namespace
