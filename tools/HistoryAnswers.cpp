@@ -57,9 +57,6 @@ Json RecordJson(std::string_view line, const ListKind& kind) {
                 {"prefecture", columns[Field::Prefecture]},
                 {"city", columns[Field::City]},
                 {"town", columns[Field::Town]},
-                {"reading_prefecture", columns[Field::ReadingPrefecture]},
-                {"reading_city", columns[Field::ReadingCity]},
-                {"reading_town", columns[Field::ReadingTown]},
                 {"address", columns[Field::Prefecture] + columns[Field::City] + columns[Field::Town]}};
     }
     const std::vector<std::string> columns = Columns(line);
@@ -75,9 +72,8 @@ std::string RecordText(std::string_view line, const ListKind& kind) {
     if (IsOrdinary(kind)) {
         namespace Field = ListKinds::OrdinaryField;
         const std::vector<std::string> columns = OrdinaryColumns(line);
-        return columns[Field::Code] + "\t" + columns[Field::ReadingPrefecture] + columns[Field::ReadingCity] +
-               columns[Field::ReadingTown] + "\t" + columns[Field::Prefecture] + columns[Field::City] +
-               columns[Field::Town];
+        return columns[Field::Code] + "\t" + columns[Field::Town] + "\t" + columns[Field::Prefecture] +
+               columns[Field::City] + columns[Field::Town];
     }
     const std::vector<std::string> columns = Columns(line);
     return columns[Establishment::Code] + "\t" + columns[Establishment::Name] + "\t" + columns.back();

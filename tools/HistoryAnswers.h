@@ -12,10 +12,10 @@
 // establishments (the list's fields by name and the whole address), events with their edition.
 namespace HistoryAnswers {
 
-// A record's line of the list as a JSON object. The ordinary codes' kept lines give their code,
-// places and readings by the names the tool's area answers use, and the whole address.
+// A record's line of the list as a JSON object. The ordinary codes' kept lines give their code and
+// places by the names the tool's area answers use, and the whole address.
 nlohmann::ordered_json RecordJson(std::string_view line, const ListKind& kind = ListKinds::Establishments());
-// A record for text: its code, its name (for an ordinary code, its reading) and its whole address.
+// A record for text: its code, its name (for an ordinary code, its town area) and its whole address.
 std::string RecordText(std::string_view line, const ListKind& kind);
 // An event as {"edition", "change", "before", "after", "list"}, with "code" first when asked for.
 nlohmann::ordered_json EventJson(const DatedEvent& event, bool withCode,

@@ -1,6 +1,7 @@
 #include "editions/ListKind.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "addresses/AddressList.h"
 #include "addresses/AddressListError.h"
@@ -11,12 +12,31 @@
 namespace ListKinds {
 namespace {
 
+// Code page 932 decodes the wave dash and the minus sign as their full-width forms (U+FF5E,
+// U+FF0D); Japan Post's UTF-8 list writes U+301C and U+2212 for the same characters. The kept form
+// takes the UTF-8 list's, so both forms of one edition are the same bytes.
+constexpr std::pair<std::string_view, std::string_view> SameCharacters[] = {
+    {"\xEF\xBD\x9E", "\xE3\x80\x9C"},
+    {"\xEF\xBC\x8D", "\xE2\x88\x92"},
+};
+
 void AppendQuoted(std::string& line, std::string_view field) {
     line += '"';
-    for (const char c : field) {
-        line += c;
-        if (c == '"') {
-            line += '"';
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        bool replaced = false;
+        for (const auto& [decoded, written] : SameCharacters) {
+            if (field.substr(i).starts_with(decoded)) {
+                line += written;
+                i += decoded.size() - 1;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            line += field[i];
+            if (field[i] == '"') {
+                line += '"';
+            }
         }
     }
     line += '"';
@@ -36,8 +56,7 @@ std::string OrdinaryKeptForm(std::string_view bytes) {
     kept.reserve(bytes.size() + bytes.size() / 2);
     for (const AddressRecord& record : records) {
         bool first = true;
-        for (const std::string* field : {&record.Code, &record.Prefecture, &record.City, &record.Town,
-                                         &record.ReadingPrefecture, &record.ReadingCity, &record.ReadingTown}) {
+        for (const std::string* field : {&record.Code, &record.Prefecture, &record.City, &record.Town}) {
             if (!first) {
                 kept += ',';
             }

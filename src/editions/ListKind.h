@@ -34,8 +34,10 @@ namespace ListKinds {
 const ListKind& Establishments();
 
 // The ordinary postal codes (KEN_ALL.CSV in code page 932, utf_ken_all.csv in UTF-8), kept as
-// their joined records in UTF-8, one line each: code, prefecture, city, town area and the three
-// readings, every field quoted. A change is a difference in prefecture, city or town area.
+// their joined records in UTF-8, one line each: code, prefecture, city and town area, every field
+// quoted, characters as the UTF-8 list writes them. The readings are left out, as the two forms
+// write them differently (half-width and full-width kana). A change is a difference in
+// prefecture, city or town area.
 const ListKind& OrdinaryCodes();
 
 // The fields of the ordinary codes' kept lines.
@@ -44,10 +46,7 @@ inline constexpr std::size_t Code = 0;
 inline constexpr std::size_t Prefecture = 1;
 inline constexpr std::size_t City = 2;
 inline constexpr std::size_t Town = 3;
-inline constexpr std::size_t ReadingPrefecture = 4;
-inline constexpr std::size_t ReadingCity = 5;
-inline constexpr std::size_t ReadingTown = 6;
-inline constexpr std::size_t Count = 7;
+inline constexpr std::size_t Count = 4;
 } // namespace OrdinaryField
 
 // The kind whose folder has the name, or null.

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "EditionLists.h"
+#include "platform/CodePage.h"
 #include "ZipBuilder.h"
 #include "tools/ToolProcess.h"
 
@@ -128,6 +129,60 @@ TEST_F(HistoryToolTest, UpdateKeepsBothListsAsEditions) {
     // update takes only when told to.
     EXPECT_EQ(Run({"update", "--force", Zip(3)}).Status, 0);
     EXPECT_EQ(Run({"history", "--editions"}).Out.size(), 3 * std::string("2026-02-20\t2\tjigyosyo\n").size());
+}
+
+} // namespace
+
+namespace {
+
+// One record of the ordinary codes' list in its 15-field form, as UTF-8 text.
+std::string Place(std::string_view code, std::string_view town) {
+    std::string line = "13101,\"100  \",\"";
+    line.append(code).append("\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾏﾁ\",\"東京都\",\"千代田区\",\"");
+    return line.append(town).append("\",0,0,0,0,0,0");
+}
+
+// An update with ken_all.zip keeps the list of ordinary codes it replaced and the new one in a
+// store of their own; history answers for an area code from it, and the UTF-8 form of a kept
+// edition is the same edition.
+TEST_F(HistoryToolTest, OrdinaryCodesUpdatesAreKeptAndAnswered) {
+    WriteBytes(folder_.Data() / "KEN_ALL.CSV", ListBytes({Place("1000001", "千代田"), Place("1000002", "皇居外苑")}));
+    // The list in use is dated by its file: March.
+    fs::last_write_time(folder_.Data() / "KEN_ALL.CSV",
+                        fs::file_time_type::clock::now() - std::chrono::hours(24 * 300));
+    const std::string april = ListBytes({Place("1000001", "千代田（１～３丁目）"), Place("1000003", "大手町")});
+    BuildZip(folder_ / "ken_all.zip", {{"KEN_ALL.CSV", april, LocalNoon(2026, 4, 30)}});
+    std::string utf8 = CodePage::AnsiToUtf8(april);
+    std::erase(utf8, '\r');
+    BuildZip(folder_ / "utf_ken_all.zip", {{"utf_ken_all.csv", utf8, LocalNoon(2026, 5, 1)}});
+    ASSERT_EQ(Run({"update", Zip(1)}).Status, 0);
+    const ToolResult update = Run({"update", folder_ / "ken_all.zip"});
+    ASSERT_EQ(update.Status, 0) << update.Err;
+
+    const Json editions = Json::parse(Run({"history", "--editions", "--json"}).Out)["editions"];
+    ASSERT_EQ(editions.size(), 3u) << editions;
+    EXPECT_EQ(editions[0]["list"], "jigyosyo");
+    EXPECT_EQ(editions[2], (Json{{"edition", "2026-04-30"}, {"records", 2}, {"list", "ken_all"}}));
+
+    const ToolResult added = Run({"history", "add", "--json", folder_ / "utf_ken_all.zip"});
+    EXPECT_EQ(Json::parse(added.Out)["kept_as"], "2026-04-30") << added.Out;
+    EXPECT_EQ(Json::parse(added.Out)["list"], "ken_all");
+
+    const Json changed = Json::parse(Run({"history", "1000001", "--json"}).Out);
+    EXPECT_EQ(changed["editions_known"], 3);
+    ASSERT_EQ(changed["events"].size(), 1u) << changed;
+    EXPECT_EQ(changed["events"][0]["change"], "changed");
+    EXPECT_EQ(changed["events"][0]["list"], "ken_all");
+    EXPECT_EQ(changed["events"][0]["before"][0],
+              (Json{{"code", "1000001"}, {"prefecture", "東京都"}, {"city", "千代田区"}, {"town", "千代田"},
+                    {"address", "東京都千代田区千代田"}}));
+    EXPECT_EQ(changed["events"][0]["after"][0]["town"], "千代田（１〜３丁目）");
+    EXPECT_EQ(changed["lists"][1]["list"], "ken_all");
+
+    const std::string since = Run({"history", "--since", "2026-04-01"}).Out;
+    EXPECT_NE(since.find("2026-04-30\tremoved\tbefore\t1000002\t皇居外苑\t東京都千代田区皇居外苑\tken_all\n"), std::string::npos)
+        << since;
+    EXPECT_NE(since.find("2026-04-30\tadded\tafter\t1000003\t大手町\t東京都千代田区大手町\tken_all\n"), std::string::npos);
 }
 
 } // namespace
