@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -330,4 +331,24 @@ std::vector<DatedEvent> EditionStore::Since(const EditionDate& date) const {
         }
     }
     return changes;
+}
+
+std::vector<GoneCode> EditionStore::Gone() const {
+    const std::vector<KeptEdition> editions = Editions();
+    std::map<std::string, GoneCode, std::less<>> gone;
+    for (std::size_t i = 1; i < editions.size(); ++i) {
+        for (CodeEvent& event : PairEvents(editions[i - 1], editions[i])) {
+            if (event.Change == ChangeKind::Removed) {
+                gone[event.Code] = {event.Code, editions[i - 1].Date, std::move(event.Before)};
+            } else if (event.Change == ChangeKind::Added) {
+                gone.erase(event.Code);
+            }
+        }
+    }
+    std::vector<GoneCode> codes;
+    codes.reserve(gone.size());
+    for (auto& [code, last] : gone) {
+        codes.push_back(std::move(last));
+    }
+    return codes;
 }

@@ -25,6 +25,14 @@ struct DatedEvent {
     CodeEvent Event;
 };
 
+// A code that was in a kept edition and is in none after it: the last edition it was in, and its
+// records there.
+struct GoneCode {
+    std::string Code;
+    EditionDate LastEdition;
+    std::vector<std::string> Records;
+};
+
 // What an addition did: added the edition, or found its content kept already (under KeptAs).
 struct AddResult {
     bool Added = false;
@@ -69,6 +77,9 @@ public:
     std::vector<DatedEvent> History(std::string_view code) const;
     // Every event of the editions dated on or after the date, in date order and by code.
     std::vector<DatedEvent> Since(const EditionDate& date) const;
+    // The codes gone by the last edition, by code: taken from the removed events, which carry the
+    // records, so no edition's list is read.
+    std::vector<GoneCode> Gone() const;
 
 private:
     std::string KindFolder() const;

@@ -234,3 +234,29 @@ TEST_F(EditionStoreTest, ReadOnlyInstallKeepsTheStoreInTheUsersDataFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// A code gone and back is not gone; a code gone twice is gone with the records of the last edition
+// it was in.
+TEST(EditionStoreGone, LastRemovalWithItsRecordsAndNoCodeThatCameBack) {
+    const std::vector<std::string> months{
+        ListBytes({Est("1000001", "Ａ"), Est("1000002", "Ｂ"), Est("1000003", "Ｃ")}),
+        ListBytes({Est("1000001", "Ａ")}),
+        ListBytes({Est("1000001", "Ａ"), Est("1000002", "Ｂ２"), Est("1000003", "Ｃ２")}),
+        ListBytes({Est("1000001", "Ａ"), Est("1000003", "Ｃ２")}),
+    };
+    TempFolder folder;
+    EditionStore store(folder / "editions");
+    for (std::size_t i = 0; i < months.size(); ++i) {
+        store.Add({months[i], EditionDate{2026, static_cast<int>(i) + 1, 5}});
+    }
+    const std::vector<GoneCode> gone = store.Gone();
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].Code, "1000002");
+    EXPECT_EQ(DateText(gone[0].LastEdition), "2026-03-05");
+    EXPECT_EQ(gone[0].Records, std::vector<std::string>{CodePage::Utf8ToAnsi(Est("1000002", "Ｂ２"))});
+    EXPECT_TRUE(EditionStore(folder / "none").Gone().empty());
+}
+
+} // namespace

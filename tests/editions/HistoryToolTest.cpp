@@ -7,6 +7,8 @@
 
 #include "EditionLists.h"
 #include "platform/CodePage.h"
+#include "support/RealAddressLists.h"
+#include "support/RealList.h"
 #include "ZipBuilder.h"
 #include "tools/ToolProcess.h"
 
@@ -183,6 +185,54 @@ TEST_F(HistoryToolTest, OrdinaryCodesUpdatesAreKeptAndAnswered) {
     EXPECT_NE(since.find("2026-04-30\tremoved\tbefore\t1000002\t皇居外苑\t東京都千代田区皇居外苑\tken_all\n"), std::string::npos)
         << since;
     EXPECT_NE(since.find("2026-04-30\tadded\tafter\t1000003\t大手町\t東京都千代田区大手町\tken_all\n"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Japan Post's three real editions kept, the last one in use: ニチバン's Bunkyo code went by
+// 2026-01-27, so only --gone finds it, marked with the last edition it was in.
+TEST(GoneSearchTool, RealEditionsFindAGoneEstablishmentOnlyWhenAsked) {
+    const fs::path real = RealListPath().parent_path();
+    const std::vector<std::string> dates{"2025-12-24", "2026-01-27", "2026-02-25"};
+    for (const std::string& date : dates) {
+        if (!fs::exists(real / ("jigyosyo-" + date + ".zip"))) {
+            GTEST_SKIP() << "the real editions are not there";
+        }
+    }
+    TempFolder folder;
+    folder.MakeDataFolder();
+    ExtractOnlyMember(real / "jigyosyo-2026-02-25.zip", folder.Data());
+    std::vector<std::string> add{"--dir", folder.Path().string(), "history", "add"};
+    for (const std::string& date : dates) {
+        add.push_back((real / ("jigyosyo-" + date + ".zip")).string());
+    }
+    ASSERT_EQ(RunTool(add).Status, 0);
+
+    const std::vector<std::string> search{"--dir", folder.Path().string(), "--json", "search", "ニチバン"};
+    const auto codes = [](const Json& answer) {
+        std::vector<std::string> found;
+        for (const Json& item : answer["items"]) {
+            found.push_back(item["code"].get<std::string>());
+        }
+        return found;
+    };
+    EXPECT_EQ(codes(Json::parse(RunTool(search).Out)), (std::vector<std::string>{"1028811", "5838563"}));
+    std::vector<std::string> withGone = search;
+    withGone.push_back("--gone");
+    const Json answer = Json::parse(RunTool(withGone).Out);
+    EXPECT_EQ(codes(answer), (std::vector<std::string>{"1028811", "5838563", "1128663"}));
+    EXPECT_EQ(answer["items"][0]["gone"], nullptr);
+    EXPECT_EQ(answer["items"][2]["gone"], "2025-12-24");
+    EXPECT_EQ(answer["items"][2]["kind"], "廃止");
+    EXPECT_EQ(answer["items"][2]["address"], "東京都文京区関口２丁目３－３");
+
+    const ToolResult text = RunTool({"--dir", folder.Path().string(), "search", "--gone", "ＥＮＥＯＳ　株式会社", "--kind",
+                                     "office", "--pref", "東京都"});
+    EXPECT_NE(text.Out.find("1088005\tＥＮＥＯＳ　株式会社\t東京都港区港南１－８－１５Ｗビル\t高輪\t2026-01-27\n"),
+              std::string::npos)
+        << text.Out;
 }
 
 } // namespace
