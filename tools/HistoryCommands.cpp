@@ -12,7 +12,6 @@
 #include "Interruption.h"
 #include "editions/DateText.h"
 #include "editions/EditionStore.h"
-#include "listupdate/AddressListImport.h"
 #include "platform/Exception.h"
 
 namespace HistoryCommands {
@@ -159,7 +158,7 @@ int ChangesSince(const Stores& stores, const EditionDate& since, bool json) {
 
 // Adds each file in turn to the store of its list, told by its content; a file that cannot be
 // added is reported and the others still are.
-int AddFiles(Stores& stores, const std::vector<std::string>& files, bool json) {
+int AddFiles(const Stores& stores, const std::vector<std::string>& files, bool json) {
     ExitStatus status;
     for (const std::string& file : files) {
         if (Interruption::Signal() != 0) {
@@ -167,21 +166,20 @@ int AddFiles(Stores& stores, const std::vector<std::string>& files, bool json) {
         }
         Json line = {{"file", file}};
         try {
-            const ListSource source = ListSourceReader::ReadFile(file);
-            EditionStore& store = stores[AddressListImport::IsAddressList(source.Bytes) ? 1 : 0];
-            const AddResult result = store.Add(source);
+            const ListKind* kind = nullptr;
+            const AddResult result = EditionStore::AddToItsStore(stores.front().Folder(), file, kind);
             line["edition"] = DateText(result.Date);
             line["added"] = result.Added;
             line["records"] = result.Records;
             if (result.Added) {
-                std::cerr << file << ": " << store.Kind().Title << "の " << DateText(result.Date) << " 版（"
+                std::cerr << file << ": " << kind->Title << "の " << DateText(result.Date) << " 版（"
                           << result.Records << " 件）を追加しました。(added)" << std::endl;
             } else {
                 line["kept_as"] = DateText(result.KeptAs);
                 std::cerr << file << ": 同じ内容の " << DateText(result.KeptAs)
                           << " 版が既にあるので、飛ばしました。(already kept; skipped)" << std::endl;
             }
-            line["list"] = std::string(store.Kind().Folder);
+            line["list"] = std::string(kind->Folder);
             status.Note(ExitStatus::AllFound);
         } catch (const Exception& error) {
             line["added"] = false;

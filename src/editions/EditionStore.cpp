@@ -16,6 +16,7 @@
 #include "editions/EditionCompression.h"
 #include "editions/EditionError.h"
 #include "editions/ListDelta.h"
+#include "listupdate/AddressListImport.h"
 #include "platform/FileSystem.h"
 #include "platform/TextSplit.h"
 
@@ -303,6 +304,12 @@ AddResult EditionStore::Add(const ListSource& source, const std::function<void(A
 
 AddResult EditionStore::AddFile(const std::string& path, const std::function<void(AddStep)>& watch) {
     return Add(ListSourceReader::ReadFile(path), watch);
+}
+
+AddResult EditionStore::AddToItsStore(const std::string& folder, const std::string& path, const ListKind*& kind) {
+    const ListSource source = ListSourceReader::ReadFile(path);
+    kind = AddressListImport::IsAddressList(source.Bytes) ? &ListKinds::OrdinaryCodes() : &ListKinds::Establishments();
+    return EditionStore(folder, *kind).Add(source);
 }
 
 std::vector<DatedEvent> EditionStore::History(std::string_view code) const {

@@ -72,6 +72,9 @@ public:
     AddResult Add(const ListSource& source, const std::function<void(AddStep)>& watch = {});
     // Reads Japan Post's ZIP or a CSV file and adds it.
     AddResult AddFile(const std::string& path, const std::function<void(AddStep)>& watch = {});
+    // Reads Japan Post's ZIP or a CSV file and adds it to the store in the folder of the list it is,
+    // told by its content: the ordinary codes' or the establishments'. The kind is given back.
+    static AddResult AddToItsStore(const std::string& folder, const std::string& path, const ListKind*& kind);
 
     // The events of one code, in date order.
     std::vector<DatedEvent> History(std::string_view code) const;
