@@ -220,14 +220,29 @@ void EditionStore::KeepPairEvents(const KeptEdition& earlier, const KeptEdition&
     }
 }
 
-std::vector<CodeEvent> EditionStore::PairEvents(const KeptEdition& earlier, const KeptEdition& later) const {
+EditionStore::Events EditionStore::PairEvents(const KeptEdition& earlier, const KeptEdition& later) const {
+    const std::string pair = earlier.Content + "_" + later.Content;
+    {
+        const std::lock_guard lock(cache_->Mutex);
+        if (const auto found = cache_->Pairs.find(pair); found != cache_->Pairs.end()) {
+            return found->second;
+        }
+    }
+    Events events = ReadPairEvents(earlier, later);
+    const std::lock_guard lock(cache_->Mutex);
+    return cache_->Pairs.emplace(pair, std::move(events)).first->second;
+}
+
+EditionStore::Events EditionStore::ReadPairEvents(const KeptEdition& earlier, const KeptEdition& later) const {
     const std::string path = EventsFile(earlier.Content, later.Content);
     if (FileSystem::Exists(path)) {
         // Events of one month are far below the list's own limit.
-        return EditionEvents::Read(EditionCompression::Decompress(ReadStored(path), ListSourceReader::MaxListBytes));
+        return std::make_shared<const std::vector<CodeEvent>>(
+            EditionEvents::Read(EditionCompression::Decompress(ReadStored(path), ListSourceReader::MaxListBytes)));
     }
     // Only a store changed by hand lacks them; compare the lists instead of failing.
-    return EditionEvents::Compare(LoadList(earlier.Content).Bytes, LoadList(later.Content).Bytes, kind_);
+    return std::make_shared<const std::vector<CodeEvent>>(
+        EditionEvents::Compare(LoadList(earlier.Content).Bytes, LoadList(later.Content).Bytes, kind_));
 }
 
 AddResult EditionStore::Add(const ListSource& source, const std::function<void(AddStep)>& watch) {
@@ -316,7 +331,8 @@ std::vector<DatedEvent> EditionStore::History(std::string_view code) const {
     const std::vector<KeptEdition> editions = Editions();
     std::vector<DatedEvent> history;
     for (std::size_t i = 1; i < editions.size(); ++i) {
-        const std::vector<CodeEvent> events = PairEvents(editions[i - 1], editions[i]);
+        const Events pair = PairEvents(editions[i - 1], editions[i]);
+        const std::vector<CodeEvent>& events = *pair;
         const auto found = std::lower_bound(events.begin(), events.end(), code,
                                             [](const CodeEvent& event, std::string_view c) { return event.Code < c; });
         if (found != events.end() && found->Code == code) {
@@ -333,8 +349,8 @@ std::vector<DatedEvent> EditionStore::Since(const EditionDate& date) const {
         if (DateBefore(editions[i].Date, date)) {
             continue;
         }
-        for (CodeEvent& event : PairEvents(editions[i - 1], editions[i])) {
-            changes.push_back({editions[i].Date, std::move(event)});
+        for (const CodeEvent& event : *PairEvents(editions[i - 1], editions[i])) {
+            changes.push_back({editions[i].Date, event});
         }
     }
     return changes;
@@ -344,9 +360,9 @@ std::vector<GoneCode> EditionStore::Gone() const {
     const std::vector<KeptEdition> editions = Editions();
     std::map<std::string, GoneCode, std::less<>> gone;
     for (std::size_t i = 1; i < editions.size(); ++i) {
-        for (CodeEvent& event : PairEvents(editions[i - 1], editions[i])) {
+        for (const CodeEvent& event : *PairEvents(editions[i - 1], editions[i])) {
             if (event.Change == ChangeKind::Removed) {
-                gone[event.Code] = {event.Code, editions[i - 1].Date, std::move(event.Before)};
+                gone[event.Code] = {event.Code, editions[i - 1].Date, event.Before};
             } else if (event.Change == ChangeKind::Added) {
                 gone.erase(event.Code);
             }

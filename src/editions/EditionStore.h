@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +54,8 @@ enum class AddStep { Checked, ListWritten, EventsWritten, IndexWritten };
 // of the editions in date order, written last. Every file is written to a temporary name and
 // renamed, so a process killed during an addition leaves the store as it was before or after it;
 // what it wrote before the index is picked up by the next addition. Additions take a lock on the
-// kind's folder; questions need none, as the index is replaced whole.
+// kind's folder; questions need none, as the index is replaced whole, and may be asked from several
+// threads at once.
 class EditionStore {
 public:
     explicit EditionStore(std::string folder, const ListKind& kind = ListKinds::Establishments());
@@ -97,11 +101,21 @@ private:
     };
     // The list of the content; only a list kept whole when asked for one.
     LoadedList LoadList(const std::string& content, bool wholeOnly = false) const;
-    std::vector<CodeEvent> PairEvents(const KeptEdition& earlier, const KeptEdition& later) const;
+    using Events = std::shared_ptr<const std::vector<CodeEvent>>;
+    // The events of a pair, read once per store object: a pair's events never change, as the pair
+    // is named by its two contents.
+    Events PairEvents(const KeptEdition& earlier, const KeptEdition& later) const;
+    Events ReadPairEvents(const KeptEdition& earlier, const KeptEdition& later) const;
     void KeepPairEvents(const KeptEdition& earlier, const KeptEdition& later, std::string_view earlierBytes,
                         std::string_view laterBytes) const;
     void WriteIndex(const std::vector<KeptEdition>& editions) const;
 
+    struct EventsCache {
+        std::mutex Mutex;
+        std::map<std::string, Events, std::less<>> Pairs;
+    };
+
     std::string folder_;
     const ListKind& kind_;
+    std::shared_ptr<EventsCache> cache_ = std::make_shared<EventsCache>();
 };
