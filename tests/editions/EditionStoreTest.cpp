@@ -20,6 +20,7 @@
 #include "editions/DateText.h"
 #include "editions/EditionError.h"
 #include "editions/EditionStore.h"
+#include "editions/UpdateEditions.h"
 #include "listupdate/ListUpdateError.h"
 #include "support/NamedCase.h"
 
@@ -197,12 +198,22 @@ std::optional<std::pair<uid_t, gid_t>> OrdinaryUser() {
     return std::nullopt;
 }
 
-// Under a program folder the user cannot write, the store is made in the user's data folder.
+// One record of the ordinary codes' list in its 15-field form, as UTF-8 text.
+std::string Place(std::string_view code, std::string_view town) {
+    std::string line = "13101,\"100  \",\"";
+    line.append(code).append("\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾏﾁ\",\"東京都\",\"千代田区\",\"");
+    return line.append(town).append("\",0,0,0,0,0,0");
+}
+
+// Under a program folder the user cannot write, the store is made in the user's data folder; so
+// is the ordinary codes' store, which keeps the program's list as the one the first update
+// replaced.
 TEST_F(EditionStoreTest, ReadOnlyInstallKeepsTheStoreInTheUsersDataFolder) {
     const auto user = OrdinaryUser();
     ASSERT_TRUE(user) << "no ordinary user to run as";
     const std::string zip = Zip(Months()[0]);
     folder_.WriteList({Est("1000001", "Ａ")});
+    WriteBytes(folder_.Data() / "KEN_ALL.CSV", ListBytes({Place("1000001", "千代田")}));
     const fs::path home = folder_.Path() / "home";
     fs::create_directories(home);
     ASSERT_EQ(::chown(home.c_str(), user->first, user->second), 0);
@@ -223,7 +234,13 @@ TEST_F(EditionStoreTest, ReadOnlyInstallKeepsTheStoreInTheUsersDataFolder) {
         EditionStore store(EditionStore::FolderFor(target));
         const bool ok = store.AddFile(zip).Added && store.Editions().size() == 1 &&
                         store.Folder() == (home / ".local/share/miltea/editions").string();
-        ::_exit(ok ? 0 : 1);
+        const ListSource newCodes{ListBytes({Place("1000001", "千代田（新）")}), EditionDate{2026, 5, 1}};
+        const bool codesKept = UpdateEditions::KeepAddressList(target, newCodes, "").empty() &&
+                               EditionStore(store.Folder(), ListKinds::OrdinaryCodes()).Editions().size() == 2;
+        if (!ok || !codesKept) {
+            ::_exit(ok ? 2 : 1);
+        }
+        ::_exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -231,6 +248,7 @@ TEST_F(EditionStoreTest, ReadOnlyInstallKeepsTheStoreInTheUsersDataFolder) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_FALSE(fs::exists(folder_.Data() / "editions"));
     EXPECT_TRUE(fs::exists(home / ".local/share/miltea/editions/jigyosyo/index"));
+    EXPECT_TRUE(fs::exists(home / ".local/share/miltea/editions/ken_all/index"));
 }
 
 } // namespace
