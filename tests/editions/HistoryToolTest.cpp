@@ -93,6 +93,7 @@ TEST_F(HistoryToolTest, AddedEditionsAnswerForACode) {
     EXPECT_EQ(answer["items"][0]["event"], "removed");
     EXPECT_EQ(answer["items"][0]["side"], "before");
     EXPECT_EQ(answer["items"][0]["name"], "Ｂ");
+    EXPECT_EQ(answer["items"][0]["list"], "jigyosyo");
 }
 
 struct RefusedCase {
@@ -185,6 +186,13 @@ TEST_F(HistoryToolTest, OrdinaryCodesUpdatesAreKeptAndAnswered) {
     EXPECT_NE(since.find("2026-04-30\tremoved\tbefore\t1000002\t皇居外苑\t東京都千代田区皇居外苑\tken_all\n"), std::string::npos)
         << since;
     EXPECT_NE(since.find("2026-04-30\tadded\tafter\t1000003\t大手町\t東京都千代田区大手町\tken_all\n"), std::string::npos);
+
+    const Json batch = Json::parse(Run({"--json", "batch"}, "history\t1000002\n").Out);
+    ASSERT_EQ(batch["items"].size(), 1u) << batch;
+    EXPECT_EQ(batch["items"][0]["event"], "removed");
+    EXPECT_EQ(batch["items"][0]["town_area"], "皇居外苑");
+    EXPECT_EQ(batch["items"][0]["address"], "東京都千代田区皇居外苑");
+    EXPECT_EQ(batch["items"][0]["list"], "ken_all");
 }
 
 } // namespace
