@@ -230,8 +230,8 @@ struct GoneRows {
                 return CodePage::AnsiToUtf8(std::string(fields[static_cast<long long>(which)]));
             };
             const Row row{field(Establishment::Name),
-                          field(Establishment::Prefecture) + field(Establishment::City) + field(Establishment::TownArea) +
-                              field(Establishment::AddressDetail),
+                          field(Establishment::Prefecture) + field(Establishment::City) +
+                              field(Establishment::TownArea) + field(Establishment::AddressDetail),
                           field(Establishment::Code)};
             Rows.insert(Rows.end(), 4, row);
         }

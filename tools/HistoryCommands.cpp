@@ -44,7 +44,8 @@ struct ListEvent {
 };
 
 // The events of both lists, in date order; on one date the establishments' come first.
-std::vector<ListEvent> Merged(const Stores& stores, const std::function<std::vector<DatedEvent>(const EditionStore&)>& of) {
+std::vector<ListEvent> Merged(const Stores& stores,
+                              const std::function<std::vector<DatedEvent>(const EditionStore&)>& of) {
     std::vector<ListEvent> events;
     for (const EditionStore& store : stores) {
         for (DatedEvent& event : of(store)) {
@@ -89,8 +90,10 @@ int CodeHistory(const Stores& stores, const std::string& code, bool json) {
         }
         all.insert(all.end(), editions.begin(), editions.end());
     }
-    std::stable_sort(all.begin(), all.end(), [](const KeptEdition& a, const KeptEdition& b) { return DateBefore(a.Date, b.Date); });
-    const std::vector<ListEvent> history = Merged(stores, [&code](const EditionStore& store) { return store.History(code); });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const KeptEdition& a, const KeptEdition& b) { return DateBefore(a.Date, b.Date); });
+    const std::vector<ListEvent> history =
+        Merged(stores, [&code](const EditionStore& store) { return store.History(code); });
     if (json) {
         Json object = {{"code", code}};
         object.update(EditionsJson(all));
@@ -140,7 +143,8 @@ int ListEditions(const Stores& stores, bool json) {
 }
 
 int ChangesSince(const Stores& stores, const EditionDate& since, bool json) {
-    const std::vector<ListEvent> changes = Merged(stores, [&since](const EditionStore& store) { return store.Since(since); });
+    const std::vector<ListEvent> changes =
+        Merged(stores, [&since](const EditionStore& store) { return store.Since(since); });
     if (json) {
         Json object = {{"since", DateText(since)}, {"events", Json::array()}};
         for (const ListEvent& event : changes) {
@@ -172,8 +176,8 @@ int AddFiles(const Stores& stores, const std::vector<std::string>& files, bool j
             line["added"] = result.Added;
             line["records"] = result.Records;
             if (result.Added) {
-                std::cerr << file << ": " << kind->Title << "の " << DateText(result.Date) << " 版（"
-                          << result.Records << " 件）を追加しました。(added)" << std::endl;
+                std::cerr << file << ": " << kind->Title << "の " << DateText(result.Date) << " 版（" << result.Records
+                          << " 件）を追加しました。(added)" << std::endl;
             } else {
                 line["kept_as"] = DateText(result.KeptAs);
                 std::cerr << file << ": 同じ内容の " << DateText(result.KeptAs)
@@ -251,9 +255,9 @@ void Add(CLI::App& app, HistoryRequest& request) {
     history->group("サブコマンド / Subcommands");
     history->set_help_flag("-h,--help", "この説明を表示 / show this help");
     history->callback([&request] { request.Selected = true; });
-    CLI::App* add = history->add_subcommand(
-        "add", "日本郵便の ZIP（か CSV）を版として記録する（jigyosyo.zip も ken_all.zip も）/ keep Japan Post's ZIP files (or CSV "
-                 "files; business or ordinary codes) as editions");
+    CLI::App* add = history->add_subcommand("add", "日本郵便の ZIP（か CSV）を版として記録する（jigyosyo.zip も "
+                                                   "ken_all.zip も）/ keep Japan Post's ZIP files (or CSV "
+                                                   "files; business or ordinary codes) as editions");
     add->add_option("FILES", request.Files, "ZIP か CSV / ZIP or CSV files")->required();
     add->set_help_flag("-h,--help", "この説明を表示 / show this help");
     add->fallthrough();

@@ -99,7 +99,8 @@ int UpdateAddressList(ListSource source, const UpdateTarget& target, bool dryRun
     }
     const std::string kept = dryRun ? std::string() : AddressListImport::Replace(checked, target);
     if (!dryRun) {
-        if (const std::string notKept = UpdateEditions::KeepAddressList(target, checked.Source, kept); !notKept.empty()) {
+        if (const std::string notKept = UpdateEditions::KeepAddressList(target, checked.Source, kept);
+            !notKept.empty()) {
             std::cerr << notKept << std::endl;
         }
     }

@@ -211,8 +211,8 @@ EditionStore::LoadedList EditionStore::LoadList(const std::string& content, bool
     return list;
 }
 
-void EditionStore::KeepPairEvents(const KeptEdition& earlier, const KeptEdition& later,
-                                  std::string_view earlierBytes, std::string_view laterBytes) const {
+void EditionStore::KeepPairEvents(const KeptEdition& earlier, const KeptEdition& later, std::string_view earlierBytes,
+                                  std::string_view laterBytes) const {
     const std::string path = EventsFile(earlier.Content, later.Content);
     if (!FileSystem::Exists(path)) {
         const auto events = EditionEvents::Compare(earlierBytes, laterBytes, kind_);

@@ -6,8 +6,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -110,7 +110,8 @@ void EstablishmentSearchDialog::SetUpControls() {
     goneBox_ = new QCheckBox(QStringLiteral("廃止された事業所も表示(&G)"), this);
     goneBox_->setObjectName(QStringLiteral("GoneBox"));
     goneBox_->setAccessibleName(QStringLiteral("廃止された事業所も表示"));
-    goneBox_->setToolTip(QStringLiteral("記録した過去の版にあって今のデータにない事業所を、最後の版の郵便番号で示します"));
+    goneBox_->setToolTip(
+        QStringLiteral("記録した過去の版にあって今のデータにない事業所を、最後の版の郵便番号で示します"));
     model_ = new EstablishmentTableModel(this);
     resultView_ = new QTableView(this);
     resultView_->setObjectName(QStringLiteral("ResultView"));
@@ -349,8 +350,8 @@ void EstablishmentSearchDialog::RunSearch() {
     const BothListsResult result =
         BothListsSearch(index_.get(), places.get()).Search(words.toStdString(), options, kind);
     const bool withGone = goneBox_->isChecked() && kind != SearchKind::Area && !words.trimmed().isEmpty();
-    std::vector<EstablishmentTableModel::Cells> gone = withGone ? GoneRows(words.toStdString(), options)
-                                                                : std::vector<EstablishmentTableModel::Cells>();
+    std::vector<EstablishmentTableModel::Cells> gone =
+        withGone ? GoneRows(words.toStdString(), options) : std::vector<EstablishmentTableModel::Cells>();
     const std::size_t goneCount = gone.size();
     model_->SetResult(index_, book, result, std::move(gone));
     UpdateCopyActions();
@@ -392,7 +393,8 @@ bool EstablishmentSearchDialog::EnsureGone() {
     try {
         gone = EditionStore(folder).Gone();
     } catch (const Exception& error) {
-        goneProblem_ = QStringLiteral("（廃止された事業所は探せません：%1）").arg(QString::fromStdString(error.Message()));
+        goneProblem_ =
+            QStringLiteral("（廃止された事業所は探せません：%1）").arg(QString::fromStdString(error.Message()));
         return false;
     }
     std::unordered_set<std::string> current;
@@ -416,7 +418,7 @@ bool EstablishmentSearchDialog::EnsureGone() {
 }
 
 std::vector<EstablishmentTableModel::Cells> EstablishmentSearchDialog::GoneRows(const std::string& words,
-                                                                               const SearchOptions& options) {
+                                                                                const SearchOptions& options) {
     std::vector<EstablishmentTableModel::Cells> rows;
     if (!EnsureGone()) {
         return rows;

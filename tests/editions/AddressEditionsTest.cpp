@@ -111,8 +111,7 @@ TEST(AddressEditions, BothFormsAreOneEditionAndEventsFollowThePlaces) {
               (std::set<std::string>{"1000002:changed", "1000004:removed", "1000005:added"}));
     const std::vector<DatedEvent> changed = store.History("1000002");
     ASSERT_EQ(changed.size(), 1u);
-    EXPECT_EQ(changed[0].Event.Before,
-              std::vector<std::string>{"\"1000002\",\"東京都\",\"千代田区\",\"皇居外苑\""});
+    EXPECT_EQ(changed[0].Event.Before, std::vector<std::string>{"\"1000002\",\"東京都\",\"千代田区\",\"皇居外苑\""});
     EXPECT_TRUE(store.History("1000003").empty());
     EXPECT_TRUE(fs::exists(folder / "editions/ken_all/index"));
     EXPECT_FALSE(fs::exists(folder / "editions/jigyosyo"));
@@ -121,7 +120,8 @@ TEST(AddressEditions, BothFormsAreOneEditionAndEventsFollowThePlaces) {
 TEST(AddressEditions, AListThatIsNotOneIsRefusedAndNothingIsWritten) {
     TempFolder folder;
     EditionStore store(folder / "editions", ListKinds::OrdinaryCodes());
-    for (const std::string& bytes : {std::string("13101,\"ｶﾅ\",\"Ａ\"\r\n"), Utf8Lf({Place("1000001", "千代田"), "1,2,3"})}) {
+    for (const std::string& bytes :
+         {std::string("13101,\"ｶﾅ\",\"Ａ\"\r\n"), Utf8Lf({Place("1000001", "千代田"), "1,2,3"})}) {
         EXPECT_THROW(store.Add(Dated(bytes, 1)), EListUpdateError);
     }
     EXPECT_FALSE(fs::exists(folder / "editions"));

@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "EditionLists.h"
+#include "ZipBuilder.h"
 #include "platform/CodePage.h"
 #include "support/RealAddressLists.h"
 #include "support/RealList.h"
-#include "ZipBuilder.h"
 #include "tools/ToolProcess.h"
 
 namespace {
@@ -176,16 +176,20 @@ TEST_F(HistoryToolTest, OrdinaryCodesUpdatesAreKeptAndAnswered) {
     ASSERT_EQ(changed["events"].size(), 1u) << changed;
     EXPECT_EQ(changed["events"][0]["change"], "changed");
     EXPECT_EQ(changed["events"][0]["list"], "ken_all");
-    EXPECT_EQ(changed["events"][0]["before"][0],
-              (Json{{"code", "1000001"}, {"prefecture", "東京都"}, {"city", "千代田区"}, {"town", "千代田"},
-                    {"address", "東京都千代田区千代田"}}));
+    EXPECT_EQ(changed["events"][0]["before"][0], (Json{{"code", "1000001"},
+                                                       {"prefecture", "東京都"},
+                                                       {"city", "千代田区"},
+                                                       {"town", "千代田"},
+                                                       {"address", "東京都千代田区千代田"}}));
     EXPECT_EQ(changed["events"][0]["after"][0]["town"], "千代田（１〜３丁目）");
     EXPECT_EQ(changed["lists"][1]["list"], "ken_all");
 
     const std::string since = Run({"history", "--since", "2026-04-01"}).Out;
-    EXPECT_NE(since.find("2026-04-30\tremoved\tbefore\t1000002\t皇居外苑\t東京都千代田区皇居外苑\tken_all\n"), std::string::npos)
+    EXPECT_NE(since.find("2026-04-30\tremoved\tbefore\t1000002\t皇居外苑\t東京都千代田区皇居外苑\tken_all\n"),
+              std::string::npos)
         << since;
-    EXPECT_NE(since.find("2026-04-30\tadded\tafter\t1000003\t大手町\t東京都千代田区大手町\tken_all\n"), std::string::npos);
+    EXPECT_NE(since.find("2026-04-30\tadded\tafter\t1000003\t大手町\t東京都千代田区大手町\tken_all\n"),
+              std::string::npos);
 
     const Json batch = Json::parse(Run({"--json", "batch"}, "history\t1000002\n").Out);
     ASSERT_EQ(batch["items"].size(), 1u) << batch;
@@ -236,8 +240,8 @@ TEST(GoneSearchTool, RealEditionsFindAGoneEstablishmentOnlyWhenAsked) {
     EXPECT_EQ(answer["items"][2]["kind"], "廃止");
     EXPECT_EQ(answer["items"][2]["address"], "東京都文京区関口２丁目３－３");
 
-    const ToolResult text = RunTool({"--dir", folder.Path().string(), "search", "--gone", "ＥＮＥＯＳ　株式会社", "--kind",
-                                     "office", "--pref", "東京都"});
+    const ToolResult text = RunTool({"--dir", folder.Path().string(), "search", "--gone", "ＥＮＥＯＳ　株式会社",
+                                     "--kind", "office", "--pref", "東京都"});
     EXPECT_NE(text.Out.find("1088005\tＥＮＥＯＳ　株式会社\t東京都港区港南１－８－１５Ｗビル\t高輪\t2026-01-27\n"),
               std::string::npos)
         << text.Out;

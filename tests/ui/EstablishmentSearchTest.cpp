@@ -4,8 +4,8 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -371,8 +371,9 @@ private slots:
 
     // Tab walks the controls in order and leaves the table rather than stepping through its cells.
     void keyboardReachesEveryControl() {
-        QWidget* order[] = {Words(), Prefectures(), Kinds(), Get<QCheckBox>("GoneBox"), Results(),
-                            Get<QPushButton>("CloseButton"), Words()};
+        QWidget* order[] = {
+            Words(), Prefectures(), Kinds(), Get<QCheckBox>("GoneBox"), Results(), Get<QPushButton>("CloseButton"),
+            Words()};
         Type("さくら");
         for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
             QCOMPARE(QApplication::focusWidget(), order[i]);
