@@ -1,7 +1,9 @@
 // The edition store over 24 monthly editions made from Japan Post's three real ZIPs by small edits
 // (a few records dropped and one renamed each month): a code's history from the store against
 // re-reading every edition and comparing it with the one before, and adding a month against one
-// update of the list. The store's size is reported beside 24 times the size of the ZIP.
+// update of the list. The store's size is reported beside 24 times the size of the ZIP. And the
+// customer-list check of rows whose codes are gone, with the store telling when each went and
+// without it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,11 +12,15 @@
 
 #include "editions/EditionEvents.h"
 #include "editions/EditionStore.h"
+#include "listcheck/ListChecker.h"
+#include "listcheck/StoreCodeHistory.h"
 #include "listupdate/ListImport.h"
 #include "listupdate/ListSource.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "platform/StringList.h"
 #include "platform/TextSplit.h"
+#include "search/Establishment.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
@@ -177,5 +183,101 @@ void BM_OneUpdate(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneUpdate)->Unit(benchmark::kMillisecond);
+
+// A customer list whose codes are gone: the three real editions kept and a fourth made from the
+// last without every 20th record (about 1,100 codes). Each gone establishment is four rows, as
+// customers repeat in a list: each distinct code is looked up in the store once, the other rows
+// are answered from what the lookup kept.
+struct GoneRows {
+    TempFolder Folder;
+    StringList Current;
+    std::unique_ptr<EstablishmentMatcher> Matcher;
+    struct Row {
+        std::string Name;
+        std::string Address;
+        std::string Code;
+    };
+    std::vector<Row> Rows;
+    std::size_t GoneCodes = 0;
+    std::string Store() const { return Folder / "store"; }
+
+    GoneRows() {
+        EditionStore store(Store());
+        for (int i = 0; i < 3; ++i) {
+            store.AddFile(RealZip(i).string());
+        }
+        const std::string last = ListSourceReader::ReadFile(RealZip(2).string()).Bytes;
+        std::string next;
+        std::vector<std::string_view> gone;
+        std::size_t index = 0;
+        for (const std::string_view line : SplitOn(last, "\r\n")) {
+            if (line.empty()) {
+                continue;
+            }
+            if (index++ % 20 == 7) {
+                gone.push_back(line);
+            } else {
+                next.append(line).append("\r\n");
+            }
+        }
+        store.Add({next, {2026, 3, 30}});
+        Current.LoadFromBytes(next);
+        Matcher = std::make_unique<EstablishmentMatcher>(Current);
+        StringList fields;
+        for (const std::string_view line : gone) {
+            fields.SetCommaText(line, Establishment::FieldCount);
+            const auto field = [&fields](Establishment::Field which) {
+                return CodePage::AnsiToUtf8(std::string(fields[static_cast<long long>(which)]));
+            };
+            const Row row{field(Establishment::Name),
+                          field(Establishment::Prefecture) + field(Establishment::City) +
+                              field(Establishment::TownArea) + field(Establishment::AddressDetail),
+                          field(Establishment::Code)};
+            Rows.insert(Rows.end(), 4, row);
+        }
+        GoneCodes = gone.size();
+    }
+};
+
+const GoneRows& Gone() {
+    static const GoneRows rows;
+    return rows;
+}
+
+void CheckGoneRows(benchmark::State& state, bool withStore) {
+    if (Missing(state)) {
+        return;
+    }
+    const GoneRows& gone = Gone();
+    const NoAreaCodes areas;
+    const EditionStore store(gone.Store());
+    std::size_t told = 0;
+    for (auto _ : state) {
+        // A new lookup each time, as each check of a list starts with none of its answers kept.
+        const StoreCodeHistory history(store);
+        const NoCodeHistory none;
+        ListChecker checker(*gone.Matcher, areas, withStore ? static_cast<const CodeHistoryLookup&>(history) : none);
+        told = 0;
+        for (const GoneRows::Row& row : gone.Rows) {
+            const RowAnswer answer = checker.Check(row.Name, row.Address, row.Code);
+            told += answer.Reasons.size();
+        }
+        benchmark::DoNotOptimize(told);
+    }
+    state.counters["rows"] = static_cast<double>(gone.Rows.size());
+    state.counters["gone_codes"] = static_cast<double>(gone.GoneCodes);
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(gone.Rows.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_CheckGoneCodesWithStore(benchmark::State& state) {
+    CheckGoneRows(state, true);
+}
+BENCHMARK(BM_CheckGoneCodesWithStore)->Unit(benchmark::kMillisecond);
+
+void BM_CheckGoneCodesWithoutStore(benchmark::State& state) {
+    CheckGoneRows(state, false);
+}
+BENCHMARK(BM_CheckGoneCodesWithoutStore)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -29,7 +29,7 @@ const std::array<BatchOperation, 9> Operations{{
     {"code", 1, "code<TAB>郵便番号", true, [](LookupSession& s, const auto& f) { return s.DirectCode(f[1]); }},
     {"search", 1, "search<TAB>語句", true, [](LookupSession& s, const auto& f) { return s.Search(f[1]); }},
     {"history", 1, "history<TAB>郵便番号", false,
-     [](LookupSession& s, const auto& f) { return HistoryAnswers::Answer(EditionStore(s.EditionsFolder), f[1]); }},
+     [](LookupSession& s, const auto& f) { return HistoryAnswers::Answer(s.EditionsFolder, f[1]); }},
     {"barcode", 2, "barcode<TAB>郵便番号<TAB>住所", true,
      [](LookupSession& s, const auto& f) {
          return BarcodeAnswers::ToAnswer(BarcodeAnswers::Make(s, f[1], f[2]), f[1], f[2]);

@@ -1,5 +1,7 @@
 #include "HistoryCommands.h"
 
+#include <algorithm>
+#include <functional>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
@@ -25,80 +27,132 @@ bool IsCode(const std::string& code) {
     return code.size() == 7 && code.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// One record's line for text output: the code, the name and the whole address.
-std::string RecordText(const std::string& line) {
-    const Json record = HistoryAnswers::RecordJson(line);
-    return record["code"].get<std::string>() + "\t" + record["name"].get<std::string>() + "\t" +
-           record["address"].get<std::string>();
+// The stores of both lists beside the list in use: the establishments' first.
+using Stores = std::vector<EditionStore>;
+
+Stores BothStores(const std::string& folder) {
+    Stores stores;
+    stores.emplace_back(folder, ListKinds::Establishments());
+    stores.emplace_back(folder, ListKinds::OrdinaryCodes());
+    return stores;
 }
 
-void WriteEventText(std::ostream& out, const DatedEvent& event) {
-    const std::string head = DateText(event.Edition) + "\t" + std::string(ChangeName(event.Event.Change)) + "\t";
-    for (const std::string& line : event.Event.Before) {
-        out << head << "before\t" << RecordText(line) << "\n";
-    }
-    for (const std::string& line : event.Event.After) {
-        out << head << "after\t" << RecordText(line) << "\n";
-    }
-}
+// An event with the list it is of.
+struct ListEvent {
+    DatedEvent Dated;
+    const ListKind* Kind;
+};
 
-int CodeHistory(const EditionStore& store, const std::string& code, bool json) {
-    const std::vector<KeptEdition> editions = store.Editions();
-    const std::vector<DatedEvent> history = store.History(code);
-    if (json) {
-        Json object = {{"code", code}, {"editions_known", editions.size()}};
-        object["first_edition"] = editions.empty() ? Json(nullptr) : Json(DateText(editions.front().Date));
-        object["last_edition"] = editions.empty() ? Json(nullptr) : Json(DateText(editions.back().Date));
-        object["events"] = Json::array();
-        for (const DatedEvent& event : history) {
-            object["events"].push_back(HistoryAnswers::EventJson(event, false));
+// The events of both lists, in date order; on one date the establishments' come first.
+std::vector<ListEvent> Merged(const Stores& stores,
+                              const std::function<std::vector<DatedEvent>(const EditionStore&)>& of) {
+    std::vector<ListEvent> events;
+    for (const EditionStore& store : stores) {
+        for (DatedEvent& event : of(store)) {
+            events.push_back({std::move(event), &store.Kind()});
         }
+    }
+    std::stable_sort(events.begin(), events.end(), [](const ListEvent& a, const ListEvent& b) {
+        return DateBefore(a.Dated.Edition, b.Dated.Edition);
+    });
+    return events;
+}
+
+// Text lines: the edition, the change, the side, the record and, last, the list.
+void WriteEventText(std::ostream& out, const ListEvent& event) {
+    const DatedEvent& dated = event.Dated;
+    const std::string head = DateText(dated.Edition) + "\t" + std::string(ChangeName(dated.Event.Change)) + "\t";
+    const std::string tail = "\t" + std::string(event.Kind->Folder) + "\n";
+    for (const std::string& line : dated.Event.Before) {
+        out << head << "before\t" << HistoryAnswers::RecordText(line, *event.Kind) << tail;
+    }
+    for (const std::string& line : dated.Event.After) {
+        out << head << "after\t" << HistoryAnswers::RecordText(line, *event.Kind) << tail;
+    }
+}
+
+Json EditionsJson(const std::vector<KeptEdition>& editions) {
+    Json object = {{"editions_known", editions.size()}};
+    object["first_edition"] = editions.empty() ? Json(nullptr) : Json(DateText(editions.front().Date));
+    object["last_edition"] = editions.empty() ? Json(nullptr) : Json(DateText(editions.back().Date));
+    return object;
+}
+
+int CodeHistory(const Stores& stores, const std::string& code, bool json) {
+    std::vector<KeptEdition> all;
+    Json lists = Json::array();
+    for (const EditionStore& store : stores) {
+        const std::vector<KeptEdition> editions = store.Editions();
+        if (!editions.empty()) {
+            Json list = {{"list", std::string(store.Kind().Folder)}};
+            list.update(EditionsJson(editions));
+            lists.push_back(std::move(list));
+        }
+        all.insert(all.end(), editions.begin(), editions.end());
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const KeptEdition& a, const KeptEdition& b) { return DateBefore(a.Date, b.Date); });
+    const std::vector<ListEvent> history =
+        Merged(stores, [&code](const EditionStore& store) { return store.History(code); });
+    if (json) {
+        Json object = {{"code", code}};
+        object.update(EditionsJson(all));
+        object["events"] = Json::array();
+        for (const ListEvent& event : history) {
+            object["events"].push_back(HistoryAnswers::EventJson(event.Dated, false, *event.Kind));
+        }
+        object["lists"] = std::move(lists);
         std::cout << object.dump(-1, ' ', false, Json::error_handler_t::replace) << std::endl;
     } else {
-        for (const DatedEvent& event : history) {
+        for (const ListEvent& event : history) {
             WriteEventText(std::cout, event);
         }
         std::cout.flush();
     }
-    if (editions.empty()) {
+    if (all.empty()) {
         std::cerr << NoEditions << std::endl;
     } else if (history.empty() && !json) {
-        std::cerr << DateText(editions.front().Date) << " から " << DateText(editions.back().Date) << " までの "
-                  << editions.size() << " 版で、" << code << " の変更は記録されていません。(no change recorded in "
-                  << editions.size() << " editions)" << std::endl;
+        std::cerr << DateText(all.front().Date) << " から " << DateText(all.back().Date) << " までの " << all.size()
+                  << " 版で、" << code << " の変更は記録されていません。(no change recorded in " << all.size()
+                  << " editions)" << std::endl;
     }
     return history.empty() ? ExitStatus::SomeNotFound : ExitStatus::AllFound;
 }
 
-int ListEditions(const EditionStore& store, bool json) {
-    const std::vector<KeptEdition> editions = store.Editions();
+int ListEditions(const Stores& stores, bool json) {
     Json list = Json::array();
-    for (const KeptEdition& edition : editions) {
-        if (json) {
-            list.push_back({{"edition", DateText(edition.Date)}, {"records", edition.Records}});
-        } else {
-            std::cout << DateText(edition.Date) << "\t" << edition.Records << "\n";
+    bool any = false;
+    for (const EditionStore& store : stores) {
+        const std::string kind(store.Kind().Folder);
+        for (const KeptEdition& edition : store.Editions()) {
+            any = true;
+            if (json) {
+                list.push_back({{"edition", DateText(edition.Date)}, {"records", edition.Records}, {"list", kind}});
+            } else {
+                std::cout << DateText(edition.Date) << "\t" << edition.Records << "\t" << kind << "\n";
+            }
         }
     }
     if (json) {
         std::cout << Json{{"editions", list}}.dump() << std::endl;
     }
-    if (editions.empty()) {
+    if (!any) {
         std::cerr << NoEditions << std::endl;
     }
-    return editions.empty() ? ExitStatus::SomeNotFound : ExitStatus::AllFound;
+    return any ? ExitStatus::AllFound : ExitStatus::SomeNotFound;
 }
 
-int ChangesSince(const EditionStore& store, const EditionDate& since, bool json) {
-    const std::vector<DatedEvent> changes = store.Since(since);
+int ChangesSince(const Stores& stores, const EditionDate& since, bool json) {
+    const std::vector<ListEvent> changes =
+        Merged(stores, [&since](const EditionStore& store) { return store.Since(since); });
     if (json) {
         Json object = {{"since", DateText(since)}, {"events", Json::array()}};
-        for (const DatedEvent& event : changes) {
-            object["events"].push_back(HistoryAnswers::EventJson(event, true));
+        for (const ListEvent& event : changes) {
+            object["events"].push_back(HistoryAnswers::EventJson(event.Dated, true, *event.Kind));
         }
         std::cout << object.dump(-1, ' ', false, Json::error_handler_t::replace) << std::endl;
     } else {
-        for (const DatedEvent& event : changes) {
+        for (const ListEvent& event : changes) {
             WriteEventText(std::cout, event);
         }
         std::cout.flush();
@@ -106,8 +160,9 @@ int ChangesSince(const EditionStore& store, const EditionDate& since, bool json)
     return changes.empty() ? ExitStatus::SomeNotFound : ExitStatus::AllFound;
 }
 
-// Adds each file in turn; a file that cannot be added is reported and the others still are.
-int AddFiles(EditionStore& store, const std::vector<std::string>& files, bool json) {
+// Adds each file in turn to the store of its list, told by its content; a file that cannot be
+// added is reported and the others still are.
+int AddFiles(const Stores& stores, const std::vector<std::string>& files, bool json) {
     ExitStatus status;
     for (const std::string& file : files) {
         if (Interruption::Signal() != 0) {
@@ -115,18 +170,20 @@ int AddFiles(EditionStore& store, const std::vector<std::string>& files, bool js
         }
         Json line = {{"file", file}};
         try {
-            const AddResult result = store.AddFile(file);
+            const ListKind* kind = nullptr;
+            const AddResult result = EditionStore::AddToItsStore(stores.front().Folder(), file, kind);
             line["edition"] = DateText(result.Date);
             line["added"] = result.Added;
             line["records"] = result.Records;
             if (result.Added) {
-                std::cerr << file << ": " << DateText(result.Date) << " 版（" << result.Records
+                std::cerr << file << ": " << kind->Title << "の " << DateText(result.Date) << " 版（" << result.Records
                           << " 件）を追加しました。(added)" << std::endl;
             } else {
                 line["kept_as"] = DateText(result.KeptAs);
                 std::cerr << file << ": 同じ内容の " << DateText(result.KeptAs)
                           << " 版が既にあるので、飛ばしました。(already kept; skipped)" << std::endl;
             }
+            line["list"] = std::string(kind->Folder);
             status.Note(ExitStatus::AllFound);
         } catch (const Exception& error) {
             line["added"] = false;
@@ -170,18 +227,18 @@ std::string RequestProblem(const HistoryRequest& request) {
 
 int RunChecked(const HistoryRequest& request, const DataLocation& location, bool json) {
     const UpdateTarget target = UpdateTarget::For(location);
-    EditionStore store(EditionStore::FolderFor(target));
+    Stores stores = BothStores(EditionStore::FolderFor(target));
     if (request.AddSelected) {
         target.Prepare();
-        return AddFiles(store, request.Files, json);
+        return AddFiles(stores, request.Files, json);
     }
     if (request.Editions) {
-        return ListEditions(store, json);
+        return ListEditions(stores, json);
     }
     if (!request.Since.empty()) {
-        return ChangesSince(store, *ParseDateText(request.Since), json);
+        return ChangesSince(stores, *ParseDateText(request.Since), json);
     }
-    return CodeHistory(store, request.Code, json);
+    return CodeHistory(stores, request.Code, json);
 }
 
 } // namespace
@@ -198,8 +255,9 @@ void Add(CLI::App& app, HistoryRequest& request) {
     history->group("サブコマンド / Subcommands");
     history->set_help_flag("-h,--help", "この説明を表示 / show this help");
     history->callback([&request] { request.Selected = true; });
-    CLI::App* add = history->add_subcommand(
-        "add", "日本郵便の ZIP（か CSV）を版として記録する / keep Japan Post's ZIP files (or CSV files) as editions");
+    CLI::App* add = history->add_subcommand("add", "日本郵便の ZIP（か CSV）を版として記録する（jigyosyo.zip も "
+                                                   "ken_all.zip も）/ keep Japan Post's ZIP files (or CSV "
+                                                   "files; business or ordinary codes) as editions");
     add->add_option("FILES", request.Files, "ZIP か CSV / ZIP or CSV files")->required();
     add->set_help_flag("-h,--help", "この説明を表示 / show this help");
     add->fallthrough();

@@ -117,6 +117,12 @@ int UpdateAddressList(ListSource source, const ListUpdateRequest& request, const
     const bool refused = RefuseSmaller(warning, request);
     const bool replace = !request.DryRun && !refused;
     const std::string kept = replace ? AddressListImport::Replace(checked, target) : std::string();
+    if (replace) {
+        if (const std::string notKept = UpdateEditions::KeepAddressList(target, checked.Source, kept);
+            !notKept.empty()) {
+            std::cerr << notKept << std::endl;
+        }
+    }
     if (json) {
         nlohmann::ordered_json object{{"list", checked.FileName}, {"current", c.OldCount}, {"new", c.NewCount},
                                       {"added", c.Added},         {"removed", c.Removed},  {"changed", c.Changed},

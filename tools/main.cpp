@@ -18,6 +18,7 @@
 #include "CommandFailure.h"
 #include "DataErrorRecorder.h"
 #include "ExitStatus.h"
+#include "GoneAnswers.h"
 #include "HistoryCommands.h"
 #include "InputCheck.h"
 #include "JoinedWords.h"
@@ -48,6 +49,7 @@ struct ToolRequest {
     bool Json = false;
     LabelsRequest Labels;
     std::string Kind = "all";
+    bool Gone = false;
 };
 
 const char* const Description =
@@ -98,6 +100,9 @@ void AddSearch(CLI::App& app, ToolRequest& request) {
         ->check(CLI::IsMember({"all", "office", "area"}));
     search->add_option("WORDS", request.Words, "語句（すべてを含むものを探す）/ words, all of which must match")
         ->required();
+    search->add_flag("--gone", request.Gone,
+                     "記録した版にあって今のデータにない（廃止された）事業所も、最後の版の番号と日付で示す / also "
+                     "establishments gone from the list, with their last code and the last edition they were in");
     search->callback([&request] { request.Command = "search"; });
 }
 
@@ -283,6 +288,17 @@ std::unique_ptr<AddressBook> AddressBookIfPresent(const DataLocation& location) 
     }
 }
 
+// The establishments gone from the list, from the editions kept beside it; a store that cannot be
+// read is said and the search answers without them.
+void AppendGone(Answer& answer, const ToolRequest& request, const StringList& lines) {
+    try {
+        const EditionStore store(EditionStore::FolderFor(UpdateTarget::For(Location(request))));
+        GoneAnswers::Append(answer, store, lines, JoinedWords(request.Words), request.Prefecture, request.Limit);
+    } catch (const Exception& error) {
+        std::cerr << error.Message() << "\n(the gone establishments could not be searched)" << std::endl;
+    }
+}
+
 // One search needs only the loaded list, not the prefecture files a session splits it into, and
 // only the search data of the records that may match it.
 // Returns whether the list could not be loaded.
@@ -293,9 +309,12 @@ bool RunOneSearch(const ToolRequest& request, ExitStatus& status) {
         const SearchKind kind = KindOf(request);
         const std::unique_ptr<AddressBook> book =
             kind == SearchKind::Office ? nullptr : AddressBookIfPresent(Location(request));
-        WriteOneAnswer(SearchAnswers::SearchOnce(program.GetSourceLines(), book.get(), JoinedWords(request.Words),
-                                                 request.Prefecture, request.Limit, kind),
-                       request, status);
+        Answer answer = SearchAnswers::SearchOnce(program.GetSourceLines(), book.get(), JoinedWords(request.Words),
+                                                  request.Prefecture, request.Limit, kind);
+        if (request.Gone && kind != SearchKind::Area) {
+            AppendGone(answer, request, program.GetSourceLines());
+        }
+        WriteOneAnswer(answer, request, status);
     }
     return recorder.Happened();
 }

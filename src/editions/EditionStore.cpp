@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,11 +16,14 @@
 #include "editions/EditionCompression.h"
 #include "editions/EditionError.h"
 #include "editions/ListDelta.h"
+#include "listupdate/AddressListImport.h"
 #include "platform/FileSystem.h"
 #include "platform/TextSplit.h"
 
 namespace {
 
+// The index names the store's format and its kind; every kind's lists are kept in format 1.
+constexpr std::string_view IndexMagic = "miltea-editions ";
 constexpr std::string_view IndexHeader = "miltea-editions 1 ";
 
 // The name of a content: a 64-bit hash of its bytes, taken eight at a time in the manner of
@@ -149,6 +153,10 @@ std::vector<KeptEdition> EditionStore::Editions() const {
     }
     const std::string text = ReadStored(path);
     std::vector<std::string_view> lines = SplitOn(text, "\n");
+    if (!lines.empty() && lines.front().starts_with(IndexMagic) && !lines.front().starts_with(IndexHeader)) {
+        throw EEditionError("履歴データ " + path +
+                            " は、新しい版のミルテアが書いたもので、読めません。ミルテアを新しくしてください。");
+    }
     if (lines.empty() || lines.front() != std::string(IndexHeader) + std::string(kind_.Folder) ||
         !lines.back().empty()) {
         IndexDamaged(path);
@@ -203,8 +211,8 @@ EditionStore::LoadedList EditionStore::LoadList(const std::string& content, bool
     return list;
 }
 
-void EditionStore::KeepPairEvents(const KeptEdition& earlier, const KeptEdition& later,
-                                  const std::string& earlierBytes, const std::string& laterBytes) const {
+void EditionStore::KeepPairEvents(const KeptEdition& earlier, const KeptEdition& later, std::string_view earlierBytes,
+                                  std::string_view laterBytes) const {
     const std::string path = EventsFile(earlier.Content, later.Content);
     if (!FileSystem::Exists(path)) {
         const auto events = EditionEvents::Compare(earlierBytes, laterBytes, kind_);
@@ -212,14 +220,29 @@ void EditionStore::KeepPairEvents(const KeptEdition& earlier, const KeptEdition&
     }
 }
 
-std::vector<CodeEvent> EditionStore::PairEvents(const KeptEdition& earlier, const KeptEdition& later) const {
+EditionStore::Events EditionStore::PairEvents(const KeptEdition& earlier, const KeptEdition& later) const {
+    const std::string pair = earlier.Content + "_" + later.Content;
+    {
+        const std::lock_guard lock(cache_->Mutex);
+        if (const auto found = cache_->Pairs.find(pair); found != cache_->Pairs.end()) {
+            return found->second;
+        }
+    }
+    Events events = ReadPairEvents(earlier, later);
+    const std::lock_guard lock(cache_->Mutex);
+    return cache_->Pairs.emplace(pair, std::move(events)).first->second;
+}
+
+EditionStore::Events EditionStore::ReadPairEvents(const KeptEdition& earlier, const KeptEdition& later) const {
     const std::string path = EventsFile(earlier.Content, later.Content);
     if (FileSystem::Exists(path)) {
         // Events of one month are far below the list's own limit.
-        return EditionEvents::Read(EditionCompression::Decompress(ReadStored(path), ListSourceReader::MaxListBytes));
+        return std::make_shared<const std::vector<CodeEvent>>(
+            EditionEvents::Read(EditionCompression::Decompress(ReadStored(path), ListSourceReader::MaxListBytes)));
     }
     // Only a store changed by hand lacks them; compare the lists instead of failing.
-    return EditionEvents::Compare(LoadList(earlier.Content).Bytes, LoadList(later.Content).Bytes, kind_);
+    return std::make_shared<const std::vector<CodeEvent>>(
+        EditionEvents::Compare(LoadList(earlier.Content).Bytes, LoadList(later.Content).Bytes, kind_));
 }
 
 AddResult EditionStore::Add(const ListSource& source, const std::function<void(AddStep)>& watch) {
@@ -231,14 +254,18 @@ AddResult EditionStore::Add(const ListSource& source, const std::function<void(A
     if (source.Date.Year == 0) {
         throw EEditionError("データの版の日付がわかりません。日本郵便の ZIP ファイルのまま追加してください。");
     }
-    KeptEdition added{source.Date, ContentName(source.Bytes), 0};
+    // The kind's kept form, read in full, before anything else: a list that cannot be read is
+    // refused whether or not its content is kept.
+    const std::string keptForm = kind_.KeptForm ? kind_.KeptForm(source.Bytes) : std::string();
+    const std::string_view bytes = kind_.KeptForm ? std::string_view(keptForm) : std::string_view(source.Bytes);
+    KeptEdition added{source.Date, ContentName(bytes), 0};
     // Content kept already needs no check; the lock below makes sure of it again.
     for (const KeptEdition& kept : Editions()) {
         if (kept.Content == added.Content) {
             return {false, added.Date, kept.Date, kept.Records};
         }
     }
-    added.Records = kind_.Check(source.Bytes);
+    added.Records = kind_.Check(bytes);
     step(AddStep::Checked);
     MakeFolder(folder_);
     MakeFolder(KindFolder());
@@ -270,15 +297,15 @@ AddResult EditionStore::Add(const ListSource& source, const std::function<void(A
     if (!FileSystem::Exists(ListFile(added.Content))) {
         const LoadedList* next = hasEarlier ? &earlier : hasLater ? &later : nullptr;
         WriteAtomic(ListFile(added.Content),
-                    EditionCompression::Compress(StoredList(source.Bytes, next ? next->Root : std::string(),
+                    EditionCompression::Compress(StoredList(bytes, next ? next->Root : std::string(),
                                                             next ? next->RootList() : std::string_view())));
     }
     step(AddStep::ListWritten);
     if (hasEarlier) {
-        KeepPairEvents(editions[index - 1], added, earlier.Bytes, source.Bytes);
+        KeepPairEvents(editions[index - 1], added, earlier.Bytes, bytes);
     }
     if (hasLater) {
-        KeepPairEvents(added, editions[index + 1], source.Bytes, later.Bytes);
+        KeepPairEvents(added, editions[index + 1], bytes, later.Bytes);
     }
     step(AddStep::EventsWritten);
     WriteIndex(editions);
@@ -294,11 +321,18 @@ AddResult EditionStore::AddFile(const FileSystem::Path& path, const std::functio
     return Add(ListSourceReader::ReadFile(path), watch);
 }
 
+AddResult EditionStore::AddToItsStore(const std::string& folder, const FileSystem::Path& path, const ListKind*& kind) {
+    const ListSource source = ListSourceReader::ReadFile(path);
+    kind = AddressListImport::IsAddressList(source.Bytes) ? &ListKinds::OrdinaryCodes() : &ListKinds::Establishments();
+    return EditionStore(folder, *kind).Add(source);
+}
+
 std::vector<DatedEvent> EditionStore::History(std::string_view code) const {
     const std::vector<KeptEdition> editions = Editions();
     std::vector<DatedEvent> history;
     for (std::size_t i = 1; i < editions.size(); ++i) {
-        const std::vector<CodeEvent> events = PairEvents(editions[i - 1], editions[i]);
+        const Events pair = PairEvents(editions[i - 1], editions[i]);
+        const std::vector<CodeEvent>& events = *pair;
         const auto found = std::lower_bound(events.begin(), events.end(), code,
                                             [](const CodeEvent& event, std::string_view c) { return event.Code < c; });
         if (found != events.end() && found->Code == code) {
@@ -315,9 +349,29 @@ std::vector<DatedEvent> EditionStore::Since(const EditionDate& date) const {
         if (DateBefore(editions[i].Date, date)) {
             continue;
         }
-        for (CodeEvent& event : PairEvents(editions[i - 1], editions[i])) {
-            changes.push_back({editions[i].Date, std::move(event)});
+        for (const CodeEvent& event : *PairEvents(editions[i - 1], editions[i])) {
+            changes.push_back({editions[i].Date, event});
         }
     }
     return changes;
+}
+
+std::vector<GoneCode> EditionStore::Gone() const {
+    const std::vector<KeptEdition> editions = Editions();
+    std::map<std::string, GoneCode, std::less<>> gone;
+    for (std::size_t i = 1; i < editions.size(); ++i) {
+        for (const CodeEvent& event : *PairEvents(editions[i - 1], editions[i])) {
+            if (event.Change == ChangeKind::Removed) {
+                gone[event.Code] = {event.Code, editions[i - 1].Date, event.Before};
+            } else if (event.Change == ChangeKind::Added) {
+                gone.erase(event.Code);
+            }
+        }
+    }
+    std::vector<GoneCode> codes;
+    codes.reserve(gone.size());
+    for (auto& [code, last] : gone) {
+        codes.push_back(std::move(last));
+    }
+    return codes;
 }

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +28,14 @@ struct DatedEvent {
     CodeEvent Event;
 };
 
+// A code that was in a kept edition and is in none after it: the last edition it was in, and its
+// records there.
+struct GoneCode {
+    std::string Code;
+    EditionDate LastEdition;
+    std::vector<std::string> Records;
+};
+
 // What an addition did: added the edition, or found its content kept already (under KeptAs).
 struct AddResult {
     bool Added = false;
@@ -43,7 +54,8 @@ enum class AddStep { Checked, ListWritten, EventsWritten, IndexWritten };
 // of the editions in date order, written last. Every file is written to a temporary name and
 // renamed, so a process killed during an addition leaves the store as it was before or after it;
 // what it wrote before the index is picked up by the next addition. Additions take a lock on the
-// kind's folder; questions need none, as the index is replaced whole.
+// kind's folder; questions need none, as the index is replaced whole, and may be asked from several
+// threads at once.
 class EditionStore {
 public:
     explicit EditionStore(std::string folder, const ListKind& kind = ListKinds::Establishments());
@@ -53,6 +65,7 @@ public:
     static std::string FolderFor(const UpdateTarget& target);
 
     const std::string& Folder() const noexcept { return folder_; }
+    const ListKind& Kind() const noexcept { return kind_; }
 
     // The editions kept, in date order; none when the store has not been made or has no folder.
     std::vector<KeptEdition> Editions() const;
@@ -63,11 +76,17 @@ public:
     AddResult Add(const ListSource& source, const std::function<void(AddStep)>& watch = {});
     // Reads Japan Post's ZIP or a CSV file and adds it.
     AddResult AddFile(const FileSystem::Path& path, const std::function<void(AddStep)>& watch = {});
+    // Reads Japan Post's ZIP or a CSV file and adds it to the store in the folder of the list it is,
+    // told by its content: the ordinary codes' or the establishments'. The kind is given back.
+    static AddResult AddToItsStore(const std::string& folder, const FileSystem::Path& path, const ListKind*& kind);
 
     // The events of one code, in date order.
     std::vector<DatedEvent> History(std::string_view code) const;
     // Every event of the editions dated on or after the date, in date order and by code.
     std::vector<DatedEvent> Since(const EditionDate& date) const;
+    // The codes gone by the last edition, by code: taken from the removed events, which carry the
+    // records, so no edition's list is read.
+    std::vector<GoneCode> Gone() const;
 
 private:
     std::string KindFolder() const;
@@ -82,11 +101,21 @@ private:
     };
     // The list of the content; only a list kept whole when asked for one.
     LoadedList LoadList(const std::string& content, bool wholeOnly = false) const;
-    std::vector<CodeEvent> PairEvents(const KeptEdition& earlier, const KeptEdition& later) const;
-    void KeepPairEvents(const KeptEdition& earlier, const KeptEdition& later, const std::string& earlierBytes,
-                        const std::string& laterBytes) const;
+    using Events = std::shared_ptr<const std::vector<CodeEvent>>;
+    // The events of a pair, read once per store object: a pair's events never change, as the pair
+    // is named by its two contents.
+    Events PairEvents(const KeptEdition& earlier, const KeptEdition& later) const;
+    Events ReadPairEvents(const KeptEdition& earlier, const KeptEdition& later) const;
+    void KeepPairEvents(const KeptEdition& earlier, const KeptEdition& later, std::string_view earlierBytes,
+                        std::string_view laterBytes) const;
     void WriteIndex(const std::vector<KeptEdition>& editions) const;
+
+    struct EventsCache {
+        std::mutex Mutex;
+        std::map<std::string, Events, std::less<>> Pairs;
+    };
 
     std::string folder_;
     const ListKind& kind_;
+    std::shared_ptr<EventsCache> cache_ = std::make_shared<EventsCache>();
 };

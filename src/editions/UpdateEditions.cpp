@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "editions/EditionStore.h"
+#include "listupdate/AddressListImport.h"
 #include "listupdate/ListReplacement.h"
 #include "platform/FileSystem.h"
 
@@ -20,9 +21,24 @@ FileSystem::Path ReplacedList(const UpdateTarget& target) {
     return target.InUseFolder != target.Folder && FileSystem::Exists(inUse) ? inUse : FileSystem::Path();
 }
 
-} // namespace
+// The same for the ordinary codes, whose list goes by one of two names.
+FileSystem::Path ReplacedAddressList(const UpdateTarget& target, const std::string& keptName) {
+    if (!keptName.empty()) {
+        return target.Folder / keptName;
+    }
+    if (target.InUseFolder == target.Folder) {
+        return {};
+    }
+    for (const char* name : {AddressListImport::KenAllName, AddressListImport::UtfKenAllName}) {
+        if (const FileSystem::Path inUse = target.InUseFolder / name; FileSystem::Exists(inUse)) {
+            return inUse;
+        }
+    }
+    return {};
+}
 
-std::string Keep(const UpdateTarget& target, const ListSource& newList) noexcept {
+std::string KeepBoth(const UpdateTarget& target, const ListSource& newList, const ListKind& kind,
+                     const FileSystem::Path& replaced) noexcept {
     std::string message;
     const auto keep = [&message](const char* what, const std::function<void()>& add) {
         try {
@@ -34,8 +50,8 @@ std::string Keep(const UpdateTarget& target, const ListSource& newList) noexcept
         }
     };
     try {
-        EditionStore store(EditionStore::FolderFor(target));
-        if (const FileSystem::Path replaced = ReplacedList(target); !replaced.empty()) {
+        EditionStore store(EditionStore::FolderFor(target), kind);
+        if (!replaced.empty()) {
             keep("置き換える前のデータ", [&] { store.AddFile(replaced); });
         }
         keep("新しいデータ", [&] { store.Add(newList); });
@@ -46,6 +62,25 @@ std::string Keep(const UpdateTarget& target, const ListSource& newList) noexcept
         message.pop_back();
     }
     return message;
+}
+
+} // namespace
+
+std::string Keep(const UpdateTarget& target, const ListSource& newList) noexcept {
+    try {
+        return KeepBoth(target, newList, ListKinds::Establishments(), ReplacedList(target));
+    } catch (const std::exception&) {
+        return "データを履歴に記録できませんでした。";
+    }
+}
+
+std::string KeepAddressList(const UpdateTarget& target, const ListSource& newList,
+                            const std::string& keptName) noexcept {
+    try {
+        return KeepBoth(target, newList, ListKinds::OrdinaryCodes(), ReplacedAddressList(target, keptName));
+    } catch (const std::exception&) {
+        return "地域の郵便番号のデータを履歴に記録できませんでした。";
+    }
 }
 
 } // namespace UpdateEditions

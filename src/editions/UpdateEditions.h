@@ -13,4 +13,9 @@ namespace UpdateEditions {
 // Japanese saying what could not be kept and why.
 std::string Keep(const UpdateTarget& target, const ListSource& newList) noexcept;
 
+// The same for a new list of ordinary codes, kept in their own store; keptName is the name the
+// replaced list is kept under in the target's folder (empty when none was kept).
+std::string KeepAddressList(const UpdateTarget& target, const ListSource& newList,
+                            const std::string& keptName) noexcept;
+
 } // namespace UpdateEditions

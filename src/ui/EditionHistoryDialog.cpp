@@ -159,9 +159,10 @@ bool EditionHistoryDialog::AddPastEdition(QWidget* parent, const std::string& st
         return false;
     }
     AddResult result;
+    const ListKind* kind = nullptr;
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        result = EditionStore(storeFolder).AddFile(QFile::encodeName(path).toStdString());
+        result = EditionStore::AddToItsStore(storeFolder, QFile::encodeName(path).toStdString(), kind);
         QApplication::restoreOverrideCursor();
     } catch (const Exception& error) {
         QApplication::restoreOverrideCursor();
@@ -172,8 +173,11 @@ bool EditionHistoryDialog::AddPastEdition(QWidget* parent, const std::string& st
     const QString date = Utf8(DateText(result.Added ? result.Date : result.KeptAs));
     Dialogs::Current().MessageDlg(
         parent, Dialogs::Kind::Information,
-        result.Added ? QStringLiteral("%1 版（%2 件）を追加しました。").arg(date).arg(result.Records)
-                     : QStringLiteral("同じ内容の %1 版が既に記録されているので、追加しませんでした。").arg(date));
+        result.Added
+            ? QStringLiteral("%1%2 版（%3 件）を追加しました。")
+                  .arg(kind == &ListKinds::OrdinaryCodes() ? QStringLiteral("地域の郵便番号の ") : QString(), date)
+                  .arg(result.Records)
+            : QStringLiteral("同じ内容の %1 版が既に記録されているので、追加しませんでした。").arg(date));
     return result.Added;
 }
 

@@ -1,10 +1,12 @@
 #include "ui/EstablishmentSearchDialog.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
@@ -23,6 +25,7 @@
 #include "datastore/AddressListLocation.h"
 #include "datastore/DataLocation.h"
 #include "datastore/SearchProgram.h"
+#include "editions/EditionStore.h"
 #include "labels/TownAreaSplit.h"
 #include "platform/Exception.h"
 #include "search/BothListsSearch.h"
@@ -95,6 +98,11 @@ void EstablishmentSearchDialog::SetUpControls() {
     kindBox_->setObjectName(QStringLiteral("KindBox"));
     // In the order of SearchKind.
     kindBox_->addItems({QStringLiteral("すべて"), QStringLiteral("事業所"), QStringLiteral("地域")});
+    goneBox_ = new QCheckBox(QStringLiteral("廃止された事業所も表示(&G)"), this);
+    goneBox_->setObjectName(QStringLiteral("GoneBox"));
+    goneBox_->setAccessibleName(QStringLiteral("廃止された事業所も表示"));
+    goneBox_->setToolTip(
+        QStringLiteral("記録した過去の版にあって今のデータにない事業所を、最後の版の郵便番号で示します"));
     model_ = new EstablishmentTableModel(this);
     resultView_ = new QTableView(this);
     resultView_->setObjectName(QStringLiteral("ResultView"));
@@ -149,6 +157,7 @@ void EstablishmentSearchDialog::LayOut(QPushButton* closeButton) {
     layout->addWidget(LabelFor(QStringLiteral("検索結果(&R)："), resultView_, this), 1, 0);
     layout->addWidget(countLabel_, 1, 1, 1, 5);
     layout->addWidget(resultView_, 2, 0, 1, 6);
+    layout->addWidget(goneBox_, 3, 0, 1, 5);
     layout->addWidget(closeButton, 3, 5);
     layout->setColumnStretch(1, 1);
     // The open list of prefectures is read out under the same name as its box.
@@ -156,7 +165,8 @@ void EstablishmentSearchDialog::LayOut(QPushButton* closeButton) {
     kindBox_->view()->setAccessibleName(kindBox_->accessibleName());
     setTabOrder(wordsEdit_, prefectureBox_);
     setTabOrder(prefectureBox_, kindBox_);
-    setTabOrder(kindBox_, resultView_);
+    setTabOrder(kindBox_, goneBox_);
+    setTabOrder(goneBox_, resultView_);
     setTabOrder(resultView_, closeButton);
     resize(1020, 560);
 }
@@ -228,6 +238,7 @@ void EstablishmentSearchDialog::BindEvents() {
     connect(wordsEdit_, &QLineEdit::textChanged, this, [this] { Guarded([this] { RunSearch(); }); });
     connect(prefectureBox_, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { RunSearch(); }); });
     connect(kindBox_, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { RunSearch(); }); });
+    connect(goneBox_, &QCheckBox::toggled, this, [this] { Guarded([this] { RunSearch(); }); });
     connect(copyRows_, &QAction::triggered, this, [this] { Guarded([this] { CopyRows(); }); });
     connect(copyLabels_, &QAction::triggered, this, [this] { Guarded([this] { CopyAddressLabels(); }); });
     connect(showHistory_, &QAction::triggered, this, [this] { Guarded([this] { ShowHistory(); }); });
@@ -269,6 +280,9 @@ void EstablishmentSearchDialog::DropIndex() {
     // The list of area codes may have been replaced with the business list: it is opened afresh.
     addressBook_.reset();
     addressBookTried_ = false;
+    goneIndex_.reset();
+    goneDates_.clear();
+    goneTried_ = false;
     countLabel_->clear();
     UpdateCopyActions();
     if (isVisible() && !rebuildPending_) {
@@ -326,19 +340,85 @@ void EstablishmentSearchDialog::RunSearch() {
     const QString words = wordsEdit_->text();
     const BothListsResult result =
         BothListsSearch(index_.get(), places.get()).Search(words.toStdString(), options, kind);
-    model_->SetResult(index_, book, result);
+    const bool withGone = goneBox_->isChecked() && kind != SearchKind::Area && !words.trimmed().isEmpty();
+    std::vector<EstablishmentTableModel::Cells> gone =
+        withGone ? GoneRows(words.toStdString(), options) : std::vector<EstablishmentTableModel::Cells>();
+    const std::size_t goneCount = gone.size();
+    model_->SetResult(index_, book, result, std::move(gone));
     UpdateCopyActions();
     if (result.OnlyLegalForms && result.Hits.empty()) {
         countLabel_->setText(OnlyLegalFormsText);
+    } else if (!words.trimmed().isEmpty()) {
+        QString text = CountText(result.Total, kind != SearchKind::Office && openAddressBook_ && !book);
+        if (withGone) {
+            text += goneProblem_.isEmpty() ? QStringLiteral("、廃止 %1 件").arg(goneCount) : goneProblem_;
+        }
+        countLabel_->setText(text);
     } else {
-        countLabel_->setText(words.trimmed().isEmpty()
-                                 ? QString()
-                                 : CountText(result.Total, kind != SearchKind::Office && openAddressBook_ && !book));
+        countLabel_->clear();
     }
 }
 
 QString EstablishmentSearchDialog::CountText(std::size_t total, bool placesMissing) const {
     return QStringLiteral("%1 件").arg(total) + (placesMissing ? NoAreaListText : QString());
+}
+
+void EstablishmentSearchDialog::SetEditionFolder(std::string folder) {
+    editionFolder_ = std::move(folder);
+    goneIndex_.reset();
+    goneDates_.clear();
+    goneTried_ = false;
+}
+
+// The gone establishments are read from the editions once: the codes gone by the last edition that
+// the loaded list does not have either. A store that cannot be read is said on the count line.
+bool EstablishmentSearchDialog::EnsureGone() {
+    if (goneTried_) {
+        return goneIndex_ != nullptr;
+    }
+    goneTried_ = true;
+    goneProblem_.clear();
+    const std::string folder =
+        editionFolder_.empty() ? EditionHistoryDialog::StoreFolderFor(SearchProgram::DefaultAppDir()) : editionFolder_;
+    std::vector<GoneCode> gone;
+    try {
+        gone = EditionStore(folder).Gone();
+    } catch (const Exception& error) {
+        goneProblem_ =
+            QStringLiteral("（廃止された事業所は探せません：%1）").arg(QString::fromStdString(error.Message()));
+        return false;
+    }
+    std::unordered_set<std::string> current;
+    for (std::size_t record = 0; record < index_->Count(); ++record) {
+        current.insert(index_->Record(record)[Establishment::Code]);
+    }
+    StringList lines;
+    for (const GoneCode& code : gone) {
+        if (current.contains(code.Code)) {
+            continue;
+        }
+        for (const std::string& line : code.Records) {
+            lines.Add(line);
+            goneDates_.push_back({code.LastEdition.Year, code.LastEdition.Month, code.LastEdition.Day});
+        }
+    }
+    if (lines.Count() > 0) {
+        goneIndex_ = std::make_shared<const EstablishmentIndex>(lines);
+    }
+    return goneIndex_ != nullptr;
+}
+
+std::vector<EstablishmentTableModel::Cells> EstablishmentSearchDialog::GoneRows(const std::string& words,
+                                                                                const SearchOptions& options) {
+    std::vector<EstablishmentTableModel::Cells> rows;
+    if (!EnsureGone()) {
+        return rows;
+    }
+    for (const SearchHit& hit : goneIndex_->Search(words, options).Hits) {
+        const auto& [year, month, day] = goneDates_[hit.Record];
+        rows.push_back(EstablishmentTableModel::GoneCells(goneIndex_->Record(hit.Record), year, month, day));
+    }
+    return rows;
 }
 
 // The list of area codes is opened once; a list that cannot be read counts as none.

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QDialog>
 
 #include "addresses/AddressBook.h"
+#include "search/SearchResult.h"
+#include "ui/EstablishmentTableModel.h"
 
 class EstablishmentIndex;
-class EstablishmentTableModel;
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -29,6 +33,10 @@ class StringList;
 // A kind choice (すべて / 事業所 / 地域) adds the ordinary places of the list of area codes or keeps
 // to one list; an address typed whole shows its area code first. The address book is opened when
 // first needed; without one the dialog finds establishments only and says so on the count line.
+//
+// A check box adds the establishments gone from the list: those of an older edition kept beside the
+// list that are neither in the last edition nor in the loaded list, found by their records in the
+// last edition they were in and shown after the others, marked 廃止 with that edition's date.
 //
 // The search data is built from the loaded list when first needed and holds its own copy of what it
 // reads; after the list is replaced, DropIndex() makes the dialog build it afresh from the list the
@@ -52,6 +60,9 @@ public:
     // have been replaced. An open dialog builds it again and repeats its search once the current
     // event is handled.
     void DropIndex();
+    // The folder of the editions kept (as EditionStore::FolderFor gives it); by default the one
+    // beside the program's list.
+    void SetEditionFolder(std::string folder);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,6 +78,8 @@ private:
     bool EnsureIndex();
     const AddressBook* EnsureAddressBook();
     QString CountText(std::size_t total, bool placesMissing) const;
+    bool EnsureGone();
+    std::vector<EstablishmentTableModel::Cells> GoneRows(const std::string& words, const SearchOptions& options);
     void FillPrefectures();
     void Rebuild();
     void RunSearch();
@@ -87,10 +100,17 @@ private:
     std::function<std::unique_ptr<AddressBook>()> openAddressBook_;
     std::unique_ptr<AddressBook> addressBook_;
     bool addressBookTried_ = false;
+    std::string editionFolder_;
+    // The search over the gone establishments' records and the date of the last edition of each record.
+    std::shared_ptr<const EstablishmentIndex> goneIndex_;
+    std::vector<std::array<int, 3>> goneDates_;
+    bool goneTried_ = false;
+    QString goneProblem_;
 
     QLineEdit* wordsEdit_ = nullptr;
     QComboBox* prefectureBox_ = nullptr;
     QComboBox* kindBox_ = nullptr;
+    QCheckBox* goneBox_ = nullptr;
     QTableView* resultView_ = nullptr;
     QLabel* countLabel_ = nullptr;
     EstablishmentTableModel* model_ = nullptr;

@@ -48,8 +48,18 @@ void EstablishmentTableModel::SetResult(std::shared_ptr<const EstablishmentIndex
     SetResult(std::move(index), nullptr, both);
 }
 
+EstablishmentTableModel::Cells EstablishmentTableModel::GoneCells(const Establishment& record, int year, int month,
+                                                                  int day) {
+    return Cells{CodeText(Text(record, Establishment::Code)),
+                 Text(record, Establishment::Name),
+                 Text(record, Establishment::Reading).normalized(QString::NormalizationForm_KC),
+                 QString::fromStdString(record.Address()),
+                 Text(record, Establishment::HandlingOffice),
+                 QStringLiteral("廃止（%1年%2月%3日版まで）").arg(year).arg(month).arg(day)};
+}
+
 void EstablishmentTableModel::SetResult(std::shared_ptr<const EstablishmentIndex> index, const AddressBook* book,
-                                        const BothListsResult& result) {
+                                        const BothListsResult& result, std::vector<Cells> gone) {
     beginResetModel();
     index_ = std::move(index);
     book_ = book;
@@ -59,7 +69,8 @@ void EstablishmentTableModel::SetResult(std::shared_ptr<const EstablishmentIndex
     }
     hits_ = result.Hits;
     cells_.assign(hits_.size(), std::nullopt);
-    places_.resize(hits_.size());
+    gone_ = std::move(gone);
+    places_.resize(hits_.size() + gone_.size());
     std::iota(places_.begin(), places_.end(), std::size_t{0});
     SortRows();
     endResetModel();
@@ -72,6 +83,7 @@ void EstablishmentTableModel::Clear() {
     addressPlace_.reset();
     hits_.clear();
     cells_.clear();
+    gone_.clear();
     places_.clear();
     endResetModel();
 }
@@ -110,6 +122,9 @@ const EstablishmentTableModel::Cells& EstablishmentTableModel::RowCells(int row)
 }
 
 const EstablishmentTableModel::Cells& EstablishmentTableModel::HitCells(std::size_t place) const {
+    if (place >= hits_.size()) {
+        return gone_[place - hits_.size()];
+    }
     std::optional<Cells>& cells = cells_[place];
     if (cells) {
         return *cells;
@@ -184,9 +199,9 @@ std::vector<QCollatorSortKey> EstablishmentTableModel::SortKeys(std::size_t colu
     collator.setNumericMode(true);
     const bool byReading = column == Name || column == Reading;
     std::vector<QCollatorSortKey> keys;
-    keys.reserve(hits_.size());
-    for (std::size_t place = 0; place < hits_.size(); ++place) {
-        const bool establishment = hits_[place].List == BothListsHit::From::Establishment;
+    keys.reserve(places_.size());
+    for (std::size_t place = 0; place < places_.size(); ++place) {
+        const bool establishment = place < hits_.size() && hits_[place].List == BothListsHit::From::Establishment;
         const QString text = byReading && establishment
                                  ? QString::fromStdString(std::string(index_->SortReading(hits_[place].Record)))
                                  : HitCells(place)[byReading ? std::size_t{Reading} : column];

@@ -438,7 +438,11 @@ void ListUpdateDialog::ReplaceList() {
     // The list of ordinary codes goes second: its failure leaves the business list as just replaced.
     if (checkedAddress_) {
         try {
-            AddressListImport::Replace(*checkedAddress_, target_);
+            const std::string keptName = AddressListImport::Replace(*checkedAddress_, target_);
+            if (const std::string kept = UpdateEditions::KeepAddressList(target_, checkedAddress_->Source, keptName);
+                !kept.empty()) {
+                Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information, QString::fromStdString(kept));
+            }
         } catch (const Exception& error) {
             QString text = QString::fromStdString(error.Message());
             if (replaced_) {

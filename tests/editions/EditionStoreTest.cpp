@@ -17,6 +17,7 @@
 #include "editions/DateText.h"
 #include "editions/EditionError.h"
 #include "editions/EditionStore.h"
+#include "editions/UpdateEditions.h"
 #include "listupdate/ListUpdateError.h"
 #include "support/NamedCase.h"
 #include "support/OrdinaryUser.h"
@@ -185,12 +186,22 @@ INSTANTIATE_TEST_SUITE_P(Steps, KilledAddition,
                                            KillCase{{"IndexWritten"}, AddStep::IndexWritten, true}),
                          CaseName());
 
-// Under a program folder the user cannot write, the store is made in the user's data folder.
+// One record of the ordinary codes' list in its 15-field form, as UTF-8 text.
+std::string Place(std::string_view code, std::string_view town) {
+    std::string line = "13101,\"100  \",\"";
+    line.append(code).append("\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾏﾁ\",\"東京都\",\"千代田区\",\"");
+    return line.append(town).append("\",0,0,0,0,0,0");
+}
+
+// Under a program folder the user cannot write, the store is made in the user's data folder; so
+// is the ordinary codes' store, which keeps the program's list as the one the first update
+// replaced.
 TEST_F(EditionStoreTest, ReadOnlyInstallKeepsTheStoreInTheUsersDataFolder) {
     const auto user = OrdinaryUser();
     ASSERT_TRUE(user) << "no ordinary user to run as";
     const std::string zip = Zip(Months()[0]);
     folder_.WriteList({Est("1000001", "Ａ")});
+    WriteBytes(folder_.Data() / "KEN_ALL.CSV", ListBytes({Place("1000001", "千代田")}));
     const fs::path home = folder_.Path() / "home";
     fs::create_directories(home);
     ASSERT_EQ(::chown(home.c_str(), user->first, user->second), 0);
@@ -206,13 +217,46 @@ TEST_F(EditionStoreTest, ReadOnlyInstallKeepsTheStoreInTheUsersDataFolder) {
         EditionStore store(EditionStore::FolderFor(target));
         const bool ok = store.AddFile(zip).Added && store.Editions().size() == 1 &&
                         store.Folder() == (home / ".local/share/miltea/editions").string();
-        return ok ? "" : "the edition was not kept in the user's data folder";
+        if (!ok) {
+            return "the edition was not kept in the user's data folder";
+        }
+        const ListSource newCodes{ListBytes({Place("1000001", "千代田（新）")}), EditionDate{2026, 5, 1}};
+        const bool codesKept = UpdateEditions::KeepAddressList(target, newCodes, "").empty() &&
+                               EditionStore(store.Folder(), ListKinds::OrdinaryCodes()).Editions().size() == 2;
+        return codesKept ? "" : "the ordinary codes' editions were not kept in the user's data folder";
     });
     fs::permissions(folder_.Data(), fs::perms::owner_all);
     ASSERT_TRUE(problem) << "cannot run as the ordinary user";
     EXPECT_EQ(*problem, "");
     EXPECT_FALSE(fs::exists(folder_.Data() / "editions"));
     EXPECT_TRUE(fs::exists(home / ".local/share/miltea/editions/jigyosyo/index"));
+    EXPECT_TRUE(fs::exists(home / ".local/share/miltea/editions/ken_all/index"));
+}
+
+} // namespace
+
+namespace {
+
+// A code gone and back is not gone; a code gone twice is gone with the records of the last edition
+// it was in.
+TEST(EditionStoreGone, LastRemovalWithItsRecordsAndNoCodeThatCameBack) {
+    const std::vector<std::string> months{
+        ListBytes({Est("1000001", "Ａ"), Est("1000002", "Ｂ"), Est("1000003", "Ｃ")}),
+        ListBytes({Est("1000001", "Ａ")}),
+        ListBytes({Est("1000001", "Ａ"), Est("1000002", "Ｂ２"), Est("1000003", "Ｃ２")}),
+        ListBytes({Est("1000001", "Ａ"), Est("1000003", "Ｃ２")}),
+    };
+    TempFolder folder;
+    EditionStore store(folder / "editions");
+    for (std::size_t i = 0; i < months.size(); ++i) {
+        store.Add({months[i], EditionDate{2026, static_cast<int>(i) + 1, 5}});
+    }
+    const std::vector<GoneCode> gone = store.Gone();
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].Code, "1000002");
+    EXPECT_EQ(DateText(gone[0].LastEdition), "2026-03-05");
+    EXPECT_EQ(gone[0].Records, std::vector<std::string>{CodePage::Utf8ToAnsi(Est("1000002", "Ｂ２"))});
+    EXPECT_TRUE(EditionStore(folder / "none").Gone().empty());
 }
 
 } // namespace

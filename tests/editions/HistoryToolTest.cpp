@@ -6,6 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "EditionLists.h"
+#include "platform/CodePage.h"
+#include "support/RealAddressLists.h"
+#include "support/RealList.h"
 #include "support/ToolProcess.h"
 #include "support/ZipBuilder.h"
 
@@ -62,15 +65,22 @@ TEST_F(HistoryToolTest, AddedEditionsAnswerForACode) {
                             {{{"edition", "2026-02-20"},
                               {"change", "changed"},
                               {"before", {RecordJson("Ａ")}},
-                              {"after", {RecordJson("Ａ２")}}}}}};
+                              {"after", {RecordJson("Ａ２")}},
+                              {"list", "jigyosyo"}}}},
+                           {"lists",
+                            {{{"list", "jigyosyo"},
+                              {"editions_known", 3},
+                              {"first_edition", "2026-01-20"},
+                              {"last_edition", "2026-03-20"}}}}};
     EXPECT_EQ(Json::parse(json.Out), expected);
 
     EXPECT_EQ(Run({"history", "1000001"}).Out,
-              "2026-02-20\tchanged\tbefore\t1000001\tＡ\t東京都千代田区丸の内１丁目\n"
-              "2026-02-20\tchanged\tafter\t1000001\tＡ２\t東京都千代田区丸の内１丁目\n");
-    EXPECT_EQ(Run({"history", "--editions"}).Out, "2026-01-20\t2\n2026-02-20\t2\n2026-03-20\t1\n");
+              "2026-02-20\tchanged\tbefore\t1000001\tＡ\t東京都千代田区丸の内１丁目\tjigyosyo\n"
+              "2026-02-20\tchanged\tafter\t1000001\tＡ２\t東京都千代田区丸の内１丁目\tjigyosyo\n");
+    EXPECT_EQ(Run({"history", "--editions"}).Out,
+              "2026-01-20\t2\tjigyosyo\n2026-02-20\t2\tjigyosyo\n2026-03-20\t1\tjigyosyo\n");
     EXPECT_EQ(Run({"history", "--since", "2026-03-01"}).Out,
-              "2026-03-20\tremoved\tbefore\t1000002\tＢ\t東京都千代田区丸の内１丁目\n");
+              "2026-03-20\tremoved\tbefore\t1000002\tＢ\t東京都千代田区丸の内１丁目\tjigyosyo\n");
     const ToolResult unchanged = Run({"history", "9999999"});
     EXPECT_EQ(unchanged.Status, 1);
     EXPECT_NE(unchanged.Err.find("記録されていません"), std::string::npos);
@@ -83,6 +93,7 @@ TEST_F(HistoryToolTest, AddedEditionsAnswerForACode) {
     EXPECT_EQ(answer["items"][0]["event"], "removed");
     EXPECT_EQ(answer["items"][0]["side"], "before");
     EXPECT_EQ(answer["items"][0]["name"], "Ｂ");
+    EXPECT_EQ(answer["items"][0]["list"], "jigyosyo");
 }
 
 struct RefusedCase {
@@ -114,13 +125,126 @@ TEST_F(HistoryToolTest, UpdateKeepsBothListsAsEditions) {
     const ToolResult update = Run({"update", Zip(2)});
     ASSERT_EQ(update.Status, 0) << update.Err;
     const ToolResult editions = Run({"history", "--editions"});
-    EXPECT_EQ(editions.Out.size(), 2 * std::string("2026-02-20\t2\n").size()) << editions.Out;
-    EXPECT_NE(editions.Out.find("2026-02-20\t2\n"), std::string::npos);
+    EXPECT_EQ(editions.Out.size(), 2 * std::string("2026-02-20\t2\tjigyosyo\n").size()) << editions.Out;
+    EXPECT_NE(editions.Out.find("2026-02-20\t2\tjigyosyo\n"), std::string::npos);
     EXPECT_EQ(Run({"history", "1000001"}).Status, 0);
     // The next update finds its replaced list kept already. March drops half the records, which an
     // update takes only when told to.
     EXPECT_EQ(Run({"update", "--force", Zip(3)}).Status, 0);
-    EXPECT_EQ(Run({"history", "--editions"}).Out.size(), 3 * std::string("2026-02-20\t2\n").size());
+    EXPECT_EQ(Run({"history", "--editions"}).Out.size(), 3 * std::string("2026-02-20\t2\tjigyosyo\n").size());
+}
+
+} // namespace
+
+namespace {
+
+// One record of the ordinary codes' list in its 15-field form, as UTF-8 text.
+std::string Place(std::string_view code, std::string_view town) {
+    std::string line = "13101,\"100  \",\"";
+    line.append(code).append("\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾏﾁ\",\"東京都\",\"千代田区\",\"");
+    return line.append(town).append("\",0,0,0,0,0,0");
+}
+
+// An update with ken_all.zip keeps the list of ordinary codes it replaced and the new one in a
+// store of their own; history answers for an area code from it, and the UTF-8 form of a kept
+// edition is the same edition.
+TEST_F(HistoryToolTest, OrdinaryCodesUpdatesAreKeptAndAnswered) {
+    WriteBytes(folder_.Data() / "KEN_ALL.CSV", ListBytes({Place("1000001", "千代田"), Place("1000002", "皇居外苑")}));
+    // The list in use is dated by its file: March.
+    fs::last_write_time(folder_.Data() / "KEN_ALL.CSV",
+                        fs::file_time_type::clock::now() - std::chrono::hours(24 * 300));
+    const std::string april = ListBytes({Place("1000001", "千代田（１～３丁目）"), Place("1000003", "大手町")});
+    BuildZip(folder_ / "ken_all.zip", {{"KEN_ALL.CSV", april, LocalNoon(2026, 4, 30)}});
+    std::string utf8 = CodePage::AnsiToUtf8(april);
+    std::erase(utf8, '\r');
+    BuildZip(folder_ / "utf_ken_all.zip", {{"utf_ken_all.csv", utf8, LocalNoon(2026, 5, 1)}});
+    ASSERT_EQ(Run({"update", Zip(1)}).Status, 0);
+    const ToolResult update = Run({"update", folder_ / "ken_all.zip"});
+    ASSERT_EQ(update.Status, 0) << update.Err;
+
+    const Json editions = Json::parse(Run({"history", "--editions", "--json"}).Out)["editions"];
+    ASSERT_EQ(editions.size(), 3u) << editions;
+    EXPECT_EQ(editions[0]["list"], "jigyosyo");
+    EXPECT_EQ(editions[2], (Json{{"edition", "2026-04-30"}, {"records", 2}, {"list", "ken_all"}}));
+
+    const ToolResult added = Run({"history", "add", "--json", folder_ / "utf_ken_all.zip"});
+    EXPECT_EQ(Json::parse(added.Out)["kept_as"], "2026-04-30") << added.Out;
+    EXPECT_EQ(Json::parse(added.Out)["list"], "ken_all");
+
+    const Json changed = Json::parse(Run({"history", "1000001", "--json"}).Out);
+    EXPECT_EQ(changed["editions_known"], 3);
+    ASSERT_EQ(changed["events"].size(), 1u) << changed;
+    EXPECT_EQ(changed["events"][0]["change"], "changed");
+    EXPECT_EQ(changed["events"][0]["list"], "ken_all");
+    EXPECT_EQ(changed["events"][0]["before"][0], (Json{{"code", "1000001"},
+                                                       {"prefecture", "東京都"},
+                                                       {"city", "千代田区"},
+                                                       {"town", "千代田"},
+                                                       {"address", "東京都千代田区千代田"}}));
+    EXPECT_EQ(changed["events"][0]["after"][0]["town"], "千代田（１〜３丁目）");
+    EXPECT_EQ(changed["lists"][1]["list"], "ken_all");
+
+    const std::string since = Run({"history", "--since", "2026-04-01"}).Out;
+    EXPECT_NE(since.find("2026-04-30\tremoved\tbefore\t1000002\t皇居外苑\t東京都千代田区皇居外苑\tken_all\n"),
+              std::string::npos)
+        << since;
+    EXPECT_NE(since.find("2026-04-30\tadded\tafter\t1000003\t大手町\t東京都千代田区大手町\tken_all\n"),
+              std::string::npos);
+
+    const Json batch = Json::parse(Run({"--json", "batch"}, "history\t1000002\n").Out);
+    ASSERT_EQ(batch["items"].size(), 1u) << batch;
+    EXPECT_EQ(batch["items"][0]["event"], "removed");
+    EXPECT_EQ(batch["items"][0]["town_area"], "皇居外苑");
+    EXPECT_EQ(batch["items"][0]["address"], "東京都千代田区皇居外苑");
+    EXPECT_EQ(batch["items"][0]["list"], "ken_all");
+}
+
+} // namespace
+
+namespace {
+
+// Japan Post's three real editions kept, the last one in use: ニチバン's Bunkyo code went by
+// 2026-01-27, so only --gone finds it, marked with the last edition it was in.
+TEST(GoneSearchTool, RealEditionsFindAGoneEstablishmentOnlyWhenAsked) {
+    const fs::path real = RealListPath().parent_path();
+    const std::vector<std::string> dates{"2025-12-24", "2026-01-27", "2026-02-25"};
+    for (const std::string& date : dates) {
+        if (!fs::exists(real / ("jigyosyo-" + date + ".zip"))) {
+            GTEST_SKIP() << "the real editions are not there";
+        }
+    }
+    TempFolder folder;
+    folder.MakeDataFolder();
+    ExtractOnlyMember(real / "jigyosyo-2026-02-25.zip", folder.Data());
+    std::vector<std::string> add{"--dir", folder.Path().string(), "history", "add"};
+    for (const std::string& date : dates) {
+        add.push_back((real / ("jigyosyo-" + date + ".zip")).string());
+    }
+    ASSERT_EQ(RunTool(add).Status, 0);
+
+    const std::vector<std::string> search{"--dir", folder.Path().string(), "--json", "search", "ニチバン"};
+    const auto codes = [](const Json& answer) {
+        std::vector<std::string> found;
+        for (const Json& item : answer["items"]) {
+            found.push_back(item["code"].get<std::string>());
+        }
+        return found;
+    };
+    EXPECT_EQ(codes(Json::parse(RunTool(search).Out)), (std::vector<std::string>{"1028811", "5838563"}));
+    std::vector<std::string> withGone = search;
+    withGone.push_back("--gone");
+    const Json answer = Json::parse(RunTool(withGone).Out);
+    EXPECT_EQ(codes(answer), (std::vector<std::string>{"1028811", "5838563", "1128663"}));
+    EXPECT_EQ(answer["items"][0]["gone"], nullptr);
+    EXPECT_EQ(answer["items"][2]["gone"], "2025-12-24");
+    EXPECT_EQ(answer["items"][2]["kind"], "廃止");
+    EXPECT_EQ(answer["items"][2]["address"], "東京都文京区関口２丁目３－３");
+
+    const ToolResult text = RunTool({"--dir", folder.Path().string(), "search", "--gone", "ＥＮＥＯＳ　株式会社",
+                                     "--kind", "office", "--pref", "東京都"});
+    EXPECT_NE(text.Out.find("1088005\tＥＮＥＯＳ　株式会社\t東京都港区港南１－８－１５Ｗビル\t高輪\t2026-01-27\n"),
+              std::string::npos)
+        << text.Out;
 }
 
 } // namespace

@@ -45,6 +45,8 @@ ALLOWED["listupdate"].add("addresses")
 ALLOWED["search"].add("addresses")
 # The list check asks the kept editions when a gone code went.
 ALLOWED["listcheck"] |= {"editions"}
+# The editions of the ordinary codes are read with that list's own reader.
+ALLOWED["editions"] |= {"addresses"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "editions/EditionStore.h"
 #include "platform/CodePage.h"
 #include "platform/StringList.h"
 #include "shell/Application.h"
@@ -185,6 +187,49 @@ private slots:
         QCOMPARE(CellText(1, 5), "私書箱");
     }
 
+    // An establishment of an older kept edition that is in neither the last edition nor the list in
+    // use is found only with the check box, chosen by its key, and marked with its last edition.
+    void goneEstablishmentsShownWhenAskedByKeys() {
+        TempFolder folder;
+        EditionStore store(folder / "editions");
+        std::vector<std::string> older = FixtureLines();
+        older.push_back(Record("ﾐﾙﾃｱｼﾖｳｼﾞ", "ミルテア商事", "沖縄県", "那覇市", "泉崎", "２－２", "9000009"));
+        // Gone by January, back in February: not gone.
+        older.push_back(Record("ﾐﾙﾃｱｼﾖｳｶｲ", "ミルテア商会", "沖縄県", "那覇市", "泉崎", "３－３", "9000010"));
+        std::vector<std::string> january = FixtureLines();
+        std::vector<std::string> february = january;
+        february.push_back(older.back());
+        lines->Add(CodePage::Utf8ToAnsi(older.back()));
+        int month = 0;
+        for (const auto* list : {&older, &january, &february}) {
+            std::string bytes;
+            for (const std::string& line : *list) {
+                bytes += CodePage::Utf8ToAnsi(line) + "\r\n";
+            }
+            store.Add({bytes, month == 0 ? EditionDate{2025, 12, 5} : EditionDate{2026, month, 5}});
+            ++month;
+        }
+        dialog->DropIndex();
+        dialog->SetEditionFolder(store.Folder());
+
+        Type("ミルテア");
+        QCOMPARE(Names(), QStringList({"ミルテア商会"}));
+        auto* gone = Get<QCheckBox>("GoneBox");
+        // The box's key clicks it as a short animation does.
+        QTest::keyClick(dialog.get(), Qt::Key_G, Qt::AltModifier);
+        QTRY_VERIFY(gone->isChecked());
+        QCOMPARE(Names(), QStringList({"ミルテア商会", "ミルテア商事"}));
+        QCOMPARE(CellText(1, 0), "〒900-0009");
+        QCOMPARE(CellText(1, 5), "廃止（2025年12月5日版まで）");
+        QVERIFY(Count().contains("廃止 1 件"));
+        // Sorting keeps the gone row among the others.
+        ClickHeader(0);
+        QCOMPARE(Column(0), QStringList({"〒900-0009", "〒900-0010"}));
+        QTest::keyClick(gone, Qt::Key_Space);
+        QVERIFY(!gone->isChecked());
+        QCOMPARE(Names(), QStringList({"ミルテア商会"}));
+    }
+
     void contextMenuShowsTheHistoryOfTheCurrentRowsCode() {
         Type("さくら");
         QTest::keyClick(Words(), Qt::Key_Enter, Qt::KeypadModifier);
@@ -321,7 +366,9 @@ private slots:
 
     // Tab walks the controls in order and leaves the table rather than stepping through its cells.
     void keyboardReachesEveryControl() {
-        QWidget* order[] = {Words(), Prefectures(), Kinds(), Results(), Get<QPushButton>("CloseButton"), Words()};
+        QWidget* order[] = {
+            Words(), Prefectures(), Kinds(), Get<QCheckBox>("GoneBox"), Results(), Get<QPushButton>("CloseButton"),
+            Words()};
         Type("さくら");
         for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
             QCOMPARE(QApplication::focusWidget(), order[i]);
@@ -340,6 +387,7 @@ private slots:
         QTest::newRow("PrefectureBox") << "PrefectureBox" << int(QAccessible::ComboBox) << "都道府県";
         QTest::newRow("KindBox") << "KindBox" << int(QAccessible::ComboBox) << "種類";
         QTest::newRow("ResultView") << "ResultView" << int(QAccessible::Table) << "検索結果";
+        QTest::newRow("GoneBox") << "GoneBox" << int(QAccessible::CheckBox) << "廃止された事業所も表示";
         QTest::newRow("CloseButton") << "CloseButton" << int(QAccessible::Button) << "閉じる";
     }
     void screenReaderNames() {

@@ -30,6 +30,8 @@
 #include "ui/ListUpdateWorker.h"
 
 #include "datastore/CacheFolderLock.h"
+#include "editions/DateText.h"
+#include "editions/EditionStore.h"
 #include "listupdate/AboutText.h"
 #include "listupdate/Download.h"
 #include "platform/CodePage.h"
@@ -294,6 +296,15 @@ private slots:
         QCOMPARE(ReadBytes(folder->Data() / replaced.toStdString()), bytes.toStdString());
         QCOMPARE(ReadBytes(folder->Data() / "KEN_ALL.previous.CSV"), CurrentKenAll);
         QCOMPARE(ReadBytes(folder->List()), CurrentList);
+        // The new list is kept as an edition of its own list; the one it replaced too, where its
+        // file's date differs from the new one's.
+        const std::vector<KeptEdition> kept =
+            EditionStore((folder->Data() / "editions").string(), ListKinds::OrdinaryCodes()).Editions();
+        QVERIFY(!kept.empty());
+        if (name.endsWith(".zip")) {
+            QCOMPARE(kept.size(), 2u);
+            QCOMPARE(QString::fromStdString(DateText(kept.front().Date)), "2026-05-26");
+        }
     }
 
     // 日本郵便から取得 fetches the business list, then ken_all.zip beside it; when that second one
