@@ -322,6 +322,9 @@ class SmallerKenAllTest : public UpdateToolTest, public testing::WithParamInterf
 TEST_P(SmallerKenAllTest, IsReplacedOnlyWithForce) {
     const SmallerKenAll& c = GetParam();
     WriteBytes(folder_.Data() / "KEN_ALL.CSV", c.Current);
+    // A plain list is dated by its modification time: the one in use is of an earlier month, so
+    // both are kept as editions of their own.
+    fs::last_write_time(folder_.Data() / "KEN_ALL.CSV", fs::last_write_time(folder_.Data()) - std::chrono::days(40));
     const fs::path source = folder_.Path() / "KEN_ALL.CSV";
     WriteBytes(source, c.New);
     std::vector<std::string> arguments = {"update", source.string()};
