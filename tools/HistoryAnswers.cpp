@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editions/BothListsHistory.h"
 #include "editions/DateText.h"
 #include "platform/CodePage.h"
 #include "platform/StringList.h"
@@ -121,15 +122,7 @@ Json EventJson(const DatedEvent& event, bool withCode, const ListKind& kind) {
     constexpr std::size_t first = 3;
     answer.TextColumns = {0, 1, 2, first + Establishment::Code, first + Establishment::Name,
                           first + Establishment::FieldCount, first + Establishment::FieldCount + 1};
-    std::vector<std::pair<DatedEvent, const ListKind*>> events;
-    for (const ListKind* kind : {&ListKinds::Establishments(), &ListKinds::OrdinaryCodes()}) {
-        for (DatedEvent& event : EditionStore(folder, *kind).History(code)) {
-            events.emplace_back(std::move(event), kind);
-        }
-    }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const auto& a, const auto& b) { return DateBefore(a.first.Edition, b.first.Edition); });
-    for (const auto& [event, kind] : events) {
+    for (const auto& [event, kind] : BothListsHistory::History(folder, code)) {
         for (const auto& [side, lines] : {std::pair{"before", &event.Event.Before}, {"after", &event.Event.After}}) {
             for (const std::string& line : *lines) {
                 std::vector<std::string> item{DateText(event.Edition), std::string(ChangeName(event.Event.Change)), side};

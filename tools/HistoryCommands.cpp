@@ -1,7 +1,6 @@
 #include "HistoryCommands.h"
 
 #include <algorithm>
-#include <functional>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +9,7 @@
 #include "HistoryAnswers.h"
 #include "InputCheck.h"
 #include "Interruption.h"
+#include "editions/BothListsHistory.h"
 #include "editions/DateText.h"
 #include "editions/EditionStore.h"
 #include "platform/Exception.h"
@@ -29,34 +29,7 @@ bool IsCode(const std::string& code) {
 
 // The stores of both lists beside the list in use: the establishments' first.
 using Stores = std::vector<EditionStore>;
-
-Stores BothStores(const std::string& folder) {
-    Stores stores;
-    stores.emplace_back(folder, ListKinds::Establishments());
-    stores.emplace_back(folder, ListKinds::OrdinaryCodes());
-    return stores;
-}
-
-// An event with the list it is of.
-struct ListEvent {
-    DatedEvent Dated;
-    const ListKind* Kind;
-};
-
-// The events of both lists, in date order; on one date the establishments' come first.
-std::vector<ListEvent> Merged(const Stores& stores,
-                              const std::function<std::vector<DatedEvent>(const EditionStore&)>& of) {
-    std::vector<ListEvent> events;
-    for (const EditionStore& store : stores) {
-        for (DatedEvent& event : of(store)) {
-            events.push_back({std::move(event), &store.Kind()});
-        }
-    }
-    std::stable_sort(events.begin(), events.end(), [](const ListEvent& a, const ListEvent& b) {
-        return DateBefore(a.Dated.Edition, b.Dated.Edition);
-    });
-    return events;
-}
+using BothListsHistory::Merged;
 
 // Text lines: the edition, the change, the side, the record and, last, the list.
 void WriteEventText(std::ostream& out, const ListEvent& event) {
@@ -227,7 +200,7 @@ std::string RequestProblem(const HistoryRequest& request) {
 
 int RunChecked(const HistoryRequest& request, const DataLocation& location, bool json) {
     const UpdateTarget target = UpdateTarget::For(location);
-    Stores stores = BothStores(EditionStore::FolderFor(target));
+    Stores stores = BothListsHistory::Stores(EditionStore::FolderFor(target));
     if (request.AddSelected) {
         target.Prepare();
         return AddFiles(stores, request.Files, json);

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 #include "datastore/DataLocation.h"
+#include "editions/BothListsHistory.h"
 #include "editions/DateText.h"
 #include "editions/EditionStore.h"
 #include "listupdate/UpdateTarget.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-enum Column { Edition, Change, Side, Code, Name, Address, ColumnCount };
+enum Column { Edition, Change, Side, List, Code, Name, Address, ColumnCount };
 
 QString ChangeText(ChangeKind change) {
     switch (change) {
@@ -41,9 +42,23 @@ QString Utf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// A record's code, name and whole address, from its line of the list.
-QStringList RecordColumns(std::string_view line) {
+// The list a record is of, as the table names it.
+QString ListText(const ListKind& kind) {
+    return &kind == &ListKinds::OrdinaryCodes() ? QStringLiteral("地域") : QStringLiteral("事業所");
+}
+
+// A record's code, name and whole address, from its line as kept: an establishment's line of the
+// list in code page 932, or an ordinary code's kept line in UTF-8 (code and places; no name).
+QStringList RecordColumns(std::string_view line, const ListKind& kind) {
     StringList fields;
+    if (&kind == &ListKinds::OrdinaryCodes()) {
+        namespace F = ListKinds::OrdinaryField;
+        fields.SetCommaText(line, F::Count);
+        const auto field = [&fields](std::size_t index) {
+            return index < fields.Count() ? Utf8(std::string(fields[static_cast<long long>(index)])) : QString();
+        };
+        return {field(F::Code), QString(), field(F::Prefecture) + field(F::City) + field(F::Town)};
+    }
     using F = EstablishmentFields;
     fields.SetCommaText(line, F::FieldCount);
     const auto field = [&fields](long long index) {
@@ -53,15 +68,28 @@ QStringList RecordColumns(std::string_view line) {
             field(F::Prefecture) + field(F::City) + field(F::TownArea) + field(F::AddressDetail)};
 }
 
-void AddRow(QTableWidget* table, const DatedEvent& event, const QString& side, std::string_view line) {
+void AddRow(QTableWidget* table, const ListEvent& event, const QString& side, std::string_view line) {
     const int row = table->rowCount();
     table->insertRow(row);
-    const QStringList record = RecordColumns(line);
-    const QStringList cells{Utf8(DateText(event.Edition)), ChangeText(event.Event.Change), side, record[0], record[1],
+    const QStringList record = RecordColumns(line, *event.Kind);
+    const QStringList cells{Utf8(DateText(event.Dated.Edition)),
+                            ChangeText(event.Dated.Event.Change),
+                            side,
+                            ListText(*event.Kind),
+                            record[0],
+                            record[1],
                             record[2]};
     for (int column = 0; column < ColumnCount; ++column) {
         table->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
+}
+
+// One list's editions for the line above the table: its name, how many, and the first and last date.
+QString EditionsText(const ListKind& kind, const std::vector<KeptEdition>& editions) {
+    return QStringLiteral("%1 %2 版（%3 〜 %4）")
+        .arg(ListText(kind))
+        .arg(editions.size())
+        .arg(Utf8(DateText(editions.front().Date)), Utf8(DateText(editions.back().Date)));
 }
 
 } // namespace
@@ -89,9 +117,9 @@ void EditionHistoryDialog::BuildControls() {
     table_ = new QTableWidget(0, ColumnCount, this);
     table_->setObjectName(QStringLiteral("HistoryTable"));
     table_->setAccessibleName(QStringLiteral("変更の履歴"));
-    table_->setHorizontalHeaderLabels(
-        {QStringLiteral("版"), QStringLiteral("変更"), QStringLiteral("前後"), QStringLiteral("郵便番号"),
-         QStringLiteral("事業所名"), QStringLiteral("住所")});
+    table_->setHorizontalHeaderLabels({QStringLiteral("版"), QStringLiteral("変更"), QStringLiteral("前後"),
+                                       QStringLiteral("種類"), QStringLiteral("郵便番号"), QStringLiteral("事業所名"),
+                                       QStringLiteral("住所")});
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->horizontalHeader()->setStretchLastSection(true);
@@ -121,29 +149,38 @@ void EditionHistoryDialog::BindEvents() {
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+// The events of both lists, as the tool's history answers them; the line above names the editions
+// each list has kept.
 void EditionHistoryDialog::ShowHistory() {
     table_->setRowCount(0);
-    const EditionStore store(storeFolder_);
-    const std::vector<KeptEdition> editions = store.Editions();
-    if (editions.empty()) {
+    const std::vector<EditionStore> stores = BothListsHistory::Stores(storeFolder_);
+    QStringList kept;
+    for (const EditionStore& store : stores) {
+        const std::vector<KeptEdition> editions = store.Editions();
+        if (!editions.empty()) {
+            kept << EditionsText(store.Kind(), editions);
+        }
+    }
+    if (kept.isEmpty()) {
         editions_->setText(QStringLiteral("記録された版がありません。「過去のデータを追加…」で日本郵便の ZIP "
                                           "ファイルを追加してください。"));
         return;
     }
     const std::string code = codeEdit_->text().toStdString();
-    const std::vector<DatedEvent> history = code.size() == 7 ? store.History(code) : std::vector<DatedEvent>();
-    for (const DatedEvent& event : history) {
-        for (const std::string& line : event.Event.Before) {
+    const std::vector<ListEvent> history =
+        code.size() == 7
+            ? BothListsHistory::Merged(stores, [&code](const EditionStore& store) { return store.History(code); })
+            : std::vector<ListEvent>();
+    for (const ListEvent& event : history) {
+        for (const std::string& line : event.Dated.Event.Before) {
             AddRow(table_, event, QStringLiteral("前"), line);
         }
-        for (const std::string& line : event.Event.After) {
+        for (const std::string& line : event.Dated.Event.After) {
             AddRow(table_, event, QStringLiteral("後"), line);
         }
     }
     table_->resizeColumnsToContents();
-    QString text = QStringLiteral("記録した版：%1 版（%2 〜 %3）")
-                       .arg(editions.size())
-                       .arg(Utf8(DateText(editions.front().Date)), Utf8(DateText(editions.back().Date)));
+    QString text = QStringLiteral("記録した版：") + kept.join(QStringLiteral("、"));
     if (code.size() != 7) {
         text += QStringLiteral("。郵便番号を 7 桁で入力して Enter キーを押してください。");
     } else if (history.empty()) {

@@ -10,7 +10,8 @@ class QPushButton;
 class QTableWidget;
 
 // The history of one postal code across the editions kept: a code box (Enter shows its history),
-// the editions kept, and a table of its events with the records before and after each. 過去の
+// the editions kept of both lists, and a table of its events in either list (事業所 for the
+// establishments, 地域 for the ordinary codes) with the records before and after each. 過去の
 // データを追加… keeps a ZIP the person chose as a further edition. Modal; every failure is shown
 // in Japanese and changes nothing.
 class EditionHistoryDialog : public QDialog {

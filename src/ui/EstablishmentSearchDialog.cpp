@@ -32,6 +32,7 @@
 #include "search/EstablishmentIndex.h"
 #include "search/PlaceSearch.h"
 #include "shell/Application.h"
+#include "shell/Dialogs.h"
 #include "shell/HandlerGuard.h"
 #include "ui/AccessibleControls.h"
 #include "ui/DialogControls.h"
@@ -370,6 +371,11 @@ void EstablishmentSearchDialog::SetEditionFolder(std::string folder) {
     goneTried_ = false;
 }
 
+std::string EstablishmentSearchDialog::EditionFolder() const {
+    return editionFolder_.empty() ? EditionHistoryDialog::StoreFolderFor(SearchProgram::DefaultAppDir())
+                                  : editionFolder_;
+}
+
 // The gone establishments are read from the editions once: the codes gone by the last edition that
 // the loaded list does not have either. A store that cannot be read is said on the count line.
 bool EstablishmentSearchDialog::EnsureGone() {
@@ -378,8 +384,7 @@ bool EstablishmentSearchDialog::EnsureGone() {
     }
     goneTried_ = true;
     goneProblem_.clear();
-    const std::string folder =
-        editionFolder_.empty() ? EditionHistoryDialog::StoreFolderFor(SearchProgram::DefaultAppDir()) : editionFolder_;
+    const std::string folder = EditionFolder();
     std::vector<GoneCode> gone;
     try {
         gone = EditionStore(folder).Gone();
@@ -476,11 +481,12 @@ void EstablishmentSearchDialog::ShowHistory() {
     // The table shows the code as 〒NNN-NNNN; the history takes its seven digits.
     QString code = model_->index(current.row(), EstablishmentTableModel::Code).data().toString();
     code.remove(QRegularExpression(QStringLiteral("[^0-9]")));
-    EditionHistoryDialog dialog(EditionHistoryDialog::StoreFolderFor(SearchProgram::DefaultAppDir()), code, this);
+    EditionHistoryDialog dialog(EditionFolder(), code, this);
     dialog.exec();
 }
 
 // Labels for the selected establishments: their codes are their own, so each barcode is the code alone.
+// A gone establishment's code reaches no one now, so its rows are left out and the person is told.
 void EstablishmentSearchDialog::MakeLabels() {
     const QList<int> rows = SelectedRows();
     if (rows.isEmpty()) {
@@ -489,13 +495,31 @@ void EstablishmentSearchDialog::MakeLabels() {
     const PlainTownAreaSplit split;
     const CustomerBarcodeMaker maker(split);
     std::vector<LabelRecord> labels;
+    int gone = 0;
     for (const int row : rows) {
+        if (model_->IsGone(row)) {
+            ++gone;
+            continue;
+        }
         LabelRecord label;
         label.Code = model_->Cell(row, EstablishmentTableModel::Code).toStdString();
         label.Address = model_->Cell(row, EstablishmentTableModel::Address).toStdString();
         label.Name = model_->Cell(row, EstablishmentTableModel::Name).toStdString();
         label.Barcode = maker.Make(label.Code, label.Address, CodeKind::Individual);
         labels.push_back(std::move(label));
+    }
+    if (gone > 0) {
+        const QString refused = QStringLiteral("廃止された事業所の郵便番号はラベルに使えません。");
+        if (labels.empty()) {
+            Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error,
+                                          refused + QStringLiteral("今の一覧にある事業所を選んでください。"));
+            return;
+        }
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information,
+                                      refused +
+                                          QStringLiteral("選んだ %1 件のうち、廃止の %2 件を除いてラベルを作ります。")
+                                              .arg(rows.size())
+                                              .arg(gone));
     }
     auto* dialog = new LabelDialog(std::move(labels), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -60,8 +60,8 @@ public:
     // have been replaced. An open dialog builds it again and repeats its search once the current
     // event is handled.
     void DropIndex();
-    // The folder of the editions kept (as EditionStore::FolderFor gives it); by default the one
-    // beside the program's list.
+    // The folder of the editions kept (as EditionStore::FolderFor gives it), for the gone
+    // establishments and the history; by default the one beside the program's list.
     void SetEditionFolder(std::string folder);
 
 protected:
@@ -78,6 +78,7 @@ private:
     bool EnsureIndex();
     const AddressBook* EnsureAddressBook();
     QString CountText(std::size_t total, bool placesMissing) const;
+    std::string EditionFolder() const;
     bool EnsureGone();
     std::vector<EstablishmentTableModel::Cells> GoneRows(const std::string& words, const SearchOptions& options);
     void FillPrefectures();

@@ -117,6 +117,10 @@ QString EstablishmentTableModel::Cell(int row, Column column) const {
     return RowCells(row)[column];
 }
 
+bool EstablishmentTableModel::IsGone(int row) const {
+    return places_.at(static_cast<std::size_t>(row)) >= hits_.size();
+}
+
 const EstablishmentTableModel::Cells& EstablishmentTableModel::RowCells(int row) const {
     return HitCells(places_.at(static_cast<std::size_t>(row)));
 }
@@ -226,7 +230,8 @@ QString EstablishmentTableModel::AddressLabels(const QList<int>& rows) const {
     QStringList labels;
     for (const int row : rows) {
         const Cells& cells = RowCells(row);
-        labels << cells[Code] + u'\n' + cells[Address] + u'\n' + cells[Name] + u'\n';
+        const QString gone = IsGone(row) ? QStringLiteral("（廃止）") : QString();
+        labels << cells[Code] + gone + u'\n' + cells[Address] + u'\n' + cells[Name] + u'\n';
     }
     return labels.join(u'\n');
 }

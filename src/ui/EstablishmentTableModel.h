@@ -53,9 +53,12 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     QString Cell(int row, Column column) const;
+    // Whether the row is of an establishment gone from the list.
+    bool IsGone(int row) const;
     // The rows given, in that order, one a line with their cells tab-separated.
     QString TabSeparated(const QList<int>& rows) const;
     // The rows given as address labels: code, address and name one a line, a blank line between rows.
+    // A gone establishment's code is followed by （廃止）, so the copy is not taken for a valid code.
     QString AddressLabels(const QList<int>& rows) const;
 
 private:

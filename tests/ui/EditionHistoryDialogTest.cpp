@@ -38,6 +38,12 @@ const std::string January = ListBytes({Est("1000001", "Ａ"), Est("1000002", "�
 const std::string February = ListBytes({Est("1000001", "Ａ２"), Est("1000002", "Ｂ")});
 const std::string March = ListBytes({Est("1000001", "Ａ２")});
 
+// One record of the ordinary codes' list in its 15-field form, as UTF-8 text.
+std::string Area(const std::string& code, const std::string& town) {
+    return "13101,\"100  \",\"" + code + "\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾏﾁ\",\"東京都\",\"千代田区\",\"" + town +
+           "\",0,0,0,0,0,0";
+}
+
 } // namespace
 
 // The history dialog driven by keys: a code's events, another code typed in, past editions added
@@ -101,10 +107,12 @@ private slots:
         EditionHistoryDialog dialog(Store(), QStringLiteral("1000001"));
         Show(dialog);
         auto* table = Get<QTableWidget>(&dialog, "HistoryTable");
-        QCOMPARE(Get<QLabel>(&dialog, "EditionsLabel")->text(), "記録した版：3 版（2026-01-20 〜 2026-03-20）");
+        QCOMPARE(Get<QLabel>(&dialog, "EditionsLabel")->text(), "記録した版：事業所 3 版（2026-01-20 〜 2026-03-20）");
         QCOMPARE(table->rowCount(), 2);
-        QCOMPARE(Row(table, 0), QStringList({"2026-02-20", "変更", "前", "1000001", "Ａ", "東京都千代田区丸の内１丁目"}));
-        QCOMPARE(Row(table, 1), QStringList({"2026-02-20", "変更", "後", "1000001", "Ａ２", "東京都千代田区丸の内１丁目"}));
+        QCOMPARE(Row(table, 0),
+                 QStringList({"2026-02-20", "変更", "前", "事業所", "1000001", "Ａ", "東京都千代田区丸の内１丁目"}));
+        QCOMPARE(Row(table, 1),
+                 QStringList({"2026-02-20", "変更", "後", "事業所", "1000001", "Ａ２", "東京都千代田区丸の内１丁目"}));
 
         TypeCode(dialog, "1000002");
         QCOMPARE(table->rowCount(), 1);
@@ -113,6 +121,42 @@ private slots:
         TypeCode(dialog, "9999999");
         QCOMPARE(table->rowCount(), 0);
         QVERIFY(Get<QLabel>(&dialog, "EditionsLabel")->text().endsWith("この郵便番号の変更は記録されていません。"));
+        QVERIFY(dialogs->Log().empty());
+    }
+
+    // A code with events in both lists shows both, in one date order across the lists; a store
+    // holding only the ordinary codes' editions is not taken for an empty one.
+    void showsTheEventsOfBothLists() {
+        EditionStore areas(Store(), ListKinds::OrdinaryCodes());
+        areas.Add({ListBytes({Area("1000001", "千代田"), Area("1000002", "皇居外苑")}), {2026, 1, 28}});
+        areas.Add({ListBytes({Area("1000001", "千代田（新）"), Area("1000002", "皇居外苑"), Area("1000005", "丸の内")}),
+                   {2026, 2, 10}});
+        EditionHistoryDialog dialog(Store(), QStringLiteral("1000001"));
+        Show(dialog);
+        auto* table = Get<QTableWidget>(&dialog, "HistoryTable");
+        auto* editions = Get<QLabel>(&dialog, "EditionsLabel");
+        QCOMPARE(editions->text(), "記録した版：地域 2 版（2026-01-28 〜 2026-02-10）");
+        QCOMPARE(table->rowCount(), 2);
+
+        EditionStore establishments(Store());
+        establishments.Add({January, {2026, 1, 20}});
+        establishments.Add({February, {2026, 2, 20}});
+        TypeCode(dialog, "1000001");
+        QCOMPARE(editions->text(),
+                 "記録した版：事業所 2 版（2026-01-20 〜 2026-02-20）、地域 2 版（2026-01-28 〜 2026-02-10）");
+        QCOMPARE(table->horizontalHeaderItem(3)->text(), "種類");
+        QCOMPARE(table->rowCount(), 4);
+        QCOMPARE(Row(table, 0),
+                 QStringList({"2026-02-10", "変更", "前", "地域", "1000001", "", "東京都千代田区千代田"}));
+        QCOMPARE(Row(table, 1),
+                 QStringList({"2026-02-10", "変更", "後", "地域", "1000001", "", "東京都千代田区千代田（新）"}));
+        QCOMPARE(Row(table, 2).mid(0, 5), QStringList({"2026-02-20", "変更", "前", "事業所", "1000001"}));
+        QCOMPARE(Row(table, 3).mid(0, 6), QStringList({"2026-02-20", "変更", "後", "事業所", "1000001", "Ａ２"}));
+
+        TypeCode(dialog, "1000005");
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(Row(table, 0),
+                 QStringList({"2026-02-10", "追加", "後", "地域", "1000005", "", "東京都千代田区丸の内"}));
         QVERIFY(dialogs->Log().empty());
     }
 

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -31,6 +32,7 @@
 #include "support/TempFolder.h"
 #include "ui/EditionHistoryDialog.h"
 #include "ui/EstablishmentSearchDialog.h"
+#include "ui/LabelDialog.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -101,6 +103,13 @@ private:
         return cells;
     }
     QStringList Names() const { return Column(1); }
+    QStringList SelectedRowsText() const {
+        QStringList names;
+        for (const QModelIndex& row : Results()->selectionModel()->selectedRows(1)) {
+            names << row.data().toString();
+        }
+        return names;
+    }
 
     void UseAddressBook(std::function<std::unique_ptr<AddressBook>()> open) {
         dialog = std::make_unique<EstablishmentSearchDialog>([this]() -> const StringList* { return lines.get(); },
@@ -120,6 +129,39 @@ private:
         QHeaderView* header = Results()->horizontalHeader();
         const QPoint at(header->sectionViewportPosition(column) + 10, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // Three editions kept in the folder: ミルテア商事 (9000009) is in the first only, so it is gone;
+    // ミルテア商会 (9000010) leaves in the second and is back in the third and in the list in use.
+    void KeepEditionsWithAGoneEstablishment(const TempFolder& folder) {
+        EditionStore store(folder / "editions");
+        std::vector<std::string> older = FixtureLines();
+        older.push_back(Record("ﾐﾙﾃｱｼﾖｳｼﾞ", "ミルテア商事", "沖縄県", "那覇市", "泉崎", "２－２", "9000009"));
+        // Gone by January, back in February: not gone.
+        older.push_back(Record("ﾐﾙﾃｱｼﾖｳｶｲ", "ミルテア商会", "沖縄県", "那覇市", "泉崎", "３－３", "9000010"));
+        std::vector<std::string> january = FixtureLines();
+        std::vector<std::string> february = january;
+        february.push_back(older.back());
+        lines->Add(CodePage::Utf8ToAnsi(older.back()));
+        int month = 0;
+        for (const auto* list : {&older, &january, &february}) {
+            std::string bytes;
+            for (const std::string& line : *list) {
+                bytes += CodePage::Utf8ToAnsi(line) + "\r\n";
+            }
+            store.Add({bytes, month == 0 ? EditionDate{2025, 12, 5} : EditionDate{2026, month, 5}});
+            ++month;
+        }
+        dialog->DropIndex();
+        dialog->SetEditionFolder(store.Folder());
+    }
+    void OpenMenuAndPress(Qt::Key key) {
+        auto* menu = Get<QMenu>("ResultMenu");
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), Results()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(Results()->viewport(), &event);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, key);
+        QTRY_VERIFY(!menu->isVisible());
     }
 
 private slots:
@@ -191,26 +233,7 @@ private slots:
     // use is found only with the check box, chosen by its key, and marked with its last edition.
     void goneEstablishmentsShownWhenAskedByKeys() {
         TempFolder folder;
-        EditionStore store(folder / "editions");
-        std::vector<std::string> older = FixtureLines();
-        older.push_back(Record("ﾐﾙﾃｱｼﾖｳｼﾞ", "ミルテア商事", "沖縄県", "那覇市", "泉崎", "２－２", "9000009"));
-        // Gone by January, back in February: not gone.
-        older.push_back(Record("ﾐﾙﾃｱｼﾖｳｶｲ", "ミルテア商会", "沖縄県", "那覇市", "泉崎", "３－３", "9000010"));
-        std::vector<std::string> january = FixtureLines();
-        std::vector<std::string> february = january;
-        february.push_back(older.back());
-        lines->Add(CodePage::Utf8ToAnsi(older.back()));
-        int month = 0;
-        for (const auto* list : {&older, &january, &february}) {
-            std::string bytes;
-            for (const std::string& line : *list) {
-                bytes += CodePage::Utf8ToAnsi(line) + "\r\n";
-            }
-            store.Add({bytes, month == 0 ? EditionDate{2025, 12, 5} : EditionDate{2026, month, 5}});
-            ++month;
-        }
-        dialog->DropIndex();
-        dialog->SetEditionFolder(store.Folder());
+        KeepEditionsWithAGoneEstablishment(folder);
 
         Type("ミルテア");
         QCOMPARE(Names(), QStringList({"ミルテア商会"}));
@@ -228,6 +251,63 @@ private slots:
         QTest::keyClick(gone, Qt::Key_Space);
         QVERIFY(!gone->isChecked());
         QCOMPARE(Names(), QStringList({"ミルテア商会"}));
+    }
+
+    // A gone row is copied with its mark, keeps its history, and never goes on a label.
+    void goneRowsAreCopiedMarkedAndKeptOffLabels() {
+        DialogRecorder dialogs;
+        TempFolder folder;
+        KeepEditionsWithAGoneEstablishment(folder);
+        Type("ミルテア");
+        QTest::keyClick(dialog.get(), Qt::Key_G, Qt::AltModifier);
+        QTRY_COMPARE(Names(), QStringList({"ミルテア商会", "ミルテア商事"}));
+        QTest::keyClick(Words(), Qt::Key_Return);
+        QTest::keyClick(Results(), Qt::Key_Down, Qt::ShiftModifier);
+
+        QTest::keyClick(Results(), Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(QApplication::clipboard()->text().endsWith(
+            "〒900-0009\tミルテア商事\tミルテアシヨウジ\t沖縄県那覇市泉崎２－２\t中央\t廃止（2025年12月5日版まで）\n"));
+        OpenMenuAndPress(Qt::Key_A);
+        QCOMPARE(QApplication::clipboard()->text(), "〒900-0010\n沖縄県那覇市泉崎３－３\nミルテア商会\n\n"
+                                                    "〒900-0009（廃止）\n沖縄県那覇市泉崎２－２\nミルテア商事\n");
+
+        // Both rows: the gone one is left out and said so; the other makes the labels.
+        OpenMenuAndPress(Qt::Key_L);
+        LabelDialog* labels = nullptr;
+        QTRY_VERIFY((labels = dialog->findChild<LabelDialog*>()) != nullptr && labels->isVisible());
+        QVERIFY(labels->findChild<QLabel*>("SummaryLabel")->text().startsWith("1 件"));
+        QCOMPARE(dialogs.Log().size(), 1u);
+        QCOMPARE(dialogs.Log()[0].What, "information");
+        QVERIFY(dialogs.Log()[0].Text.startsWith("廃止された事業所の郵便番号はラベルに使えません。"));
+        QVERIFY(dialogs.Log()[0].Text.contains("廃止の 1 件を除いて"));
+        labels->close();
+        QTRY_VERIFY(dialog->findChild<LabelDialog*>() == nullptr);
+
+        // The gone row alone: refused, no labels.
+        QApplication::setActiveWindow(dialog.get());
+        Results()->setFocus();
+        QTest::keyClick(Results(), Qt::Key_Up);
+        QTest::keyClick(Results(), Qt::Key_Down);
+        QCOMPARE(SelectedRowsText(), QStringList({"ミルテア商事"}));
+        OpenMenuAndPress(Qt::Key_L);
+        QTRY_COMPARE(dialogs.Log().size(), 2u);
+        QCOMPARE(dialogs.Log()[1].What, "error");
+        QVERIFY(dialogs.Log()[1].Text.startsWith("廃止された事業所の郵便番号はラベルに使えません。"));
+        QTest::qWait(50);
+        QVERIFY(dialog->findChild<LabelDialog*>() == nullptr);
+
+        // Its history is there, from the editions the window was given.
+        int historyRows = -1;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&historyRows] {
+            if (auto* history = qobject_cast<EditionHistoryDialog*>(QApplication::activeModalWidget())) {
+                historyRows = history->findChild<QTableWidget*>("HistoryTable")->rowCount();
+                history->reject();
+            }
+        });
+        poll.start(10);
+        OpenMenuAndPress(Qt::Key_H);
+        QTRY_COMPARE(historyRows, 1);
     }
 
     void contextMenuShowsTheHistoryOfTheCurrentRowsCode() {
