@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "CommandFailure.h"
 #include "ExitStatus.h"
 #include "Interruption.h"
 #include "editions/EditionStore.h"
@@ -187,14 +188,7 @@ int Run(const CheckRequest& request, const std::string& problem, const DataLocat
         std::cerr << problem << std::endl;
         return ExitStatus::Failed;
     }
-    try {
-        return Check(request, location, json);
-    } catch (const Exception& error) {
-        std::cerr << error.Message() << "（" << error.ClassName() << "）" << std::endl;
-    } catch (const std::exception& error) {
-        std::cerr << "処理を続けられません。(cannot go on) " << error.what() << std::endl;
-    }
-    return ExitStatus::Failed;
+    return RunReportingFailure([&] { return Check(request, location, json); });
 }
 
 } // namespace CheckCommand
