@@ -90,7 +90,7 @@ void WriteSummary(const std::array<std::size_t, 6>& counts) {
 }
 
 int Check(const CheckRequest& request, const DataLocation& location, bool json) {
-    const SheetFile file = SheetFile::Read(request.Input, {EncodingOf(request.Encoding), request.Sheet});
+    const SheetFile file = SheetFile::Read(request.Input.native(), {EncodingOf(request.Encoding), request.Sheet});
     const Columns columns = ColumnsOf(file.Rows(), request);
     StringList lines;
     lines.LoadFromFile(location.ListPath);
@@ -120,7 +120,7 @@ int Check(const CheckRequest& request, const DataLocation& location, bool json) 
             codeColumns.push_back(*columns.Code);
         }
         codeColumns.push_back(file.Rows().ColumnCount() + 1);
-        output = std::make_unique<AnswerWriter>(file, request.Output, codeColumns, request.Overwrite);
+        output = std::make_unique<AnswerWriter>(file, request.Output.native(), codeColumns, request.Overwrite);
         output->Add(columns.HeaderRow, {ListCheck::AddedHeaders.begin(), ListCheck::AddedHeaders.end()});
     }
     std::array<std::size_t, 6> counts{};

@@ -30,7 +30,7 @@ bool IsCode(const std::string& code) {
 // The stores of both lists beside the list in use: the establishments' first.
 using Stores = std::vector<EditionStore>;
 
-Stores BothStores(const std::string& folder) {
+Stores BothStores(const FileSystem::Path& folder) {
     Stores stores;
     stores.emplace_back(folder, ListKinds::Establishments());
     stores.emplace_back(folder, ListKinds::OrdinaryCodes());
