@@ -321,7 +321,8 @@ AddResult EditionStore::AddFile(const FileSystem::Path& path, const std::functio
     return Add(ListSourceReader::ReadFile(path), watch);
 }
 
-AddResult EditionStore::AddToItsStore(const FileSystem::Path& folder, const FileSystem::Path& path, const ListKind*& kind) {
+AddResult EditionStore::AddToItsStore(const FileSystem::Path& folder, const FileSystem::Path& path,
+                                      const ListKind*& kind) {
     const ListSource source = ListSourceReader::ReadFile(path);
     kind = AddressListImport::IsAddressList(source.Bytes) ? &ListKinds::OrdinaryCodes() : &ListKinds::Establishments();
     return EditionStore(folder, *kind).Add(source);

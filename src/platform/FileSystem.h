@@ -92,7 +92,8 @@ void WriteFileAtomicAt(int folder, const std::string& name, std::string_view byt
 // failure.
 class AtomicFile {
 public:
-    explicit AtomicFile(const Path& path, Access access = Access::Shared, const SystemCalls& calls = SystemCalls::Real());
+    explicit AtomicFile(const Path& path, Access access = Access::Shared,
+                        const SystemCalls& calls = SystemCalls::Real());
     // The named file in a folder held open by the caller, which keeps it open until this is gone;
     // messages name shownPath.
     AtomicFile(int folder, const std::string& name, const Path& shownPath, Access access = Access::Shared,
