@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "CommandFailure.h"
 #include "ExitStatus.h"
 #include "Interruption.h"
 #include "editions/EditionStore.h"
@@ -89,7 +90,7 @@ void WriteSummary(const std::array<std::size_t, 6>& counts) {
 }
 
 int Check(const CheckRequest& request, const DataLocation& location, bool json) {
-    const SheetFile file = SheetFile::Read(request.Input, {EncodingOf(request.Encoding), request.Sheet});
+    const SheetFile file = SheetFile::Read(request.Input.native(), {EncodingOf(request.Encoding), request.Sheet});
     const Columns columns = ColumnsOf(file.Rows(), request);
     StringList lines;
     lines.LoadFromFile(location.ListPath);
@@ -119,7 +120,7 @@ int Check(const CheckRequest& request, const DataLocation& location, bool json) 
             codeColumns.push_back(*columns.Code);
         }
         codeColumns.push_back(file.Rows().ColumnCount() + 1);
-        output = std::make_unique<AnswerWriter>(file, request.Output, codeColumns, request.Overwrite);
+        output = std::make_unique<AnswerWriter>(file, request.Output.native(), codeColumns, request.Overwrite);
         output->Add(columns.HeaderRow, {ListCheck::AddedHeaders.begin(), ListCheck::AddedHeaders.end()});
     }
     std::array<std::size_t, 6> counts{};
@@ -187,14 +188,7 @@ int Run(const CheckRequest& request, const std::string& problem, const DataLocat
         std::cerr << problem << std::endl;
         return ExitStatus::Failed;
     }
-    try {
-        return Check(request, location, json);
-    } catch (const Exception& error) {
-        std::cerr << error.Message() << "（" << error.ClassName() << "）" << std::endl;
-    } catch (const std::exception& error) {
-        std::cerr << "処理を続けられません。(cannot go on) " << error.what() << std::endl;
-    }
-    return ExitStatus::Failed;
+    return RunReportingFailure([&] { return Check(request, location, json); });
 }
 
 } // namespace CheckCommand

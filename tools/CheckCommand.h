@@ -7,12 +7,13 @@
 #include <CLI/CLI.hpp>
 
 #include "datastore/DataLocation.h"
+#include "platform/FileSystem.h"
 
 // What the command line asks of `check`.
 struct CheckRequest {
     bool Selected = false;
-    std::string Input;
-    std::string Output;
+    FileSystem::Path Input;
+    FileSystem::Path Output;
     std::string NameColumn;
     std::vector<std::string> AddressColumns;
     std::string CodeColumn;

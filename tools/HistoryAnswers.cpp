@@ -108,7 +108,7 @@ Json EventJson(const DatedEvent& event, bool withCode, const ListKind& kind) {
     return object;
 }
 
-::Answer Answer(const std::string& folder, const std::string& code) {
+::Answer Answer(const FileSystem::Path& folder, const std::string& code) {
     ::Answer answer;
     answer.Operation = "history";
     answer.Arguments = {{"code", code}};

@@ -7,6 +7,7 @@
 
 #include "Answer.h"
 #include "editions/EditionStore.h"
+#include "platform/FileSystem.h"
 
 // The edition store's answers in the tool's forms, in UTF-8: records as the tool's JSON writes
 // establishments (the list's fields by name and the whole address), events with their edition.
@@ -24,6 +25,6 @@ nlohmann::ordered_json EventJson(const DatedEvent& event, bool withCode,
 // per record of each event, with the edition, the event (added, removed or changed) and the side
 // ("before" or "after") before the record's fields, and the list ("jigyosyo" or "ken_all") last.
 // An ordinary code's record fills the code, prefecture, city, town area and address.
-Answer Answer(const std::string& folder, const std::string& code);
+Answer Answer(const FileSystem::Path& folder, const std::string& code);
 
 } // namespace HistoryAnswers

@@ -233,7 +233,10 @@ std::vector<ListRecord> RecordsOfFile(const FileSystem::Path& path) {
 }
 
 int Diff(const ListUpdateRequest& request, bool json) {
-    const ListComparison comparison = CompareLists(RecordsOfFile(request.Old), RecordsOfFile(request.New));
+    // Read in order, so that when both are missing the message names the first.
+    const std::vector<ListRecord> oldRecords = RecordsOfFile(request.Old);
+    const std::vector<ListRecord> newRecords = RecordsOfFile(request.New);
+    const ListComparison comparison = CompareLists(oldRecords, newRecords);
     if (json) {
         std::cout << ComparisonWriter::JsonObject(comparison).dump() << std::endl;
     } else {

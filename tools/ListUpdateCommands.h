@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "datastore/DataLocation.h"
+#include "platform/FileSystem.h"
 
 // What the command line asks of the list update subcommands.
 struct ListUpdateRequest {
@@ -14,8 +15,8 @@ struct ListUpdateRequest {
     std::string Url;
     bool DryRun = false;
     bool Force = false;
-    std::string Old;
-    std::string New;
+    FileSystem::Path Old;
+    FileSystem::Path New;
 };
 
 // The subcommands that change or compare lists: `update SOURCE` (or `--download`) validates a new

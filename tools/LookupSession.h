@@ -10,6 +10,7 @@
 #include "DataErrorRecorder.h"
 #include "SearchAnswers.h"
 #include "datastore/SearchProgram.h"
+#include "platform/FileSystem.h"
 
 // The data store for one run of the tool: loads the list under the given folder, splits it by
 // prefecture, and answers the tool's operations in UTF-8. The operations for people check the
@@ -41,7 +42,7 @@ public:
     Answer DirectCode(const std::string& code);
 
     // The edition store beside the list an update writes.
-    std::string EditionsFolder;
+    FileSystem::Path EditionsFolder;
 
     // True once the data store has reported a fatal data error.
     bool DataErrorHappened() const noexcept { return Recorder.Happened(); }

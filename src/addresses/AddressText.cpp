@@ -108,24 +108,7 @@ bool SuffixFollows(const std::vector<Character>& characters, std::size_t at) {
 }
 
 void Append(AddressText::Folded& folded, char32_t c, std::uint32_t start, std::uint32_t end) {
-    char bytes[4];
-    std::size_t length = 0;
-    if (c < 0x80) {
-        bytes[length++] = static_cast<char>(c);
-    } else if (c < 0x800) {
-        bytes[length++] = static_cast<char>(0xC0 | (c >> 6));
-        bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        bytes[length++] = static_cast<char>(0xE0 | (c >> 12));
-        bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        bytes[length++] = static_cast<char>(0xF0 | (c >> 18));
-        bytes[length++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    folded.Text.append(bytes, length);
+    const std::size_t length = Utf8::Append(c, folded.Text);
     if (folded.KeepSources) {
         folded.SourceStart.insert(folded.SourceStart.end(), length, start);
         folded.SourceEnd.insert(folded.SourceEnd.end(), length, end);

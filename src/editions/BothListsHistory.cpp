@@ -6,7 +6,7 @@
 
 namespace BothListsHistory {
 
-std::vector<EditionStore> Stores(const std::string& folder) {
+std::vector<EditionStore> Stores(const FileSystem::Path& folder) {
     std::vector<EditionStore> stores;
     stores.emplace_back(folder, ListKinds::Establishments());
     stores.emplace_back(folder, ListKinds::OrdinaryCodes());
@@ -27,7 +27,7 @@ std::vector<ListEvent> Merged(const std::vector<EditionStore>& stores,
     return events;
 }
 
-std::vector<ListEvent> History(const std::string& folder, std::string_view code) {
+std::vector<ListEvent> History(const FileSystem::Path& folder, std::string_view code) {
     return Merged(Stores(folder), [code](const EditionStore& store) { return store.History(code); });
 }
 

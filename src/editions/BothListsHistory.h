@@ -18,13 +18,13 @@ struct ListEvent {
 namespace BothListsHistory {
 
 // The stores of both lists in the folder: the establishments' first.
-std::vector<EditionStore> Stores(const std::string& folder);
+std::vector<EditionStore> Stores(const FileSystem::Path& folder);
 
 // The events each store gives, in date order; on one date the establishments' come first.
 std::vector<ListEvent> Merged(const std::vector<EditionStore>& stores,
                               const std::function<std::vector<DatedEvent>(const EditionStore&)>& of);
 
 // The events of one code in both lists of the folder, in date order.
-std::vector<ListEvent> History(const std::string& folder, std::string_view code);
+std::vector<ListEvent> History(const FileSystem::Path& folder, std::string_view code);
 
 } // namespace BothListsHistory

@@ -128,14 +128,14 @@ bool Before(const KeptEdition& a, const KeptEdition& b) {
 
 } // namespace
 
-EditionStore::EditionStore(std::string folder, const ListKind& kind) : folder_(std::move(folder)), kind_(kind) {}
+EditionStore::EditionStore(FileSystem::Path folder, const ListKind& kind) : folder_(std::move(folder)), kind_(kind) {}
 
-std::string EditionStore::FolderFor(const UpdateTarget& target) {
-    return (target.Folder / "editions").native();
+FileSystem::Path EditionStore::FolderFor(const UpdateTarget& target) {
+    return target.Folder / "editions";
 }
 
 std::string EditionStore::KindFolder() const {
-    return folder_ + "/" + std::string(kind_.Folder);
+    return folder_.native() + "/" + std::string(kind_.Folder);
 }
 
 std::string EditionStore::ListFile(const std::string& content) const {
@@ -267,7 +267,7 @@ AddResult EditionStore::Add(const ListSource& source, const std::function<void(A
     }
     added.Records = kind_.Check(bytes);
     step(AddStep::Checked);
-    MakeFolder(folder_);
+    MakeFolder(folder_.native());
     MakeFolder(KindFolder());
     MakeFolder(KindFolder() + "/lists");
     MakeFolder(KindFolder() + "/events");
@@ -321,7 +321,8 @@ AddResult EditionStore::AddFile(const FileSystem::Path& path, const std::functio
     return Add(ListSourceReader::ReadFile(path), watch);
 }
 
-AddResult EditionStore::AddToItsStore(const std::string& folder, const FileSystem::Path& path, const ListKind*& kind) {
+AddResult EditionStore::AddToItsStore(const FileSystem::Path& folder, const FileSystem::Path& path,
+                                      const ListKind*& kind) {
     const ListSource source = ListSourceReader::ReadFile(path);
     kind = AddressListImport::IsAddressList(source.Bytes) ? &ListKinds::OrdinaryCodes() : &ListKinds::Establishments();
     return EditionStore(folder, *kind).Add(source);

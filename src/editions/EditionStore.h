@@ -14,6 +14,7 @@
 #include "listupdate/EditionDate.h"
 #include "listupdate/ListSource.h"
 #include "listupdate/UpdateTarget.h"
+#include "platform/FileSystem.h"
 
 // One edition kept: its date, the name of its content, and its number of records.
 struct KeptEdition {
@@ -58,13 +59,13 @@ enum class AddStep { Checked, ListWritten, EventsWritten, IndexWritten };
 // threads at once.
 class EditionStore {
 public:
-    explicit EditionStore(std::string folder, const ListKind& kind = ListKinds::Establishments());
+    explicit EditionStore(FileSystem::Path folder, const ListKind& kind = ListKinds::Establishments());
 
     // The store beside the list an update writes: data/editions in the program's folder, or in the
     // user's data folder when the program's cannot be written.
-    static std::string FolderFor(const UpdateTarget& target);
+    static FileSystem::Path FolderFor(const UpdateTarget& target);
 
-    const std::string& Folder() const noexcept { return folder_; }
+    const FileSystem::Path& Folder() const noexcept { return folder_; }
     const ListKind& Kind() const noexcept { return kind_; }
 
     // The editions kept, in date order; none when the store has not been made or has no folder.
@@ -78,7 +79,7 @@ public:
     AddResult AddFile(const FileSystem::Path& path, const std::function<void(AddStep)>& watch = {});
     // Reads Japan Post's ZIP or a CSV file and adds it to the store in the folder of the list it is,
     // told by its content: the ordinary codes' or the establishments'. The kind is given back.
-    static AddResult AddToItsStore(const std::string& folder, const FileSystem::Path& path, const ListKind*& kind);
+    static AddResult AddToItsStore(const FileSystem::Path& folder, const FileSystem::Path& path, const ListKind*& kind);
 
     // The events of one code, in date order.
     std::vector<DatedEvent> History(std::string_view code) const;
@@ -115,7 +116,7 @@ private:
         std::map<std::string, Events, std::less<>> Pairs;
     };
 
-    std::string folder_;
+    FileSystem::Path folder_;
     const ListKind& kind_;
     std::shared_ptr<EventsCache> cache_ = std::make_shared<EventsCache>();
 };

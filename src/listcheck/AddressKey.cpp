@@ -74,24 +74,6 @@ std::uint64_t KanjiValue(const std::u32string& run) {
     return value + digit;
 }
 
-void AppendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 void Decode(std::string_view text, std::u32string& out) {
     out.clear();
     while (!text.empty()) {
@@ -195,7 +177,7 @@ std::string Numbered(const std::u32string& text, std::u32string& out) {
         if (out[i] == U' ' && (i + 1 == out.size() || (i > 0 && out[i - 1] == U' '))) {
             continue;
         }
-        AppendUtf8(out[i], utf8);
+        Utf8::Append(out[i], utf8);
     }
     return utf8;
 }

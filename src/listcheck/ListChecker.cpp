@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editions/DateText.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -122,8 +123,7 @@ void ListChecker::AddGoneCode(RowAnswer& answer) const {
         answer.RowStatus = RowAnswer::Status::Changed;
         std::erase(answer.Reasons, NotAnEstablishmentsCode);
     }
-    answer.Reasons.push_back(std::to_string(went->Year) + "年" + std::to_string(went->Month) + "月" +
-                             std::to_string(went->Day) + "日版でなくなった番号");
+    answer.Reasons.push_back(JapaneseDateText({went->Year, went->Month, went->Day}) + "版でなくなった番号");
     if (went->NewCode.size() != 7) {
         return;
     }

@@ -22,7 +22,10 @@ EditionDate EditionDate::FromTime(std::time_t time) {
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+std::string JapaneseDateText(const EditionDate& date) {
+    return std::to_string(date.Year) + "年" + std::to_string(date.Month) + "月" + std::to_string(date.Day) + "日";
+}
+
 AnsiString EditionText(const EditionDate& date, std::size_t records) {
-    return CodePage::Utf8ToAnsi("データ：日本郵便 " + std::to_string(date.Year) + "年" + std::to_string(date.Month) +
-                                "月" + std::to_string(date.Day) + "日版（" + GroupedDigits(records) + "件）");
+    return CodePage::Utf8ToAnsi("データ：日本郵便 " + JapaneseDateText(date) + "版（" + GroupedDigits(records) + "件）");
 }

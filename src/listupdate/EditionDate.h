@@ -19,6 +19,9 @@ struct EditionDate {
 // A count with a comma between each group of three digits, as the program writes counts: "22,416".
 std::string GroupedDigits(std::size_t number);
 
+// The date as a Japanese reader writes it: "2026年5月26日".
+std::string JapaneseDateText(const EditionDate& date);
+
 // The data text the About box shows for a list of Japan Post's, in code page 932:
 // "データ：日本郵便 2026年5月26日版（22,416件）".
 AnsiString EditionText(const EditionDate& date, std::size_t records);

@@ -171,23 +171,7 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     };
     std::string utf8;
     utf8.reserve(bytes.size() * 3 / 2);
-    auto append = [&utf8](std::uint32_t code) {
-        if (code < 0x80) {
-            utf8 += static_cast<char>(code);
-        } else if (code < 0x800) {
-            utf8 += static_cast<char>(0xC0 | code >> 6);
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | code >> 12);
-            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | code >> 18);
-            utf8 += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    };
+    auto append = [&utf8](std::uint32_t code) { Utf8::Append(static_cast<char32_t>(code), utf8); };
     std::size_t at = 0;
     for (; at + 1 < bytes.size(); at += 2) {
         const std::uint32_t code = static_cast<std::uint32_t>(unit(at));

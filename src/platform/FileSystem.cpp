@@ -32,12 +32,6 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int Get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (a late write error shows here).
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return calls_.Close(fd) == 0;
-    }
 
 private:
     int fd_;
@@ -258,52 +252,40 @@ bool ReadFileAtIfChanged(int folder, const std::string& name, const Path& shownP
 }
 
 void WriteFileAtomic(const Path& path, std::string_view bytes, Access access, const SystemCalls& calls) {
-    const std::filesystem::path target(path);
-    const std::string folder = target.has_parent_path() ? target.parent_path().native() : std::string(".");
-    const FileDescriptor opened(calls.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0), calls);
-    if (opened.Get() < 0) {
-        throw CreateError(path, errno);
-    }
-    WriteFileAtomicAt(opened.Get(), target.filename().native(), bytes, path, access, calls);
+    AtomicFile file(path, access, calls);
+    file.Write(bytes);
+    file.Commit();
 }
 
 void WriteFileAtomicAt(int folder, const std::string& name, std::string_view bytes, const Path& shownPath,
                        Access access, const SystemCalls& calls, Durability durability) {
-    std::string temporary;
-    FileDescriptor file(CreateTemporary(folder, name, temporary, access, calls), calls);
-    if (file.Get() < 0) {
-        // Reported against the file that was asked for, not the temporary name.
-        throw CreateError(shownPath, errno);
-    }
-    // The content reaches the disk before the name does, so a crash never leaves the new name on
-    // a file that is empty or short.
-    const bool written = WriteAll(file.Get(), bytes, calls) &&
-                         (access == Access::Shared || ::fchmod(file.Get(), FileMode(access)) == 0) &&
-                         (durability == Durability::UntilRestart || calls.Fsync(file.Get()) == 0) && file.Close();
-    if (!written || calls.RenameAt(folder, temporary.c_str(), folder, name.c_str()) != 0) {
-        const int error = errno;
-        calls.UnlinkAt(folder, temporary.c_str(), 0);
-        throw CreateError(shownPath, error);
-    }
-    // The rename itself made lasting; a folder that cannot be flushed has still been written.
-    if (durability == Durability::Lasting) {
-        calls.Fsync(folder);
-    }
+    AtomicFile file(folder, name, shownPath, access, calls, durability);
+    file.Write(bytes);
+    file.Commit();
 }
 
-AtomicFile::AtomicFile(const Path& path, Access access) : path_(path), access_(access) {
-    const std::filesystem::path target(path);
-    const std::string folder = target.has_parent_path() ? target.parent_path().native() : std::string(".");
-    name_ = target.filename().native();
-    folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+AtomicFile::AtomicFile(const Path& path, Access access, const SystemCalls& calls)
+    : shownPath_(path), access_(access), calls_(calls), ownsFolder_(true) {
+    const std::string folder = path.has_parent_path() ? path.parent_path().native() : std::string(".");
+    name_ = path.filename().native();
+    folder_ = calls_.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (folder_ < 0) {
-        throw CreateError(path_, errno);
+        throw CreateError(shownPath_, errno);
     }
-    file_ = CreateTemporary(folder_, name_, temporary_, access_, SystemCalls::Real());
+    CreateTemporaryFile();
+}
+
+AtomicFile::AtomicFile(int folder, const std::string& name, const Path& shownPath, Access access,
+                       const SystemCalls& calls, Durability durability)
+    : shownPath_(shownPath), access_(access), calls_(calls), durability_(durability), folder_(folder), name_(name) {
+    CreateTemporaryFile();
+}
+
+void AtomicFile::CreateTemporaryFile() {
+    file_ = CreateTemporary(folder_, name_, temporary_, access_, calls_);
     if (file_ < 0) {
-        const int error = errno;
-        ::close(folder_);
-        throw CreateError(path_, error);
+        // Reported against the file that was asked for, not the temporary name.
+        Fail(errno);
     }
 }
 
@@ -313,47 +295,72 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::Abandon() noexcept {
     if (file_ >= 0) {
-        ::close(file_);
+        calls_.Close(file_);
         file_ = -1;
-        ::unlinkat(folder_, temporary_.c_str(), 0);
+        calls_.UnlinkAt(folder_, temporary_.c_str(), 0);
     }
-    if (folder_ >= 0) {
-        ::close(folder_);
-        folder_ = -1;
+    if (ownsFolder_ && folder_ >= 0) {
+        calls_.Close(folder_);
     }
+    folder_ = -1;
+}
+
+void AtomicFile::Fail(int error) {
+    Abandon();
+    throw CreateError(shownPath_, error);
 }
 
 void AtomicFile::Write(std::string_view bytes) {
-    // Pieces are gathered so a file of many short rows costs few system calls.
+    // Pieces are gathered so a file of many short rows costs few system calls; a large piece
+    // given whole is written as it is, never copied.
     constexpr std::size_t FlushAt = 1 << 20;
+    if (buffer_.empty() && bytes.size() >= FlushAt) {
+        WriteOut(bytes);
+        return;
+    }
     buffer_.append(bytes);
     if (buffer_.size() >= FlushAt) {
-        Flush();
+        WriteOut(buffer_);
+        buffer_.clear();
     }
 }
 
-void AtomicFile::Flush() {
-    if (file_ < 0 || !WriteAll(file_, buffer_, SystemCalls::Real())) {
-        const int error = file_ < 0 ? EBADF : errno;
-        Abandon();
-        throw CreateError(path_, error);
+void AtomicFile::WriteOut(std::string_view bytes) {
+    if (file_ < 0) {
+        Fail(EBADF);
     }
-    buffer_.clear();
+    if (!WriteAll(file_, bytes, calls_)) {
+        Fail(errno);
+    }
 }
 
 void AtomicFile::Commit() {
-    Flush();
+    WriteOut(buffer_);
+    buffer_.clear();
+    // The content reaches the disk before the name does, so a crash never leaves the new name on
+    // a file that is empty or short. The first failing step gives the cause.
     const int fd = file_;
-    file_ = -1;
-    const bool written = (access_ == Access::Shared || ::fchmod(fd, FileMode(access_)) == 0) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
-        const int error = errno;
-        ::unlinkat(folder_, temporary_.c_str(), 0);
-        Abandon();
-        throw CreateError(path_, error);
+    int error = 0;
+    if ((access_ == Access::Private && ::fchmod(fd, FileMode(access_)) != 0) ||
+        (durability_ == Durability::Lasting && calls_.Fsync(fd) != 0)) {
+        error = errno;
     }
-    ::fsync(folder_);
+    file_ = -1;
+    // A late write error shows at the close.
+    if (calls_.Close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && calls_.RenameAt(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        calls_.UnlinkAt(folder_, temporary_.c_str(), 0);
+        Fail(error);
+    }
+    // The rename itself made lasting; a folder that cannot be flushed has still been written.
+    if (durability_ == Durability::Lasting) {
+        calls_.Fsync(folder_);
+    }
     Abandon();
 }
 

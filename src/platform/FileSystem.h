@@ -85,13 +85,19 @@ void WriteFileAtomic(const Path& path, std::string_view bytes, Access access = A
 void WriteFileAtomicAt(int folder, const std::string& name, std::string_view bytes, const Path& shownPath,
                        Access access = Access::Shared, const SystemCalls& calls = SystemCalls::Real(),
                        Durability durability = Durability::Lasting);
-// A file written in pieces, as WriteFileAtomic writes a whole one: through a temporary file in the
-// same folder, flushed and renamed into place by Commit, so a long output costs no memory for its
-// bytes and a reader never sees it half-written. Dropped without Commit, it removes its temporary
-// file and leaves what was at the path. Throws EFCreateError on failure.
+// A file written in pieces, as WriteFileAtomic writes a whole one (which is written through it):
+// through a temporary file in the same folder, flushed and renamed into place by Commit, so a long
+// output costs no memory for its bytes and a reader never sees it half-written. Dropped without
+// Commit, it removes its temporary file and leaves what was at the path. Throws EFCreateError on
+// failure.
 class AtomicFile {
 public:
-    explicit AtomicFile(const Path& path, Access access = Access::Shared);
+    explicit AtomicFile(const Path& path, Access access = Access::Shared,
+                        const SystemCalls& calls = SystemCalls::Real());
+    // The named file in a folder held open by the caller, which keeps it open until this is gone;
+    // messages name shownPath.
+    AtomicFile(int folder, const std::string& name, const Path& shownPath, Access access = Access::Shared,
+               const SystemCalls& calls = SystemCalls::Real(), Durability durability = Durability::Lasting);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -100,11 +106,16 @@ public:
     void Commit();
 
 private:
-    void Flush();
+    void CreateTemporaryFile();
+    void WriteOut(std::string_view bytes);
     void Abandon() noexcept;
+    [[noreturn]] void Fail(int error);
 
-    Path path_;
+    Path shownPath_;
     Access access_;
+    const SystemCalls& calls_;
+    Durability durability_ = Durability::Lasting;
+    bool ownsFolder_ = false;
     int folder_ = -1;
     int file_ = -1;
     std::string name_;

@@ -13,6 +13,7 @@
 #include <zip.h>
 
 #include "platform/FileSystem.h"
+#include "platform/Utf8.h"
 #include "sheets/SheetError.h"
 
 namespace {
@@ -124,19 +125,6 @@ int HexDigit(char c) {
     return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-void AppendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // A workbook's text writes the characters XML cannot hold (a carriage return, control characters)
 // as _xHHHH_, and a text "_x" that would read as such with its "_" as _x005F_.
 void AppendUnescaped(std::string_view text, std::string& out) {
@@ -156,7 +144,7 @@ void AppendUnescaped(std::string_view text, std::string& out) {
         }
         out.append(text.substr(0, hex ? at : at + 1));
         if (hex) {
-            AppendUtf8(code, out);
+            Utf8::Append(code, out);
         }
         text.remove_prefix(hex ? at + 7 : at + 1);
     }

@@ -103,7 +103,7 @@ EditionHistoryDialog::EditionHistoryDialog(std::string storeFolder, const QStrin
 }
 
 std::string EditionHistoryDialog::StoreFolderFor(const std::string& appDir) {
-    return EditionStore::FolderFor(UpdateTarget::For(DataLocation::ForProgramFolder(appDir)));
+    return EditionStore::FolderFor(UpdateTarget::For(DataLocation::ForProgramFolder(appDir))).native();
 }
 
 void EditionHistoryDialog::BuildControls() {

@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include "addresses/AddressBook.h"
+#include "listupdate/EditionDate.h"
 #include "search/EstablishmentIndex.h"
 
 namespace {
@@ -55,7 +56,7 @@ EstablishmentTableModel::Cells EstablishmentTableModel::GoneCells(const Establis
                  Text(record, Establishment::Reading).normalized(QString::NormalizationForm_KC),
                  QString::fromStdString(record.Address()),
                  Text(record, Establishment::HandlingOffice),
-                 QStringLiteral("廃止（%1年%2月%3日版まで）").arg(year).arg(month).arg(day)};
+                 QString::fromStdString("廃止（" + JapaneseDateText({year, month, day}) + "版まで）")};
 }
 
 void EstablishmentTableModel::SetResult(std::shared_ptr<const EstablishmentIndex> index, const AddressBook* book,

@@ -181,7 +181,7 @@ void ListUpdateDialog::BindEvents() {
     connect(downloadButton_, &QPushButton::clicked, this, [this] { Guarded([this] { StartDownload(); }); });
     connect(fileButton_, &QPushButton::clicked, this, [this] { Guarded([this] { ChooseFile(); }); });
     connect(pastButton_, &QPushButton::clicked, this, [this] {
-        Guarded([this] { EditionHistoryDialog::AddPastEdition(this, EditionStore::FolderFor(target_)); });
+        Guarded([this] { EditionHistoryDialog::AddPastEdition(this, EditionStore::FolderFor(target_).native()); });
     });
     connect(cancelButton_, &QPushButton::clicked, this, [this] { worker_->Cancel(); });
     connect(replaceButton_, &QPushButton::clicked, this, [this] { Guarded([this] { ReplaceList(); }); });

@@ -22,12 +22,12 @@ constexpr const char* AboutDataFolder = "data";
 
 // The user's own about.dat describes the user's own list, which an update wrote where the program's
 // data folder cannot be written; while that list is in use, its folder's about.dat is shown.
-std::string AboutFolder() {
+FileSystem::Path AboutFolder() {
     const DataLocation location = DataLocation::ForProgramFolder(FileSystem::ExecutableDir());
-    const std::string own = location.UserDataFolder.native() + "/about.dat";
+    const FileSystem::Path own = location.UserDataFolder / "about.dat";
     struct stat status {};
     const bool ownInUse = location.UsesUsersList() && ::stat(own.c_str(), &status) == 0;
-    return ownInUse ? location.UserDataFolder.string() : AboutDataFolder;
+    return ownInUse ? location.UserDataFolder : FileSystem::Path(AboutDataFolder);
 }
 
 } // namespace
@@ -59,9 +59,9 @@ void TAboutBox::ShowProgramIcon() {
 // The data line is shown only while about.dat describes the list beside it: after an update stopped
 // between placing the two, the new edition is never shown with the old list.
 void TAboutBox::ShowAboutTexts() {
-    const std::string folder = AboutFolder();
+    const FileSystem::Path folder = AboutFolder();
     const std::vector<std::string> lines =
-        ReadNonEmptyLines(folder + "/about.dat").value_or(std::vector<std::string>{});
+        ReadNonEmptyLines((folder / "about.dat").native()).value_or(std::vector<std::string>{});
     const std::optional<AnsiString> dataLine = ListReplacement::DataLineInUse(folder);
     ui->Version->setText(lines.size() > 0 ? FromAnsi(lines[0]) : QStringLiteral("バージョンは不明です！"));
     ui->Comments->setText(dataLine ? FromAnsi(*dataLine) : QStringLiteral("データベース情報は不明です！"));

@@ -522,6 +522,12 @@ TEST(DiffToolTest, PrintsTheComparisonAsTextOrJson) {
     EXPECT_EQ(object["added"][1]["line"], 3);
 
     EXPECT_EQ(RunTool({"diff", lists[0], (folder.Path() / "missing.csv").string()}).Status, 2);
+    // With neither file there, the message names the first one, the one read first.
+    const ToolResult neither =
+        RunTool({"diff", (folder.Path() / "first.csv").string(), (folder.Path() / "second.csv").string()});
+    EXPECT_EQ(neither.Status, 2);
+    EXPECT_NE(neither.Err.find("first.csv"), std::string::npos) << neither.Err;
+    EXPECT_EQ(neither.Err.find("second.csv"), std::string::npos) << neither.Err;
 }
 
 } // namespace

@@ -195,6 +195,23 @@ INSTANTIATE_TEST_SUITE_P(Steps, AtomicWriteFailureTest,
                                          FailedCall{{"Fsync"}, "fsync", EIO}, FailedCall{{"Rename"}, "rename", EXDEV}),
                          CaseName());
 
+// A file written in pieces commits through the same steps: a failing flush keeps the old file
+// and leaves no temporary one.
+TEST(AtomicWrite, PiecewiseFileFailingItsFlushKeepsTheOldFile) {
+    TempFolder temp;
+    WriteBytes(temp / "a.dat", "old");
+    const NotedCalls calls("fsync", EIO);
+    {
+        FileSystem::AtomicFile file(temp / "a.dat", FileSystem::Access::Shared, calls);
+        file.Write("ne");
+        file.Write("w");
+        EXPECT_THROW(file.Commit(), EFCreateError);
+    }
+    EXPECT_EQ(ReadBytes(temp.Path() / "a.dat"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(calls.Calls(), (std::vector<std::string>{"open", "open", "write", "fsync", "close", "unlink", "close"}));
+}
+
 // Folders made for the user are the user's alone; one already there counts as made, and the
 // first that cannot be made gives its cause.
 TEST(MakeFolders, MakesEveryMissingLevelPrivateAndReportsTheFirstFailure) {
