@@ -334,6 +334,19 @@ template <typename Items> void CopySection(char* body, const Header& header, Sec
     }
 }
 
+// Every section of the image with what it holds, in the order they are laid out.
+template <typename Visit> void EachSection(const Builder& builder, Visit&& visit) {
+    visit(PlacesSection, builder.Places);
+    visit(CodeOrderSection, builder.CodeOrder);
+    visit(CitiesSection, builder.Cities);
+    visit(CityKeysSection, builder.CityKeys);
+    visit(TownKeysSection, builder.TownKeys);
+    visit(PrefecturesSection, builder.Prefectures);
+    visit(RangesSection, builder.Ranges);
+    visit(SubAreasSection, builder.SubAreas);
+    visit(StringsSection, builder.Strings.Bytes());
+}
+
 template <typename T>
 bool SectionSpan(std::string_view image, const Header& header, Section section, std::span<const T>& span) {
     const SectionPlace place = header.Sections[section];
@@ -369,15 +382,7 @@ std::string AddressIndex::BuildImage(const std::vector<AddressRecordView>& recor
     // The sections are placed first, so the image is made once at its size and each section copied
     // straight into it.
     std::size_t bodySize = 0;
-    PlaceSection(bodySize, header, PlacesSection, builder.Places);
-    PlaceSection(bodySize, header, CodeOrderSection, builder.CodeOrder);
-    PlaceSection(bodySize, header, CitiesSection, builder.Cities);
-    PlaceSection(bodySize, header, CityKeysSection, builder.CityKeys);
-    PlaceSection(bodySize, header, TownKeysSection, builder.TownKeys);
-    PlaceSection(bodySize, header, PrefecturesSection, builder.Prefectures);
-    PlaceSection(bodySize, header, RangesSection, builder.Ranges);
-    PlaceSection(bodySize, header, SubAreasSection, builder.SubAreas);
-    PlaceSection(bodySize, header, StringsSection, builder.Strings.Bytes());
+    EachSection(builder, [&](Section section, const auto& items) { PlaceSection(bodySize, header, section, items); });
     bodySize = (bodySize + 7) / 8 * 8;
     header.BlockCount = (bodySize + BlockSize - 1) / BlockSize;
     header.BodyOffset = sizeof(Header) + header.BlockCount * sizeof(std::uint64_t);
@@ -385,15 +390,7 @@ std::string AddressIndex::BuildImage(const std::vector<AddressRecordView>& recor
     header.ImageSize = header.BodyOffset + bodySize;
     std::string image(header.ImageSize, '\0');
     char* const body = image.data() + header.BodyOffset;
-    CopySection(body, header, PlacesSection, builder.Places);
-    CopySection(body, header, CodeOrderSection, builder.CodeOrder);
-    CopySection(body, header, CitiesSection, builder.Cities);
-    CopySection(body, header, CityKeysSection, builder.CityKeys);
-    CopySection(body, header, TownKeysSection, builder.TownKeys);
-    CopySection(body, header, PrefecturesSection, builder.Prefectures);
-    CopySection(body, header, RangesSection, builder.Ranges);
-    CopySection(body, header, SubAreasSection, builder.SubAreas);
-    CopySection(body, header, StringsSection, builder.Strings.Bytes());
+    EachSection(builder, [&](Section section, const auto& items) { CopySection(body, header, section, items); });
     const std::string_view bodyText(body, bodySize);
     char* const sums = image.data() + sizeof(Header);
     for (std::size_t i = 0; i < header.BlockCount; ++i) {
