@@ -13,6 +13,7 @@
 
 #include "addresses/AddressBook.h"
 #include "addresses/AddressList.h"
+#include "platform/AnsiDecoding.h"
 #include "platform/CodePage.h"
 #include "support/FileBytes.h"
 #include "support/RealAddressLists.h"
@@ -54,6 +55,19 @@ void BM_KenAll_ReadAndDecode(benchmark::State& state) {
     }
     for (auto _ : state) {
         benchmark::DoNotOptimize(CodePage::AnsiToUtf8(ReadBytes(ListPath())));
+    }
+}
+
+// The same with the table decoder the index build itself uses: the fastest reading and decoding
+// of the file this program has, so the stricter baseline.
+void BM_KenAll_ReadAndDecodeByTable(benchmark::State& state) {
+    if (Skipped(state)) {
+        return;
+    }
+    std::string text;
+    for (auto _ : state) {
+        AnsiDecoding::Table().Decode(ReadBytes(ListPath()), text);
+        benchmark::DoNotOptimize(text.data());
     }
 }
 
@@ -190,6 +204,7 @@ void BM_KenAll_PlacesOfCode(benchmark::State& state) {
 }
 
 BENCHMARK(BM_KenAll_ReadAndDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KenAll_ReadAndDecodeByTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KenAll_BuildIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KenAll_BuildAndKeepIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KenAll_PythonCsv)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The list of ordinary postal codes (Japan Post's ken_all ZIP beside the project in ../shared/data),
-# in one run of its benchmark: building the index against reading and decoding KEN_ALL.CSV once
-# (target at most 2x) and against Python's csv module reading it (target at least 10x faster);
+# in one run of its benchmark: building the index against reading and decoding KEN_ALL.CSV once,
+# with the general converter and with the build's own table decoder (target at most 2x) and against Python's csv module reading it (target at least 10x faster);
 # the index's size against the list's (at most 1x); addresses answered per second (at least
 # 200,000); code to places. Prints the figures against their targets and fails when one is missed.
 #
@@ -38,7 +38,7 @@ def check(label, value, good, unit):
         missed.append(label)
 
 print("\nMedians of 3, wall clock and CPU (this process; Python's is a whole process, wall clock):")
-for name in ("BM_KenAll_ReadAndDecode", "BM_KenAll_BuildIndex", "BM_KenAll_BuildAndKeepIndex",
+for name in ("BM_KenAll_ReadAndDecode", "BM_KenAll_ReadAndDecodeByTable", "BM_KenAll_BuildIndex", "BM_KenAll_BuildAndKeepIndex",
              "BM_KenAll_OpenKeptIndex", "BM_KenAll_OpenAndFindOnce", "BM_KenAll_FindAddresses",
              "BM_KenAll_PlacesOfCode"):
     print(f"  {name:<58} {ms(name):12.3f} ms {ms(name, 'cpu_time'):10.3f} ms CPU")
@@ -48,6 +48,9 @@ print(f"  {'BM_KenAll_PythonCsv':<58} {python:12.3f} ms {python_cpu:10.3f} ms CP
 for kind in ("real_time", "cpu_time"):
     check(f"index build / read and decode ({kind}), target <= 2", ms("BM_KenAll_BuildIndex", kind)
           / ms("BM_KenAll_ReadAndDecode", kind), lambda v: v <= 2, "x")
+    # Against the fastest decoding the program has (the build's own table), the stricter reading.
+    check(f"index build / read and decode by table ({kind}), target <= 2", ms("BM_KenAll_BuildIndex", kind)
+          / ms("BM_KenAll_ReadAndDecodeByTable", kind), lambda v: v <= 2, "x")
 check("Python's csv / index build (wall), target >= 10", python / ms("BM_KenAll_BuildIndex"), lambda v: v >= 10, "x")
 check("Python's csv / index build (CPU), target >= 10", python_cpu / ms("BM_KenAll_BuildIndex", "cpu_time"),
       lambda v: v >= 10, "x")
