@@ -3,7 +3,8 @@
 # in one run of its benchmark: building the index against reading and decoding KEN_ALL.CSV once,
 # with the general converter and with the build's own table decoder (target at most 2x), and
 # against Python's csv module reading it (target at least 10x faster); the index's size against
-# the list's (at most 1x); addresses answered per second (at least 200,000); code to places. Prints the figures against their targets and fails when one is missed.
+# the list's (at most 1x); addresses answered per second (at least 200,000); code to places.
+# Prints the figures against their targets and fails when one is missed.
 #
 #   bench/addresses.sh [BUILD]
 #
