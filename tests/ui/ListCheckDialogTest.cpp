@@ -169,7 +169,8 @@ private slots:
             QTRY_VERIFY(Get<QLabel>(dialog, "Status")->text().contains("1 行を確認しました"));
             dialogs->Clear();
             QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
-            QTRY_VERIFY(!dialogs->Log().empty());
+            // The file is written on a worker thread: what is shown comes once it has ended.
+            QTRY_VERIFY(!dialogs->Log().empty() && !dialog->Running());
             QTest::qWait(20);
             QStringList what;
             for (const DialogRecorder::Shown& entry : dialogs->Log()) {
