@@ -476,25 +476,24 @@ void ListCheckDialog::StartSave(const QString& path, bool overInput) {
     cancelled_ = false;
     const SheetFile* file = file_.get();
     worker_ = QThread::create([this, file, path, added = model_->AddedCells(), codeColumns, overInput] {
+        const auto progress = [this](std::size_t done, std::size_t total) {
+            QMetaObject::invokeMethod(this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
+            if (saveStep_) {
+                saveStep_(done);
+            }
+            return !cancelled_;
+        };
+        QString failure;
         try {
-            const bool written = file->WriteAnswer(path.toStdString(), added, codeColumns, overInput,
-                                                   [this](std::size_t done, std::size_t total) {
-                                                       QMetaObject::invokeMethod(
-                                                           this, [this, done, total] { ShowProgress(done, total); },
-                                                           Qt::QueuedConnection);
-                                                       if (saveStep_) {
-                                                           saveStep_(done);
-                                                       }
-                                                       return !cancelled_;
-                                                   });
+            const bool written = file->WriteAnswer(path.toStdString(), added, codeColumns, overInput, progress);
             QMetaObject::invokeMethod(this, [this, path, written] { ShowSaved(path, !written); }, Qt::QueuedConnection);
+            return;
         } catch (const Exception& error) {
-            const QString message = QString::fromStdString(error.Message());
-            QMetaObject::invokeMethod(this, [this, message] { ShowSaveFailure(message); }, Qt::QueuedConnection);
+            failure = QString::fromStdString(error.Message());
         } catch (const std::exception& error) {
-            const QString message = QStringLiteral("保存中に問題が起きました（%1）。").arg(QString::fromUtf8(error.what()));
-            QMetaObject::invokeMethod(this, [this, message] { ShowSaveFailure(message); }, Qt::QueuedConnection);
+            failure = QStringLiteral("保存中に問題が起きました（%1）。").arg(QString::fromUtf8(error.what()));
         }
+        QMetaObject::invokeMethod(this, [this, failure] { ShowSaveFailure(failure); }, Qt::QueuedConnection);
     });
     SetBusy(true);
     status_->setText(QStringLiteral("%1 に保存しています…").arg(path));
@@ -507,7 +506,7 @@ void ListCheckDialog::ShowSaved(const QString& path, bool cancelled) {
     }
     SetBusy(false);
     if (cancelled) {
-        status_->setText(QStringLiteral("保存を中止しました。ファイルは作られていません。"));
+        status_->setText(QStringLiteral("保存を中止しました。保存先には何も書いていません。"));
         return;
     }
     saveEdit_->setText(path);
@@ -521,9 +520,9 @@ void ListCheckDialog::ShowSaveFailure(const QString& message) {
     }
     SetBusy(false);
     status_->setText(QStringLiteral("保存できませんでした。"));
-    Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error,
-                                  message +
-                                      QStringLiteral("\n確認結果はこの画面に残っています。保存先を変えてもう一度保存してください。"));
+    Dialogs::Current().MessageDlg(
+        this, Dialogs::Kind::Error,
+        message + QStringLiteral("\n確認結果はこの画面に残っています。保存先を変えてもう一度保存してください。"));
 }
 
 // Labels for every checked row, in the label window, which stays open beside this one. The address

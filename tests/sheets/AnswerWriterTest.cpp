@@ -148,12 +148,11 @@ TEST_P(WriteAnswerStopped, LeavesNothingAndUnstoppedReportsUpToTheEnd) {
     EXPECT_EQ(back.Rows().Cell(600, 2), "正しい");
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, WriteAnswerStopped,
-                         testing::Values(StopCase{{"CsvAtFirst"}, "out.csv", 0}, StopCase{{"CsvBeforeCommit"}, "out.csv", 3},
-                                         StopCase{{"CsvNotStopped"}, "out.csv", 99},
-                                         StopCase{{"XlsxAtFirst"}, "out.xlsx", 0},
-                                         StopCase{{"XlsxBeforeCommit"}, "out.xlsx", 3},
-                                         StopCase{{"XlsxNotStopped"}, "out.xlsx", 99}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Points, WriteAnswerStopped,
+    testing::Values(StopCase{{"CsvAtFirst"}, "out.csv", 0}, StopCase{{"CsvBeforeCommit"}, "out.csv", 3},
+                    StopCase{{"CsvNotStopped"}, "out.csv", 99}, StopCase{{"XlsxAtFirst"}, "out.xlsx", 0},
+                    StopCase{{"XlsxBeforeCommit"}, "out.xlsx", 3}, StopCase{{"XlsxNotStopped"}, "out.xlsx", 99}),
+    CaseName());
 
 } // namespace
