@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -100,6 +101,11 @@ std::set<std::string> WorkbookFolders() {
     return names;
 }
 
+std::size_t OpenFiles() {
+    const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
+
 struct StopCase : NamedCase {
     const char* Output;
     // The progress report that answers "stop" (0 for the first); none when past the last.
@@ -109,8 +115,8 @@ struct StopCase : NamedCase {
 class WriteAnswerStopped : public testing::TestWithParam<StopCase> {};
 
 // A write stopped through its progress, at the first report or at the last one just before the
-// file would be put in place, leaves the old file as it was and nothing else; not stopped, it
-// reports rising row counts up to the rows in all and puts the file in place.
+// file would be put in place, leaves the old file as it was and nothing else (not even an open
+// file); not stopped, it reports rising row counts up to the rows in all and puts the file in place.
 TEST_P(WriteAnswerStopped, LeavesNothingAndUnstoppedReportsUpToTheEnd) {
     TempFolder folder;
     const std::string input = folder / "list.csv";
@@ -125,6 +131,7 @@ TEST_P(WriteAnswerStopped, LeavesNothingAndUnstoppedReportsUpToTheEnd) {
     WriteBytes(output, "old");
     const std::set<std::string> before = Names(folder.Path());
     const std::set<std::string> workbooksBefore = WorkbookFolders();
+    const std::size_t openBefore = OpenFiles();
 
     std::vector<std::pair<std::size_t, std::size_t>> reports;
     const bool written = file.WriteAnswer(output, added, {}, false, [&](std::size_t done, std::size_t total) {
@@ -134,6 +141,7 @@ TEST_P(WriteAnswerStopped, LeavesNothingAndUnstoppedReportsUpToTheEnd) {
 
     EXPECT_EQ(Names(folder.Path()), before);
     EXPECT_EQ(WorkbookFolders(), workbooksBefore);
+    EXPECT_EQ(OpenFiles(), openBefore);
     const std::vector<std::pair<std::size_t, std::size_t>> all{{0, 601}, {256, 601}, {512, 601}, {601, 601}};
     if (GetParam().StopAt < all.size()) {
         EXPECT_FALSE(written);
