@@ -35,13 +35,25 @@ SheetFile SheetFile::FromBytes(std::string bytes, const Options& options) {
     return file;
 }
 
-void SheetFile::WriteAnswer(const std::string& path, const std::vector<std::vector<std::string>>& added,
-                            const std::vector<std::size_t>& codeColumns, bool overwriteInput) const {
+bool SheetFile::WriteAnswer(const std::string& path, const std::vector<std::vector<std::string>>& added,
+                            const std::vector<std::size_t>& codeColumns, bool overwriteInput,
+                            const WriteProgress& progress) const {
+    // Often enough for a smooth bar and a prompt stop, rarely enough to cost nothing.
+    constexpr std::size_t ProgressEvery = 256;
+    const std::size_t total = Rows().RowCount();
     AnswerWriter writer(*this, path, codeColumns, overwriteInput);
-    for (std::size_t row = 0; row < std::min(added.size(), Rows().RowCount()); ++row) {
+    for (std::size_t row = 0; row < std::min(added.size(), total); ++row) {
+        if (progress && row % ProgressEvery == 0 && !progress(row, total)) {
+            return false;
+        }
         if (!added[row].empty()) {
             writer.Add(row, added[row]);
         }
     }
+    // A last chance to stop before the file is put in place.
+    if (progress && !progress(total, total)) {
+        return false;
+    }
     writer.Commit();
+    return true;
 }

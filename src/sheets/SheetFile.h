@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,10 +28,16 @@ public:
     const Table& Rows() const { return format_.FileKind == SheetFormat::Kind::Csv ? csv_.Rows : xlsx_; }
     const SheetFormat& Format() const { return format_; }
 
+    // Called now and then, on the writing thread, with the rows written and the rows in all;
+    // returning false stops the write.
+    using WriteProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
     // Writes the answer file at once, as AnswerWriter writes it row by row. added[row] holds the
-    // row's added cells (the header row's are the new headers).
-    void WriteAnswer(const std::string& path, const std::vector<std::vector<std::string>>& added,
-                     const std::vector<std::size_t>& codeColumns, bool overwriteInput = false) const;
+    // row's added cells (the header row's are the new headers). Returns false when progress
+    // stopped it: the file is then neither made nor changed, and no temporary file is left.
+    bool WriteAnswer(const std::string& path, const std::vector<std::vector<std::string>>& added,
+                     const std::vector<std::size_t>& codeColumns, bool overwriteInput = false,
+                     const WriteProgress& progress = {}) const;
 
 private:
     friend class AnswerWriter;

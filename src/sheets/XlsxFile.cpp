@@ -335,9 +335,15 @@ struct Writer::Book {
     lxw_worksheet* Sheet = nullptr;
     lxw_format* TextFormat = nullptr;
 
+    // A workbook dropped before it is finished is freed without being assembled, so a stopped
+    // write costs nothing more. Freeing leaves the sheet's row file open, so it is closed first.
     ~Book() {
         if (Workbook != nullptr) {
-            workbook_close(Workbook);
+            if (Sheet != nullptr && Sheet->optimize_tmpfile != nullptr) {
+                std::fclose(Sheet->optimize_tmpfile);
+                Sheet->optimize_tmpfile = nullptr;
+            }
+            lxw_workbook_free(Workbook);
         }
         FileSystem::RemoveTree(Folder);
     }

@@ -169,8 +169,8 @@ void ListCheckDialog::NameControls() {
              {addressList_, "AddressColumns", "住所の列"},
              {codeCombo_, "CodeColumn", "郵便番号の列"},
              {runButton_, "RunButton", "確認する"},
-             {progress_, "CheckProgress", "確認の進み具合"},
-             {cancelButton_, "CancelButton", "確認を中止"},
+             {progress_, "CheckProgress", "確認または保存の進み具合"},
+             {cancelButton_, "CancelButton", "確認または保存を中止"},
              {status_, "Status", "状態"},
              {filterCombo_, "Filter", "表示する行"},
              {counts_, "Counts", "判定ごとの件数"},
@@ -194,7 +194,7 @@ void ListCheckDialog::NameControls() {
 void ListCheckDialog::BindEvents() {
     connect(openButton_, &QPushButton::clicked, this, [this] { Guarded([this] { ChooseFile(); }); });
     connect(runButton_, &QPushButton::clicked, this, [this] { Guarded([this] { Run(); }); });
-    connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { Cancel(); });
     connect(filterCombo_, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { ApplyFilter(); }); });
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { Guarded([this] { ShowCandidates(); }); });
@@ -330,6 +330,26 @@ void ListCheckDialog::StopWorker() {
     }
 }
 
+// Waits for the worker that has just reported its end. False when it was stopped already (the
+// dialog was closed), so its report is no longer wanted.
+bool ListCheckDialog::FinishWorker() {
+    if (worker_ == nullptr) {
+        return false;
+    }
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+    return true;
+}
+
+// Only raises the worker's flag; the worker stops at its next progress report.
+void ListCheckDialog::Cancel() {
+    if (Running()) {
+        cancelled_ = true;
+        status_->setText(QStringLiteral("中止しています…"));
+    }
+}
+
 void ListCheckDialog::ShowProgress(std::size_t done, std::size_t total) {
     progress_->setRange(0, static_cast<int>(std::min<std::size_t>(total, INT_MAX)));
     progress_->setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
@@ -413,7 +433,7 @@ void ListCheckDialog::Decide(bool accept) {
 // The checked file is saved where the person chooses, as CSV or XLSX by the name's extension (the
 // chosen filter's when it has none); the list read is written over only when the person says so.
 void ListCheckDialog::Save() {
-    if (!file_ || model_->CheckedCount() == 0) {
+    if (!file_ || Running() || model_->CheckedCount() == 0) {
         return;
     }
     const QFileInfo input(fileEdit_->text());
@@ -440,22 +460,69 @@ void ListCheckDialog::Save() {
                                     QStringLiteral("上書きの確認"))) {
         return;
     }
+    StartSave(path, overInput);
+}
+
+// The answers are taken from the rows as they are now, accepted and rejected suggestions
+// included; the worker writes them from that copy and the file read, which stays as it is while
+// it runs (nothing that changes the rows or the file can be used until it ends). The file
+// appears only once it is whole.
+void ListCheckDialog::StartSave(const QString& path, bool overInput) {
     std::vector<std::size_t> codeColumns;
     if (columns_.Code) {
         codeColumns.push_back(*columns_.Code);
     }
     codeColumns.push_back(file_->Rows().ColumnCount() + 1);
-    try {
-        file_->WriteAnswer(path.toStdString(), model_->AddedCells(), codeColumns, overInput);
-    } catch (const Exception& error) {
-        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error,
-                                      QString::fromStdString(error.Message()) +
-                                          QStringLiteral("\n確認結果はこの画面に残っています。保存先を変えてもう一度保存してください。"));
+    cancelled_ = false;
+    const SheetFile* file = file_.get();
+    worker_ = QThread::create([this, file, path, added = model_->AddedCells(), codeColumns, overInput] {
+        const auto progress = [this](std::size_t done, std::size_t total) {
+            QMetaObject::invokeMethod(this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
+            if (saveStep_) {
+                saveStep_(done);
+            }
+            return !cancelled_;
+        };
+        QString failure;
+        try {
+            const bool written = file->WriteAnswer(path.toStdString(), added, codeColumns, overInput, progress);
+            QMetaObject::invokeMethod(this, [this, path, written] { ShowSaved(path, !written); }, Qt::QueuedConnection);
+            return;
+        } catch (const Exception& error) {
+            failure = QString::fromStdString(error.Message());
+        } catch (const std::exception& error) {
+            failure = QStringLiteral("保存中に問題が起きました（%1）。").arg(QString::fromUtf8(error.what()));
+        }
+        QMetaObject::invokeMethod(this, [this, failure] { ShowSaveFailure(failure); }, Qt::QueuedConnection);
+    });
+    SetBusy(true);
+    status_->setText(QStringLiteral("%1 に保存しています…").arg(path));
+    worker_->start();
+}
+
+void ListCheckDialog::ShowSaved(const QString& path, bool cancelled) {
+    if (!FinishWorker()) {
+        return;
+    }
+    SetBusy(false);
+    if (cancelled) {
+        status_->setText(QStringLiteral("保存を中止しました。保存先には何も書いていません。"));
         return;
     }
     saveEdit_->setText(path);
     status_->setText(QStringLiteral("%1 に保存しました。").arg(path));
     Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information, QStringLiteral("%1 に保存しました。").arg(path));
+}
+
+void ListCheckDialog::ShowSaveFailure(const QString& message) {
+    if (!FinishWorker()) {
+        return;
+    }
+    SetBusy(false);
+    status_->setText(QStringLiteral("保存できませんでした。"));
+    Dialogs::Current().MessageDlg(
+        this, Dialogs::Kind::Error,
+        message + QStringLiteral("\n確認結果はこの画面に残っています。保存先を変えてもう一度保存してください。"));
 }
 
 // Labels for every checked row, in the label window, which stays open beside this one. The address
@@ -512,7 +579,7 @@ void ListCheckDialog::dropEvent(QDropEvent* event) {
     }
 }
 
-// Closing stops a running check first.
+// Closing stops a running check or save first and waits for it.
 void ListCheckDialog::reject() {
     StopWorker();
     QDialog::reject();

@@ -28,8 +28,9 @@ class SheetFile;
 // name, address and code columns (found from the header, changeable), the check run on a worker
 // thread with its progress and a cancel button, then the rows with their status, filtered (those
 // that need a look first), the counts per status, a row's candidates, the suggestion of a row
-// accepted or rejected, and the checked file saved as CSV or XLSX. Every control is reached by
-// the keyboard and named for screen readers.
+// accepted or rejected, and the checked file saved as CSV or XLSX, written on a worker thread
+// with the same progress bar and cancel button. Every control is reached by the keyboard and
+// named for screen readers.
 class ListCheckDialog : public QDialog {
     Q_OBJECT
 public:
@@ -44,8 +45,12 @@ public:
 
     // Reads the customer file and shows its columns; a file that cannot be read is reported.
     void OpenFile(const QString& path);
+    // True while a check or a save runs.
     bool Running() const { return worker_ != nullptr; }
-    // Closing stops a running check first.
+    // Runs on the saving thread at each progress report, before the save looks whether it is to
+    // stop: lets a test hold a save at a known point. Set it before saving.
+    void OnSaveStep(std::function<void(std::size_t done)> step) { saveStep_ = std::move(step); }
+    // Closing stops a running check or save first.
     void reject() override;
 
 protected:
@@ -68,9 +73,14 @@ private:
     void ApplyFilter();
     void Decide(bool accept);
     void Save();
+    void StartSave(const QString& path, bool overInput);
+    void ShowSaved(const QString& path, bool cancelled);
+    void ShowSaveFailure(const QString& message);
+    void Cancel();
     void MakeLabels();
     void SetBusy(bool busy);
     void StopWorker();
+    bool FinishWorker();
 
     std::function<const StringList*()> list_;
     const AreaCodeLookup& areas_;
@@ -80,6 +90,7 @@ private:
     Columns columns_;
     QThread* worker_ = nullptr;
     std::atomic<bool> cancelled_{false};
+    std::function<void(std::size_t)> saveStep_;
 
     QLineEdit* fileEdit_ = nullptr;
     QPushButton* openButton_ = nullptr;

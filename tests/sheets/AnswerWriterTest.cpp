@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sheets/AnswerWriter.h"
@@ -87,5 +89,78 @@ TEST(AnswerWriting, CsvRepeatsEachRecordsOwnBytes) {
     writer.Commit();
     EXPECT_EQ(ReadBytes(folder / "out.csv"), "名前,住所\n\"Ａ社\" ,\"東京都\"\"\",\"x,y\"\n");
 }
+
+// The workbook writer's private folders under the temporary folder.
+std::set<std::string> WorkbookFolders() {
+    std::set<std::string> names;
+    for (const std::string& name : Names(std::filesystem::temp_directory_path())) {
+        if (name.starts_with("miltea-xlsx-")) {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+std::size_t OpenFiles() {
+    const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
+
+struct StopCase : NamedCase {
+    const char* Output;
+    // The progress report that answers "stop" (0 for the first); none when past the last.
+    std::size_t StopAt;
+};
+
+class WriteAnswerStopped : public testing::TestWithParam<StopCase> {};
+
+// A write stopped through its progress, at the first report or at the last one just before the
+// file would be put in place, leaves the old file as it was and nothing else (not even an open
+// file); not stopped, it reports rising row counts up to the rows in all and puts the file in place.
+TEST_P(WriteAnswerStopped, LeavesNothingAndUnstoppedReportsUpToTheEnd) {
+    TempFolder folder;
+    const std::string input = folder / "list.csv";
+    std::string text = "会社名,住所\r\n";
+    for (int row = 0; row < 600; ++row) {
+        text += "Ａ社,東京都千代田区" + std::to_string(row) + "\r\n";
+    }
+    WriteBytes(input, text);
+    const SheetFile file = SheetFile::Read(input, {});
+    std::vector<std::vector<std::string>> added(file.Rows().RowCount(), std::vector<std::string>{"正しい"});
+    const std::string output = folder / GetParam().Output;
+    WriteBytes(output, "old");
+    const std::set<std::string> before = Names(folder.Path());
+    const std::set<std::string> workbooksBefore = WorkbookFolders();
+    const std::size_t openBefore = OpenFiles();
+
+    std::vector<std::pair<std::size_t, std::size_t>> reports;
+    const bool written = file.WriteAnswer(output, added, {}, false, [&](std::size_t done, std::size_t total) {
+        reports.emplace_back(done, total);
+        return reports.size() - 1 != GetParam().StopAt;
+    });
+
+    EXPECT_EQ(Names(folder.Path()), before);
+    EXPECT_EQ(WorkbookFolders(), workbooksBefore);
+    EXPECT_EQ(OpenFiles(), openBefore);
+    const std::vector<std::pair<std::size_t, std::size_t>> all{{0, 601}, {256, 601}, {512, 601}, {601, 601}};
+    if (GetParam().StopAt < all.size()) {
+        EXPECT_FALSE(written);
+        EXPECT_EQ(ReadBytes(output), "old");
+        EXPECT_EQ(reports.size(), GetParam().StopAt + 1);
+        return;
+    }
+    EXPECT_TRUE(written);
+    EXPECT_EQ(reports, all);
+    const SheetFile back = SheetFile::Read(output, {});
+    ASSERT_EQ(back.Rows().RowCount(), 601u);
+    EXPECT_EQ(back.Rows().Cell(600, 2), "正しい");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, WriteAnswerStopped,
+    testing::Values(StopCase{{"CsvAtFirst"}, "out.csv", 0}, StopCase{{"CsvBeforeCommit"}, "out.csv", 3},
+                    StopCase{{"CsvNotStopped"}, "out.csv", 99}, StopCase{{"XlsxAtFirst"}, "out.xlsx", 0},
+                    StopCase{{"XlsxBeforeCommit"}, "out.xlsx", 3}, StopCase{{"XlsxNotStopped"}, "out.xlsx", 99}),
+    CaseName());
 
 } // namespace

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
+#include <thread>
+#include <utility>
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -56,6 +60,35 @@ private:
 
     void WithDialog(const std::function<void(ListCheckDialog*)>& steps) {
         WithFileMenuDialog<ListCheckDialog>(form.get(), Qt::Key_K, steps);
+    }
+
+    // The names in the test folder and the workbook writer's private folders: what a save leaves.
+    std::set<std::string> Leftovers() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder->Path())) {
+            names.insert(entry.path().filename().string());
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
+            if (entry.path().filename().string().starts_with("miltea-xlsx-")) {
+                names.insert(entry.path().string());
+            }
+        }
+        return names;
+    }
+
+    // A list of some hundreds of rows, written in several steps, opened and checked by keys.
+    void OpenAndCheckLongList(ListCheckDialog* dialog) {
+        std::string text = "会社名,住所,郵便番号\r\n";
+        for (int row = 0; row < 600; ++row) {
+            text += "株式会社Ｂ,東京都中央区銀座2-1-" + std::to_string(row) + ",1040061\r\n";
+        }
+        const std::string input = *folder / "long.csv";
+        WriteBytes(input, text);
+        dialogs->SetChosenFile(QString::fromStdString(input));
+        QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
+        QTRY_COMPARE(Get<QLineEdit>(dialog, "FileEdit")->text(), QString::fromStdString(input));
+        QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(Get<QLabel>(dialog, "Status")->text().contains("600 行を確認しました"), 20000);
     }
 
 private slots:
@@ -169,7 +202,8 @@ private slots:
             QTRY_VERIFY(Get<QLabel>(dialog, "Status")->text().contains("1 行を確認しました"));
             dialogs->Clear();
             QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
-            QTRY_VERIFY(!dialogs->Log().empty());
+            // The file is written on a worker thread: what is shown comes once it has ended.
+            QTRY_VERIFY(!dialogs->Log().empty() && !dialog->Running());
             QTest::qWait(20);
             QStringList what;
             for (const DialogRecorder::Shown& entry : dialogs->Log()) {
@@ -347,6 +381,99 @@ private slots:
             QVERIFY(!dialog->Running());
         });
         QTest::qWait(50);
+    }
+
+    // A save held on its worker at its first step: the window still takes keys, what would change
+    // the rows is disabled, 中止 stops it, and neither the file nor a temporary file is left; the
+    // checked rows stay and can be saved again.
+    void cancellingASaveLeavesNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("csv") << "out.csv";
+        QTest::newRow("xlsx") << "out.xlsx";
+    }
+
+    void cancellingASaveLeavesNothing() {
+        QFETCH(QString, name);
+        QSemaphore reached;
+        QSemaphore proceed;
+        bool held = false;
+        WithDialog([&](ListCheckDialog* dialog) {
+            dialog->OnSaveStep([&](std::size_t) {
+                if (!std::exchange(held, true)) {
+                    reached.release();
+                    // Bounded, so a test that fails while the save is held does not hang.
+                    proceed.tryAcquire(1, 10000);
+                }
+            });
+            OpenAndCheckLongList(dialog);
+            const QString counts = Get<QLabel>(dialog, "Counts")->text();
+            const std::set<std::string> before = Leftovers();
+            dialogs->Clear();
+            dialogs->SetSaveFile(QString::fromStdString(*folder / name.toStdString()));
+            QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+            QTRY_VERIFY2(reached.available() > 0, qPrintable(Get<QLabel>(dialog, "Status")->text()));
+            QVERIFY(dialog->Running());
+            for (const char* control : {"OpenButton", "NameColumn", "AddressColumns", "CodeColumn", "RunButton",
+                                        "AcceptButton", "RejectButton", "SaveButton", "LabelsButton"}) {
+                QVERIFY2(!Get<QWidget>(dialog, control)->isEnabled(), control);
+            }
+            QVERIFY(Get<QPushButton>(dialog, "CancelButton")->isEnabled());
+            QTest::keyClick(dialog, Qt::Key_T, Qt::AltModifier);
+            QTRY_VERIFY(Get<QLabel>(dialog, "Status")->text().contains("中止しています"));
+            proceed.release();
+            QTRY_VERIFY(!dialog->Running());
+            QVERIFY(Get<QLabel>(dialog, "Status")->text().contains("保存を中止しました"));
+            QTest::qWait(20);
+            QCOMPARE(Leftovers(), before);
+            QCOMPARE(dialogs->Log().size(), 1u);
+            QCOMPARE(dialogs->Log().front().What, "save file");
+            QCOMPARE(Get<QLineEdit>(dialog, "SaveEdit")->text(), QString());
+            QCOMPARE(Get<QLabel>(dialog, "Counts")->text(), counts);
+            QVERIFY(Get<QPushButton>(dialog, "SaveButton")->isEnabled());
+            QVERIFY(Get<QPushButton>(dialog, "RunButton")->isEnabled());
+
+            // Not held this time: the save ends and the file reads back whole.
+            QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+            QTRY_VERIFY(!dialogs->Log().empty() && dialogs->Log().back().What == "information");
+            const Table rows = SheetFile::Read(*folder / name.toStdString(), {}).Rows();
+            QCOMPARE(rows.RowCount(), 601u);
+            QCOMPARE(QString::fromStdString(std::string(rows.Cell(600, 1))), "東京都中央区銀座2-1-599");
+            QCOMPARE(QString::fromStdString(std::string(rows.Cell(600, 4))), "1048001");
+        });
+    }
+
+    // Closing the window while a save is held on its worker stops the save and waits for it: the
+    // window goes, nothing is left, and the worker's late reports do no harm.
+    void closingWhileSavingStopsItAndWaits() {
+        QSemaphore reached;
+        QSemaphore proceed;
+        bool held = false;
+        std::set<std::string> before;
+        const std::string output = *folder / "out.xlsx";
+        WithDialog([&](ListCheckDialog* dialog) {
+            dialog->OnSaveStep([&](std::size_t) {
+                if (!std::exchange(held, true)) {
+                    reached.release();
+                    proceed.tryAcquire(1, 10000);
+                }
+            });
+            OpenAndCheckLongList(dialog);
+            before = Leftovers();
+            dialogs->SetSaveFile(QString::fromStdString(output));
+            QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+            QTRY_VERIFY(reached.available() > 0);
+            // Closing waits for the worker, so the worker is let go from another thread meanwhile.
+            std::thread release([&] {
+                QThread::msleep(200);
+                proceed.release();
+            });
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            release.join();
+            QVERIFY(!dialog->Running());
+            QVERIFY(!dialog->isVisible());
+        });
+        QTest::qWait(50);
+        QCOMPARE(Leftovers(), before);
     }
 
     void anUnreadableFileIsReportedAndNothingRuns() {
