@@ -462,9 +462,10 @@ private slots:
             dialogs->SetSaveFile(QString::fromStdString(output));
             QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
             QTRY_VERIFY(reached.available() > 0);
-            // Closing waits for the worker, so the worker is let go from another thread meanwhile.
+            // Closing waits for the worker, so the worker is let go from another thread meanwhile,
+            // long after the key has asked it to stop, even on a loaded machine.
             std::thread release([&] {
-                QThread::msleep(200);
+                QThread::msleep(1000);
                 proceed.release();
             });
             QTest::keyClick(dialog, Qt::Key_Escape);
