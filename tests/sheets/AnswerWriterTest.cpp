@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -112,7 +113,27 @@ struct StopCase : NamedCase {
     std::size_t StopAt;
 };
 
-class WriteAnswerStopped : public testing::TestWithParam<StopCase> {};
+// The workbook writer's folders go to a temporary folder of the case's own, so that the writers of
+// other tests running at the same time are neither taken for leftovers nor missed.
+class WriteAnswerStopped : public testing::TestWithParam<StopCase> {
+protected:
+    void SetUp() override {
+        const char* was = std::getenv("TMPDIR");
+        savedTemporary_ = was != nullptr ? std::optional<std::string>(was) : std::nullopt;
+        ::setenv("TMPDIR", temporary_.Path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (savedTemporary_) {
+            ::setenv("TMPDIR", savedTemporary_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+private:
+    TempFolder temporary_;
+    std::optional<std::string> savedTemporary_;
+};
 
 // A write stopped through its progress, at the first report or at the last one just before the
 // file would be put in place, leaves the old file as it was and nothing else (not even an open
