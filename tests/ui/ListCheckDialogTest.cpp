@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -91,7 +92,21 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(Get<QLabel>(dialog, "Status")->text().contains("600 行を確認しました"), 20000);
     }
 
+    // The workbook writer's folders go to a temporary folder of this test's own, so that the writers
+    // of other tests running at the same time are neither taken for leftovers nor missed.
+    std::unique_ptr<TempFolder> temporary;
+
 private slots:
+    void initTestCase() {
+        temporary = std::make_unique<TempFolder>();
+        ::setenv("TMPDIR", temporary->Path().c_str(), 1);
+    }
+
+    void cleanupTestCase() {
+        ::unsetenv("TMPDIR");
+        temporary.reset();
+    }
+
     void init() {
         StartFolder();
         folder->WriteList({ListRecord("東京都", "千代田区", "丸の内", "１丁目", "株式会社Ａ", "1008001"),
