@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <span>
+#include <utility>
 
 #include "addresses/AddressKeys.h"
 #include "addresses/AddressText.h"
@@ -307,16 +308,38 @@ struct Builder {
     }
 
     void AddCodeOrder() {
-        // Code and position in one number: sorting those orders by code, then by the list's order.
-        std::vector<std::uint64_t> order(Places.size());
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            order[i] = (std::uint64_t{Places[i].Code} << 32) | i;
+        // By code, then by the list's order: a stable counting sort on the code's low 12 bits,
+        // then on its high 12 bits (a code of 7 digits is below 2^24), each pass in one sweep.
+        constexpr std::size_t Bits = 12;
+        constexpr std::uint32_t Mask = (1U << Bits) - 1;
+        std::vector<std::uint32_t> byLow(Places.size());
+        CodeOrder.resize(Places.size());
+        std::vector<std::uint32_t> first(std::size_t{1} << Bits);
+        const auto pass = [&](auto&& digit, auto&& source, std::vector<std::uint32_t>& target) {
+            std::fill(first.begin(), first.end(), 0);
+            for (std::size_t i = 0; i < Places.size(); ++i) {
+                ++first[digit(source(i))];
+            }
+            std::uint32_t sum = 0;
+            for (std::uint32_t& count : first) {
+                sum += std::exchange(count, sum);
+            }
+            for (std::size_t i = 0; i < Places.size(); ++i) {
+                const std::uint32_t place = source(i);
+                target[first[digit(place)]++] = place;
+            }
+        };
+        // The codes side by side, so the second pass's look-ups in random order stay in the cache.
+        std::vector<std::uint32_t> codes(Places.size());
+        for (std::size_t i = 0; i < Places.size(); ++i) {
+            codes[i] = Places[i].Code;
         }
-        std::sort(order.begin(), order.end());
-        CodeOrder.resize(order.size());
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            CodeOrder[i] = static_cast<std::uint32_t>(order[i]);
-        }
+        const auto low = [&codes](std::uint32_t place) { return codes[place] & Mask; };
+        const auto high = [&codes](std::uint32_t place) { return (codes[place] >> Bits) & Mask; };
+        const auto inListOrder = [](std::size_t i) { return static_cast<std::uint32_t>(i); };
+        const auto inLowOrder = [&byLow](std::size_t i) { return byLow[i]; };
+        pass(low, inListOrder, byLow);
+        pass(high, inLowOrder, CodeOrder);
     }
 };
 
