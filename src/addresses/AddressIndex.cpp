@@ -100,11 +100,25 @@ public:
     const std::string& Bytes() const { return bytes_; }
 
 private:
+    // Eight bytes at a time, each word mixed in by one multiply; the last few bytes as one word.
     static std::size_t Hash(std::string_view text) {
-        std::uint64_t hash = 0xCBF29CE484222325ULL;
-        for (const char c : text) {
-            hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+        constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ULL;
+        std::uint64_t hash = text.size() * Multiplier;
+        const char* at = text.data();
+        std::size_t left = text.size();
+        for (; left >= 8; at += 8, left -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, 8);
+            hash = (hash ^ word) * Multiplier;
+            hash ^= hash >> 29;
         }
+        if (left != 0) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, at, left);
+            hash = (hash ^ word) * Multiplier;
+        }
+        hash ^= hash >> 32;
+        hash *= 0xBF58476D1CE4E5B9ULL;
         return static_cast<std::size_t>(hash ^ (hash >> 29));
     }
     void Grow() {
