@@ -112,9 +112,23 @@ private:
             hash = (hash ^ word) * Multiplier;
             hash ^= hash >> 29;
         }
+        // The last bytes by whole loads, not byte by byte: the last 8 of a longer text
+        // (overlapping what was mixed in), or the first and last 4, or 3 of the bytes.
         if (left != 0) {
             std::uint64_t word = 0;
-            std::memcpy(&word, at, left);
+            if (text.size() >= 8) {
+                std::memcpy(&word, text.data() + text.size() - 8, 8);
+            } else if (left >= 4) {
+                std::uint32_t first;
+                std::uint32_t last;
+                std::memcpy(&first, at, 4);
+                std::memcpy(&last, at + left - 4, 4);
+                word = (std::uint64_t{first} << 32) | last;
+            } else {
+                word = (std::uint64_t{static_cast<unsigned char>(at[0])} << 16) |
+                       (std::uint64_t{static_cast<unsigned char>(at[left / 2])} << 8) |
+                       static_cast<unsigned char>(at[left - 1]);
+            }
             hash = (hash ^ word) * Multiplier;
         }
         hash ^= hash >> 32;
