@@ -290,8 +290,18 @@ struct Builder {
         // Ordered by city, then key, then position in the list: placed by city first (counted,
         // in the list's order), then each city's few places sorted on texts looked up once.
         struct Sorted {
+            // The text's first 8 bytes as a big-endian number (0 after its end): a number
+            // comparison orders most pairs the way the texts' bytes do, without reading the texts.
+            std::uint64_t Prefix;
             std::string_view Text;
             std::uint32_t Place;
+        };
+        const auto prefixOf = [](std::string_view text) {
+            std::uint64_t prefix = 0;
+            for (std::size_t i = 0; i < 8; ++i) {
+                prefix = (prefix << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
+            }
+            return prefix;
         };
         std::vector<std::uint32_t> cityFirst(Cities.size() + 1, 0);
         for (const AddressIndex::Place& place : Places) {
@@ -303,11 +313,15 @@ struct Builder {
         std::vector<Sorted> sorted(Places.size());
         std::vector<std::uint32_t> next(cityFirst.begin(), cityFirst.end() - 1);
         for (std::size_t i = 0; i < Places.size(); ++i) {
-            sorted[next[Places[i].City]++] = {Strings.Get(Places[i].TownKey), static_cast<std::uint32_t>(i)};
+            const std::string_view text = Strings.Get(Places[i].TownKey);
+            sorted[next[Places[i].City]++] = {prefixOf(text), text, static_cast<std::uint32_t>(i)};
         }
         for (std::size_t city = 0; city < Cities.size(); ++city) {
             std::sort(sorted.begin() + cityFirst[city], sorted.begin() + cityFirst[city + 1],
                       [](const Sorted& a, const Sorted& b) {
+                          if (a.Prefix != b.Prefix) {
+                              return a.Prefix < b.Prefix;
+                          }
                           return a.Text != b.Text ? a.Text < b.Text : a.Place < b.Place;
                       });
         }
