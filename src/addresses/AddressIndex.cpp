@@ -235,10 +235,17 @@ struct Builder {
     // The search keys of the town areas. A building's record names its town area and the building
     // in one ("霞が関霞が関ビル"): the town area is the longest other name of the city it starts with.
     void AddTownKeys() {
-        // Per city, the names of its town areas other than buildings' floors, sorted and each once:
-        // the keys' texts are views into Keys, which stay put while the names are used. Placed by
-        // city first (counted), so each sort is of one city's few names.
-        const auto named = [this](std::size_t i) { return !Keys[i].empty() && !IsFloor(Places[i]); };
+        // Per city with buildings' floors, the names of its town areas other than those floors,
+        // sorted and each once: the keys' texts are views into Keys, which stay put while the
+        // names are used. Placed by city first (counted), so each sort is of one city's few names.
+        // The other cities' names are never looked at, so they are left out.
+        std::vector<std::uint8_t> withFloors(Cities.size(), 0);
+        for (const AddressIndex::Place& place : Places) {
+            withFloors[place.City] |= IsFloor(place) ? 1 : 0;
+        }
+        const auto named = [this, &withFloors](std::size_t i) {
+            return withFloors[Places[i].City] != 0 && !Keys[i].empty() && !IsFloor(Places[i]);
+        };
         std::vector<std::uint32_t> namesFirst(Cities.size() + 1, 0);
         for (std::size_t i = 0; i < Places.size(); ++i) {
             namesFirst[Places[i].City + 1] += named(i) ? 1 : 0;
