@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <span>
+#include <utility>
 
 #include "addresses/AddressKeys.h"
 #include "addresses/AddressText.h"
@@ -99,11 +100,39 @@ public:
     const std::string& Bytes() const { return bytes_; }
 
 private:
+    // Eight bytes at a time, each word mixed in by one multiply; the last few bytes as one word.
     static std::size_t Hash(std::string_view text) {
-        std::uint64_t hash = 0xCBF29CE484222325ULL;
-        for (const char c : text) {
-            hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+        constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ULL;
+        std::uint64_t hash = text.size() * Multiplier;
+        const char* at = text.data();
+        std::size_t left = text.size();
+        for (; left >= 8; at += 8, left -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, 8);
+            hash = (hash ^ word) * Multiplier;
+            hash ^= hash >> 29;
         }
+        // The last bytes by whole loads, not byte by byte: the last 8 of a longer text
+        // (overlapping what was mixed in), or the first and last 4, or 3 of the bytes.
+        if (left != 0) {
+            std::uint64_t word = 0;
+            if (text.size() >= 8) {
+                std::memcpy(&word, text.data() + text.size() - 8, 8);
+            } else if (left >= 4) {
+                std::uint32_t first;
+                std::uint32_t last;
+                std::memcpy(&first, at, 4);
+                std::memcpy(&last, at + left - 4, 4);
+                word = (std::uint64_t{first} << 32) | last;
+            } else {
+                word = (std::uint64_t{static_cast<unsigned char>(at[0])} << 16) |
+                       (std::uint64_t{static_cast<unsigned char>(at[left / 2])} << 8) |
+                       static_cast<unsigned char>(at[left - 1]);
+            }
+            hash = (hash ^ word) * Multiplier;
+        }
+        hash ^= hash >> 32;
+        hash *= 0xBF58476D1CE4E5B9ULL;
         return static_cast<std::size_t>(hash ^ (hash >> 29));
     }
     void Grow() {
@@ -206,10 +235,17 @@ struct Builder {
     // The search keys of the town areas. A building's record names its town area and the building
     // in one ("霞が関霞が関ビル"): the town area is the longest other name of the city it starts with.
     void AddTownKeys() {
-        // Per city, the names of its town areas other than buildings' floors, sorted and each once:
-        // the keys' texts are views into Keys, which stay put while the names are used. Placed by
-        // city first (counted), so each sort is of one city's few names.
-        const auto named = [this](std::size_t i) { return !Keys[i].empty() && !IsFloor(Places[i]); };
+        // Per city with buildings' floors, the names of its town areas other than those floors,
+        // sorted and each once: the keys' texts are views into Keys, which stay put while the
+        // names are used. Placed by city first (counted), so each sort is of one city's few names.
+        // The other cities' names are never looked at, so they are left out.
+        std::vector<std::uint8_t> withFloors(Cities.size(), 0);
+        for (const AddressIndex::Place& place : Places) {
+            withFloors[place.City] |= IsFloor(place) ? 1 : 0;
+        }
+        const auto named = [this, &withFloors](std::size_t i) {
+            return withFloors[Places[i].City] != 0 && !Keys[i].empty() && !IsFloor(Places[i]);
+        };
         std::vector<std::uint32_t> namesFirst(Cities.size() + 1, 0);
         for (std::size_t i = 0; i < Places.size(); ++i) {
             namesFirst[Places[i].City + 1] += named(i) ? 1 : 0;
@@ -261,8 +297,18 @@ struct Builder {
         // Ordered by city, then key, then position in the list: placed by city first (counted,
         // in the list's order), then each city's few places sorted on texts looked up once.
         struct Sorted {
+            // The text's first 8 bytes as a big-endian number (0 after its end): a number
+            // comparison orders most pairs the way the texts' bytes do, without reading the texts.
+            std::uint64_t Prefix;
             std::string_view Text;
             std::uint32_t Place;
+        };
+        const auto prefixOf = [](std::string_view text) {
+            std::uint64_t prefix = 0;
+            for (std::size_t i = 0; i < 8; ++i) {
+                prefix = (prefix << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
+            }
+            return prefix;
         };
         std::vector<std::uint32_t> cityFirst(Cities.size() + 1, 0);
         for (const AddressIndex::Place& place : Places) {
@@ -274,11 +320,15 @@ struct Builder {
         std::vector<Sorted> sorted(Places.size());
         std::vector<std::uint32_t> next(cityFirst.begin(), cityFirst.end() - 1);
         for (std::size_t i = 0; i < Places.size(); ++i) {
-            sorted[next[Places[i].City]++] = {Strings.Get(Places[i].TownKey), static_cast<std::uint32_t>(i)};
+            const std::string_view text = Strings.Get(Places[i].TownKey);
+            sorted[next[Places[i].City]++] = {prefixOf(text), text, static_cast<std::uint32_t>(i)};
         }
         for (std::size_t city = 0; city < Cities.size(); ++city) {
             std::sort(sorted.begin() + cityFirst[city], sorted.begin() + cityFirst[city + 1],
                       [](const Sorted& a, const Sorted& b) {
+                          if (a.Prefix != b.Prefix) {
+                              return a.Prefix < b.Prefix;
+                          }
                           return a.Text != b.Text ? a.Text < b.Text : a.Place < b.Place;
                       });
         }
@@ -307,16 +357,38 @@ struct Builder {
     }
 
     void AddCodeOrder() {
-        // Code and position in one number: sorting those orders by code, then by the list's order.
-        std::vector<std::uint64_t> order(Places.size());
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            order[i] = (std::uint64_t{Places[i].Code} << 32) | i;
+        // By code, then by the list's order: a stable counting sort on the code's low 12 bits,
+        // then on its high 12 bits (a code of 7 digits is below 2^24), each pass in one sweep.
+        constexpr std::size_t Bits = 12;
+        constexpr std::uint32_t Mask = (1U << Bits) - 1;
+        std::vector<std::uint32_t> byLow(Places.size());
+        CodeOrder.resize(Places.size());
+        std::vector<std::uint32_t> first(std::size_t{1} << Bits);
+        const auto pass = [&](auto&& digit, auto&& source, std::vector<std::uint32_t>& target) {
+            std::fill(first.begin(), first.end(), 0);
+            for (std::size_t i = 0; i < Places.size(); ++i) {
+                ++first[digit(source(i))];
+            }
+            std::uint32_t sum = 0;
+            for (std::uint32_t& count : first) {
+                sum += std::exchange(count, sum);
+            }
+            for (std::size_t i = 0; i < Places.size(); ++i) {
+                const std::uint32_t place = source(i);
+                target[first[digit(place)]++] = place;
+            }
+        };
+        // The codes side by side, so the second pass's look-ups in random order stay in the cache.
+        std::vector<std::uint32_t> codes(Places.size());
+        for (std::size_t i = 0; i < Places.size(); ++i) {
+            codes[i] = Places[i].Code;
         }
-        std::sort(order.begin(), order.end());
-        CodeOrder.resize(order.size());
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            CodeOrder[i] = static_cast<std::uint32_t>(order[i]);
-        }
+        const auto low = [&codes](std::uint32_t place) { return codes[place] & Mask; };
+        const auto high = [&codes](std::uint32_t place) { return (codes[place] >> Bits) & Mask; };
+        const auto inListOrder = [](std::size_t i) { return static_cast<std::uint32_t>(i); };
+        const auto inLowOrder = [&byLow](std::size_t i) { return byLow[i]; };
+        pass(low, inListOrder, byLow);
+        pass(high, inLowOrder, CodeOrder);
     }
 };
 

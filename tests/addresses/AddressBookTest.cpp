@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "addresses/AddressBook.h"
+#include "support/FileBytes.h"
 #include "support/NamedCase.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -116,6 +118,39 @@ TEST(PlacesTest, EveryPlaceOfACodeWithItsParts) {
     for (const char* code : {"", "0600", "06000000", "abcdefg", "999-9999"}) {
         EXPECT_TRUE(Sample().Places(code).empty()) << code;
     }
+}
+
+// Codes out of order, one code's places apart from each other, and codes alike in their low or
+// their high digits of binary: each code gives its own places, in the list's order.
+TEST(PlacesTest, EachCodesPlacesInTheListsOrderWhereverTheyStand) {
+    const TempFolder folder;
+    // 0004096 and 0008192 share their low 12 bits with 0000000; 0004097 its high bits with 0004096.
+    const std::vector<std::pair<const char*, const char*>> list{
+        {"9999999", "末町"}, {"0004096", "一町"}, {"0008192", "二町"}, {"0004096", "三町"},
+        {"0000000", "四町"}, {"0004097", "五町"}, {"9999999", "六町"}, {"0004096", "七町"},
+    };
+    std::string text;
+    for (const auto& [code, town] : list) {
+        text += std::string("13101,\"100  \",\"") + code + "\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾏﾁ\",\"東京都\",\"千代田区\",\"" +
+                town + "\",0,0,0,0,0,0\r\n";
+    }
+    WriteBytes(folder.Path() / "KEN_ALL.CSV", text);
+    const AddressBook book = AddressBook::Open(folder.Path() / "KEN_ALL.CSV", "");
+    const auto towns = [&book](const char* code) {
+        std::vector<std::string> found;
+        for (const AddressPlace& place : book.Places(code)) {
+            found.push_back(place.Town);
+        }
+        return found;
+    };
+    using Towns = std::vector<std::string>;
+    EXPECT_EQ(towns("0000000"), Towns{"四町"});
+    EXPECT_EQ(towns("0004096"), (Towns{"一町", "三町", "七町"}));
+    EXPECT_EQ(towns("0004097"), Towns{"五町"});
+    EXPECT_EQ(towns("0008192"), Towns{"二町"});
+    EXPECT_EQ(towns("9999999"), (Towns{"末町", "六町"}));
+    EXPECT_EQ(towns("0004095"), Towns{});
+    EXPECT_EQ(towns("0004098"), Towns{});
 }
 
 } // namespace
