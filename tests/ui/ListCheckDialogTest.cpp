@@ -77,6 +77,18 @@ private:
         return names;
     }
 
+    // Holds the dialog's save on its worker at its first progress report: `reached` is released
+    // when it is there, and the save goes on once `proceed` is released (bounded, so a test that
+    // fails while the save is held does not hang).
+    static void HoldFirstSaveStep(ListCheckDialog* dialog, QSemaphore& reached, QSemaphore& proceed) {
+        dialog->OnSaveStep([&reached, &proceed, held = std::make_shared<bool>(false)](std::size_t) {
+            if (!std::exchange(*held, true)) {
+                reached.release();
+                proceed.tryAcquire(1, 10000);
+            }
+        });
+    }
+
     // A list of some hundreds of rows, written in several steps, opened and checked by keys.
     void OpenAndCheckLongList(ListCheckDialog* dialog) {
         std::string text = "会社名,住所,郵便番号\r\n";
@@ -411,15 +423,8 @@ private slots:
         QFETCH(QString, name);
         QSemaphore reached;
         QSemaphore proceed;
-        bool held = false;
         WithDialog([&](ListCheckDialog* dialog) {
-            dialog->OnSaveStep([&](std::size_t) {
-                if (!std::exchange(held, true)) {
-                    reached.release();
-                    // Bounded, so a test that fails while the save is held does not hang.
-                    proceed.tryAcquire(1, 10000);
-                }
-            });
+            HoldFirstSaveStep(dialog, reached, proceed);
             OpenAndCheckLongList(dialog);
             const QString counts = Get<QLabel>(dialog, "Counts")->text();
             const std::set<std::string> before = Leftovers();
@@ -462,16 +467,10 @@ private slots:
     void closingWhileSavingStopsItAndWaits() {
         QSemaphore reached;
         QSemaphore proceed;
-        bool held = false;
         std::set<std::string> before;
         const std::string output = *folder / "out.xlsx";
         WithDialog([&](ListCheckDialog* dialog) {
-            dialog->OnSaveStep([&](std::size_t) {
-                if (!std::exchange(held, true)) {
-                    reached.release();
-                    proceed.tryAcquire(1, 10000);
-                }
-            });
+            HoldFirstSaveStep(dialog, reached, proceed);
             OpenAndCheckLongList(dialog);
             before = Leftovers();
             dialogs->SetSaveFile(QString::fromStdString(output));

@@ -137,6 +137,16 @@ private:
         QApplication::sendEvent(dialog, &drop);
     }
 
+    // Gives the dialog the file as a user would: dropped on it, or chosen with the file button
+    // (the recorder answers the file dialog with it).
+    static void GiveFile(ListUpdateDialog* dialog, const std::filesystem::path& file, bool dropped) {
+        if (dropped) {
+            Drop(dialog, file);
+        } else {
+            Press(Get<QPushButton>(dialog, "FileButton"));
+        }
+    }
+
     // Every row one line high, and every column inside the table's width.
     static void ExpectOneLineRowsWithinTheWidth(const QTableView* table) {
         for (int row = 0; row < table->model()->rowCount(); ++row) {
@@ -274,11 +284,7 @@ private slots:
         }
         dialogs->SetChosenFile(QString::fromStdString(file.string()));
         WithDialog([&](ListUpdateDialog* dialog) {
-            if (dropped) {
-                Drop(dialog, file);
-            } else {
-                Press(Get<QPushButton>(dialog, "FileButton"));
-            }
+            GiveFile(dialog, file, dropped);
             auto* replace = Get<QPushButton>(dialog, "ReplaceButton");
             QTRY_VERIFY(replace->isEnabled());
             QCOMPARE(Text(dialog, "Status"), "新しいデータを確かめました。");
@@ -408,11 +414,7 @@ private slots:
         WriteBytes(file, bytes.toStdString());
         dialogs->SetChosenFile(QString::fromStdString(file.string()));
         WithDialog([&](ListUpdateDialog* dialog) {
-            if (dropped) {
-                Drop(dialog, file);
-            } else {
-                Press(Get<QPushButton>(dialog, "FileButton"));
-            }
+            GiveFile(dialog, file, dropped);
             QTRY_VERIFY(!dialogs->Log().empty() && dialogs->Log().back().What == "error");
             QCOMPARE(dialogs->Log().back().Text, message);
             QCOMPARE(dialogs->Log().back().Owner, dialog);
