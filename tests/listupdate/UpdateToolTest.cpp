@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -436,6 +438,15 @@ std::optional<ToolResult> RunAsOrdinaryUser(const std::vector<std::string>& argu
     if (::pipe(errors) != 0) {
         return std::nullopt;
     }
+    // Opened while this process may still read it: the build folder may lie in a folder the
+    // ordinary user cannot enter (a checkout in a private temporary folder), and the program is
+    // run from what was opened.
+    const int tool = ::open(MILTEA_LOOKUP_PATH, O_RDONLY | O_CLOEXEC);
+    if (tool < 0) {
+        ::close(errors[0]);
+        ::close(errors[1]);
+        return std::nullopt;
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(errors[0]);
@@ -452,9 +463,10 @@ std::optional<ToolResult> RunAsOrdinaryUser(const std::vector<std::string>& argu
             argv.push_back(const_cast<char*>(argument.c_str()));
         }
         argv.push_back(nullptr);
-        ::execv(MILTEA_LOOKUP_PATH, argv.data());
+        ::fexecve(tool, argv.data(), environ);
         ::_exit(127);
     }
+    ::close(tool);
     ::close(errors[1]);
     ToolResult result;
     char buffer[4096];
