@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -42,6 +43,9 @@ struct BatchRun {
 
 BatchRun RunBatch(const fs::path& program, std::vector<std::string> arguments, const std::string& line,
                   const fs::path& errors, const std::function<void()>& whileRunning) {
+    // A program that refuses at once may have closed its input before the line is written: the
+    // write must fail, not end the checking child.
+    std::signal(SIGPIPE, SIG_IGN);
     int input[2];
     int output[2];
     if (::pipe(input) != 0 || ::pipe(output) != 0) {
@@ -61,7 +65,15 @@ BatchRun RunBatch(const fs::path& program, std::vector<std::string> arguments, c
     }
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(input[0]);
     ::close(output[1]);
