@@ -64,15 +64,39 @@ class StringTable {
 public:
     StringTable() : slots_(1 << 16) {}
 
-    // Room for this many bytes of strings, so the table is not moved while it grows.
-    void ReserveBytes(std::size_t size) { bytes_.reserve(size); }
+    // Room for this many bytes of strings and about this many strings, so neither the bytes nor
+    // the table are moved while they grow.
+    void Reserve(std::size_t bytes, std::size_t strings) {
+        bytes_.reserve(bytes);
+        std::size_t slots = slots_.size();
+        while (slots < strings * 2) {
+            slots *= 2;
+        }
+        if (slots != slots_.size() && used_ == 0) {
+            slots_.assign(slots, Slot{});
+        }
+    }
 
-    std::uint32_t Add(std::string_view text) {
+    // A text about to be added, with its hash; its slot is fetched into the cache meanwhile, so
+    // the few texts of a record wait for memory together rather than one after the other.
+    struct Pending {
+        std::string_view Text;
+        std::size_t Hash;
+    };
+    Pending Prepare(std::string_view text) const {
+        text = text.substr(0, 0xFFFF);
+        const std::size_t hash = Hash(text);
+        __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+        return {text, hash};
+    }
+
+    std::uint32_t Add(std::string_view text) { return Add(Prepare(text)); }
+    std::uint32_t Add(const Pending& pending) {
+        const std::string_view text = pending.Text;
         if (text.empty()) {
             return AddressIndex::NoString;
         }
-        text = text.substr(0, 0xFFFF);
-        const std::size_t hash = Hash(text);
+        const std::size_t hash = pending.Hash;
         std::size_t slot = hash & (slots_.size() - 1);
         for (; slots_[slot].Reference != AddressIndex::NoString; slot = (slot + 1) & (slots_.size() - 1)) {
             if (slots_[slot].Hash == static_cast<std::uint32_t>(hash) && Get(slots_[slot].Reference) == text) {
@@ -206,14 +230,16 @@ struct Builder {
     }
 
     void AddPlace(const AddressRecordView& record, std::uint32_t city) {
+        const StringTable::Pending town = Strings.Prepare(record.Town);
+        const StringTable::Pending reading = Strings.Prepare(record.ReadingTown);
         TownArea area = ParseTownArea(record.Town, record.City);
         AddressIndex::Place place{};
         place.Code = CodeValue(record.Code);
         place.City = city;
-        place.Town = Strings.Add(record.Town);
+        place.Town = Strings.Add(town);
         place.Base = area.Base == record.Town ? place.Town : Strings.Add(area.Base);
         place.Note = Strings.Add(area.NoteText);
-        place.ReadingTown = Strings.Add(record.ReadingTown);
+        place.ReadingTown = Strings.Add(reading);
         place.TownKey = AddressIndex::NoString;
         place.BuildingKey = AddressIndex::NoString;
         place.RangeFirst = static_cast<std::uint32_t>(Ranges.size());
@@ -432,16 +458,19 @@ bool SectionSpan(std::string_view image, const Header& header, Section section, 
 
 } // namespace
 
-std::string AddressIndex::BuildImage(const std::vector<AddressRecordView>& records, const ListIdentity& identity) {
+std::string AddressIndex::BuildImage(std::string_view listBytes, const std::string& shownPath,
+                                     const ListIdentity& identity) {
     Builder builder;
-    builder.Places.reserve(records.size());
-    builder.Keys.reserve(records.size());
-    // About what the real list's strings take per place; a list with longer ones only grows the table.
-    builder.Strings.ReserveBytes(records.size() * 64);
+    // About what the real list takes per record, and what its strings take per place; a list
+    // with more or longer ones only grows the tables.
+    const std::size_t records = listBytes.size() / 90;
+    builder.Places.reserve(records);
+    builder.Keys.reserve(records);
+    builder.Strings.Reserve(records * 64, records * 3 / 2);
     std::map<std::pair<std::string, std::string>, std::uint32_t> cities;
-    for (const AddressRecordView& record : records) {
+    ReadAddressRecords(listBytes, shownPath, [&builder, &cities](const AddressRecordView& record) {
         builder.AddPlace(record, builder.CityOf(record, cities));
-    }
+    });
     builder.AddTownKeys();
     builder.AddCityKeys();
     builder.AddCodeOrder();

@@ -67,8 +67,10 @@ public:
         std::uint32_t To;
     };
 
-    // Builds the block from the list's records.
-    static std::string BuildImage(const std::vector<AddressRecordView>& records, const ListIdentity& identity);
+    // Builds the block from the list's bytes, read as ReadAddressRecords reads them (and throwing
+    // as it throws, naming shownPath).
+    static std::string BuildImage(std::string_view listBytes, const std::string& shownPath,
+                                  const ListIdentity& identity);
     // Checks the block's header, size and table of checksums; nothing when it is not a whole index
     // of this format for the list of that identity. The blocks are checked as they are read, unless
     // the image was just built in this process (checked).

@@ -39,10 +39,6 @@ std::vector<std::string> CityKeys(std::string_view city) {
     return keys;
 }
 
-bool IsBuildingFloor(TownArea::Note note) {
-    return note == TownArea::Note::Floor || note == TownArea::Note::FloorUnknown;
-}
-
 std::size_t LongestNamePrefix(std::string_view key, std::span<const std::string_view> names) {
     for (std::size_t length = key.size(); length-- > 1;) {
         if ((static_cast<unsigned char>(key[length]) & 0xC0) != 0x80 &&

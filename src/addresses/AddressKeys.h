@@ -21,7 +21,9 @@ std::string BuildingKey(std::string_view folded);
 // The city's name, and for a town or village of a county (郡) also its name without the county.
 std::vector<std::string> CityKeys(std::string_view city);
 // True for the notes of one building's floors.
-bool IsBuildingFloor(TownArea::Note note);
+inline bool IsBuildingFloor(TownArea::Note note) {
+    return note == TownArea::Note::Floor || note == TownArea::Note::FloorUnknown;
+}
 // The length of the longest of the names (sorted) that is a proper prefix of the key, or 0.
 std::size_t LongestNamePrefix(std::string_view key, std::span<const std::string_view> names);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "addresses/AddressListError.h"
-#include "addresses/ListDecoding.h"
+#include "platform/AnsiDecoding.h"
 #include "platform/CommaText.h"
 #include "platform/Utf8.h"
 
@@ -36,22 +36,34 @@ bool LeftOpen(std::string_view town) {
 
 } // namespace
 
-void ReadAddressList(std::string_view bytes, const std::string& shownPath, AddressListText& list) {
-    std::string_view text = bytes;
-    if (!Utf8::IsValid(bytes)) {
-        list.Decoded = ListDecoding::Cp932ToUtf8(bytes);
-        text = list.Decoded;
-    }
-    std::vector<AddressRecordView>& records = list.Records;
-    records.reserve(text.size() / 90);
+void ReadAddressRecords(std::string_view bytes, const std::string& shownPath,
+                        const std::function<void(const AddressRecordView&)>& take) {
+    const bool decoded = !Utf8::IsValid(bytes);
+    const AnsiDecoding& decoding = AnsiDecoding::Table();
+    std::string lineText;
     CommaText::Fields fields;
-    bool continues = false;
-    std::string_view previousReading;
+    // A record whose town area is left open, held with texts of its own until a line that does
+    // not continue it: every other record is handed over from its line as it is read.
+    struct Open {
+        std::string Code, ReadingPrefecture, ReadingCity, ReadingTown, Prefecture, City, Town;
+        // The reading of the last line joined, which a continuing line may repeat.
+        std::string LastReading;
+        AddressRecordView View() const {
+            return {Code, ReadingPrefecture, ReadingCity, ReadingTown, Prefecture, City, Town};
+        }
+    } open;
+    bool isOpen = false;
+    bool any = false;
     std::size_t lineNumber = 0;
-    // Line by line where the line feeds are, without a list of the lines.
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t feed = std::min(text.find('\n', start), text.size());
-        std::string_view line = text.substr(start, feed - start);
+    const auto hand = [&](const AddressRecordView& record) {
+        any = true;
+        take(record);
+    };
+    // Line by line where the line feeds are, without a list of the lines. A line feed is never
+    // part of a character of code page 932, so its lines are decoded one at a time.
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t feed = std::min(bytes.find('\n', start), bytes.size());
+        std::string_view line = bytes.substr(start, feed - start);
         start = feed + 1;
         ++lineNumber;
         if (line.ends_with('\r')) {
@@ -60,47 +72,57 @@ void ReadAddressList(std::string_view bytes, const std::string& shownPath, Addre
         if (line.empty()) {
             continue;
         }
-        // The fields look into the line itself, unless a quote is doubled; then into a copy that
-        // the next line replaces, so the fields are kept in the list's own texts.
+        if (decoded) {
+            decoding.Decode(line, lineText);
+            line = lineText;
+        }
         fields.Split(line, FieldCount);
         if (fields.Count() < 9 || !IsCode(fields[2])) {
             BadRecord(shownPath, lineNumber);
         }
-        const auto kept = [&list, line](std::string_view field) {
-            if (field.empty() ||
-                (field.data() >= line.data() && field.data() + field.size() <= line.data() + line.size())) {
-                return field;
+        if (isOpen && open.Code == fields[2] && open.City == fields[7]) {
+            open.Town += fields[8];
+            if (fields[5] != open.LastReading) {
+                open.ReadingTown += fields[5];
             }
-            return std::string_view(list.Joined.emplace_back(field));
-        };
-        AddressRecordView* last = records.empty() ? nullptr : &records.back();
-        if (continues && last->Code == fields[2] && last->City == fields[7]) {
-            last->Town = list.Joined.emplace_back(std::string(last->Town) + std::string(fields[8]));
-            if (fields[5] != previousReading) {
-                last->ReadingTown = list.Joined.emplace_back(std::string(last->ReadingTown) + std::string(fields[5]));
+            open.LastReading = fields[5];
+            if (!LeftOpen(open.Town)) {
+                isOpen = false;
+                hand(open.View());
             }
-        } else {
-            records.push_back({kept(fields[2]), kept(fields[3]), kept(fields[4]), kept(fields[5]), kept(fields[6]),
-                               kept(fields[7]), kept(fields[8])});
+            continue;
         }
-        previousReading = kept(fields[5]);
-        continues = LeftOpen(records.back().Town);
+        if (isOpen) {
+            // Left open to the list's end or to a record of another town: kept as it stands.
+            isOpen = false;
+            hand(open.View());
+        }
+        const AddressRecordView record{fields[2], fields[3], fields[4], fields[5], fields[6], fields[7], fields[8]};
+        if (LeftOpen(record.Town)) {
+            open = {std::string(record.Code),     std::string(record.ReadingPrefecture),
+                    std::string(record.ReadingCity), std::string(record.ReadingTown),
+                    std::string(record.Prefecture), std::string(record.City),
+                    std::string(record.Town),       std::string(record.ReadingTown)};
+            isOpen = true;
+        } else {
+            hand(record);
+        }
     }
-    if (records.empty()) {
+    if (isOpen) {
+        hand(open.View());
+    }
+    if (!any) {
         throw EAddressListError("郵便番号データ（住所）" + shownPath +
                                 " に住所がありません。日本郵便から取得したファイルを置き直してください。");
     }
 }
 
 std::vector<AddressRecord> ReadAddressList(std::string_view bytes, const std::string& shownPath) {
-    AddressListText list;
-    ReadAddressList(bytes, shownPath, list);
     std::vector<AddressRecord> records;
-    records.reserve(list.Records.size());
-    for (const AddressRecordView& record : list.Records) {
+    ReadAddressRecords(bytes, shownPath, [&records](const AddressRecordView& record) {
         records.push_back({std::string(record.Code), std::string(record.ReadingPrefecture),
                            std::string(record.ReadingCity), std::string(record.ReadingTown),
                            std::string(record.Prefecture), std::string(record.City), std::string(record.Town)});
-    }
+    });
     return records;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +16,8 @@ struct AddressRecord {
     std::string Town;
 };
 
-// The same record as views: into the list's bytes (UTF-8), into its decoded text, or into the
-// texts of town areas joined over several records, which AddressListText keeps.
+// The same record as views, valid only while it is handed over: into the list's bytes (UTF-8),
+// into the decoded text of its line, or into the texts of a town area joined over several lines.
 struct AddressRecordView {
     std::string_view Code;
     std::string_view ReadingPrefecture;
@@ -28,17 +28,11 @@ struct AddressRecordView {
     std::string_view Town;
 };
 
-// The records of a list read without a string of their own each, and the texts they look into.
-// Not to be copied or moved once read: the records look into its members.
-struct AddressListText {
-    std::string Decoded;
-    std::deque<std::string> Joined;
-    std::vector<AddressRecordView> Records;
-};
-
-// Reads the list's bytes as ReadAddressList does, into views; where the bytes are UTF-8 the
-// records look into them, which must then outlive the records.
-void ReadAddressList(std::string_view bytes, const std::string& shownPath, AddressListText& list);
+// Reads the list's bytes as ReadAddressList does, handing each joined record to take in the
+// list's order, as it is read: no line is kept once its record is handed over, so a whole list
+// is read without a decoded copy of it.
+void ReadAddressRecords(std::string_view bytes, const std::string& shownPath,
+                        const std::function<void(const AddressRecordView&)>& take);
 
 // Reads the list's bytes: code page 932 (KEN_ALL.CSV) or UTF-8 (utf_ken_all.csv), told apart by
 // whether the bytes are valid UTF-8. A town area whose bracket is left open continues in the

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,11 +51,18 @@ std::unique_ptr<AddressIndex> MapIndex(const std::string& path, const ListIdenti
 }
 
 // The whole list through its open descriptor, so the bytes are those of the identity taken.
-std::string ReadAll(int descriptor, std::uint64_t size, const std::string& path) {
-    std::string bytes(size, '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::pread(descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+// The whole file, in memory not cleared first: the read writes every byte that is kept.
+struct WholeFile {
+    std::unique_ptr<char[]> Bytes;
+    std::size_t Size = 0;
+    std::string_view Text() const { return {Bytes.get(), Size}; }
+};
+
+WholeFile ReadAll(int descriptor, std::uint64_t size, const std::string& path) {
+    WholeFile file{std::make_unique_for_overwrite<char[]>(size), 0};
+    while (file.Size < size) {
+        const ssize_t got =
+            ::pread(descriptor, file.Bytes.get() + file.Size, size - file.Size, static_cast<off_t>(file.Size));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -64,10 +72,9 @@ std::string ReadAll(int descriptor, std::uint64_t size, const std::string& path)
         if (got == 0) {
             break;
         }
-        done += static_cast<std::size_t>(got);
+        file.Size += static_cast<std::size_t>(got);
     }
-    bytes.resize(done);
-    return bytes;
+    return file;
 }
 
 // The identity in the header of an index file; false when it is no index of this format.
@@ -145,10 +152,8 @@ Opened Open(const std::string& listPath, const std::string& folder, bool rebuild
             return {std::move(index), true};
         }
     }
-    const std::string bytes = ReadAll(list.Get(), identity.Size, listPath);
-    AddressListText text;
-    ReadAddressList(bytes, listPath, text);
-    auto image = std::make_shared<std::string>(AddressIndex::BuildImage(text.Records, identity));
+    const WholeFile bytes = ReadAll(list.Get(), identity.Size, listPath);
+    auto image = std::make_shared<std::string>(AddressIndex::BuildImage(bytes.Text(), listPath, identity));
     if (!folder.empty()) {
         Keep(folder, name, *image, identity);
     }
