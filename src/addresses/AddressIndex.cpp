@@ -193,7 +193,20 @@ struct Builder {
     std::vector<AddressIndex::Key> TownKeys;
     std::vector<std::uint32_t> Prefectures;
     std::vector<std::uint32_t> CodeOrder;
-    std::vector<std::string> Keys;
+    // Per place, the first 8 bytes of its town key as a big-endian number (0 after the key's
+    // end): a number comparison orders most pairs of keys as their bytes do, without reading them.
+    std::vector<std::uint64_t> KeyPrefixes;
+    // The places of buildings' floors and their whole keys, whose town part is known only once
+    // every town area of their city is.
+    std::vector<std::pair<std::uint32_t, std::string>> FloorKeys;
+
+    // The texts of a place, prepared in this order: town area, its name, its note, its reading,
+    // its key (each only where it is added).
+    static constexpr std::size_t PendingPerPlace = 5;
+    // Scratch room of AddPlaces, kept from one call to the next.
+    std::vector<TownArea> areas_;
+    std::vector<std::string> keys_;
+    std::vector<StringTable::Pending> pending_;
 
     std::uint32_t CityOf(const AddressRecordView& record,
                          std::map<std::pair<std::string, std::string>, std::uint32_t>& known) {
@@ -216,10 +229,6 @@ struct Builder {
         return found->second;
     }
 
-    static bool IsFloor(const AddressIndex::Place& place) {
-        return AddressKeys::IsBuildingFloor(static_cast<TownArea::Note>(place.NoteKind));
-    }
-
     // The 7 digits of a code, which the list's reader has checked.
     static std::uint32_t CodeValue(std::string_view code) {
         std::uint32_t value = 0;
@@ -229,17 +238,51 @@ struct Builder {
         return value;
     }
 
-    void AddPlace(const AddressRecordView& record, std::uint32_t city) {
-        const StringTable::Pending town = Strings.Prepare(record.Town);
-        const StringTable::Pending reading = Strings.Prepare(record.ReadingTown);
-        TownArea area = ParseTownArea(record.Town, record.City);
+    static std::uint64_t PrefixOf(std::string_view text) {
+        std::uint64_t prefix = 0;
+        for (std::size_t i = 0; i < 8; ++i) {
+            prefix = (prefix << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
+        }
+        return prefix;
+    }
+
+    // The places of a few records of the list. Their town areas are read first and the table's
+    // slots for all their texts fetched, so the slots are waited for together, not one by one.
+    void AddPlaces(std::span<const AddressRecordView> records,
+                   std::map<std::pair<std::string, std::string>, std::uint32_t>& cities) {
+        areas_.resize(std::max(areas_.size(), records.size()));
+        keys_.resize(std::max(keys_.size(), records.size()));
+        pending_.clear();
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const AddressRecordView& record = records[i];
+            TownArea& area = areas_[i] = ParseTownArea(record.Town, record.City);
+            std::string& key = keys_[i];
+            key = area.Base.empty() ? std::string() : AddressKeys::TownKey(area.Base);
+            const auto prepared = [this](bool needed, std::string_view text) {
+                pending_.push_back(needed ? Strings.Prepare(text) : StringTable::Pending{});
+            };
+            prepared(true, record.Town);
+            prepared(area.Base != record.Town, area.Base);
+            prepared(true, area.NoteText);
+            prepared(true, record.ReadingTown);
+            prepared(key != area.Base && !AddressKeys::IsBuildingFloor(area.NoteKind), key);
+        }
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            AddPlace(records[i], CityOf(records[i], cities), areas_[i], std::move(keys_[i]),
+                     std::span(pending_).subspan(i * PendingPerPlace, PendingPerPlace));
+        }
+    }
+
+    // One place: its record, its town area read, the key of its name, and its texts prepared.
+    void AddPlace(const AddressRecordView& record, std::uint32_t city, const TownArea& area, std::string&& key,
+                  std::span<const StringTable::Pending> texts) {
         AddressIndex::Place place{};
         place.Code = CodeValue(record.Code);
         place.City = city;
-        place.Town = Strings.Add(town);
-        place.Base = area.Base == record.Town ? place.Town : Strings.Add(area.Base);
-        place.Note = Strings.Add(area.NoteText);
-        place.ReadingTown = Strings.Add(reading);
+        place.Town = Strings.Add(texts[0]);
+        place.Base = area.Base == record.Town ? place.Town : Strings.Add(texts[1]);
+        place.Note = Strings.Add(texts[2]);
+        place.ReadingTown = Strings.Add(texts[3]);
         place.TownKey = AddressIndex::NoString;
         place.BuildingKey = AddressIndex::NoString;
         place.RangeFirst = static_cast<std::uint32_t>(Ranges.size());
@@ -254,36 +297,43 @@ struct Builder {
         }
         place.Kind = static_cast<std::uint8_t>(area.TownKind);
         place.NoteKind = static_cast<std::uint8_t>(area.NoteKind);
+        if (AddressKeys::IsBuildingFloor(area.NoteKind)) {
+            FloorKeys.emplace_back(static_cast<std::uint32_t>(Places.size()), std::move(key));
+            KeyPrefixes.push_back(0);
+        } else {
+            place.TownKey = key == area.Base ? place.Base : Strings.Add(texts[4]);
+            KeyPrefixes.push_back(PrefixOf(key));
+        }
         Places.push_back(place);
-        Keys.push_back(area.Base.empty() ? std::string() : AddressKeys::TownKey(area.Base));
     }
 
-    // The search keys of the town areas. A building's record names its town area and the building
-    // in one ("霞が関霞が関ビル"): the town area is the longest other name of the city it starts with.
+    // The search keys of buildings' floors, and the town keys in order. A building's record names
+    // its town area and the building in one ("霞が関霞が関ビル"): the town area is the longest
+    // other name of the city it starts with.
     void AddTownKeys() {
         // Per city with buildings' floors, the names of its town areas other than those floors,
-        // sorted and each once: the keys' texts are views into Keys, which stay put while the
-        // names are used. Placed by city first (counted), so each sort is of one city's few names.
-        // The other cities' names are never looked at, so they are left out.
+        // sorted and each once. Placed by city first (counted), so each sort is of one city's few
+        // names. The other cities' names are never looked at, so they are left out.
         std::vector<std::uint8_t> withFloors(Cities.size(), 0);
-        for (const AddressIndex::Place& place : Places) {
-            withFloors[place.City] |= IsFloor(place) ? 1 : 0;
+        for (const auto& [at, key] : FloorKeys) {
+            withFloors[Places[at].City] = 1;
         }
-        const auto named = [this, &withFloors](std::size_t i) {
-            return withFloors[Places[i].City] != 0 && !Keys[i].empty() && !IsFloor(Places[i]);
+        const auto named = [this, &withFloors](const AddressIndex::Place& place) {
+            return withFloors[place.City] != 0 && place.TownKey != AddressIndex::NoString;
         };
         std::vector<std::uint32_t> namesFirst(Cities.size() + 1, 0);
-        for (std::size_t i = 0; i < Places.size(); ++i) {
-            namesFirst[Places[i].City + 1] += named(i) ? 1 : 0;
+        for (const AddressIndex::Place& place : Places) {
+            namesFirst[place.City + 1] += named(place) ? 1 : 0;
         }
         for (std::size_t city = 0; city < Cities.size(); ++city) {
             namesFirst[city + 1] += namesFirst[city];
         }
+        // Views into the table's texts, which stay put while no text is added.
         std::vector<std::string_view> sortedNames(namesFirst.back());
         std::vector<std::uint32_t> nextName(namesFirst.begin(), namesFirst.end() - 1);
-        for (std::size_t i = 0; i < Places.size(); ++i) {
-            if (named(i)) {
-                sortedNames[nextName[Places[i].City]++] = Keys[i];
+        for (const AddressIndex::Place& place : Places) {
+            if (named(place)) {
+                sortedNames[nextName[place.City]++] = Strings.Get(place.TownKey);
             }
         }
         std::size_t keptNames = 0;
@@ -302,39 +352,36 @@ struct Builder {
         }
         namesFirst[Cities.size()] = static_cast<std::uint32_t>(keptNames);
         sortedNames.resize(keptNames);
-        const auto namesOfCity = [&](std::uint32_t city) {
-            return std::span<const std::string_view>(sortedNames)
-                .subspan(namesFirst[city], namesFirst[city + 1] - namesFirst[city]);
-        };
-        for (std::size_t i = 0; i < Places.size(); ++i) {
-            AddressIndex::Place& place = Places[i];
-            std::string& key = Keys[i];
-            if (IsFloor(Places[i])) {
-                const std::size_t town = AddressKeys::LongestNamePrefix(key, namesOfCity(place.City));
-                if (town != 0) {
-                    place.BuildingKey = Strings.Add(AddressKeys::BuildingKey(std::string_view(key).substr(town)));
-                    // Kept whole in Keys, which the names above look into; the town's part is its key.
-                    place.TownKey = Strings.Add(std::string_view(key).substr(0, town));
-                    continue;
-                }
+        // Where each floor's town name ends in its key, found while the names are still looked
+        // at; their texts are added after.
+        std::vector<std::size_t> townLengths;
+        townLengths.reserve(FloorKeys.size());
+        for (const auto& [at, key] : FloorKeys) {
+            const std::uint32_t city = Places[at].City;
+            townLengths.push_back(AddressKeys::LongestNamePrefix(
+                key, std::span<const std::string_view>(sortedNames)
+                         .subspan(namesFirst[city], namesFirst[city + 1] - namesFirst[city])));
+        }
+        sortedNames.clear();
+        for (std::size_t i = 0; i < FloorKeys.size(); ++i) {
+            const auto& [at, key] = FloorKeys[i];
+            AddressIndex::Place& place = Places[at];
+            std::string_view townKey = key;
+            if (const std::size_t town = townLengths[i]; town != 0) {
+                place.BuildingKey = Strings.Add(AddressKeys::BuildingKey(townKey.substr(town)));
+                townKey = townKey.substr(0, town);
+                place.TownKey = Strings.Add(townKey);
+            } else {
+                place.TownKey = key == Strings.Get(place.Base) ? place.Base : Strings.Add(key);
             }
-            place.TownKey = key == Strings.Get(place.Base) ? place.Base : Strings.Add(key);
+            KeyPrefixes[at] = PrefixOf(townKey);
         }
         // Ordered by city, then key, then position in the list: placed by city first (counted,
-        // in the list's order), then each city's few places sorted on texts looked up once.
+        // in the list's order), then each city's few places sorted on the keys' first bytes, their
+        // texts looked up only where those are the same.
         struct Sorted {
-            // The text's first 8 bytes as a big-endian number (0 after its end): a number
-            // comparison orders most pairs the way the texts' bytes do, without reading the texts.
             std::uint64_t Prefix;
-            std::string_view Text;
             std::uint32_t Place;
-        };
-        const auto prefixOf = [](std::string_view text) {
-            std::uint64_t prefix = 0;
-            for (std::size_t i = 0; i < 8; ++i) {
-                prefix = (prefix << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
-            }
-            return prefix;
         };
         std::vector<std::uint32_t> cityFirst(Cities.size() + 1, 0);
         for (const AddressIndex::Place& place : Places) {
@@ -346,17 +393,18 @@ struct Builder {
         std::vector<Sorted> sorted(Places.size());
         std::vector<std::uint32_t> next(cityFirst.begin(), cityFirst.end() - 1);
         for (std::size_t i = 0; i < Places.size(); ++i) {
-            const std::string_view text = Strings.Get(Places[i].TownKey);
-            sorted[next[Places[i].City]++] = {prefixOf(text), text, static_cast<std::uint32_t>(i)};
+            sorted[next[Places[i].City]++] = {KeyPrefixes[i], static_cast<std::uint32_t>(i)};
         }
+        const auto before = [this](const Sorted& a, const Sorted& b) {
+            if (a.Prefix != b.Prefix) {
+                return a.Prefix < b.Prefix;
+            }
+            const std::string_view textA = Strings.Get(Places[a.Place].TownKey);
+            const std::string_view textB = Strings.Get(Places[b.Place].TownKey);
+            return textA != textB ? textA < textB : a.Place < b.Place;
+        };
         for (std::size_t city = 0; city < Cities.size(); ++city) {
-            std::sort(sorted.begin() + cityFirst[city], sorted.begin() + cityFirst[city + 1],
-                      [](const Sorted& a, const Sorted& b) {
-                          if (a.Prefix != b.Prefix) {
-                              return a.Prefix < b.Prefix;
-                          }
-                          return a.Text != b.Text ? a.Text < b.Text : a.Place < b.Place;
-                      });
+            std::sort(sorted.begin() + cityFirst[city], sorted.begin() + cityFirst[city + 1], before);
         }
         TownKeys.reserve(sorted.size());
         for (const Sorted& entry : sorted) {
@@ -465,11 +513,11 @@ std::string AddressIndex::BuildImage(std::string_view listBytes, const std::stri
     // with more or longer ones only grows the tables.
     const std::size_t records = listBytes.size() / 90;
     builder.Places.reserve(records);
-    builder.Keys.reserve(records);
+    builder.KeyPrefixes.reserve(records);
     builder.Strings.Reserve(records * 64, records * 3 / 2);
     std::map<std::pair<std::string, std::string>, std::uint32_t> cities;
-    ReadAddressRecords(listBytes, shownPath, [&builder, &cities](const AddressRecordView& record) {
-        builder.AddPlace(record, builder.CityOf(record, cities));
+    ReadAddressRecords(listBytes, shownPath, [&builder, &cities](std::span<const AddressRecordView> records) {
+        builder.AddPlaces(records, cities);
     });
     builder.AddTownKeys();
     builder.AddCityKeys();

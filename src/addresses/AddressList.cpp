@@ -1,6 +1,7 @@
 #include "addresses/AddressList.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "addresses/AddressListError.h"
 #include "platform/AnsiDecoding.h"
@@ -36,28 +37,73 @@ bool LeftOpen(std::string_view town) {
 
 } // namespace
 
+namespace {
+
+// Records are handed over a few at a time, so whoever takes them can fetch what they need of
+// memory for several at once.
+constexpr std::size_t BatchSize = 32;
+// Room for the decoded lines of one batch; a batch is handed over early rather than moved.
+constexpr std::size_t TextRoom = 64 * 1024;
+
+// The records of one batch, with the texts they look into while they are handed over.
+class Batch {
+public:
+    Batch() { text_.reserve(TextRoom); }
+
+    // Room to decode a line of this many bytes without moving the texts already decoded (code
+    // page 932 takes at most three bytes of UTF-8 for one of its own).
+    bool HasRoomFor(std::size_t lineSize) const { return text_.capacity() - text_.size() >= lineSize * 3 + 8; }
+    // The decoded line, after the lines before it.
+    std::string_view Decode(std::string_view line) {
+        if (text_.empty() && !HasRoomFor(line.size())) {
+            text_.reserve(line.size() * 3 + 8);
+        }
+        const std::size_t start = text_.size();
+        AnsiDecoding::Table().Append(line, text_);
+        return std::string_view(text_).substr(start);
+    }
+    // A text kept for as long as the batch (a field copied out of a doubled quote, a joined town).
+    std::string_view Keep(std::string_view text) { return kept_.emplace_back(text); }
+    void Add(const AddressRecordView& record) { records_.push_back(record); }
+    bool Full() const { return records_.size() == BatchSize; }
+    bool Empty() const { return records_.empty(); }
+    void Hand(const std::function<void(std::span<const AddressRecordView>)>& take) {
+        if (!records_.empty()) {
+            take(records_);
+        }
+        records_.clear();
+        text_.clear();
+        kept_.clear();
+    }
+
+private:
+    std::vector<AddressRecordView> records_;
+    std::string text_;
+    std::deque<std::string> kept_;
+};
+
+} // namespace
+
 void ReadAddressRecords(std::string_view bytes, const std::string& shownPath,
-                        const std::function<void(const AddressRecordView&)>& take) {
+                        const std::function<void(std::span<const AddressRecordView>)>& take) {
     const bool decoded = !Utf8::IsValid(bytes);
-    const AnsiDecoding& decoding = AnsiDecoding::Table();
-    std::string lineText;
+    Batch batch;
     CommaText::Fields fields;
     // A record whose town area is left open, held with texts of its own until a line that does
-    // not continue it: every other record is handed over from its line as it is read.
+    // not continue it: every other record looks into its line.
     struct Open {
         std::string Code, ReadingPrefecture, ReadingCity, ReadingTown, Prefecture, City, Town;
         // The reading of the last line joined, which a continuing line may repeat.
         std::string LastReading;
-        AddressRecordView View() const {
-            return {Code, ReadingPrefecture, ReadingCity, ReadingTown, Prefecture, City, Town};
-        }
     } open;
     bool isOpen = false;
     bool any = false;
     std::size_t lineNumber = 0;
-    const auto hand = [&](const AddressRecordView& record) {
-        any = true;
-        take(record);
+    const auto close = [&] {
+        isOpen = false;
+        batch.Add({batch.Keep(open.Code), batch.Keep(open.ReadingPrefecture), batch.Keep(open.ReadingCity),
+                   batch.Keep(open.ReadingTown), batch.Keep(open.Prefecture), batch.Keep(open.City),
+                   batch.Keep(open.Town)});
     };
     // Line by line where the line feeds are, without a list of the lines. A line feed is never
     // part of a character of code page 932, so its lines are decoded one at a time.
@@ -72,9 +118,12 @@ void ReadAddressRecords(std::string_view bytes, const std::string& shownPath,
         if (line.empty()) {
             continue;
         }
+        if (batch.Full() || (decoded && !batch.HasRoomFor(line.size()))) {
+            any |= !batch.Empty();
+            batch.Hand(take);
+        }
         if (decoded) {
-            decoding.Decode(line, lineText);
-            line = lineText;
+            line = batch.Decode(line);
         }
         fields.Split(line, FieldCount);
         if (fields.Count() < 9 || !IsCode(fields[2])) {
@@ -87,17 +136,29 @@ void ReadAddressRecords(std::string_view bytes, const std::string& shownPath,
             }
             open.LastReading = fields[5];
             if (!LeftOpen(open.Town)) {
-                isOpen = false;
-                hand(open.View());
+                close();
             }
             continue;
         }
         if (isOpen) {
             // Left open to the list's end or to a record of another town: kept as it stands.
-            isOpen = false;
-            hand(open.View());
+            close();
+            if (batch.Full()) {
+                any = true;
+                batch.Hand(take);
+            }
         }
-        const AddressRecordView record{fields[2], fields[3], fields[4], fields[5], fields[6], fields[7], fields[8]};
+        // A field holding a doubled quote lies in the splitter's own copy of the line, which the
+        // next line replaces.
+        const auto kept = [&batch, line](std::string_view field) {
+            if (field.empty() ||
+                (field.data() >= line.data() && field.data() + field.size() <= line.data() + line.size())) {
+                return field;
+            }
+            return batch.Keep(field);
+        };
+        const AddressRecordView record{kept(fields[2]), kept(fields[3]), kept(fields[4]), kept(fields[5]),
+                                       kept(fields[6]), kept(fields[7]), kept(fields[8])};
         if (LeftOpen(record.Town)) {
             open = {std::string(record.Code),     std::string(record.ReadingPrefecture),
                     std::string(record.ReadingCity), std::string(record.ReadingTown),
@@ -105,12 +166,14 @@ void ReadAddressRecords(std::string_view bytes, const std::string& shownPath,
                     std::string(record.Town),       std::string(record.ReadingTown)};
             isOpen = true;
         } else {
-            hand(record);
+            batch.Add(record);
         }
     }
     if (isOpen) {
-        hand(open.View());
+        close();
     }
+    any |= !batch.Empty();
+    batch.Hand(take);
     if (!any) {
         throw EAddressListError("郵便番号データ（住所）" + shownPath +
                                 " に住所がありません。日本郵便から取得したファイルを置き直してください。");
@@ -119,10 +182,13 @@ void ReadAddressRecords(std::string_view bytes, const std::string& shownPath,
 
 std::vector<AddressRecord> ReadAddressList(std::string_view bytes, const std::string& shownPath) {
     std::vector<AddressRecord> records;
-    ReadAddressRecords(bytes, shownPath, [&records](const AddressRecordView& record) {
-        records.push_back({std::string(record.Code), std::string(record.ReadingPrefecture),
-                           std::string(record.ReadingCity), std::string(record.ReadingTown),
-                           std::string(record.Prefecture), std::string(record.City), std::string(record.Town)});
+    ReadAddressRecords(bytes, shownPath, [&records](std::span<const AddressRecordView> batch) {
+        for (const AddressRecordView& record : batch) {
+            records.push_back({std::string(record.Code), std::string(record.ReadingPrefecture),
+                               std::string(record.ReadingCity), std::string(record.ReadingTown),
+                               std::string(record.Prefecture), std::string(record.City),
+                               std::string(record.Town)});
+        }
     });
     return records;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,11 +29,11 @@ struct AddressRecordView {
     std::string_view Town;
 };
 
-// Reads the list's bytes as ReadAddressList does, handing each joined record to take in the
-// list's order, as it is read: no line is kept once its record is handed over, so a whole list
-// is read without a decoded copy of it.
+// Reads the list's bytes as ReadAddressList does, handing the joined records to take a few at a
+// time in the list's order, as they are read: no line is kept once its record is handed over, so
+// a whole list is read without a decoded copy of it.
 void ReadAddressRecords(std::string_view bytes, const std::string& shownPath,
-                        const std::function<void(const AddressRecordView&)>& take);
+                        const std::function<void(std::span<const AddressRecordView>)>& take);
 
 // Reads the list's bytes: code page 932 (KEN_ALL.CSV) or UTF-8 (utf_ken_all.csv), told apart by
 // whether the bytes are valid UTF-8. A town area whose bracket is left open continues in the

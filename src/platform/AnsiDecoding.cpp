@@ -84,9 +84,14 @@ const AnsiDecoding::Entry& AnsiDecoding::At(std::string_view ansi, std::size_t a
 
 void AnsiDecoding::Decode(std::string_view ansi, std::string& utf8) const {
     utf8.clear();
+    Append(ansi, utf8);
+}
+
+void AnsiDecoding::Append(std::string_view ansi, std::string& utf8) const {
+    const std::size_t start = utf8.size();
     // Room for the list's usual mix (kanji 2 -> 3 bytes, half-width kana 1 -> 3), so a whole list
     // is seldom moved while it grows.
-    utf8.reserve(ansi.size() * 2);
+    utf8.reserve(start + ansi.size() * 2);
     // Decoded through a small buffer that stays in the cache and is appended when full, so no byte
     // of the text is written twice. A code writes all three bytes of its entry and moves on by its
     // length: the buffer has room beyond its end for that and for eight ASCII bytes.
@@ -119,7 +124,8 @@ void AnsiDecoding::Decode(std::string_view ansi, std::string& utf8) const {
         std::size_t length = 0;
         const Entry& entry = At(ansi, at, length);
         if (entry.Length == 0) {
-            utf8 = CodePage::AnsiToUtf8(ansi);
+            utf8.resize(start);
+            utf8 += CodePage::AnsiToUtf8(ansi);
             return;
         }
         std::memcpy(write, entry.Bytes, sizeof entry.Bytes);

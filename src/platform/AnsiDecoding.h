@@ -17,6 +17,9 @@ public:
 
     // Replaces utf8 with the decoded text.
     void Decode(std::string_view ansi, std::string& utf8) const;
+    // Appends the decoded text to utf8. Where utf8 already has room for three bytes for each byte
+    // of the text, it is not moved.
+    void Append(std::string_view ansi, std::string& utf8) const;
     // True when every byte of the text belongs to a code that decodes to a character.
     bool Decodes(std::string_view ansi) const noexcept;
 

@@ -68,6 +68,50 @@ TEST(AddressListTest, LineWithDoubledQuoteKeepsItsTexts) {
     EXPECT_EQ(records[1].Town, "\"二");
 }
 
+// A code-page-932 list long enough to be read in several pieces: a town area continued across the
+// pieces' boundary, a doubled quote, and lines longer than a piece's room, read as the same list
+// written in UTF-8 (which is read without decoding).
+TEST(AddressListTest, LongCodePage932ListReadAsItsUtf8Form) {
+    std::string utf8;
+    const auto line = [&utf8](int code, const std::string& reading, const std::string& town) {
+        utf8 += "13101,\"100  \",\"" + std::to_string(1000000 + code) + "\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"" + reading +
+                "\",\"東京都\",\"千代田区\",\"" + town + "\",0,0,0,0,0,0\r\n";
+    };
+    std::string longTown;
+    for (int i = 0; i < 12000; ++i) {
+        longTown += "長";
+    }
+    for (int i = 0; i < 200; ++i) {
+        if (i == 30 || i == 31 || i == 63) {
+            line(i, "ﾅｶﾞﾏﾁ", i == 30 ? "長町（１、" : "短町（４、");
+            line(i, "ﾅｶﾞﾏﾁ", "２、");
+            line(i, "ﾅｶﾞﾏﾁ", "３番地）");
+        } else if (i == 50) {
+            line(i, "ﾏﾁ", "町\"\"五十\"\"");
+        } else if (i == 70 || i == 71 || i == 150) {
+            line(i, "ﾅｶﾞｲ", longTown);
+        } else {
+            line(i, "ﾎﾝﾁｮｳ", "本町" + std::to_string(i) + "丁目");
+        }
+    }
+    const std::vector<AddressRecord> fromUtf8 = ReadAddressList(utf8, "utf_ken_all.csv");
+    const std::vector<AddressRecord> fromAnsi = ReadAddressList(CodePage::Utf8ToAnsi(utf8), "KEN_ALL.CSV");
+    ASSERT_EQ(fromUtf8.size(), 200U);
+    EXPECT_EQ(fromUtf8[30].Town, "長町（１、２、３番地）");
+    EXPECT_EQ(fromUtf8[31].Town, "短町（４、２、３番地）");
+    EXPECT_EQ(fromUtf8[50].Town, "町\"五十\"");
+    EXPECT_EQ(fromUtf8[71].Town, longTown);
+    ASSERT_EQ(fromAnsi.size(), fromUtf8.size());
+    for (std::size_t i = 0; i < fromAnsi.size(); ++i) {
+        const AddressRecord& a = fromAnsi[i];
+        const AddressRecord& u = fromUtf8[i];
+        EXPECT_TRUE(a.Code == u.Code && a.ReadingPrefecture == u.ReadingPrefecture && a.ReadingCity == u.ReadingCity &&
+                    a.ReadingTown == u.ReadingTown && a.Prefecture == u.Prefecture && a.City == u.City &&
+                    a.Town == u.Town)
+            << "record " << i << ": " << a.Code << " " << a.Town.substr(0, 40);
+    }
+}
+
 struct BadList {
     const char* Name;
     std::string Bytes;

@@ -152,6 +152,15 @@ TEST(AnsiDecodingTable, DecodesLongTextAsTheConversionDoes) {
     }
 }
 
+// Appending keeps what is there, also when a malformed byte sends the text through the conversion.
+TEST(AnsiDecodingTable, AppendsAfterTheTextThere) {
+    for (const std::string ansi : {"\x93\x8C\xB6\xDE", "\x93\x8C\x80\xB6\xDE"}) {
+        std::string text = "前,";
+        AnsiDecoding::Table().Append(ansi, text);
+        EXPECT_EQ(text, "前," + CodePage::AnsiToUtf8(ansi));
+    }
+}
+
 TEST(AnsiDecodingTable, TellsWhetherEveryByteBelongsToACharacter) {
     const AnsiDecoding& table = AnsiDecoding::Table();
     EXPECT_TRUE(table.Decodes(""));
