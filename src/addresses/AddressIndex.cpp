@@ -354,13 +354,22 @@ struct Builder {
         sortedNames.resize(keptNames);
         // Where each floor's town name ends in its key, found while the names are still looked
         // at; their texts are added after.
+        // A building's floors follow one another with the same key: it is looked up once.
         std::vector<std::size_t> townLengths;
         townLengths.reserve(FloorKeys.size());
+        std::uint32_t lastCity = UINT32_MAX;
+        std::string_view lastKey;
+        std::size_t lastLength = 0;
         for (const auto& [at, key] : FloorKeys) {
             const std::uint32_t city = Places[at].City;
-            townLengths.push_back(AddressKeys::LongestNamePrefix(
-                key, std::span<const std::string_view>(sortedNames)
-                         .subspan(namesFirst[city], namesFirst[city + 1] - namesFirst[city])));
+            if (city != lastCity || key != lastKey) {
+                lastLength = AddressKeys::LongestNamePrefix(
+                    key, std::span<const std::string_view>(sortedNames)
+                             .subspan(namesFirst[city], namesFirst[city + 1] - namesFirst[city]));
+                lastCity = city;
+                lastKey = key;
+            }
+            townLengths.push_back(lastLength);
         }
         sortedNames.clear();
         for (std::size_t i = 0; i < FloorKeys.size(); ++i) {
@@ -378,9 +387,11 @@ struct Builder {
         }
         // Ordered by city, then key, then position in the list: placed by city first (counted,
         // in the list's order), then each city's few places sorted on the keys' first bytes, their
-        // texts looked up only where those are the same.
+        // texts looked up only where those are the same and the keys are two texts (the table
+        // holds each text once, so one reference is one text).
         struct Sorted {
             std::uint64_t Prefix;
+            std::uint32_t Key;
             std::uint32_t Place;
         };
         std::vector<std::uint32_t> cityFirst(Cities.size() + 1, 0);
@@ -393,14 +404,17 @@ struct Builder {
         std::vector<Sorted> sorted(Places.size());
         std::vector<std::uint32_t> next(cityFirst.begin(), cityFirst.end() - 1);
         for (std::size_t i = 0; i < Places.size(); ++i) {
-            sorted[next[Places[i].City]++] = {KeyPrefixes[i], static_cast<std::uint32_t>(i)};
+            sorted[next[Places[i].City]++] = {KeyPrefixes[i], Places[i].TownKey, static_cast<std::uint32_t>(i)};
         }
         const auto before = [this](const Sorted& a, const Sorted& b) {
             if (a.Prefix != b.Prefix) {
                 return a.Prefix < b.Prefix;
             }
-            const std::string_view textA = Strings.Get(Places[a.Place].TownKey);
-            const std::string_view textB = Strings.Get(Places[b.Place].TownKey);
+            if (a.Key == b.Key) {
+                return a.Place < b.Place;
+            }
+            const std::string_view textA = Strings.Get(a.Key);
+            const std::string_view textB = Strings.Get(b.Key);
             return textA != textB ? textA < textB : a.Place < b.Place;
         };
         for (std::size_t city = 0; city < Cities.size(); ++city) {
