@@ -35,10 +35,6 @@ bool LeftOpen(std::string_view town) {
                             "日本郵便から取得したファイルを置き直してください。");
 }
 
-} // namespace
-
-namespace {
-
 // Records are handed over a few at a time, so whoever takes them can fetch what they need of
 // memory for several at once.
 constexpr std::size_t BatchSize = 32;
