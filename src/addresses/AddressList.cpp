@@ -156,10 +156,10 @@ void ReadAddressRecords(std::string_view bytes, const std::string& shownPath,
         const AddressRecordView record{kept(fields[2]), kept(fields[3]), kept(fields[4]), kept(fields[5]),
                                        kept(fields[6]), kept(fields[7]), kept(fields[8])};
         if (LeftOpen(record.Town)) {
-            open = {std::string(record.Code),     std::string(record.ReadingPrefecture),
+            open = {std::string(record.Code),        std::string(record.ReadingPrefecture),
                     std::string(record.ReadingCity), std::string(record.ReadingTown),
-                    std::string(record.Prefecture), std::string(record.City),
-                    std::string(record.Town),       std::string(record.ReadingTown)};
+                    std::string(record.Prefecture),  std::string(record.City),
+                    std::string(record.Town),        std::string(record.ReadingTown)};
             isOpen = true;
         } else {
             batch.Add(record);
@@ -182,8 +182,7 @@ std::vector<AddressRecord> ReadAddressList(std::string_view bytes, const std::st
         for (const AddressRecordView& record : batch) {
             records.push_back({std::string(record.Code), std::string(record.ReadingPrefecture),
                                std::string(record.ReadingCity), std::string(record.ReadingTown),
-                               std::string(record.Prefecture), std::string(record.City),
-                               std::string(record.Town)});
+                               std::string(record.Prefecture), std::string(record.City), std::string(record.Town)});
         }
     });
     return records;
