@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "EditionLists.h"
 #include "platform/CodePage.h"
 #include "support/RealAddressLists.h"
@@ -150,9 +153,11 @@ std::string Place(std::string_view code, std::string_view town) {
 // edition is the same edition.
 TEST_F(HistoryToolTest, OrdinaryCodesUpdatesAreKeptAndAnswered) {
     WriteBytes(folder_.Data() / "KEN_ALL.CSV", ListBytes({Place("1000001", "千代田"), Place("1000002", "皇居外苑")}));
-    // The list in use is dated by its file: March.
-    fs::last_write_time(folder_.Data() / "KEN_ALL.CSV",
-                        fs::file_time_type::clock::now() - std::chrono::hours(24 * 300));
+    // The list in use is dated by its file: March, between the business lists and April's list
+    // whatever the day the test runs.
+    const std::string current = (folder_.Data() / "KEN_ALL.CSV").string();
+    const timespec march[2] = {{LocalNoon(2026, 3, 20), 0}, {LocalNoon(2026, 3, 20), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, current.c_str(), march, 0), 0);
     const std::string april = ListBytes({Place("1000001", "千代田（１～３丁目）"), Place("1000003", "大手町")});
     BuildZip(folder_ / "ken_all.zip", {{"KEN_ALL.CSV", april, LocalNoon(2026, 4, 30)}});
     std::string utf8 = CodePage::AnsiToUtf8(april);

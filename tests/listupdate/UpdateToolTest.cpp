@@ -419,7 +419,8 @@ TEST_F(UpdateToolTest, ASignalWhileTheListIsCheckedSaysSoAndChangesNothing) {
     WriteBytes(source, LongList(300000));
     const fs::path errors = folder_.Path() / "errors.txt";
     RunningTool tool({"--dir", folder_.Path().string(), "update", source.string()}, errors.string());
-    std::this_thread::sleep_for(300ms);
+    // Sent as soon as the tool takes it: reading and checking the list take far longer than that.
+    ASSERT_TRUE(tool.WaitUntilCatching(SIGTERM));
     tool.Signal(SIGTERM);
     EXPECT_EQ(tool.Wait(), 128 + SIGTERM);
     EXPECT_EQ(ReadBytes(errors), "更新を中止しました。データは変わっていません。(update cancelled; nothing was changed)\n");

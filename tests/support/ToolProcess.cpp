@@ -2,12 +2,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <chrono>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -133,6 +135,24 @@ void RunningTool::CloseOutput() {
 
 void RunningTool::Signal(int signalNumber) {
     kill(pid_, signalNumber);
+}
+
+bool RunningTool::WaitUntilCatching(int signalNumber) {
+    // The kernel lists the signals a process catches in /proc/PID/status as a hexadecimal mask
+    // ("SigCgt:\t0000000000004003"), signal n at bit n - 1.
+    const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < until) {
+        std::ifstream in(status);
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with("SigCgt:") &&
+                ((std::stoull(line.substr(7), nullptr, 16) >> (signalNumber - 1)) & 1) != 0) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 int RunningTool::Wait() {

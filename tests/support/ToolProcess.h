@@ -32,6 +32,9 @@ public:
     std::string ReadLine();
     void CloseOutput();
     void Signal(int signalNumber);
+    // Waits until the tool has its own handler for the signal, so that a signal sent next is taken
+    // by the tool and not by the default action; false when that did not happen within a minute.
+    bool WaitUntilCatching(int signalNumber);
     int Wait();
 
 private:
