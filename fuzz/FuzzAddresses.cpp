@@ -12,7 +12,6 @@
 
 #include "addresses/AddressFinder.h"
 #include "addresses/AddressIndex.h"
-#include "addresses/AddressList.h"
 #include "addresses/AddressListError.h"
 #include "addresses/AddressText.h"
 #include "addresses/TownArea.h"
@@ -35,9 +34,7 @@ constexpr std::string_view SmallList =
     "0\n";
 
 std::unique_ptr<AddressIndex> Indexed(std::string_view list) {
-    AddressListText text;
-    ReadAddressList(list, "fuzz", text);
-    auto image = std::make_shared<std::string>(AddressIndex::BuildImage(text.Records, {}));
+    auto image = std::make_shared<std::string>(AddressIndex::BuildImage(list, "fuzz", {}));
     return AddressIndex::FromImage(image, *image, {});
 }
 
