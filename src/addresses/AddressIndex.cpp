@@ -255,9 +255,14 @@ struct Builder {
         pending_.clear();
         for (std::size_t i = 0; i < records.size(); ++i) {
             const AddressRecordView& record = records[i];
-            TownArea& area = areas_[i] = ParseTownArea(record.Town, record.City);
+            TownArea& area = areas_[i];
+            ParseTownArea(record.Town, record.City, area);
             std::string& key = keys_[i];
-            key = area.Base.empty() ? std::string() : AddressKeys::TownKey(area.Base);
+            if (area.Base.empty()) {
+                key.clear();
+            } else {
+                AddressKeys::TownKey(area.Base, key);
+            }
             const auto prepared = [this](bool needed, std::string_view text) {
                 pending_.push_back(needed ? Strings.Prepare(text) : StringTable::Pending{});
             };
@@ -318,7 +323,7 @@ struct Builder {
         for (const auto& [at, key] : FloorKeys) {
             withFloors[Places[at].City] = 1;
         }
-        const auto named = [this, &withFloors](const AddressIndex::Place& place) {
+        const auto named = [&withFloors](const AddressIndex::Place& place) {
             return withFloors[place.City] != 0 && place.TownKey != AddressIndex::NoString;
         };
         std::vector<std::uint32_t> namesFirst(Cities.size() + 1, 0);

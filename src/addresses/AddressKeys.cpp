@@ -15,8 +15,21 @@ std::string_view WithoutAza(std::string_view folded) {
     return folded;
 }
 
+void TownKey(std::string_view name, std::string& key) {
+    // Kept between calls: a key is made for every town area of the list.
+    thread_local AddressText::Folded folded = [] {
+        AddressText::Folded textOnly;
+        textOnly.KeepSources = false;
+        return textOnly;
+    }();
+    AddressText::Fold(name, folded);
+    key.assign(WithoutAza(folded.Text));
+}
+
 std::string TownKey(std::string_view name) {
-    return std::string(WithoutAza(AddressText::Fold(name)));
+    std::string key;
+    TownKey(name, key);
+    return key;
 }
 
 std::string BuildingKey(std::string_view folded) {

@@ -14,6 +14,8 @@ namespace AddressKeys {
 
 // A town area's name without a leading 大字 or 字, which people write or leave out.
 std::string TownKey(std::string_view name);
+// The same into key, whose room is used again.
+void TownKey(std::string_view name, std::string& key);
 // The folded text without a leading 大字 or 字.
 std::string_view WithoutAza(std::string_view folded);
 // A building's name without brackets ("ミッドランドスクエア（高層棟）" as "ミッドランドスクエア高層棟").

@@ -197,23 +197,28 @@ void ReadNumberAfterCity(TownArea& area) {
 
 } // namespace
 
-TownArea ParseTownArea(std::string_view town, std::string_view city) {
-    TownArea area;
+void ParseTownArea(std::string_view town, std::string_view city, TownArea& area) {
+    area.TownKind = TownArea::Kind::Named;
+    area.NoteKind = TownArea::Note::None;
+    area.Base.clear();
+    area.NoteText.clear();
+    area.Ranges.clear();
+    area.SubAreas.clear();
     if (town == "以下に掲載がない場合") {
         area.TownKind = TownArea::Kind::CityDefault;
         area.NoteText = town;
-        return area;
+        return;
     }
     if (town.find("の次に") != std::string_view::npos && EndsWith(town, "がくる場合")) {
         area.TownKind = TownArea::Kind::NumberAfterCity;
         area.NoteText = town;
         ReadNumberAfterCity(area);
-        return area;
+        return;
     }
     if (IsWholeCity(town, city)) {
         area.TownKind = TownArea::Kind::WholeCity;
         area.NoteText = town;
-        return area;
+        return;
     }
     const std::size_t noteStart = LastNoteStart(town);
     if (noteStart != std::string_view::npos && noteStart != 0) {
@@ -228,5 +233,10 @@ TownArea ParseTownArea(std::string_view town, std::string_view city) {
     } else {
         area.Base = town;
     }
+}
+
+TownArea ParseTownArea(std::string_view town, std::string_view city) {
+    TownArea area;
+    ParseTownArea(town, city, area);
     return area;
 }

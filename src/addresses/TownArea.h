@@ -48,3 +48,5 @@ struct TownArea {
 
 // Reads one joined town area (UTF-8, as the list writes it) of the named city.
 TownArea ParseTownArea(std::string_view town, std::string_view city);
+// The same into area, whose room is used again.
+void ParseTownArea(std::string_view town, std::string_view city, TownArea& area);
