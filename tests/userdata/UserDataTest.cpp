@@ -44,7 +44,8 @@ struct BatchRun {
 BatchRun RunBatch(const fs::path& program, std::vector<std::string> arguments, const std::string& line,
                   const fs::path& errors, const std::function<void()>& whileRunning) {
     // A program that refuses at once may have closed its input before the line is written: the
-    // write must fail, not end the checking child.
+    // write must fail, not end the checking child. (The tool ignores SIGPIPE itself, so inheriting
+    // the ignored signal changes nothing for it.)
     std::signal(SIGPIPE, SIG_IGN);
     int input[2];
     int output[2];
@@ -65,15 +66,7 @@ BatchRun RunBatch(const fs::path& program, std::vector<std::string> arguments, c
     }
     argv.push_back(nullptr);
     pid_t pid = -1;
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(input[0]);
     ::close(output[1]);
