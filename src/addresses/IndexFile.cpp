@@ -50,14 +50,14 @@ std::unique_ptr<AddressIndex> MapIndex(const std::string& path, const ListIdenti
     return AddressIndex::FromImage(owner, std::string_view(static_cast<const char*>(mapped), size), identity);
 }
 
-// The whole list through its open descriptor, so the bytes are those of the identity taken.
-// The whole file, in memory not cleared first: the read writes every byte that is kept.
+// A whole file in memory that is not cleared first: the read writes every byte that is kept.
 struct WholeFile {
     std::unique_ptr<char[]> Bytes;
     std::size_t Size = 0;
     std::string_view Text() const { return {Bytes.get(), Size}; }
 };
 
+// The whole list through its open descriptor, so the bytes are those of the identity taken.
 WholeFile ReadAll(int descriptor, std::uint64_t size, const std::string& path) {
     WholeFile file{std::make_unique_for_overwrite<char[]>(size), 0};
     while (file.Size < size) {
