@@ -29,7 +29,12 @@ bool LeftOpen(std::string_view town) {
     return open > close;
 }
 
-[[noreturn]] void BadRecord(const std::string& shownPath, std::size_t line) {
+// The line starting at that byte named by its number in the whole list, counted only here, so a
+// part of the list read on its own names it as the whole list would.
+[[noreturn]] void BadRecord(const std::string& shownPath, std::string_view bytes, std::size_t lineStart) {
+    const auto line = static_cast<std::size_t>(
+                          std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(lineStart), '\n')) +
+                      1;
     throw EAddressListError("郵便番号データ（住所）" + shownPath + " の " + std::to_string(line) +
                             " 行目は、日本郵便の KEN_ALL.CSV / utf_ken_all.csv の形式ではありません。"
                             "日本郵便から取得したファイルを置き直してください。");
@@ -62,14 +67,16 @@ public:
     std::string_view Keep(std::string_view text) { return kept_.emplace_back(text); }
     void Add(const AddressRecordView& record) { records_.push_back(record); }
     bool Full() const { return records_.size() == BatchSize; }
-    bool Empty() const { return records_.empty(); }
-    void Hand(const std::function<void(std::span<const AddressRecordView>)>& take) {
-        if (!records_.empty()) {
+    // Hands the records over and empties the batch; returns how many there were.
+    std::size_t Hand(const std::function<void(std::span<const AddressRecordView>)>& take) {
+        const std::size_t count = records_.size();
+        if (count != 0) {
             take(records_);
         }
         records_.clear();
         text_.clear();
         kept_.clear();
+        return count;
     }
 
 private:
@@ -80,9 +87,66 @@ private:
 
 } // namespace
 
+bool IsAnsiAddressList(std::string_view bytes) {
+    return !Utf8::IsValid(bytes);
+}
+
+std::vector<AddressListPart> AddressListParts(std::string_view bytes, std::size_t count) {
+    std::vector<AddressListPart> parts;
+    CommaText::Fields fields;
+    // The code of a line as the reader takes it; none for a line too short to hold one, which
+    // the reader refuses wherever it lies.
+    const auto codeOf = [&fields](std::string_view line) {
+        fields.Split(line, 3);
+        return fields.Count() < 3 ? std::string_view() : fields[2];
+    };
+    std::size_t begin = 0;
+    for (std::size_t i = 1; i < count && begin < bytes.size(); ++i) {
+        // From the first line after the even cut, to the first line whose code is not that of the
+        // line before it (empty lines, which the reader skips, are passed over).
+        std::size_t at = bytes.find('\n', std::max(begin, bytes.size() / count * i));
+        std::string previous;
+        bool first = true;
+        std::size_t cut = bytes.size();
+        while (at != std::string_view::npos && at + 1 < bytes.size()) {
+            const std::size_t start = at + 1;
+            at = bytes.find('\n', start);
+            std::string_view line = bytes.substr(start, std::min(at, bytes.size()) - start);
+            if (line.ends_with('\r')) {
+                line.remove_suffix(1);
+            }
+            if (line.empty()) {
+                continue;
+            }
+            const std::string_view code = codeOf(line);
+            if (!first && code != previous) {
+                cut = start;
+                break;
+            }
+            previous = code;
+            first = false;
+        }
+        if (cut >= bytes.size()) {
+            break;
+        }
+        parts.push_back({begin, cut});
+        begin = cut;
+    }
+    parts.push_back({begin, bytes.size()});
+    return parts;
+}
+
 void ReadAddressRecords(std::string_view bytes, const std::string& shownPath,
                         const std::function<void(std::span<const AddressRecordView>)>& take) {
-    const bool decoded = !Utf8::IsValid(bytes);
+    if (ReadAddressRecords(bytes, {0, bytes.size()}, IsAnsiAddressList(bytes), shownPath, take) == 0) {
+        throw EAddressListError("郵便番号データ（住所）" + shownPath +
+                                " に住所がありません。日本郵便から取得したファイルを置き直してください。");
+    }
+}
+
+std::size_t ReadAddressRecords(std::string_view bytes, AddressListPart part, bool ansi, const std::string& shownPath,
+                               const std::function<void(std::span<const AddressRecordView>)>& take) {
+    std::size_t handed = 0;
     Batch batch;
     CommaText::Fields fields;
     // A record whose town area is left open, held with texts of its own until a line that does
@@ -93,8 +157,6 @@ void ReadAddressRecords(std::string_view bytes, const std::string& shownPath,
         std::string LastReading;
     } open;
     bool isOpen = false;
-    bool any = false;
-    std::size_t lineNumber = 0;
     const auto close = [&] {
         isOpen = false;
         batch.Add({batch.Keep(open.Code), batch.Keep(open.ReadingPrefecture), batch.Keep(open.ReadingCity),
@@ -103,27 +165,27 @@ void ReadAddressRecords(std::string_view bytes, const std::string& shownPath,
     };
     // Line by line where the line feeds are, without a list of the lines. A line feed is never
     // part of a character of code page 932, so its lines are decoded one at a time.
-    for (std::size_t start = 0; start < bytes.size();) {
+    const std::size_t end = std::min(part.End, bytes.size());
+    for (std::size_t start = part.Begin; start < end;) {
+        const std::size_t lineStart = start;
         const std::size_t feed = std::min(bytes.find('\n', start), bytes.size());
         std::string_view line = bytes.substr(start, feed - start);
         start = feed + 1;
-        ++lineNumber;
         if (line.ends_with('\r')) {
             line.remove_suffix(1);
         }
         if (line.empty()) {
             continue;
         }
-        if (batch.Full() || (decoded && !batch.HasRoomFor(line.size()))) {
-            any |= !batch.Empty();
-            batch.Hand(take);
+        if (batch.Full() || (ansi && !batch.HasRoomFor(line.size()))) {
+            handed += batch.Hand(take);
         }
-        if (decoded) {
+        if (ansi) {
             line = batch.Decode(line);
         }
         fields.Split(line, FieldCount);
         if (fields.Count() < 9 || !IsCode(fields[2])) {
-            BadRecord(shownPath, lineNumber);
+            BadRecord(shownPath, bytes, lineStart);
         }
         if (isOpen && open.Code == fields[2] && open.City == fields[7]) {
             open.Town += fields[8];
@@ -140,8 +202,7 @@ void ReadAddressRecords(std::string_view bytes, const std::string& shownPath,
             // Left open to the list's end or to a record of another town: kept as it stands.
             close();
             if (batch.Full()) {
-                any = true;
-                batch.Hand(take);
+                handed += batch.Hand(take);
             }
         }
         // A field holding a doubled quote lies in the splitter's own copy of the line, which the
@@ -168,12 +229,7 @@ void ReadAddressRecords(std::string_view bytes, const std::string& shownPath,
     if (isOpen) {
         close();
     }
-    any |= !batch.Empty();
-    batch.Hand(take);
-    if (!any) {
-        throw EAddressListError("郵便番号データ（住所）" + shownPath +
-                                " に住所がありません。日本郵便から取得したファイルを置き直してください。");
-    }
+    return handed + batch.Hand(take);
 }
 
 std::vector<AddressRecord> ReadAddressList(std::string_view bytes, const std::string& shownPath) {

@@ -35,6 +35,26 @@ struct AddressRecordView {
 void ReadAddressRecords(std::string_view bytes, const std::string& shownPath,
                         const std::function<void(std::span<const AddressRecordView>)>& take);
 
+// A part of the list's bytes holding whole records: the lines that start in [Begin, End).
+struct AddressListPart {
+    std::size_t Begin;
+    std::size_t End;
+};
+
+// The list's bytes cut into at most `count` parts of about the same size, each cut at a line whose
+// code is not that of the line before, so no record joined over several lines is cut. Reading the
+// parts one by one (on any thread, in any order) gives the records of the whole list.
+std::vector<AddressListPart> AddressListParts(std::string_view bytes, std::size_t count);
+
+// Whether the list is in code page 932 rather than UTF-8, as ReadAddressRecords tells them apart.
+bool IsAnsiAddressList(std::string_view bytes);
+
+// Reads one part of the list as ReadAddressRecords reads the whole, the list being in code page
+// 932 when `ansi`; a bad record throws naming its line in the whole list. Returns how many records
+// were handed over; a part without records is not an error here.
+std::size_t ReadAddressRecords(std::string_view bytes, AddressListPart part, bool ansi, const std::string& shownPath,
+                               const std::function<void(std::span<const AddressRecordView>)>& take);
+
 // Reads the list's bytes: code page 932 (KEN_ALL.CSV) or UTF-8 (utf_ken_all.csv), told apart by
 // whether the bytes are valid UTF-8. A town area whose bracket is left open continues in the
 // following records of the same code, city and town; their texts are joined, and so are their

@@ -68,10 +68,9 @@ TEST(AddressListTest, LineWithDoubledQuoteKeepsItsTexts) {
     EXPECT_EQ(records[1].Town, "\"二");
 }
 
-// A code-page-932 list long enough to be read in several pieces: a town area continued across the
-// pieces' boundary, a doubled quote, and lines longer than a piece's room, read as the same list
-// written in UTF-8 (which is read without decoding).
-TEST(AddressListTest, LongCodePage932ListReadAsItsUtf8Form) {
+// A list in UTF-8 long enough to be read in several pieces: town areas continued over three lines
+// (records 30, 31 and 63), a doubled quote (50), and lines longer than a piece's room (70, 71, 150).
+std::string LongList() {
     std::string utf8;
     const auto line = [&utf8](int code, const std::string& reading, const std::string& town) {
         utf8 += "13101,\"100  \",\"" + std::to_string(1000000 + code) + "\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"" + reading +
@@ -94,6 +93,22 @@ TEST(AddressListTest, LongCodePage932ListReadAsItsUtf8Form) {
             line(i, "ﾎﾝﾁｮｳ", "本町" + std::to_string(i) + "丁目");
         }
     }
+    return utf8;
+}
+
+bool SameRecord(const AddressRecord& a, const AddressRecord& b) {
+    return a.Code == b.Code && a.ReadingPrefecture == b.ReadingPrefecture && a.ReadingCity == b.ReadingCity &&
+           a.ReadingTown == b.ReadingTown && a.Prefecture == b.Prefecture && a.City == b.City && a.Town == b.Town;
+}
+
+// The long list read in code page 932 (continued town areas across the pieces' boundary, lines
+// longer than a piece's room) as it is read in UTF-8 (without decoding).
+TEST(AddressListTest, LongCodePage932ListReadAsItsUtf8Form) {
+    std::string longTown;
+    for (int i = 0; i < 12000; ++i) {
+        longTown += "長";
+    }
+    const std::string utf8 = LongList();
     const std::vector<AddressRecord> fromUtf8 = ReadAddressList(utf8, "utf_ken_all.csv");
     const std::vector<AddressRecord> fromAnsi = ReadAddressList(CodePage::Utf8ToAnsi(utf8), "KEN_ALL.CSV");
     ASSERT_EQ(fromUtf8.size(), 200U);
@@ -103,12 +118,58 @@ TEST(AddressListTest, LongCodePage932ListReadAsItsUtf8Form) {
     EXPECT_EQ(fromUtf8[71].Town, longTown);
     ASSERT_EQ(fromAnsi.size(), fromUtf8.size());
     for (std::size_t i = 0; i < fromAnsi.size(); ++i) {
-        const AddressRecord& a = fromAnsi[i];
-        const AddressRecord& u = fromUtf8[i];
-        EXPECT_TRUE(a.Code == u.Code && a.ReadingPrefecture == u.ReadingPrefecture && a.ReadingCity == u.ReadingCity &&
-                    a.ReadingTown == u.ReadingTown && a.Prefecture == u.Prefecture && a.City == u.City &&
-                    a.Town == u.Town)
-            << "record " << i << ": " << a.Code << " " << a.Town.substr(0, 40);
+        EXPECT_TRUE(SameRecord(fromAnsi[i], fromUtf8[i])) << "record " << i << ": " << fromAnsi[i].Town.substr(0, 40);
+    }
+}
+
+// Cut into any number of parts, each read on its own and in reverse order, the list gives the
+// records of the whole, in both encodings: no part starts inside a continued town area.
+TEST(AddressListTest, PartsReadOnTheirOwnGiveTheWholeList) {
+    const std::string utf8 = LongList();
+    for (const std::string& bytes : {utf8, std::string(CodePage::Utf8ToAnsi(utf8))}) {
+        const std::vector<AddressRecord> whole = ReadAddressList(bytes, "x");
+        const bool ansi = IsAnsiAddressList(bytes);
+        EXPECT_EQ(ansi, bytes != utf8);
+        for (std::size_t count = 1; count <= 40; ++count) {
+            const std::vector<AddressListPart> parts = AddressListParts(bytes, count);
+            ASSERT_FALSE(parts.empty());
+            ASSERT_LE(parts.size(), count);
+            EXPECT_EQ(parts.front().Begin, 0U);
+            EXPECT_EQ(parts.back().End, bytes.size());
+            std::vector<std::vector<AddressRecord>> read(parts.size());
+            for (std::size_t i = parts.size(); i-- > 0;) {
+                EXPECT_TRUE(i == 0 || parts[i].Begin == parts[i - 1].End) << count << " parts";
+                ReadAddressRecords(bytes, parts[i], ansi, "x", [&read, i](std::span<const AddressRecordView> batch) {
+                    for (const AddressRecordView& r : batch) {
+                        read[i].push_back({std::string(r.Code), std::string(r.ReadingPrefecture),
+                                           std::string(r.ReadingCity), std::string(r.ReadingTown),
+                                           std::string(r.Prefecture), std::string(r.City), std::string(r.Town)});
+                    }
+                });
+            }
+            std::vector<AddressRecord> joined;
+            for (const auto& part : read) {
+                joined.insert(joined.end(), part.begin(), part.end());
+            }
+            ASSERT_EQ(joined.size(), whole.size()) << count << " parts";
+            for (std::size_t i = 0; i < whole.size(); ++i) {
+                EXPECT_TRUE(SameRecord(joined[i], whole[i])) << count << " parts, record " << i;
+            }
+        }
+    }
+}
+
+// A bad line in a part read on its own is named by its line in the whole list.
+TEST(AddressListTest, PartNamesABadLineByItsLineInTheWholeList) {
+    std::string bytes = LongList();
+    bytes += "\nbad line\n";
+    const std::vector<AddressListPart> parts = AddressListParts(bytes, 4);
+    ASSERT_EQ(parts.size(), 4U);
+    try {
+        ReadAddressRecords(bytes, parts.back(), false, "/x/utf_ken_all.csv", [](auto) {});
+        ADD_FAILURE();
+    } catch (const EAddressListError& error) {
+        EXPECT_NE(error.Message().find("208 行目"), std::string::npos) << error.Message();
     }
 }
 
