@@ -1,12 +1,20 @@
 #include "addresses/AddressIndex.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "addresses/AddressKeys.h"
+#include "addresses/AddressListError.h"
 #include "addresses/AddressText.h"
 #include "addresses/TownArea.h"
 
@@ -77,20 +85,20 @@ public:
         }
     }
 
-    // A text about to be added, with its hash; its slot is fetched into the cache meanwhile, so
-    // the few texts of a record wait for memory together rather than one after the other.
+    // A text about to be added, with its hash, which any thread can work out beforehand.
     struct Pending {
         std::string_view Text;
         std::size_t Hash;
     };
-    Pending Prepare(std::string_view text) const {
+    static Pending Hashed(std::string_view text) {
         text = text.substr(0, 0xFFFF);
-        const std::size_t hash = Hash(text);
-        __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
-        return {text, hash};
+        return {text, Hash(text)};
     }
+    // Fetches the slot of a text about to be added into the cache, so the texts of a few places
+    // wait for memory together rather than one after the other.
+    void Prefetch(const Pending& pending) const { __builtin_prefetch(&slots_[pending.Hash & (slots_.size() - 1)]); }
 
-    std::uint32_t Add(std::string_view text) { return Add(Prepare(text)); }
+    std::uint32_t Add(std::string_view text) { return Add(Hashed(text)); }
     std::uint32_t Add(const Pending& pending) {
         const std::string_view text = pending.Text;
         if (text.empty()) {
@@ -183,6 +191,136 @@ private:
     std::string bytes_;
 };
 
+// Texts kept for as long as a part's prepared places, in blocks that never move.
+class TextRoom {
+public:
+    std::string_view Keep(std::string_view text) {
+        if (text.empty()) {
+            return {};
+        }
+        if (blocks_.empty() || BlockSize - used_ < text.size()) {
+            blocks_.push_back(std::make_unique<char[]>(std::max(BlockSize, text.size())));
+            used_ = 0;
+        }
+        char* const at = blocks_.back().get() + used_;
+        std::memcpy(at, text.data(), text.size());
+        used_ += text.size();
+        return {at, text.size()};
+    }
+
+private:
+    static constexpr std::size_t BlockSize = 256 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t used_ = 0;
+};
+
+// The places of one part of the list, read on any thread: everything a place needs but the
+// table of strings, whose texts it will add are kept hashed. Adding them to the table, in the
+// list's order, is all that is left for the one thread that builds the index.
+struct PreparedPart {
+    struct Place {
+        std::uint32_t Code;
+        // The part's texts of its town area, its name (unless the whole town area), its note,
+        // its reading and its key (unless its name, or whole for a building's floor).
+        StringTable::Pending Town, Base, Note, ReadingTown, Key;
+        // The city's texts, only where the city is not that of the place before in the part.
+        StringTable::Pending Prefecture, City, ReadingPrefecture, ReadingCity;
+        std::uint64_t KeyPrefix;
+        std::uint32_t RangeFirst, SubAreaFirst;
+        std::uint16_t RangeCount, SubAreaCount;
+        TownArea::Kind Kind;
+        TownArea::Note NoteKind;
+        bool SameCity, BaseIsTown, KeyIsBase, Floor;
+    };
+    std::vector<Place> Places;
+    std::vector<AddressIndex::Range> Ranges;
+    std::vector<StringTable::Pending> SubAreaKeys;
+    TextRoom Texts;
+    // What reading the part threw, thrown again when the part's turn comes.
+    std::exception_ptr Error;
+};
+
+// The 7 digits of a code, which the list's reader has checked.
+std::uint32_t CodeValue(std::string_view code) {
+    std::uint32_t value = 0;
+    for (const char digit : code) {
+        value = value * 10 + static_cast<std::uint32_t>(digit - '0');
+    }
+    return value;
+}
+
+// The first 8 bytes of a key as a big-endian number (0 after the key's end).
+std::uint64_t PrefixOf(std::string_view text) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        prefix = (prefix << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
+    }
+    return prefix;
+}
+
+// Reads one part of the list and prepares its places: town areas read, keys made, texts kept
+// and hashed. Touches nothing shared but the list's bytes, so parts are prepared side by side.
+void PreparePart(std::string_view listBytes, AddressListPart part, bool ansi, const std::string& shownPath,
+                 PreparedPart& prepared) {
+    TownArea area;
+    std::string key;
+    std::string subKey;
+    std::string_view lastPrefecture;
+    std::string_view lastCity;
+    const auto kept = [&prepared](std::string_view text) { return StringTable::Hashed(prepared.Texts.Keep(text)); };
+    prepared.Places.reserve((part.End - part.Begin) / 90);
+    ReadAddressRecords(listBytes, part, ansi, shownPath, [&](std::span<const AddressRecordView> records) {
+        for (const AddressRecordView& record : records) {
+            ParseTownArea(record.Town, record.City, area);
+            if (area.Base.empty()) {
+                key.clear();
+            } else {
+                AddressKeys::TownKey(area.Base, key);
+            }
+            PreparedPart::Place place{};
+            place.Code = CodeValue(record.Code);
+            place.SameCity = !prepared.Places.empty() && record.City == lastCity && record.Prefecture == lastPrefecture;
+            if (!place.SameCity) {
+                place.Prefecture = kept(record.Prefecture);
+                place.City = kept(record.City);
+                place.ReadingPrefecture = kept(record.ReadingPrefecture);
+                place.ReadingCity = kept(record.ReadingCity);
+                lastPrefecture = place.Prefecture.Text;
+                lastCity = place.City.Text;
+            }
+            place.Town = kept(record.Town);
+            place.BaseIsTown = area.Base == record.Town;
+            if (!place.BaseIsTown) {
+                place.Base = kept(area.Base);
+            }
+            place.Note = kept(area.NoteText);
+            place.ReadingTown = kept(record.ReadingTown);
+            place.Floor = AddressKeys::IsBuildingFloor(area.NoteKind);
+            place.KeyIsBase = key == area.Base;
+            if (place.Floor) {
+                place.Key = {prepared.Texts.Keep(key), 0};
+            } else if (!place.KeyIsBase) {
+                place.Key = kept(key);
+            }
+            place.KeyPrefix = place.Floor ? 0 : PrefixOf(key);
+            place.RangeFirst = static_cast<std::uint32_t>(prepared.Ranges.size());
+            place.RangeCount = static_cast<std::uint16_t>(std::min<std::size_t>(area.Ranges.size(), 0xFFFF));
+            for (std::size_t i = 0; i < place.RangeCount; ++i) {
+                prepared.Ranges.push_back({area.Ranges[i].From, area.Ranges[i].To});
+            }
+            place.SubAreaFirst = static_cast<std::uint32_t>(prepared.SubAreaKeys.size());
+            place.SubAreaCount = static_cast<std::uint16_t>(std::min<std::size_t>(area.SubAreas.size(), 0xFFFF));
+            for (std::size_t i = 0; i < place.SubAreaCount; ++i) {
+                AddressKeys::TownKey(area.SubAreas[i], subKey);
+                prepared.SubAreaKeys.push_back(kept(subKey));
+            }
+            place.Kind = area.TownKind;
+            place.NoteKind = area.NoteKind;
+            prepared.Places.push_back(place);
+        }
+    });
+}
+
 struct Builder {
     StringTable Strings;
     std::vector<AddressIndex::Place> Places;
@@ -200,28 +338,27 @@ struct Builder {
     // every town area of their city is.
     std::vector<std::pair<std::uint32_t, std::string>> FloorKeys;
 
-    // The texts of a place, prepared in this order: town area, its name, its note, its reading,
-    // its key (each only where it is added).
-    static constexpr std::size_t PendingPerPlace = 5;
-    // Scratch room of AddPlaces, kept from one call to the next.
-    std::vector<TownArea> areas_;
-    std::vector<std::string> keys_;
-    std::vector<StringTable::Pending> pending_;
+    // Cities by prefecture and name.
+    std::map<std::pair<std::string, std::string>, std::uint32_t> KnownCities;
 
-    std::uint32_t CityOf(const AddressRecordView& record,
-                         std::map<std::pair<std::string, std::string>, std::uint32_t>& known) {
+    std::uint32_t CityOf(const PreparedPart::Place& place) {
         // The list keeps each city's records together: most records are of the city before.
+        if (!Places.empty() && place.SameCity) {
+            return Places.back().City;
+        }
+        const std::string_view prefecture = place.Prefecture.Text;
+        const std::string_view name = place.City.Text;
         if (!Places.empty()) {
             const AddressIndex::City& last = Cities[Places.back().City];
-            if (Strings.Get(last.Name) == record.City && Strings.Get(last.Prefecture) == record.Prefecture) {
+            if (Strings.Get(last.Name) == name && Strings.Get(last.Prefecture) == prefecture) {
                 return Places.back().City;
             }
         }
-        const auto [found, added] = known.try_emplace({std::string(record.Prefecture), std::string(record.City)}, 0);
+        const auto [found, added] = KnownCities.try_emplace({std::string(prefecture), std::string(name)}, 0);
         if (added) {
             found->second = static_cast<std::uint32_t>(Cities.size());
-            Cities.push_back({Strings.Add(record.Prefecture), Strings.Add(record.City),
-                              Strings.Add(record.ReadingPrefecture), Strings.Add(record.ReadingCity), 0, 0});
+            Cities.push_back({Strings.Add(place.Prefecture), Strings.Add(place.City),
+                              Strings.Add(place.ReadingPrefecture), Strings.Add(place.ReadingCity), 0, 0});
             if (std::find(Prefectures.begin(), Prefectures.end(), Cities.back().Prefecture) == Prefectures.end()) {
                 Prefectures.push_back(Cities.back().Prefecture);
             }
@@ -229,86 +366,58 @@ struct Builder {
         return found->second;
     }
 
-    // The 7 digits of a code, which the list's reader has checked.
-    static std::uint32_t CodeValue(std::string_view code) {
-        std::uint32_t value = 0;
-        for (const char digit : code) {
-            value = value * 10 + static_cast<std::uint32_t>(digit - '0');
-        }
-        return value;
-    }
-
-    static std::uint64_t PrefixOf(std::string_view text) {
-        std::uint64_t prefix = 0;
-        for (std::size_t i = 0; i < 8; ++i) {
-            prefix = (prefix << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
-        }
-        return prefix;
-    }
-
-    // The places of a few records of the list. Their town areas are read first and the table's
-    // slots for all their texts fetched, so the slots are waited for together, not one by one.
-    void AddPlaces(std::span<const AddressRecordView> records,
-                   std::map<std::pair<std::string, std::string>, std::uint32_t>& cities) {
-        areas_.resize(std::max(areas_.size(), records.size()));
-        keys_.resize(std::max(keys_.size(), records.size()));
-        pending_.clear();
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            const AddressRecordView& record = records[i];
-            TownArea& area = areas_[i];
-            ParseTownArea(record.Town, record.City, area);
-            std::string& key = keys_[i];
-            if (area.Base.empty()) {
-                key.clear();
-            } else {
-                AddressKeys::TownKey(area.Base, key);
+    // The places of a part, in its order. The table's slots for the texts of the places a few
+    // ahead are fetched meanwhile, so they are waited for together, not one by one.
+    void AddPart(const PreparedPart& part) {
+        constexpr std::size_t Ahead = 4;
+        const auto fetch = [this, &part](std::size_t at) {
+            if (at < part.Places.size()) {
+                const PreparedPart::Place& place = part.Places[at];
+                for (const StringTable::Pending* text :
+                     {&place.Town, &place.Base, &place.Note, &place.ReadingTown, &place.Key}) {
+                    if (!text->Text.empty()) {
+                        Strings.Prefetch(*text);
+                    }
+                }
             }
-            const auto prepared = [this](bool needed, std::string_view text) {
-                pending_.push_back(needed ? Strings.Prepare(text) : StringTable::Pending{});
-            };
-            prepared(true, record.Town);
-            prepared(area.Base != record.Town, area.Base);
-            prepared(true, area.NoteText);
-            prepared(true, record.ReadingTown);
-            prepared(key != area.Base && !AddressKeys::IsBuildingFloor(area.NoteKind), key);
+        };
+        for (std::size_t at = 0; at < Ahead; ++at) {
+            fetch(at);
         }
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            AddPlace(records[i], CityOf(records[i], cities), areas_[i], std::move(keys_[i]),
-                     std::span(pending_).subspan(i * PendingPerPlace, PendingPerPlace));
+        for (std::size_t at = 0; at < part.Places.size(); ++at) {
+            fetch(at + Ahead);
+            AddPlace(part, part.Places[at]);
         }
     }
 
-    // One place: its record, its town area read, the key of its name, and its texts prepared.
-    void AddPlace(const AddressRecordView& record, std::uint32_t city, const TownArea& area, std::string&& key,
-                  std::span<const StringTable::Pending> texts) {
+    // One place, its texts added to the table in the order they are read.
+    void AddPlace(const PreparedPart& part, const PreparedPart::Place& prepared) {
         AddressIndex::Place place{};
-        place.Code = CodeValue(record.Code);
-        place.City = city;
-        place.Town = Strings.Add(texts[0]);
-        place.Base = area.Base == record.Town ? place.Town : Strings.Add(texts[1]);
-        place.Note = Strings.Add(texts[2]);
-        place.ReadingTown = Strings.Add(texts[3]);
+        place.City = CityOf(prepared);
+        place.Code = prepared.Code;
+        place.Town = Strings.Add(prepared.Town);
+        place.Base = prepared.BaseIsTown ? place.Town : Strings.Add(prepared.Base);
+        place.Note = Strings.Add(prepared.Note);
+        place.ReadingTown = Strings.Add(prepared.ReadingTown);
         place.TownKey = AddressIndex::NoString;
         place.BuildingKey = AddressIndex::NoString;
         place.RangeFirst = static_cast<std::uint32_t>(Ranges.size());
-        place.RangeCount = static_cast<std::uint16_t>(std::min<std::size_t>(area.Ranges.size(), 0xFFFF));
-        for (std::size_t i = 0; i < place.RangeCount; ++i) {
-            Ranges.push_back({area.Ranges[i].From, area.Ranges[i].To});
-        }
+        place.RangeCount = prepared.RangeCount;
+        Ranges.insert(Ranges.end(), part.Ranges.begin() + prepared.RangeFirst,
+                      part.Ranges.begin() + prepared.RangeFirst + prepared.RangeCount);
         place.SubAreaFirst = static_cast<std::uint32_t>(SubAreas.size());
-        place.SubAreaCount = static_cast<std::uint16_t>(std::min<std::size_t>(area.SubAreas.size(), 0xFFFF));
-        for (std::size_t i = 0; i < place.SubAreaCount; ++i) {
-            SubAreas.push_back(Strings.Add(AddressKeys::TownKey(area.SubAreas[i])));
+        place.SubAreaCount = prepared.SubAreaCount;
+        for (std::size_t i = 0; i < prepared.SubAreaCount; ++i) {
+            SubAreas.push_back(Strings.Add(part.SubAreaKeys[prepared.SubAreaFirst + i]));
         }
-        place.Kind = static_cast<std::uint8_t>(area.TownKind);
-        place.NoteKind = static_cast<std::uint8_t>(area.NoteKind);
-        if (AddressKeys::IsBuildingFloor(area.NoteKind)) {
-            FloorKeys.emplace_back(static_cast<std::uint32_t>(Places.size()), std::move(key));
-            KeyPrefixes.push_back(0);
+        place.Kind = static_cast<std::uint8_t>(prepared.Kind);
+        place.NoteKind = static_cast<std::uint8_t>(prepared.NoteKind);
+        if (prepared.Floor) {
+            FloorKeys.emplace_back(static_cast<std::uint32_t>(Places.size()), std::string(prepared.Key.Text));
         } else {
-            place.TownKey = key == area.Base ? place.Base : Strings.Add(texts[4]);
-            KeyPrefixes.push_back(PrefixOf(key));
+            place.TownKey = prepared.KeyIsBase ? place.Base : Strings.Add(prepared.Key);
         }
+        KeyPrefixes.push_back(prepared.KeyPrefix);
         Places.push_back(place);
     }
 
@@ -485,6 +594,88 @@ struct Builder {
     }
 };
 
+// The parts of the list prepared side by side, on this thread and on a few others when the list is
+// long enough to be worth them, and handed to add one by one in the list's order on this thread.
+// This thread prepares parts too while the next one to add is not ready. A part that could not be
+// read throws here when its turn comes, so the first bad line of the list is the one named.
+void ReadParts(std::string_view listBytes, const std::string& shownPath, std::size_t threads,
+               const std::function<void(const PreparedPart&)>& add) {
+    constexpr std::size_t MaxThreads = 4;
+    constexpr std::size_t PartsPerThread = 8;
+    // Below this, starting threads would cost more than they save.
+    constexpr std::size_t BytesPerThread = 1 << 20;
+    if (threads == 0) {
+        threads = std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), MaxThreads), 1,
+                                          std::max<std::size_t>(listBytes.size() / BytesPerThread, 1));
+    }
+    const bool ansi = IsAnsiAddressList(listBytes);
+    const std::vector<AddressListPart> parts = AddressListParts(listBytes, threads == 1 ? 1 : threads * PartsPerThread);
+    std::vector<PreparedPart> prepared(parts.size());
+    std::mutex mutex;
+    std::condition_variable readied;
+    std::vector<bool> ready(parts.size(), false);
+    std::atomic<std::size_t> unclaimed{0};
+    std::atomic<bool> stop{false};
+    // Prepares the next part no thread has taken yet; false when none is left.
+    const auto prepareNext = [&] {
+        const std::size_t at = unclaimed.fetch_add(1);
+        if (at >= parts.size() || stop.load()) {
+            return false;
+        }
+        try {
+            PreparePart(listBytes, parts[at], ansi, shownPath, prepared[at]);
+        } catch (...) {
+            prepared[at].Error = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(mutex);
+            ready[at] = true;
+        }
+        readied.notify_all();
+        return true;
+    };
+    std::vector<std::jthread> helpers;
+    // Stopped and joined before what they use is gone, however this thread leaves.
+    struct Stop {
+        std::atomic<bool>& Flag;
+        std::vector<std::jthread>& Helpers;
+        ~Stop() {
+            Flag.store(true);
+            Helpers.clear();
+        }
+    } stopHelpers{stop, helpers};
+    try {
+        for (std::size_t i = 1; i < threads; ++i) {
+            helpers.emplace_back([&prepareNext] {
+                while (prepareNext()) {
+                }
+            });
+        }
+    } catch (const std::system_error&) {
+        // No more threads to be had: the parts are prepared by those there are.
+    }
+    for (std::size_t next = 0; next < parts.size(); ++next) {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                if (ready[next]) {
+                    break;
+                }
+            }
+            if (!prepareNext()) {
+                std::unique_lock lock(mutex);
+                readied.wait(lock, [&ready, next] { return ready[next]; });
+                break;
+            }
+        }
+        if (prepared[next].Error) {
+            std::rethrow_exception(prepared[next].Error);
+        }
+        add(prepared[next]);
+        prepared[next] = PreparedPart();
+    }
+}
+
 // Where a section goes in the body: after the one before, at a multiple of 8 bytes.
 template <typename Items>
 void PlaceSection(std::size_t& bodySize, Header& header, Section section, const Items& items) {
@@ -526,7 +717,7 @@ bool SectionSpan(std::string_view image, const Header& header, Section section, 
 } // namespace
 
 std::string AddressIndex::BuildImage(std::string_view listBytes, const std::string& shownPath,
-                                     const ListIdentity& identity) {
+                                     const ListIdentity& identity, std::size_t threads) {
     Builder builder;
     // About what the real list takes per record, and what its strings take per place; a list
     // with more or longer ones only grows the tables.
@@ -534,10 +725,11 @@ std::string AddressIndex::BuildImage(std::string_view listBytes, const std::stri
     builder.Places.reserve(records);
     builder.KeyPrefixes.reserve(records);
     builder.Strings.Reserve(records * 64, records * 3 / 2);
-    std::map<std::pair<std::string, std::string>, std::uint32_t> cities;
-    ReadAddressRecords(listBytes, shownPath, [&builder, &cities](std::span<const AddressRecordView> records) {
-        builder.AddPlaces(records, cities);
-    });
+    ReadParts(listBytes, shownPath, threads, [&builder](const PreparedPart& part) { builder.AddPart(part); });
+    if (builder.Places.empty()) {
+        throw EAddressListError("郵便番号データ（住所）" + shownPath +
+                                " に住所がありません。日本郵便から取得したファイルを置き直してください。");
+    }
     builder.AddTownKeys();
     builder.AddCityKeys();
     builder.AddCodeOrder();

@@ -68,9 +68,11 @@ public:
     };
 
     // Builds the block from the list's bytes, read as ReadAddressRecords reads them (and throwing
-    // as it throws, naming shownPath).
+    // as it throws, naming shownPath). The list is read in parts on up to `threads` threads (0: as
+    // many as the machine has, up to 4, and only for a list long enough to be worth them); the
+    // block is the same whatever the number.
     static std::string BuildImage(std::string_view listBytes, const std::string& shownPath,
-                                  const ListIdentity& identity);
+                                  const ListIdentity& identity, std::size_t threads = 0);
     // Checks the block's header, size and table of checksums; nothing when it is not a whole index
     // of this format for the list of that identity. The blocks are checked as they are read, unless
     // the image was just built in this process (checked).

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "addresses/AddressBook.h"
+#include "addresses/AddressIndex.h"
 #include "addresses/AddressList.h"
 #include "addresses/AddressText.h"
 #include "support/FileBytes.h"
@@ -71,6 +72,15 @@ TEST(RealAddressListTest, CodePage932ListJoinedGivesTheUtf8ListsPlacesForEveryCo
         }
     }
     EXPECT_EQ(differing, 0U);
+}
+
+// Both real lists read in parts on several threads give the block read in one piece.
+TEST(RealAddressListTest, IndexIsTheSameBuiltOnSeveralThreads) {
+    SKIP_WITHOUT_REAL_LISTS();
+    for (const std::string& path : {RealLists::Get().KenAll(), RealLists::Get().UtfKenAll()}) {
+        const std::string list = ReadBytes(path);
+        EXPECT_TRUE(AddressIndex::BuildImage(list, path, {}, 1) == AddressIndex::BuildImage(list, path, {}, 4)) << path;
+    }
 }
 
 struct RealCase : NamedCase {
