@@ -1,7 +1,6 @@
 #include "addresses/AddressIndex.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -87,12 +86,15 @@ public:
 
     // A text about to be added, with its hash, which any thread can work out beforehand.
     struct Pending {
-        std::string_view Text;
-        std::size_t Hash;
+        const char* Data = nullptr;
+        std::uint32_t Size = 0;
+        std::uint32_t Hash = 0;
+        std::string_view Text() const { return {Data, Size}; }
     };
     static Pending Hashed(std::string_view text) {
         text = text.substr(0, 0xFFFF);
-        return {text, Hash(text)};
+        // The table has fewer than 2^32 slots: the low half of the hash picks one and is kept in it.
+        return {text.data(), static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(Hash(text))};
     }
     // Fetches the slot of a text about to be added into the cache, so the texts of a few places
     // wait for memory together rather than one after the other.
@@ -100,14 +102,14 @@ public:
 
     std::uint32_t Add(std::string_view text) { return Add(Hashed(text)); }
     std::uint32_t Add(const Pending& pending) {
-        const std::string_view text = pending.Text;
+        const std::string_view text = pending.Text();
         if (text.empty()) {
             return AddressIndex::NoString;
         }
-        const std::size_t hash = pending.Hash;
+        const std::uint32_t hash = pending.Hash;
         std::size_t slot = hash & (slots_.size() - 1);
         for (; slots_[slot].Reference != AddressIndex::NoString; slot = (slot + 1) & (slots_.size() - 1)) {
-            if (slots_[slot].Hash == static_cast<std::uint32_t>(hash) && Get(slots_[slot].Reference) == text) {
+            if (slots_[slot].Hash == hash && Get(slots_[slot].Reference) == text) {
                 return slots_[slot].Reference;
             }
         }
@@ -115,7 +117,7 @@ public:
         const auto length = static_cast<std::uint16_t>(text.size());
         bytes_.append(reinterpret_cast<const char*>(&length), sizeof length);
         bytes_.append(text);
-        slots_[slot] = {static_cast<std::uint32_t>(hash), reference};
+        slots_[slot] = {hash, reference};
         if (++used_ * 2 > slots_.size()) {
             Grow();
         }
@@ -192,25 +194,50 @@ private:
 };
 
 // Texts kept for as long as a part's prepared places, in blocks that never move.
+// Emptied, it keeps its blocks for the next part.
 class TextRoom {
 public:
     std::string_view Keep(std::string_view text) {
         if (text.empty()) {
             return {};
         }
-        if (blocks_.empty() || BlockSize - used_ < text.size()) {
-            blocks_.push_back(std::make_unique<char[]>(std::max(BlockSize, text.size())));
-            used_ = 0;
+        if (blocks_.empty() || blocks_[current_].Size - used_ < text.size()) {
+            NextBlock(text.size());
         }
-        char* const at = blocks_.back().get() + used_;
+        char* const at = blocks_[current_].Bytes.get() + used_;
         std::memcpy(at, text.data(), text.size());
         used_ += text.size();
         return {at, text.size()};
     }
+    void Clear() {
+        current_ = 0;
+        used_ = 0;
+    }
 
 private:
+    struct Block {
+        std::unique_ptr<char[]> Bytes;
+        std::size_t Size;
+    };
+    void NextBlock(std::size_t room) {
+        if (!blocks_.empty()) {
+            ++current_;
+        }
+        // A kept block too small for a very long text is passed over.
+        while (current_ < blocks_.size() && blocks_[current_].Size < room) {
+            ++current_;
+        }
+        if (current_ >= blocks_.size()) {
+            const std::size_t size = std::max(BlockSize, room);
+            blocks_.push_back({std::make_unique_for_overwrite<char[]>(size), size});
+            current_ = blocks_.size() - 1;
+        }
+        used_ = 0;
+    }
+
     static constexpr std::size_t BlockSize = 256 * 1024;
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<Block> blocks_;
+    std::size_t current_ = 0;
     std::size_t used_ = 0;
 };
 
@@ -223,21 +250,37 @@ struct PreparedPart {
         // The part's texts of its town area, its name (unless the whole town area), its note,
         // its reading and its key (unless its name, or whole for a building's floor).
         StringTable::Pending Town, Base, Note, ReadingTown, Key;
-        // The city's texts, only where the city is not that of the place before in the part.
-        StringTable::Pending Prefecture, City, ReadingPrefecture, ReadingCity;
         std::uint64_t KeyPrefix;
+        // Its city's texts in the part's Cities, where the city is not that of the place before.
+        std::uint32_t NewCity;
         std::uint32_t RangeFirst, SubAreaFirst;
         std::uint16_t RangeCount, SubAreaCount;
         TownArea::Kind Kind;
         TownArea::Note NoteKind;
-        bool SameCity, BaseIsTown, KeyIsBase, Floor;
+        bool BaseIsTown, KeyIsBase, Floor;
     };
+    struct City {
+        StringTable::Pending Prefecture, Name, ReadingPrefecture, ReadingName;
+    };
+    static constexpr std::uint32_t SameCity = 0xFFFFFFFF;
     std::vector<Place> Places;
+    std::vector<City> Cities;
     std::vector<AddressIndex::Range> Ranges;
     std::vector<StringTable::Pending> SubAreaKeys;
     TextRoom Texts;
     // What reading the part threw, thrown again when the part's turn comes.
     std::exception_ptr Error;
+
+    // Emptied for another part, its room kept: fresh memory for each part would cost a page
+    // fault per page, more than the part's reading.
+    void Clear() {
+        Places.clear();
+        Cities.clear();
+        Ranges.clear();
+        SubAreaKeys.clear();
+        Texts.Clear();
+        Error = nullptr;
+    }
 };
 
 // The 7 digits of a code, which the list's reader has checked.
@@ -279,14 +322,13 @@ void PreparePart(std::string_view listBytes, AddressListPart part, bool ansi, co
             }
             PreparedPart::Place place{};
             place.Code = CodeValue(record.Code);
-            place.SameCity = !prepared.Places.empty() && record.City == lastCity && record.Prefecture == lastPrefecture;
-            if (!place.SameCity) {
-                place.Prefecture = kept(record.Prefecture);
-                place.City = kept(record.City);
-                place.ReadingPrefecture = kept(record.ReadingPrefecture);
-                place.ReadingCity = kept(record.ReadingCity);
-                lastPrefecture = place.Prefecture.Text;
-                lastCity = place.City.Text;
+            place.NewCity = PreparedPart::SameCity;
+            if (prepared.Places.empty() || record.City != lastCity || record.Prefecture != lastPrefecture) {
+                place.NewCity = static_cast<std::uint32_t>(prepared.Cities.size());
+                prepared.Cities.push_back({kept(record.Prefecture), kept(record.City), kept(record.ReadingPrefecture),
+                                           kept(record.ReadingCity)});
+                lastPrefecture = prepared.Cities.back().Prefecture.Text();
+                lastCity = prepared.Cities.back().Name.Text();
             }
             place.Town = kept(record.Town);
             place.BaseIsTown = area.Base == record.Town;
@@ -298,7 +340,7 @@ void PreparePart(std::string_view listBytes, AddressListPart part, bool ansi, co
             place.Floor = AddressKeys::IsBuildingFloor(area.NoteKind);
             place.KeyIsBase = key == area.Base;
             if (place.Floor) {
-                place.Key = {prepared.Texts.Keep(key), 0};
+                place.Key = StringTable::Hashed(prepared.Texts.Keep(key));
             } else if (!place.KeyIsBase) {
                 place.Key = kept(key);
             }
@@ -341,13 +383,14 @@ struct Builder {
     // Cities by prefecture and name.
     std::map<std::pair<std::string, std::string>, std::uint32_t> KnownCities;
 
-    std::uint32_t CityOf(const PreparedPart::Place& place) {
+    std::uint32_t CityOf(const PreparedPart& part, const PreparedPart::Place& place) {
         // The list keeps each city's records together: most records are of the city before.
-        if (!Places.empty() && place.SameCity) {
+        if (!Places.empty() && place.NewCity == PreparedPart::SameCity) {
             return Places.back().City;
         }
-        const std::string_view prefecture = place.Prefecture.Text;
-        const std::string_view name = place.City.Text;
+        const PreparedPart::City& city = part.Cities[place.NewCity];
+        const std::string_view prefecture = city.Prefecture.Text();
+        const std::string_view name = city.Name.Text();
         if (!Places.empty()) {
             const AddressIndex::City& last = Cities[Places.back().City];
             if (Strings.Get(last.Name) == name && Strings.Get(last.Prefecture) == prefecture) {
@@ -357,8 +400,8 @@ struct Builder {
         const auto [found, added] = KnownCities.try_emplace({std::string(prefecture), std::string(name)}, 0);
         if (added) {
             found->second = static_cast<std::uint32_t>(Cities.size());
-            Cities.push_back({Strings.Add(place.Prefecture), Strings.Add(place.City),
-                              Strings.Add(place.ReadingPrefecture), Strings.Add(place.ReadingCity), 0, 0});
+            Cities.push_back({Strings.Add(city.Prefecture), Strings.Add(city.Name), Strings.Add(city.ReadingPrefecture),
+                              Strings.Add(city.ReadingName), 0, 0});
             if (std::find(Prefectures.begin(), Prefectures.end(), Cities.back().Prefecture) == Prefectures.end()) {
                 Prefectures.push_back(Cities.back().Prefecture);
             }
@@ -369,13 +412,13 @@ struct Builder {
     // The places of a part, in its order. The table's slots for the texts of the places a few
     // ahead are fetched meanwhile, so they are waited for together, not one by one.
     void AddPart(const PreparedPart& part) {
-        constexpr std::size_t Ahead = 4;
+        constexpr std::size_t Ahead = 8;
         const auto fetch = [this, &part](std::size_t at) {
             if (at < part.Places.size()) {
                 const PreparedPart::Place& place = part.Places[at];
                 for (const StringTable::Pending* text :
                      {&place.Town, &place.Base, &place.Note, &place.ReadingTown, &place.Key}) {
-                    if (!text->Text.empty()) {
+                    if (text->Size != 0) {
                         Strings.Prefetch(*text);
                     }
                 }
@@ -393,7 +436,7 @@ struct Builder {
     // One place, its texts added to the table in the order they are read.
     void AddPlace(const PreparedPart& part, const PreparedPart::Place& prepared) {
         AddressIndex::Place place{};
-        place.City = CityOf(prepared);
+        place.City = CityOf(part, prepared);
         place.Code = prepared.Code;
         place.Town = Strings.Add(prepared.Town);
         place.Base = prepared.BaseIsTown ? place.Town : Strings.Add(prepared.Base);
@@ -413,7 +456,7 @@ struct Builder {
         place.Kind = static_cast<std::uint8_t>(prepared.Kind);
         place.NoteKind = static_cast<std::uint8_t>(prepared.NoteKind);
         if (prepared.Floor) {
-            FloorKeys.emplace_back(static_cast<std::uint32_t>(Places.size()), std::string(prepared.Key.Text));
+            FloorKeys.emplace_back(static_cast<std::uint32_t>(Places.size()), std::string(prepared.Key.Text()));
         } else {
             place.TownKey = prepared.KeyIsBase ? place.Base : Strings.Add(prepared.Key);
         }
@@ -595,85 +638,149 @@ struct Builder {
 };
 
 // The parts of the list prepared side by side, on this thread and on a few others when the list is
-// long enough to be worth them, and handed to add one by one in the list's order on this thread.
-// This thread prepares parts too while the next one to add is not ready. A part that could not be
-// read throws here when its turn comes, so the first bad line of the list is the one named.
-void ReadParts(std::string_view listBytes, const std::string& shownPath, std::size_t threads,
-               const std::function<void(const PreparedPart&)>& add) {
-    constexpr std::size_t MaxThreads = 4;
-    constexpr std::size_t PartsPerThread = 8;
-    // Below this, starting threads would cost more than they save.
-    constexpr std::size_t BytesPerThread = 1 << 20;
-    if (threads == 0) {
-        threads = std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), MaxThreads), 1,
-                                          std::max<std::size_t>(listBytes.size() / BytesPerThread, 1));
-    }
-    const bool ansi = IsAnsiAddressList(listBytes);
-    const std::vector<AddressListPart> parts = AddressListParts(listBytes, threads == 1 ? 1 : threads * PartsPerThread);
-    std::vector<PreparedPart> prepared(parts.size());
-    std::mutex mutex;
-    std::condition_variable readied;
-    std::vector<bool> ready(parts.size(), false);
-    std::atomic<std::size_t> unclaimed{0};
-    std::atomic<bool> stop{false};
-    // Prepares the next part no thread has taken yet; false when none is left.
-    const auto prepareNext = [&] {
-        const std::size_t at = unclaimed.fetch_add(1);
-        if (at >= parts.size() || stop.load()) {
-            return false;
-        }
+// long enough to be worth them, and handed to add one by one in the list's order on this thread,
+// which prepares parts too while the next one to add is not ready. A part that could not be read
+// throws here when its turn comes, so the first bad line of the list is the one named.
+class PartsReading {
+public:
+    PartsReading(std::string_view listBytes, const std::string& shownPath, std::size_t threads)
+        : listBytes_(listBytes), shownPath_(shownPath), ansi_(IsAnsiAddressList(listBytes)),
+          parts_(AddressListParts(listBytes, threads == 1 ? 1 : threads * PartsPerThread)), prepared_(parts_.size()),
+          ready_(parts_.size(), false), maxRooms_(threads * 2) {
         try {
-            PreparePart(listBytes, parts[at], ansi, shownPath, prepared[at]);
+            for (std::size_t i = 1; i < threads; ++i) {
+                helpers_.emplace_back([this] { Help(); });
+            }
         } catch (...) {
-            prepared[at].Error = std::current_exception();
+            // No more threads to be had: the parts are prepared by those there are.
         }
-        {
-            const std::lock_guard lock(mutex);
-            ready[at] = true;
-        }
-        readied.notify_all();
-        return true;
-    };
-    std::vector<std::jthread> helpers;
-    // Stopped and joined before what they use is gone, however this thread leaves.
-    struct Stop {
-        std::atomic<bool>& Flag;
-        std::vector<std::jthread>& Helpers;
-        ~Stop() {
-            Flag.store(true);
-            Helpers.clear();
-        }
-    } stopHelpers{stop, helpers};
-    try {
-        for (std::size_t i = 1; i < threads; ++i) {
-            helpers.emplace_back([&prepareNext] {
-                while (prepareNext()) {
-                }
-            });
-        }
-    } catch (const std::system_error&) {
-        // No more threads to be had: the parts are prepared by those there are.
     }
-    for (std::size_t next = 0; next < parts.size(); ++next) {
-        for (;;) {
-            {
-                std::unique_lock lock(mutex);
-                if (ready[next]) {
+    // Stops the other threads and waits for them, however the parts were handed over.
+    ~PartsReading() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        helpers_.clear();
+    }
+    PartsReading(const PartsReading&) = delete;
+    PartsReading& operator=(const PartsReading&) = delete;
+
+    void Add(const std::function<void(const PreparedPart&)>& add) {
+        for (std::size_t next = 0; next < parts_.size(); ++next) {
+            std::unique_ptr<PreparedPart> part;
+            for (;;) {
+                {
+                    std::unique_lock lock(mutex_);
+                    if (ready_[next]) {
+                        part = std::move(prepared_[next]);
+                        break;
+                    }
+                }
+                // Nothing to prepare, or no room to prepare it in: the part is being prepared.
+                if (!PrepareNext(false)) {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [this, next] { return ready_[next]; });
+                    part = std::move(prepared_[next]);
                     break;
                 }
             }
-            if (!prepareNext()) {
-                std::unique_lock lock(mutex);
-                readied.wait(lock, [&ready, next] { return ready[next]; });
-                break;
+            if (part->Error) {
+                std::rethrow_exception(part->Error);
             }
+            add(*part);
+            part->Clear();
+            {
+                const std::lock_guard lock(mutex_);
+                spare_.push_back(std::move(part));
+            }
+            changed_.notify_all();
         }
-        if (prepared[next].Error) {
-            std::rethrow_exception(prepared[next].Error);
-        }
-        add(prepared[next]);
-        prepared[next] = PreparedPart();
     }
+
+private:
+    static constexpr std::size_t PartsPerThread = 8;
+
+    void Help() {
+        try {
+            while (PrepareNext(true)) {
+            }
+        } catch (...) {
+            // No room to be had (nothing was taken): the other threads prepare the rest.
+        }
+    }
+
+    // Takes the next part no thread has taken and prepares it; false when none is left. Room for
+    // it is taken first: a spare one, a new one while there are fewer than the most, or else one
+    // waited for, except on the thread that adds, as the rooms may all hold parts waiting for it.
+    // Every part taken is thus prepared and handed over.
+    bool PrepareNext(bool wait) {
+        std::unique_ptr<PreparedPart> part;
+        std::size_t at = 0;
+        {
+            std::unique_lock lock(mutex_);
+            for (;;) {
+                if (stop_ || unclaimed_ >= parts_.size()) {
+                    return false;
+                }
+                if (!spare_.empty()) {
+                    part = std::move(spare_.back());
+                    spare_.pop_back();
+                    break;
+                }
+                if (rooms_ < maxRooms_) {
+                    part = std::make_unique<PreparedPart>();
+                    ++rooms_;
+                    break;
+                }
+                if (!wait) {
+                    return false;
+                }
+                changed_.wait(lock);
+            }
+            at = unclaimed_++;
+        }
+        try {
+            PreparePart(listBytes_, parts_[at], ansi_, shownPath_, *part);
+        } catch (...) {
+            part->Error = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            prepared_[at] = std::move(part);
+            ready_[at] = true;
+        }
+        changed_.notify_all();
+        return true;
+    }
+
+    const std::string_view listBytes_;
+    const std::string& shownPath_;
+    const bool ansi_;
+    const std::vector<AddressListPart> parts_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // Guarded by the mutex: the parts prepared and not yet added, the rooms of those added, how
+    // many rooms there are, and the first part no thread has taken.
+    std::vector<std::unique_ptr<PreparedPart>> prepared_;
+    std::vector<bool> ready_;
+    std::vector<std::unique_ptr<PreparedPart>> spare_;
+    std::size_t rooms_ = 0;
+    const std::size_t maxRooms_;
+    std::size_t unclaimed_ = 0;
+    bool stop_ = false;
+    // Last, so they are stopped before anything they use is gone.
+    std::vector<std::jthread> helpers_;
+};
+
+// As many threads as the machine has, up to 4, and only for a list long enough to be worth them.
+std::size_t ThreadsFor(std::size_t listSize) {
+    constexpr std::size_t MaxThreads = 4;
+    // Below this, starting threads would cost more than they save.
+    constexpr std::size_t BytesPerThread = 1 << 20;
+    return std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), MaxThreads), 1,
+                                   std::max<std::size_t>(listSize / BytesPerThread, 1));
 }
 
 // Where a section goes in the body: after the one before, at a multiple of 8 bytes.
@@ -725,7 +832,8 @@ std::string AddressIndex::BuildImage(std::string_view listBytes, const std::stri
     builder.Places.reserve(records);
     builder.KeyPrefixes.reserve(records);
     builder.Strings.Reserve(records * 64, records * 3 / 2);
-    ReadParts(listBytes, shownPath, threads, [&builder](const PreparedPart& part) { builder.AddPart(part); });
+    PartsReading(listBytes, shownPath, threads == 0 ? ThreadsFor(listBytes.size()) : threads)
+        .Add([&builder](const PreparedPart& part) { builder.AddPart(part); });
     if (builder.Places.empty()) {
         throw EAddressListError("郵便番号データ（住所）" + shownPath +
                                 " に住所がありません。日本郵便から取得したファイルを置き直してください。");
