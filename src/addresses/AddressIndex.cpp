@@ -65,6 +65,43 @@ std::uint64_t HeaderChecksum(Header header, std::string_view blockSums) {
     return HashBytes(blockSums, HashBytes(std::string_view(reinterpret_cast<const char*>(&header), sizeof header)));
 }
 
+// Eight bytes at a time, each word mixed in by one multiply; the last few bytes as one word.
+std::uint32_t TextHash(std::string_view text) {
+    constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t hash = text.size() * Multiplier;
+    const char* at = text.data();
+    std::size_t left = text.size();
+    for (; left >= 8; at += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        hash = (hash ^ word) * Multiplier;
+        hash ^= hash >> 29;
+    }
+    // The last bytes by whole loads, not byte by byte: the last 8 of a longer text
+    // (overlapping what was mixed in), or the first and last 4, or 3 of the bytes.
+    if (left != 0) {
+        std::uint64_t word = 0;
+        if (text.size() >= 8) {
+            std::memcpy(&word, text.data() + text.size() - 8, 8);
+        } else if (left >= 4) {
+            std::uint32_t first;
+            std::uint32_t last;
+            std::memcpy(&first, at, 4);
+            std::memcpy(&last, at + left - 4, 4);
+            word = (std::uint64_t{first} << 32) | last;
+        } else {
+            word = (std::uint64_t{static_cast<unsigned char>(at[0])} << 16) |
+                   (std::uint64_t{static_cast<unsigned char>(at[left / 2])} << 8) |
+                   static_cast<unsigned char>(at[left - 1]);
+        }
+        hash = (hash ^ word) * Multiplier;
+    }
+    hash ^= hash >> 32;
+    hash *= 0xBF58476D1CE4E5B9ULL;
+    // Tables have fewer than 2^32 slots: the low half picks one and is kept in it.
+    return static_cast<std::uint32_t>(hash ^ (hash >> 29));
+}
+
 // The strings of the block, each stored once: a 16-bit length and its bytes. Found again through
 // an open-addressing table of their references, so adding a string allocates nothing.
 class StringTable {
@@ -84,25 +121,22 @@ public:
         }
     }
 
-    // A text about to be added, with its hash, which any thread can work out beforehand.
+    // A text about to be added, with its hash.
     struct Pending {
-        const char* Data = nullptr;
-        std::uint32_t Size = 0;
-        std::uint32_t Hash = 0;
-        std::string_view Text() const { return {Data, Size}; }
+        std::string_view Text;
+        std::uint32_t Hash;
     };
-    static Pending Hashed(std::string_view text) {
-        text = text.substr(0, 0xFFFF);
-        // The table has fewer than 2^32 slots: the low half of the hash picks one and is kept in it.
-        return {text.data(), static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(Hash(text))};
-    }
-    // Fetches the slot of a text about to be added into the cache, so the texts of a few places
-    // wait for memory together rather than one after the other.
-    void Prefetch(const Pending& pending) const { __builtin_prefetch(&slots_[pending.Hash & (slots_.size() - 1)]); }
+    // Fetches the slot of a text of this hash into the cache, so the texts about to be added wait
+    // for memory together rather than one after the other.
+    void Prefetch(std::uint32_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
 
-    std::uint32_t Add(std::string_view text) { return Add(Hashed(text)); }
+    // Texts are cut to 65,535 bytes.
+    std::uint32_t Add(std::string_view text) {
+        text = text.substr(0, 0xFFFF);
+        return Add(Pending{text, TextHash(text)});
+    }
     std::uint32_t Add(const Pending& pending) {
-        const std::string_view text = pending.Text();
+        const std::string_view text = pending.Text;
         if (text.empty()) {
             return AddressIndex::NoString;
         }
@@ -134,41 +168,6 @@ public:
     const std::string& Bytes() const { return bytes_; }
 
 private:
-    // Eight bytes at a time, each word mixed in by one multiply; the last few bytes as one word.
-    static std::size_t Hash(std::string_view text) {
-        constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ULL;
-        std::uint64_t hash = text.size() * Multiplier;
-        const char* at = text.data();
-        std::size_t left = text.size();
-        for (; left >= 8; at += 8, left -= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, at, 8);
-            hash = (hash ^ word) * Multiplier;
-            hash ^= hash >> 29;
-        }
-        // The last bytes by whole loads, not byte by byte: the last 8 of a longer text
-        // (overlapping what was mixed in), or the first and last 4, or 3 of the bytes.
-        if (left != 0) {
-            std::uint64_t word = 0;
-            if (text.size() >= 8) {
-                std::memcpy(&word, text.data() + text.size() - 8, 8);
-            } else if (left >= 4) {
-                std::uint32_t first;
-                std::uint32_t last;
-                std::memcpy(&first, at, 4);
-                std::memcpy(&last, at + left - 4, 4);
-                word = (std::uint64_t{first} << 32) | last;
-            } else {
-                word = (std::uint64_t{static_cast<unsigned char>(at[0])} << 16) |
-                       (std::uint64_t{static_cast<unsigned char>(at[left / 2])} << 8) |
-                       static_cast<unsigned char>(at[left - 1]);
-            }
-            hash = (hash ^ word) * Multiplier;
-        }
-        hash ^= hash >> 32;
-        hash *= 0xBF58476D1CE4E5B9ULL;
-        return static_cast<std::size_t>(hash ^ (hash >> 29));
-    }
     void Grow() {
         std::vector<Slot> old(slots_.size() * 2);
         old.swap(slots_);
@@ -193,92 +192,110 @@ private:
     std::string bytes_;
 };
 
-// Texts kept for as long as a part's prepared places, in blocks that never move.
-// Emptied, it keeps its blocks for the next part.
-class TextRoom {
+// The strings of a part of the list read on its own, each stored once and numbered in the order
+// it was first added. The block's table takes them in that order, so it holds every text once
+// and in the order the list first names it, however the list was cut.
+class PartStrings {
 public:
-    std::string_view Keep(std::string_view text) {
+    PartStrings() : slots_(1 << 15) {}
+
+    // The number of the text, or NoString for an empty one. Texts are cut to 65,535 bytes, as the
+    // block's table cuts them.
+    std::uint32_t Add(std::string_view text) {
+        text = text.substr(0, 0xFFFF);
         if (text.empty()) {
+            return AddressIndex::NoString;
+        }
+        const std::uint32_t hash = TextHash(text);
+        std::size_t slot = hash & (slots_.size() - 1);
+        for (; slots_[slot].Number != AddressIndex::NoString; slot = (slot + 1) & (slots_.size() - 1)) {
+            if (slots_[slot].Hash == hash && Get(slots_[slot].Number) == text) {
+                return slots_[slot].Number;
+            }
+        }
+        const auto number = static_cast<std::uint32_t>(hashes_.size());
+        bytes_.append(text);
+        ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+        hashes_.push_back(hash);
+        slots_[slot] = {hash, number};
+        if (hashes_.size() * 2 > slots_.size()) {
+            Grow();
+        }
+        return number;
+    }
+    std::string_view Get(std::uint32_t number) const {
+        if (number >= hashes_.size()) {
             return {};
         }
-        if (blocks_.empty() || blocks_[current_].Size - used_ < text.size()) {
-            NextBlock(text.size());
-        }
-        char* const at = blocks_[current_].Bytes.get() + used_;
-        std::memcpy(at, text.data(), text.size());
-        used_ += text.size();
-        return {at, text.size()};
+        const std::uint32_t start = number == 0 ? 0 : ends_[number - 1];
+        return std::string_view(bytes_).substr(start, ends_[number] - start);
     }
+    std::size_t Count() const { return hashes_.size(); }
+    // The text of that number with its hash, to be added to the block's table.
+    StringTable::Pending At(std::uint32_t number) const { return {Get(number), hashes_[number]}; }
+    std::uint32_t HashAt(std::uint32_t number) const { return hashes_[number]; }
+    // Emptied, with its room kept.
     void Clear() {
-        current_ = 0;
-        used_ = 0;
+        bytes_.clear();
+        ends_.clear();
+        hashes_.clear();
+        std::fill(slots_.begin(), slots_.end(), Slot{});
     }
 
 private:
-    struct Block {
-        std::unique_ptr<char[]> Bytes;
-        std::size_t Size;
-    };
-    void NextBlock(std::size_t room) {
-        if (!blocks_.empty()) {
-            ++current_;
+    void Grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& entry : old) {
+            if (entry.Number != AddressIndex::NoString) {
+                std::size_t slot = entry.Hash & (slots_.size() - 1);
+                while (slots_[slot].Number != AddressIndex::NoString) {
+                    slot = (slot + 1) & (slots_.size() - 1);
+                }
+                slots_[slot] = entry;
+            }
         }
-        // A kept block too small for a very long text is passed over.
-        while (current_ < blocks_.size() && blocks_[current_].Size < room) {
-            ++current_;
-        }
-        if (current_ >= blocks_.size()) {
-            const std::size_t size = std::max(BlockSize, room);
-            blocks_.push_back({std::make_unique_for_overwrite<char[]>(size), size});
-            current_ = blocks_.size() - 1;
-        }
-        used_ = 0;
     }
 
-    static constexpr std::size_t BlockSize = 256 * 1024;
-    std::vector<Block> blocks_;
-    std::size_t current_ = 0;
-    std::size_t used_ = 0;
+    struct Slot {
+        std::uint32_t Hash = 0;
+        std::uint32_t Number = AddressIndex::NoString;
+    };
+    std::vector<Slot> slots_;
+    std::string bytes_;
+    std::vector<std::uint32_t> ends_;
+    std::vector<std::uint32_t> hashes_;
 };
 
-// The places of one part of the list, read on any thread: everything a place needs but the
-// table of strings, whose texts it will add are kept hashed. Adding them to the table, in the
-// list's order, is all that is left for the one thread that builds the index.
+// The places of one part of the list, read on any thread, with its own strings: every text a
+// place refers to is a number of the part's strings, and its city one of the part's cities.
+// Adding the part to the index is then adding its strings to the block's table, each once, and
+// the places with their references and cities looked up.
 struct PreparedPart {
-    struct Place {
-        std::uint32_t Code;
-        // The part's texts of its town area, its name (unless the whole town area), its note,
-        // its reading and its key (unless its name, or whole for a building's floor).
-        StringTable::Pending Town, Base, Note, ReadingTown, Key;
-        std::uint64_t KeyPrefix;
-        // Its city's texts in the part's Cities, where the city is not that of the place before.
-        std::uint32_t NewCity;
-        std::uint32_t RangeFirst, SubAreaFirst;
-        std::uint16_t RangeCount, SubAreaCount;
-        TownArea::Kind Kind;
-        TownArea::Note NoteKind;
-        bool BaseIsTown, KeyIsBase, Floor;
-    };
     struct City {
-        StringTable::Pending Prefecture, Name, ReadingPrefecture, ReadingName;
+        std::uint32_t Prefecture, Name, ReadingPrefecture, ReadingName;
     };
-    static constexpr std::uint32_t SameCity = 0xFFFFFFFF;
-    std::vector<Place> Places;
+    PartStrings Strings;
+    std::vector<AddressIndex::Place> Places;
     std::vector<City> Cities;
     std::vector<AddressIndex::Range> Ranges;
-    std::vector<StringTable::Pending> SubAreaKeys;
-    TextRoom Texts;
+    std::vector<std::uint32_t> SubAreas;
+    // As the index keeps them for all its places.
+    std::vector<std::uint64_t> KeyPrefixes;
+    std::vector<std::pair<std::uint32_t, std::string>> FloorKeys;
     // What reading the part threw, thrown again when the part's turn comes.
     std::exception_ptr Error;
 
     // Emptied for another part, its room kept: fresh memory for each part would cost a page
     // fault per page, more than the part's reading.
     void Clear() {
+        Strings.Clear();
         Places.clear();
         Cities.clear();
         Ranges.clear();
-        SubAreaKeys.clear();
-        Texts.Clear();
+        SubAreas.clear();
+        KeyPrefixes.clear();
+        FloorKeys.clear();
         Error = nullptr;
     }
 };
@@ -301,17 +318,16 @@ std::uint64_t PrefixOf(std::string_view text) {
     return prefix;
 }
 
-// Reads one part of the list and prepares its places: town areas read, keys made, texts kept
-// and hashed. Touches nothing shared but the list's bytes, so parts are prepared side by side.
+// Reads one part of the list into its places: town areas read, keys made, texts added to the
+// part's table. Touches nothing shared but the list's bytes, so parts are prepared side by side.
 void PreparePart(std::string_view listBytes, AddressListPart part, bool ansi, const std::string& shownPath,
                  PreparedPart& prepared) {
     TownArea area;
     std::string key;
     std::string subKey;
-    std::string_view lastPrefecture;
-    std::string_view lastCity;
-    const auto kept = [&prepared](std::string_view text) { return StringTable::Hashed(prepared.Texts.Keep(text)); };
+    PartStrings& strings = prepared.Strings;
     prepared.Places.reserve((part.End - part.Begin) / 90);
+    prepared.KeyPrefixes.reserve((part.End - part.Begin) / 90);
     ReadAddressRecords(listBytes, part, ansi, shownPath, [&](std::span<const AddressRecordView> records) {
         for (const AddressRecordView& record : records) {
             ParseTownArea(record.Town, record.City, area);
@@ -320,44 +336,42 @@ void PreparePart(std::string_view listBytes, AddressListPart part, bool ansi, co
             } else {
                 AddressKeys::TownKey(area.Base, key);
             }
-            PreparedPart::Place place{};
+            // The list keeps each city's records together: most records are of the city before.
+            // Its texts are added first, then the place's, as the block's table takes them.
+            if (prepared.Cities.empty() || strings.Get(prepared.Cities.back().Name) != record.City ||
+                strings.Get(prepared.Cities.back().Prefecture) != record.Prefecture) {
+                prepared.Cities.push_back({strings.Add(record.Prefecture), strings.Add(record.City),
+                                           strings.Add(record.ReadingPrefecture), strings.Add(record.ReadingCity)});
+            }
+            AddressIndex::Place place{};
             place.Code = CodeValue(record.Code);
-            place.NewCity = PreparedPart::SameCity;
-            if (prepared.Places.empty() || record.City != lastCity || record.Prefecture != lastPrefecture) {
-                place.NewCity = static_cast<std::uint32_t>(prepared.Cities.size());
-                prepared.Cities.push_back({kept(record.Prefecture), kept(record.City), kept(record.ReadingPrefecture),
-                                           kept(record.ReadingCity)});
-                lastPrefecture = prepared.Cities.back().Prefecture.Text();
-                lastCity = prepared.Cities.back().Name.Text();
-            }
-            place.Town = kept(record.Town);
-            place.BaseIsTown = area.Base == record.Town;
-            if (!place.BaseIsTown) {
-                place.Base = kept(area.Base);
-            }
-            place.Note = kept(area.NoteText);
-            place.ReadingTown = kept(record.ReadingTown);
-            place.Floor = AddressKeys::IsBuildingFloor(area.NoteKind);
-            place.KeyIsBase = key == area.Base;
-            if (place.Floor) {
-                place.Key = StringTable::Hashed(prepared.Texts.Keep(key));
-            } else if (!place.KeyIsBase) {
-                place.Key = kept(key);
-            }
-            place.KeyPrefix = place.Floor ? 0 : PrefixOf(key);
+            place.City = static_cast<std::uint32_t>(prepared.Cities.size() - 1);
+            place.Town = strings.Add(record.Town);
+            place.Base = area.Base == record.Town ? place.Town : strings.Add(area.Base);
+            place.Note = strings.Add(area.NoteText);
+            place.ReadingTown = strings.Add(record.ReadingTown);
+            place.TownKey = AddressIndex::NoString;
+            place.BuildingKey = AddressIndex::NoString;
             place.RangeFirst = static_cast<std::uint32_t>(prepared.Ranges.size());
             place.RangeCount = static_cast<std::uint16_t>(std::min<std::size_t>(area.Ranges.size(), 0xFFFF));
             for (std::size_t i = 0; i < place.RangeCount; ++i) {
                 prepared.Ranges.push_back({area.Ranges[i].From, area.Ranges[i].To});
             }
-            place.SubAreaFirst = static_cast<std::uint32_t>(prepared.SubAreaKeys.size());
+            place.SubAreaFirst = static_cast<std::uint32_t>(prepared.SubAreas.size());
             place.SubAreaCount = static_cast<std::uint16_t>(std::min<std::size_t>(area.SubAreas.size(), 0xFFFF));
             for (std::size_t i = 0; i < place.SubAreaCount; ++i) {
                 AddressKeys::TownKey(area.SubAreas[i], subKey);
-                prepared.SubAreaKeys.push_back(kept(subKey));
+                prepared.SubAreas.push_back(strings.Add(subKey));
             }
-            place.Kind = area.TownKind;
-            place.NoteKind = area.NoteKind;
+            place.Kind = static_cast<std::uint8_t>(area.TownKind);
+            place.NoteKind = static_cast<std::uint8_t>(area.NoteKind);
+            if (AddressKeys::IsBuildingFloor(area.NoteKind)) {
+                prepared.FloorKeys.emplace_back(static_cast<std::uint32_t>(prepared.Places.size()), key);
+                prepared.KeyPrefixes.push_back(0);
+            } else {
+                place.TownKey = key == area.Base ? place.Base : strings.Add(key);
+                prepared.KeyPrefixes.push_back(PrefixOf(key));
+            }
             prepared.Places.push_back(place);
         }
     });
@@ -383,14 +397,11 @@ struct Builder {
     // Cities by prefecture and name.
     std::map<std::pair<std::string, std::string>, std::uint32_t> KnownCities;
 
-    std::uint32_t CityOf(const PreparedPart& part, const PreparedPart::Place& place) {
-        // The list keeps each city's records together: most records are of the city before.
-        if (!Places.empty() && place.NewCity == PreparedPart::SameCity) {
-            return Places.back().City;
-        }
-        const PreparedPart::City& city = part.Cities[place.NewCity];
-        const std::string_view prefecture = city.Prefecture.Text();
-        const std::string_view name = city.Name.Text();
+    // The city of that prefecture and name, added with these texts if it is new.
+    std::uint32_t CityOf(const AddressIndex::City& texts) {
+        const std::string_view prefecture = Strings.Get(texts.Prefecture);
+        const std::string_view name = Strings.Get(texts.Name);
+        // The list keeps each city's records together: most parts go on with the city before.
         if (!Places.empty()) {
             const AddressIndex::City& last = Cities[Places.back().City];
             if (Strings.Get(last.Name) == name && Strings.Get(last.Prefecture) == prefecture) {
@@ -400,68 +411,64 @@ struct Builder {
         const auto [found, added] = KnownCities.try_emplace({std::string(prefecture), std::string(name)}, 0);
         if (added) {
             found->second = static_cast<std::uint32_t>(Cities.size());
-            Cities.push_back({Strings.Add(city.Prefecture), Strings.Add(city.Name), Strings.Add(city.ReadingPrefecture),
-                              Strings.Add(city.ReadingName), 0, 0});
-            if (std::find(Prefectures.begin(), Prefectures.end(), Cities.back().Prefecture) == Prefectures.end()) {
-                Prefectures.push_back(Cities.back().Prefecture);
+            Cities.push_back(texts);
+            if (std::find(Prefectures.begin(), Prefectures.end(), texts.Prefecture) == Prefectures.end()) {
+                Prefectures.push_back(texts.Prefecture);
             }
         }
         return found->second;
     }
 
-    // The places of a part, in its order. The table's slots for the texts of the places a few
-    // ahead are fetched meanwhile, so they are waited for together, not one by one.
+    // Scratch room of AddPart: the reference in the block's table of each of a part's strings.
+    std::vector<std::uint32_t> references_;
+
+    // The places of a part, in its order. Its strings are added to the table first, in the order
+    // the part first named them; the slots of the few after each are fetched meanwhile, so they
+    // are waited for together, not one by one.
     void AddPart(const PreparedPart& part) {
         constexpr std::size_t Ahead = 8;
-        const auto fetch = [this, &part](std::size_t at) {
-            if (at < part.Places.size()) {
-                const PreparedPart::Place& place = part.Places[at];
-                for (const StringTable::Pending* text :
-                     {&place.Town, &place.Base, &place.Note, &place.ReadingTown, &place.Key}) {
-                    if (text->Size != 0) {
-                        Strings.Prefetch(*text);
-                    }
-                }
+        const PartStrings& strings = part.Strings;
+        references_.resize(strings.Count());
+        for (std::uint32_t i = 0; i < strings.Count(); ++i) {
+            if (i + Ahead < strings.Count()) {
+                Strings.Prefetch(strings.HashAt(static_cast<std::uint32_t>(i + Ahead)));
             }
+            references_[i] = Strings.Add(strings.At(i));
+        }
+        const auto reference = [this](std::uint32_t number) {
+            return number == AddressIndex::NoString ? number : references_[number];
         };
-        for (std::size_t at = 0; at < Ahead; ++at) {
-            fetch(at);
+        // Each of the part's cities as its first place is added, as the first of a part may go on
+        // with the city of the part before.
+        std::vector<std::uint32_t> cities;
+        cities.reserve(part.Cities.size());
+        const auto placesBefore = static_cast<std::uint32_t>(Places.size());
+        const auto rangesBefore = static_cast<std::uint32_t>(Ranges.size());
+        const auto subAreasBefore = static_cast<std::uint32_t>(SubAreas.size());
+        for (AddressIndex::Place place : part.Places) {
+            while (place.City >= cities.size()) {
+                const PreparedPart::City& city = part.Cities[cities.size()];
+                cities.push_back(CityOf({reference(city.Prefecture), reference(city.Name),
+                                         reference(city.ReadingPrefecture), reference(city.ReadingName), 0, 0}));
+            }
+            place.City = cities[place.City];
+            place.Town = reference(place.Town);
+            place.Base = reference(place.Base);
+            place.Note = reference(place.Note);
+            place.ReadingTown = reference(place.ReadingTown);
+            place.TownKey = reference(place.TownKey);
+            place.RangeFirst += rangesBefore;
+            place.SubAreaFirst += subAreasBefore;
+            Places.push_back(place);
         }
-        for (std::size_t at = 0; at < part.Places.size(); ++at) {
-            fetch(at + Ahead);
-            AddPlace(part, part.Places[at]);
+        Ranges.insert(Ranges.end(), part.Ranges.begin(), part.Ranges.end());
+        for (const std::uint32_t subArea : part.SubAreas) {
+            SubAreas.push_back(reference(subArea));
         }
-    }
-
-    // One place, its texts added to the table in the order they are read.
-    void AddPlace(const PreparedPart& part, const PreparedPart::Place& prepared) {
-        AddressIndex::Place place{};
-        place.City = CityOf(part, prepared);
-        place.Code = prepared.Code;
-        place.Town = Strings.Add(prepared.Town);
-        place.Base = prepared.BaseIsTown ? place.Town : Strings.Add(prepared.Base);
-        place.Note = Strings.Add(prepared.Note);
-        place.ReadingTown = Strings.Add(prepared.ReadingTown);
-        place.TownKey = AddressIndex::NoString;
-        place.BuildingKey = AddressIndex::NoString;
-        place.RangeFirst = static_cast<std::uint32_t>(Ranges.size());
-        place.RangeCount = prepared.RangeCount;
-        Ranges.insert(Ranges.end(), part.Ranges.begin() + prepared.RangeFirst,
-                      part.Ranges.begin() + prepared.RangeFirst + prepared.RangeCount);
-        place.SubAreaFirst = static_cast<std::uint32_t>(SubAreas.size());
-        place.SubAreaCount = prepared.SubAreaCount;
-        for (std::size_t i = 0; i < prepared.SubAreaCount; ++i) {
-            SubAreas.push_back(Strings.Add(part.SubAreaKeys[prepared.SubAreaFirst + i]));
+        KeyPrefixes.insert(KeyPrefixes.end(), part.KeyPrefixes.begin(), part.KeyPrefixes.end());
+        for (const auto& [at, key] : part.FloorKeys) {
+            FloorKeys.emplace_back(placesBefore + at, key);
         }
-        place.Kind = static_cast<std::uint8_t>(prepared.Kind);
-        place.NoteKind = static_cast<std::uint8_t>(prepared.NoteKind);
-        if (prepared.Floor) {
-            FloorKeys.emplace_back(static_cast<std::uint32_t>(Places.size()), std::string(prepared.Key.Text()));
-        } else {
-            place.TownKey = prepared.KeyIsBase ? place.Base : Strings.Add(prepared.Key);
-        }
-        KeyPrefixes.push_back(prepared.KeyPrefix);
-        Places.push_back(place);
     }
 
     // The search keys of buildings' floors, and the town keys in order. A building's record names
@@ -643,12 +650,15 @@ struct Builder {
 // throws here when its turn comes, so the first bad line of the list is the one named.
 class PartsReading {
 public:
-    PartsReading(std::string_view listBytes, const std::string& shownPath, std::size_t threads)
+    // The list is cut into parts of about partBytes each, however many threads read them, so the
+    // block is the same whatever their number.
+    PartsReading(std::string_view listBytes, const std::string& shownPath, std::size_t threads, std::size_t partBytes)
         : listBytes_(listBytes), shownPath_(shownPath), ansi_(IsAnsiAddressList(listBytes)),
-          parts_(AddressListParts(listBytes, threads == 1 ? 1 : threads * PartsPerThread)), prepared_(parts_.size()),
-          ready_(parts_.size(), false), maxRooms_(threads * 2) {
+          parts_(AddressListParts(listBytes,
+                                  std::max<std::size_t>(listBytes.size() / std::max<std::size_t>(partBytes, 1), 1))),
+          prepared_(parts_.size()), ready_(parts_.size(), false), maxRooms_(threads * 2) {
         try {
-            for (std::size_t i = 1; i < threads; ++i) {
+            for (std::size_t i = 1; i < std::min(threads, parts_.size()); ++i) {
                 helpers_.emplace_back([this] { Help(); });
             }
         } catch (...) {
@@ -700,8 +710,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t PartsPerThread = 8;
-
     void Help() {
         try {
             while (PrepareNext(true)) {
@@ -824,7 +832,7 @@ bool SectionSpan(std::string_view image, const Header& header, Section section, 
 } // namespace
 
 std::string AddressIndex::BuildImage(std::string_view listBytes, const std::string& shownPath,
-                                     const ListIdentity& identity, std::size_t threads) {
+                                     const ListIdentity& identity, std::size_t threads, std::size_t partBytes) {
     Builder builder;
     // About what the real list takes per record, and what its strings take per place; a list
     // with more or longer ones only grows the tables.
@@ -832,7 +840,7 @@ std::string AddressIndex::BuildImage(std::string_view listBytes, const std::stri
     builder.Places.reserve(records);
     builder.KeyPrefixes.reserve(records);
     builder.Strings.Reserve(records * 64, records * 3 / 2);
-    PartsReading(listBytes, shownPath, threads == 0 ? ThreadsFor(listBytes.size()) : threads)
+    PartsReading(listBytes, shownPath, threads == 0 ? ThreadsFor(listBytes.size()) : threads, partBytes)
         .Add([&builder](const PreparedPart& part) { builder.AddPart(part); });
     if (builder.Places.empty()) {
         throw EAddressListError("郵便番号データ（住所）" + shownPath +

@@ -68,11 +68,13 @@ public:
     };
 
     // Builds the block from the list's bytes, read as ReadAddressRecords reads them (and throwing
-    // as it throws, naming shownPath). The list is read in parts on up to `threads` threads (0: as
-    // many as the machine has, up to 4, and only for a list long enough to be worth them); the
-    // block is the same whatever the number.
+    // as it throws, naming shownPath). The list is read in parts of about partBytes, each with its
+    // own table of strings, on up to `threads` threads (0: as many as the machine has, up to 4, and
+    // only for a list long enough to be worth them); the block is the same whatever their number.
+    static constexpr std::size_t PartBytes = 512 * 1024;
     static std::string BuildImage(std::string_view listBytes, const std::string& shownPath,
-                                  const ListIdentity& identity, std::size_t threads = 0);
+                                  const ListIdentity& identity, std::size_t threads = 0,
+                                  std::size_t partBytes = PartBytes);
     // Checks the block's header, size and table of checksums; nothing when it is not a whole index
     // of this format for the list of that identity. The blocks are checked as they are read, unless
     // the image was just built in this process (checked).

@@ -9,14 +9,18 @@
 
 namespace {
 
-// A list read in parts side by side gives the block read in one piece, byte for byte: the parts'
-// places are added in the list's order, cities and town areas met again across a cut included.
-TEST(AddressIndexTest, SameBlockWhateverTheNumberOfThreads) {
+// A list cut into parts read side by side gives the block read in one piece, byte for byte,
+// however it is cut and however many threads read it: every text is stored once, in the order
+// the list first names it, and cities and town areas met again across a cut are the same.
+TEST(AddressIndexTest, SameBlockHoweverTheListIsCutAndRead) {
     const std::string ansi = ReadBytes(MILTEA_SAMPLE_ADDRESS_LIST);
     for (const std::string& list : {ansi, CodePage::AnsiToUtf8(ansi)}) {
         const std::string whole = AddressIndex::BuildImage(list, "KEN_ALL.CSV", {}, 1);
-        for (const std::size_t threads : {2, 3, 4, 7}) {
-            EXPECT_TRUE(AddressIndex::BuildImage(list, "KEN_ALL.CSV", {}, threads) == whole) << threads << " threads";
+        for (const std::size_t partBytes : {100, 300, 1000}) {
+            for (const std::size_t threads : {1, 2, 3, 4, 7}) {
+                EXPECT_TRUE(AddressIndex::BuildImage(list, "KEN_ALL.CSV", {}, threads, partBytes) == whole)
+                    << partBytes << " bytes a part, " << threads << " threads";
+            }
         }
     }
 }
@@ -31,14 +35,14 @@ TEST(AddressIndexTest, PartsReadSideBySideNameTheFirstBadLine) {
     const std::string withBadLines = sample + "bad line\n" + sample + "another\n";
     for (const std::size_t threads : {1, 2, 4}) {
         try {
-            AddressIndex::BuildImage(withBadLines, "/x/utf_ken_all.csv", {}, threads);
+            AddressIndex::BuildImage(withBadLines, "/x/utf_ken_all.csv", {}, threads, 500);
             ADD_FAILURE() << threads << " threads";
         } catch (const EAddressListError& error) {
             EXPECT_NE(error.Message().find(" " + std::to_string(lines + 1) + " 行目"), std::string::npos)
                 << threads << " threads: " << error.Message();
         }
         try {
-            AddressIndex::BuildImage("\r\n\r\n\n", "/x/KEN_ALL.CSV", {}, threads);
+            AddressIndex::BuildImage("\r\n\r\n\n", "/x/KEN_ALL.CSV", {}, threads, 2);
             ADD_FAILURE() << threads << " threads";
         } catch (const EAddressListError& error) {
             EXPECT_NE(error.Message().find("住所がありません"), std::string::npos) << error.Message();

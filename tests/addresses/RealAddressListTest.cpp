@@ -75,11 +75,13 @@ TEST(RealAddressListTest, CodePage932ListJoinedGivesTheUtf8ListsPlacesForEveryCo
 }
 
 // Both real lists read in parts on several threads give the block read in one piece.
-TEST(RealAddressListTest, IndexIsTheSameBuiltOnSeveralThreads) {
+TEST(RealAddressListTest, IndexIsTheSameBuiltInPartsOnSeveralThreads) {
     SKIP_WITHOUT_REAL_LISTS();
     for (const std::string& path : {RealLists::Get().KenAll(), RealLists::Get().UtfKenAll()}) {
         const std::string list = ReadBytes(path);
-        EXPECT_TRUE(AddressIndex::BuildImage(list, path, {}, 1) == AddressIndex::BuildImage(list, path, {}, 4)) << path;
+        EXPECT_TRUE(AddressIndex::BuildImage(list, path, {}, 1, list.size()) ==
+                    AddressIndex::BuildImage(list, path, {}, 4, 256 * 1024))
+            << path;
     }
 }
 
