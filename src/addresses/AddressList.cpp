@@ -88,6 +88,12 @@ private:
 } // namespace
 
 bool IsAnsiAddressList(std::string_view bytes) {
+    // A code page 932 list shows itself in its first lines; only a list whose start is UTF-8 is
+    // read through. The start is cut at a line feed, which no character of either runs over.
+    const std::size_t start = bytes.size() <= 65536 ? std::string_view::npos : bytes.rfind('\n', 65536);
+    if (start != std::string_view::npos && !Utf8::IsValid(bytes.substr(0, start))) {
+        return true;
+    }
     return !Utf8::IsValid(bytes);
 }
 

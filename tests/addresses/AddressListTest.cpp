@@ -159,6 +159,35 @@ TEST(AddressListTest, PartsReadOnTheirOwnGiveTheWholeList) {
     }
 }
 
+// Told apart by the whole list, though a code page 932 list is known by its start.
+TEST(AddressListTest, CodePage932ListToldFromUtf8ByAllItsBytes) {
+    const std::string utf8 = LongList();
+    ASSERT_GT(utf8.size(), 100000U);
+    const std::string ansiLine =
+        CodePage::Utf8ToAnsi("13101,\"100  \",\"1000001\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾏﾁ\",\"東京都\","
+                             "\"千代田区\",\"町\",0,0,0,0,0,0\r\n");
+    const std::string asciiLine = "13101,\"100  \",\"1000001\",\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",0,0,0,0,0,0\r\n";
+    std::string asciiStart;
+    while (asciiStart.size() < 100000) {
+        asciiStart += asciiLine;
+    }
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        bool Ansi;
+    } rows[] = {
+        {"Utf8", utf8, false},
+        {"CodePage932", CodePage::Utf8ToAnsi(utf8), true},
+        {"Utf8ThenOneCodePage932Line", utf8 + ansiLine, true},
+        {"AsciiThenCodePage932", asciiStart + ansiLine, true},
+        {"AsciiOnly", asciiStart, false},
+        {"ShortCodePage932", ansiLine, true},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(IsAnsiAddressList(row.Bytes), row.Ansi) << row.Name;
+    }
+}
+
 // A bad line in a part read on its own is named by its line in the whole list.
 TEST(AddressListTest, PartNamesABadLineByItsLineInTheWholeList) {
     std::string bytes = LongList();
