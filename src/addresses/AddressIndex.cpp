@@ -377,6 +377,36 @@ void PreparePart(std::string_view listBytes, AddressListPart part, bool ansi, co
     });
 }
 
+// Runs here on this thread and there on another at the same time, when threads allow more than
+// one and one can be had, else one after the other; returns when both are done, throwing what
+// either threw.
+void SideBySide(std::size_t threads, const std::function<void()>& here, const std::function<void()>& there) {
+    std::exception_ptr thrown;
+    std::jthread other;
+    if (threads > 1) {
+        try {
+            other = std::jthread([&there, &thrown] {
+                try {
+                    there();
+                } catch (...) {
+                    thrown = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: both run here.
+        }
+    }
+    here();
+    if (other.joinable()) {
+        other.join();
+    } else {
+        there();
+    }
+    if (thrown) {
+        std::rethrow_exception(thrown);
+    }
+}
+
 struct Builder {
     StringTable Strings;
     std::vector<AddressIndex::Place> Places;
@@ -471,10 +501,10 @@ struct Builder {
         }
     }
 
-    // The search keys of buildings' floors, and the town keys in order. A building's record names
+    // The search keys of buildings' floors. A building's record names
     // its town area and the building in one ("霞が関霞が関ビル"): the town area is the longest
     // other name of the city it starts with.
-    void AddTownKeys() {
+    void AddFloorKeys() {
         // Per city with buildings' floors, the names of its town areas other than those floors,
         // sorted and each once. Placed by city first (counted), so each sort is of one city's few
         // names. The other cities' names are never looked at, so they are left out.
@@ -549,6 +579,10 @@ struct Builder {
             }
             KeyPrefixes[at] = PrefixOf(townKey);
         }
+    }
+
+    // The town keys in order, the city keys in order and the places ordered by code.
+    void OrderKeys(std::size_t threads) {
         // Ordered by city, then key, then position in the list: placed by city first (counted,
         // in the list's order), then each city's few places sorted on the keys' first bytes, their
         // texts looked up only where those are the same and the keys are two texts (the table
@@ -581,20 +615,39 @@ struct Builder {
             const std::string_view textB = Strings.Get(b.Key);
             return textA != textB ? textA < textB : a.Place < b.Place;
         };
-        for (std::size_t city = 0; city < Cities.size(); ++city) {
-            std::sort(sorted.begin() + cityFirst[city], sorted.begin() + cityFirst[city + 1], before);
-        }
-        TownKeys.reserve(sorted.size());
-        for (const Sorted& entry : sorted) {
-            TownKeys.push_back({Places[entry.Place].TownKey, entry.Place});
-        }
-        for (std::size_t i = 0; i < TownKeys.size(); ++i) {
-            AddressIndex::City& city = Cities[Places[TownKeys[i].Target].City];
-            if (city.TownCount == 0) {
-                city.TownFirst = static_cast<std::uint32_t>(i);
+        // Each city's places sorted, and its keys placed, on their own, so two halves of the
+        // cities go side by side; with them the city keys sorted and the places ordered by code,
+        // which read what no half writes.
+        TownKeys.resize(sorted.size());
+        const auto sortCities = [&](std::size_t first, std::size_t last) {
+            for (std::size_t city = first; city < last; ++city) {
+                const auto from = sorted.begin() + cityFirst[city];
+                const auto to = sorted.begin() + cityFirst[city + 1];
+                std::sort(from, to, before);
+                for (auto entry = from; entry != to; ++entry) {
+                    TownKeys[static_cast<std::size_t>(entry - sorted.begin())] = {Places[entry->Place].TownKey,
+                                                                                  entry->Place};
+                }
+                if (to != from) {
+                    Cities[city].TownFirst = cityFirst[city];
+                    Cities[city].TownCount = cityFirst[city + 1] - cityFirst[city];
+                }
             }
-            ++city.TownCount;
-        }
+        };
+        // The city where about half the places are behind.
+        const auto half = static_cast<std::size_t>(
+            std::lower_bound(cityFirst.begin(), cityFirst.end(), Places.size() / 2) - cityFirst.begin());
+        const std::size_t middle = std::min(half, Cities.size());
+        SideBySide(
+            threads,
+            [&] {
+                sortCities(0, middle);
+                SortCityKeys();
+            },
+            [&] {
+                sortCities(middle, Cities.size());
+                AddCodeOrder();
+            });
     }
 
     void AddCityKeys() {
@@ -604,6 +657,8 @@ struct Builder {
                 CityKeys.push_back({Strings.Add(key), static_cast<std::uint32_t>(i)});
             }
         }
+    }
+    void SortCityKeys() {
         std::stable_sort(CityKeys.begin(), CityKeys.end(),
                          [this](const auto& a, const auto& b) { return Strings.Get(a.Text) < Strings.Get(b.Text); });
     }
@@ -840,15 +895,19 @@ std::string AddressIndex::BuildImage(std::string_view listBytes, const std::stri
     builder.Places.reserve(records);
     builder.KeyPrefixes.reserve(records);
     builder.Strings.Reserve(records * 64, records * 3 / 2);
-    PartsReading(listBytes, shownPath, threads == 0 ? ThreadsFor(listBytes.size()) : threads, partBytes)
-        .Add([&builder](const PreparedPart& part) { builder.AddPart(part); });
+    if (threads == 0) {
+        threads = ThreadsFor(listBytes.size());
+    }
+    PartsReading(listBytes, shownPath, threads, partBytes).Add([&builder](const PreparedPart& part) {
+        builder.AddPart(part);
+    });
     if (builder.Places.empty()) {
         throw EAddressListError("郵便番号データ（住所）" + shownPath +
                                 " に住所がありません。日本郵便から取得したファイルを置き直してください。");
     }
-    builder.AddTownKeys();
+    builder.AddFloorKeys();
     builder.AddCityKeys();
-    builder.AddCodeOrder();
+    builder.OrderKeys(threads);
 
     Header header{};
     std::memcpy(header.Magic, Magic, sizeof Magic);
@@ -869,10 +928,15 @@ std::string AddressIndex::BuildImage(std::string_view listBytes, const std::stri
     EachSection(builder, [&](Section section, const auto& items) { CopySection(body, header, section, items); });
     const std::string_view bodyText(body, bodySize);
     char* const sums = image.data() + sizeof(Header);
-    for (std::size_t i = 0; i < header.BlockCount; ++i) {
-        const std::uint64_t sum = HashBytes(bodyText.substr(i * BlockSize, BlockSize));
-        std::memcpy(sums + i * sizeof sum, &sum, sizeof sum);
-    }
+    const auto sumBlocks = [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            const std::uint64_t sum = HashBytes(bodyText.substr(i * BlockSize, BlockSize));
+            std::memcpy(sums + i * sizeof sum, &sum, sizeof sum);
+        }
+    };
+    const std::size_t halfOfBlocks = header.BlockCount / 2;
+    SideBySide(
+        threads, [&] { sumBlocks(0, halfOfBlocks); }, [&] { sumBlocks(halfOfBlocks, header.BlockCount); });
     header.Checksum = HeaderChecksum(header, std::string_view(sums, header.BlockCount * sizeof(std::uint64_t)));
     std::memcpy(image.data(), &header, sizeof header);
     return image;
