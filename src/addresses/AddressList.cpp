@@ -197,7 +197,7 @@ std::size_t ReadAddressRecords(std::string_view bytes, AddressListPart part, boo
                    batch.Keep(open.Town)});
     };
     // Line by line where the line feeds are, without a list of the lines. A line feed is never
-    // part of a character of code page 932, so its lines are decoded one at a time.
+    // part of a character of code page 932, so the lines are found in its bytes as they stand.
     const std::size_t end = std::min(part.End, bytes.size());
     for (std::size_t start = part.Begin; start < end;) {
         const std::size_t lineStart = start;
@@ -235,9 +235,8 @@ std::size_t ReadAddressRecords(std::string_view bytes, AddressListPart part, boo
             const auto repeated = [&batch, &inLine](std::size_t slot, std::string_view field) {
                 return batch.DecodeRepeated(slot, field, inLine(field));
             };
-            record = {kept(fields[2]),         repeated(0, fields[3]), repeated(1, fields[4]),
-                      batch.Decode(fields[5]), repeated(2, fields[6]), repeated(3, fields[7]),
-                      batch.Decode(fields[8])};
+            record = {kept(fields[2]),        repeated(0, fields[3]), repeated(1, fields[4]), batch.Decode(fields[5]),
+                      repeated(2, fields[6]), repeated(3, fields[7]), batch.Decode(fields[8])};
         } else {
             record = {kept(fields[2]), kept(fields[3]), kept(fields[4]), kept(fields[5]),
                       kept(fields[6]), kept(fields[7]), kept(fields[8])};

@@ -201,12 +201,12 @@ TEST(AddressListTest, FieldsRepeatedFromTheLineBeforeReadAsTheWholeLineDecoded) 
         {"LongerAfter", {"\"" + shi + "\"", "\"" + shi + machi + "\"", "\"" + shi + "\""}},
         {"Empty", {"\"\"", "\"\"", "\"" + shi + "\"", "\"\""}},
         // A lead byte without its trail byte: replaced, on this line only.
-        {"Undecodable", {"\"" + shi + "\x81\"", "\"" + shi + "\x81\"", "\"" + shi + "\"", "\"\x81" + shi + "\""}},
+        {"Undecodable", {"\"" + shi + "\x81\"", "\"" + shi + "\x81\"", "\"" + shi + "\"", shi + "\x81"}},
         // Doubled quotes: the fields lie in the splitter's copy, which the next line overwrites with
         // a field of the same length.
         {"DoubledQuote",
-         {"\"" + shi + "\"\"" + ko + "\"\"\"", "\"" + shi + "\"\"" + otsu + "\"\"\"", "\"" + shi + "\"\"" + otsu + "\"\"\"",
-          "\"" + shi + "\""}},
+         {"\"" + shi + "\"\"" + ko + "\"\"\"", "\"" + shi + "\"\"" + otsu + "\"\"\"",
+          "\"" + shi + "\"\"" + otsu + "\"\"\"", "\"" + shi + "\""}},
         {"Blanks", {" \"" + shi + "\" ", "\"" + shi + "\"", shi, "\t" + shi}},
     };
     for (const Row& row : rows) {
@@ -235,7 +235,7 @@ TEST(AddressListTest, FieldsRepeatedFromTheLineBeforeReadAsTheWholeLineDecoded) 
 
 // A town area left open and ended by the next record of another town, where the open one fills the
 // batch: that next record is read before the batch is handed over, and must still hold its own
-// texts when it is handed over in the next batch, whose lines are decoded after it.
+// texts when it is handed over in the next batch, whose lines are read after it.
 TEST(AddressListTest, RecordEndingAnOpenTownAreaKeepsItsTextsIntoTheNextBatch) {
     for (const std::string town : {"次町", "次\"\"町\"\""}) {
         std::string utf8;
