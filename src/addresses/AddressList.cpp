@@ -46,7 +46,7 @@ bool LeftOpen(std::string_view town) {
 // Records are handed over a few at a time, so whoever takes them can fetch what they need of
 // memory for several at once.
 constexpr std::size_t BatchSize = 32;
-// Room for the decoded lines of one batch; a batch is handed over early rather than moved.
+// Room for the decoded fields of one batch; a batch is handed over early rather than moved.
 constexpr std::size_t TextRoom = 64 * 1024;
 
 // The records of one batch, with the texts they look into while they are handed over.
