@@ -1,6 +1,7 @@
 // Fuzzes the ordinary postal codes: the input is read as a town area (the note parser), folded as
 // an address (the normaliser), asked of a small list as an address and as a code, and read as a
-// whole list that is then indexed and asked. Besides the sanitizers' findings, a folded byte that
+// whole list that is then indexed and asked; and read as a list in code page 932, which must give
+// what the same list decoded whole gives read as UTF-8. Besides the sanitizers' findings, a folded byte that
 // points outside the input, a town-area name that is not the start of the town area, a range
 // running backwards or a match ending outside the address stops it.
 #include <cstddef>
@@ -9,12 +10,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "addresses/AddressFinder.h"
 #include "addresses/AddressIndex.h"
+#include "addresses/AddressList.h"
 #include "addresses/AddressListError.h"
 #include "addresses/AddressText.h"
 #include "addresses/TownArea.h"
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -86,6 +90,30 @@ void FuzzList(std::string_view bytes) {
     }
 }
 
+// The records the reader hands over, or the message it refuses the list with.
+std::vector<std::string> Read(std::string_view bytes, bool ansi) {
+    std::vector<std::string> read;
+    try {
+        ReadAddressRecords(bytes, {0, bytes.size()}, ansi, "fuzz", [&read](std::span<const AddressRecordView> batch) {
+            for (const AddressRecordView& r : batch) {
+                for (const std::string_view field :
+                     {r.Code, r.ReadingPrefecture, r.ReadingCity, r.ReadingTown, r.Prefecture, r.City, r.Town}) {
+                    read.emplace_back(field);
+                }
+            }
+        });
+    } catch (const EAddressListError& error) {
+        read.push_back(error.Message());
+    }
+    return read;
+}
+
+// Code page 932 is read field by field, the fields split before they are decoded; a line feed,
+// a comma, a quote or a blank is never part of a character, so that is the whole text decoded.
+void FuzzCodePage932List(std::string_view bytes) {
+    Check(Read(bytes, true) == Read(CodePage::AnsiToUtf8(bytes), false));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -94,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzFold(text);
     FuzzFind(Small(), text);
     FuzzList(text);
+    FuzzCodePage932List(text);
     return 0;
 }

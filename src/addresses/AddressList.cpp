@@ -1,6 +1,7 @@
 #include "addresses/AddressList.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 
 #include "addresses/AddressListError.h"
@@ -10,7 +11,9 @@
 
 namespace {
 
-constexpr std::size_t FieldCount = 15;
+// The fields of a line up to the last one read: the code (2), the readings of prefecture, city and
+// town (3..5), and the prefecture, city and town (6..8). A line has 15; those after are not read.
+constexpr std::size_t UsedFieldCount = 9;
 
 bool IsCode(std::string_view code) {
     return code.size() == 7 && code.find_first_not_of("0123456789") == std::string_view::npos;
@@ -43,30 +46,52 @@ bool LeftOpen(std::string_view town) {
 // Records are handed over a few at a time, so whoever takes them can fetch what they need of
 // memory for several at once.
 constexpr std::size_t BatchSize = 32;
-// Room for the decoded lines of one batch; a batch is handed over early rather than moved.
+// Room for the decoded fields of one batch; a batch is handed over early rather than moved.
 constexpr std::size_t TextRoom = 64 * 1024;
 
 // The records of one batch, with the texts they look into while they are handed over.
 class Batch {
 public:
+    // The fields most lines repeat from the line before: readings of prefecture and city, the
+    // prefecture and the city.
+    static constexpr std::size_t RepeatedCount = 4;
+
     Batch() { text_.reserve(TextRoom); }
 
-    // Room to decode a line of this many bytes without moving the texts already decoded (code
-    // page 932 takes at most three bytes of UTF-8 for one of its own).
+    // Room to decode the fields of a line of this many bytes without moving the texts already
+    // decoded (code page 932 takes at most three bytes of UTF-8 for one of its own).
     bool HasRoomFor(std::size_t lineSize) const { return text_.capacity() - text_.size() >= lineSize * 3 + 8; }
-    // The decoded line, after the lines before it.
-    std::string_view Decode(std::string_view line) {
-        if (text_.empty() && !HasRoomFor(line.size())) {
-            text_.reserve(line.size() * 3 + 8);
+    // Makes room for the fields of a line longer than an empty batch holds.
+    void MakeRoomFor(std::size_t lineSize) {
+        if (text_.empty() && !HasRoomFor(lineSize)) {
+            text_.reserve(lineSize * 3 + 8);
+            // An empty field decoded before looks into the text's old place.
+            repeated_ = {};
         }
+    }
+    // The decoded field, after the texts before it. A character of code page 932 never holds a
+    // separator of the line, so a field decodes as it would within its line.
+    std::string_view Decode(std::string_view field) {
         const std::size_t start = text_.size();
-        AnsiDecoding::Table().Append(line, text_);
+        AnsiDecoding::Table().Append(field, text_);
         return std::string_view(text_).substr(start);
+    }
+    // The same for a field that is likely the same as in the line before: its text then is the
+    // one decoded then, within the batch. `lasting` says the field lies in the list's bytes, so it
+    // can be compared with the next line's.
+    std::string_view DecodeRepeated(std::size_t slot, std::string_view field, bool lasting) {
+        Repeated& last = repeated_[slot];
+        if (last.Known && field == last.Raw) {
+            return last.Decoded;
+        }
+        const std::string_view decoded = Decode(field);
+        last = {lasting, field, decoded};
+        return decoded;
     }
     // A text kept for as long as the batch (a field copied out of a doubled quote, a joined town).
     std::string_view Keep(std::string_view text) { return kept_.emplace_back(text); }
     void Add(const AddressRecordView& record) { records_.push_back(record); }
-    bool Full() const { return records_.size() == BatchSize; }
+    bool HasRoomForRecords(std::size_t count) const { return records_.size() + count <= BatchSize; }
     // Hands the records over and empties the batch; returns how many there were.
     std::size_t Hand(const std::function<void(std::span<const AddressRecordView>)>& take) {
         const std::size_t count = records_.size();
@@ -76,13 +101,21 @@ public:
         records_.clear();
         text_.clear();
         kept_.clear();
+        repeated_ = {};
         return count;
     }
 
 private:
+    struct Repeated {
+        bool Known = false;
+        std::string_view Raw;
+        std::string_view Decoded;
+    };
+
     std::vector<AddressRecordView> records_;
     std::string text_;
     std::deque<std::string> kept_;
+    std::array<Repeated, RepeatedCount> repeated_;
 };
 
 } // namespace
@@ -170,7 +203,7 @@ std::size_t ReadAddressRecords(std::string_view bytes, AddressListPart part, boo
                    batch.Keep(open.Town)});
     };
     // Line by line where the line feeds are, without a list of the lines. A line feed is never
-    // part of a character of code page 932, so its lines are decoded one at a time.
+    // part of a character of code page 932, so the lines are found in its bytes as they stand.
     const std::size_t end = std::min(part.End, bytes.size());
     for (std::size_t start = part.Begin; start < end;) {
         const std::size_t lineStart = start;
@@ -183,22 +216,43 @@ std::size_t ReadAddressRecords(std::string_view bytes, AddressListPart part, boo
         if (line.empty()) {
             continue;
         }
-        if (batch.Full() || (ansi && !batch.HasRoomFor(line.size()))) {
+        // Handed over before the line is read, with room for the record of this line and for the
+        // open one it may end, so the line's texts stay where they are until they are handed over.
+        if (!batch.HasRoomForRecords(isOpen ? 2 : 1) || (ansi && !batch.HasRoomFor(line.size()))) {
             handed += batch.Hand(take);
         }
-        if (ansi) {
-            line = batch.Decode(line);
-        }
-        fields.Split(line, FieldCount);
-        if (fields.Count() < 9 || !IsCode(fields[2])) {
+        // Only the fields read here; in code page 932 the line is split as it stands, since no
+        // character holds a comma, a quote or a blank, and only those fields are decoded.
+        fields.Split(line, UsedFieldCount);
+        if (fields.Count() < UsedFieldCount || !IsCode(fields[2])) {
             BadRecord(shownPath, bytes, lineStart);
         }
-        if (isOpen && open.Code == fields[2] && open.City == fields[7]) {
-            open.Town += fields[8];
-            if (fields[5] != open.LastReading) {
-                open.ReadingTown += fields[5];
+        // A field holding a doubled quote lies in the splitter's own copy of the line, which the
+        // next line replaces.
+        const auto inLine = [line](std::string_view field) {
+            return field.data() >= line.data() && field.data() + field.size() <= line.data() + line.size();
+        };
+        const auto kept = [&batch, &inLine](std::string_view field) {
+            return field.empty() || inLine(field) ? field : batch.Keep(field);
+        };
+        AddressRecordView record;
+        if (ansi) {
+            batch.MakeRoomFor(line.size());
+            const auto repeated = [&batch, &inLine](std::size_t slot, std::string_view field) {
+                return batch.DecodeRepeated(slot, field, inLine(field));
+            };
+            record = {kept(fields[2]),        repeated(0, fields[3]), repeated(1, fields[4]), batch.Decode(fields[5]),
+                      repeated(2, fields[6]), repeated(3, fields[7]), batch.Decode(fields[8])};
+        } else {
+            record = {kept(fields[2]), kept(fields[3]), kept(fields[4]), kept(fields[5]),
+                      kept(fields[6]), kept(fields[7]), kept(fields[8])};
+        }
+        if (isOpen && open.Code == record.Code && open.City == record.City) {
+            open.Town += record.Town;
+            if (record.ReadingTown != open.LastReading) {
+                open.ReadingTown += record.ReadingTown;
             }
-            open.LastReading = fields[5];
+            open.LastReading = record.ReadingTown;
             if (!LeftOpen(open.Town)) {
                 close();
             }
@@ -207,21 +261,7 @@ std::size_t ReadAddressRecords(std::string_view bytes, AddressListPart part, boo
         if (isOpen) {
             // Left open to the list's end or to a record of another town: kept as it stands.
             close();
-            if (batch.Full()) {
-                handed += batch.Hand(take);
-            }
         }
-        // A field holding a doubled quote lies in the splitter's own copy of the line, which the
-        // next line replaces.
-        const auto kept = [&batch, line](std::string_view field) {
-            if (field.empty() ||
-                (field.data() >= line.data() && field.data() + field.size() <= line.data() + line.size())) {
-                return field;
-            }
-            return batch.Keep(field);
-        };
-        const AddressRecordView record{kept(fields[2]), kept(fields[3]), kept(fields[4]), kept(fields[5]),
-                                       kept(fields[6]), kept(fields[7]), kept(fields[8])};
         if (LeftOpen(record.Town)) {
             open = {std::string(record.Code),        std::string(record.ReadingPrefecture),
                     std::string(record.ReadingCity), std::string(record.ReadingTown),

@@ -18,7 +18,7 @@ struct AddressRecord {
 };
 
 // The same record as views, valid only while it is handed over: into the list's bytes (UTF-8),
-// into the decoded text of its line, or into the texts of a town area joined over several lines.
+// into the decoded texts of its fields, or into the texts of a town area joined over several lines.
 struct AddressRecordView {
     std::string_view Code;
     std::string_view ReadingPrefecture;

@@ -202,6 +202,99 @@ TEST(AddressListTest, PartNamesABadLineByItsLineInTheWholeList) {
     }
 }
 
+std::vector<AddressRecord> Copied(std::span<const AddressRecordView> batch) {
+    std::vector<AddressRecord> records;
+    for (const AddressRecordView& r : batch) {
+        records.push_back({std::string(r.Code), std::string(r.ReadingPrefecture), std::string(r.ReadingCity),
+                           std::string(r.ReadingTown), std::string(r.Prefecture), std::string(r.City),
+                           std::string(r.Town)});
+    }
+    return records;
+}
+
+// Lines whose prefecture and city, and their readings, repeat or change from one line to the next,
+// read from code page 932 as from the same list decoded whole: a field is decoded only where it is
+// not the same as on the line before, so a reused text must be that of the very same bytes.
+TEST(AddressListTest, FieldsRepeatedFromTheLineBeforeReadAsTheWholeLineDecoded) {
+    struct Row {
+        const char* Name;
+        // Cities (in code page 932, as the file holds them) of consecutive lines.
+        std::vector<std::string> Cities;
+    };
+    const std::string shi = CodePage::Utf8ToAnsi("市");
+    const std::string machi = CodePage::Utf8ToAnsi("町");
+    const std::string ko = CodePage::Utf8ToAnsi("甲");
+    const std::string otsu = CodePage::Utf8ToAnsi("乙");
+    const std::vector<Row> rows{
+        {"SameThenOther", {"\"" + shi + "\"", "\"" + shi + "\"", "\"" + machi + "\"", "\"" + shi + "\""}},
+        {"LongerAfter", {"\"" + shi + "\"", "\"" + shi + machi + "\"", "\"" + shi + "\""}},
+        {"Empty", {"\"\"", "\"\"", "\"" + shi + "\"", "\"\""}},
+        // A lead byte without its trail byte: replaced, on this line only.
+        {"Undecodable", {"\"" + shi + "\x81\"", "\"" + shi + "\x81\"", "\"" + shi + "\"", shi + "\x81"}},
+        // Doubled quotes: the fields lie in the splitter's copy, which the next line overwrites with
+        // a field of the same length.
+        {"DoubledQuote",
+         {"\"" + shi + "\"\"" + ko + "\"\"\"", "\"" + shi + "\"\"" + otsu + "\"\"\"",
+          "\"" + shi + "\"\"" + otsu + "\"\"\"", "\"" + shi + "\""}},
+        {"Blanks", {" \"" + shi + "\" ", "\"" + shi + "\"", shi, "\t" + shi}},
+    };
+    for (const Row& row : rows) {
+        std::string ansi;
+        int code = 1000001;
+        for (const std::string& city : row.Cities) {
+            for (const char* prefecture : {"\"\x8c\xa7\"", "\"\x93\x73\"", "\"\x93\x73\""}) {
+                ansi += "1,\"1  \",\"" + std::to_string(code++) + "\",\"\xb1\",\"\xb2\",\"\xcf\xc1\"," + prefecture +
+                        "," + city + ",\"" + machi + "\",0,0,0,0,0,0\r\n";
+            }
+            ansi += "1,\"1  \",\"" + std::to_string(code++) + "\",\"\xb1\",\"\xb3\",\"\xcf\xc1\",\"\x93\x73\"," + city +
+                    ",\"" + machi + "\",0,0,0,0,0,0\r\n";
+        }
+        ASSERT_TRUE(IsAnsiAddressList(ansi)) << row.Name;
+        const std::vector<AddressRecord> fromAnsi = ReadAddressList(ansi, "KEN_ALL.CSV");
+        const std::vector<AddressRecord> decoded = ReadAddressList(CodePage::AnsiToUtf8(ansi), "utf_ken_all.csv");
+        ASSERT_EQ(fromAnsi.size(), row.Cities.size() * 4) << row.Name;
+        ASSERT_EQ(fromAnsi.size(), decoded.size()) << row.Name;
+        for (std::size_t i = 0; i < decoded.size(); ++i) {
+            EXPECT_TRUE(SameRecord(fromAnsi[i], decoded[i]))
+                << row.Name << ", record " << i << ": " << fromAnsi[i].Prefecture << fromAnsi[i].City << " / "
+                << decoded[i].Prefecture << decoded[i].City;
+        }
+    }
+}
+
+// A town area left open and ended by the next record of another town, where the open one fills the
+// batch: that next record is read before the batch is handed over, and must still hold its own
+// texts when it is handed over in the next batch, whose lines are read after it.
+TEST(AddressListTest, RecordEndingAnOpenTownAreaKeepsItsTextsIntoTheNextBatch) {
+    for (const std::string town : {"次町", "次\"\"町\"\""}) {
+        std::string utf8;
+        const auto line = [&utf8](int code, const std::string& area) {
+            utf8 += "13101,\"100  \",\"" + std::to_string(1000000 + code) +
+                    "\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾏﾁ\",\"東京都\",\"千代田区\",\"" + area + "\",0,0,0,0,0,0\r\n";
+        };
+        for (int i = 0; i < 100; ++i) {
+            // The lines after it are longer, so their texts reach where its text lay in the batch.
+            line(i, i == 31   ? "開町（１、"
+                    : i == 32 ? town
+                              : "本町" + std::to_string(i) + (i < 32 ? "丁目" : "丁目（長い長い長い長い町名の続き）"));
+        }
+        for (const std::string& bytes : {utf8, std::string(CodePage::Utf8ToAnsi(utf8))}) {
+            std::vector<AddressRecord> records;
+            ReadAddressRecords(bytes, {0, bytes.size()}, bytes != utf8, "x",
+                               [&records](std::span<const AddressRecordView> batch) {
+                                   const std::vector<AddressRecord> copied = Copied(batch);
+                                   records.insert(records.end(), copied.begin(), copied.end());
+                               });
+            ASSERT_EQ(records.size(), 100U);
+            EXPECT_EQ(records[31].Town, "開町（１、");
+            EXPECT_EQ(records[32].Town, town == "次町" ? "次町" : "次\"町\"");
+            EXPECT_EQ(records[32].City, "千代田区");
+            EXPECT_EQ(records[32].ReadingTown, "ﾏﾁ");
+            EXPECT_EQ(records[99].Town, "本町99丁目（長い長い長い長い町名の続き）");
+        }
+    }
+}
+
 struct BadList {
     const char* Name;
     std::string Bytes;
