@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "addresses/AddressBook.h"
+#include "addresses/AddressIndex.h"
 #include "addresses/AddressList.h"
 #include "platform/AnsiDecoding.h"
 #include "platform/CodePage.h"
@@ -78,6 +79,17 @@ void BM_KenAll_BuildIndex(benchmark::State& state) {
     }
     for (auto _ : state) {
         benchmark::DoNotOptimize(AddressBook::Open(ListPath(), "").Size());
+    }
+}
+
+// The same on one thread: the work the build does, which on several threads is shared out.
+void BM_KenAll_BuildIndexOnOneThread(benchmark::State& state) {
+    if (Skipped(state)) {
+        return;
+    }
+    for (auto _ : state) {
+        const std::string list = ReadBytes(ListPath());
+        benchmark::DoNotOptimize(AddressIndex::BuildImage(list, ListPath(), {}, 1).size());
     }
 }
 
@@ -205,8 +217,10 @@ void BM_KenAll_PlacesOfCode(benchmark::State& state) {
 
 BENCHMARK(BM_KenAll_ReadAndDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KenAll_ReadAndDecodeByTable)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KenAll_BuildIndex)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KenAll_BuildAndKeepIndex)->Unit(benchmark::kMillisecond);
+// The builds run on several threads: their CPU figure is the whole process's, every thread's.
+BENCHMARK(BM_KenAll_BuildIndex)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_KenAll_BuildIndexOnOneThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KenAll_BuildAndKeepIndex)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_KenAll_PythonCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KenAll_OpenKeptIndex)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KenAll_OpenAndFindOnce)->Unit(benchmark::kMicrosecond);

@@ -28,8 +28,12 @@ import json, sys
 runs = {b["run_name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"}
 missed = []
 
+def run(name):
+    # A benchmark measured in real time, with the whole process's CPU, is named so in its results.
+    return name if name in runs else name + "/process_time/real_time"
+
 def ms(name, kind="real_time"):
-    b = runs[name]
+    b = runs[run(name)]
     return b[kind] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
 
 def check(label, value, good, unit):
@@ -38,8 +42,9 @@ def check(label, value, good, unit):
     if not ok:
         missed.append(label)
 
-print("\nMedians of 3, wall clock and CPU (this process; Python's is a whole process, wall clock):")
-for name in ("BM_KenAll_ReadAndDecode", "BM_KenAll_ReadAndDecodeByTable", "BM_KenAll_BuildIndex", "BM_KenAll_BuildAndKeepIndex",
+print("\nMedians of 3, wall clock and CPU (this process, all its threads; Python's is a whole process, wall clock):")
+for name in ("BM_KenAll_ReadAndDecode", "BM_KenAll_ReadAndDecodeByTable", "BM_KenAll_BuildIndex",
+             "BM_KenAll_BuildIndexOnOneThread", "BM_KenAll_BuildAndKeepIndex",
              "BM_KenAll_OpenKeptIndex", "BM_KenAll_OpenAndFindOnce", "BM_KenAll_FindAddresses",
              "BM_KenAll_PlacesOfCode"):
     print(f"  {name:<58} {ms(name):12.3f} ms {ms(name, 'cpu_time'):10.3f} ms CPU")
@@ -55,7 +60,7 @@ for kind in ("real_time", "cpu_time"):
 check("Python's csv / index build (wall), target >= 10", python / ms("BM_KenAll_BuildIndex"), lambda v: v >= 10, "x")
 check("Python's csv / index build (CPU), target >= 10", python_cpu / ms("BM_KenAll_BuildIndex", "cpu_time"),
       lambda v: v >= 10, "x")
-keep = runs["BM_KenAll_BuildAndKeepIndex"]
+keep = runs[run("BM_KenAll_BuildAndKeepIndex")]
 check("index bytes / list bytes, target <= 1", keep["index_bytes"] / keep["list_bytes"], lambda v: v <= 1, "x")
 check("addresses per second, target >= 200000", runs["BM_KenAll_FindAddresses"]["items_per_second"],
       lambda v: v >= 200000, "/s")
