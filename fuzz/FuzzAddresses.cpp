@@ -1,9 +1,11 @@
 // Fuzzes the ordinary postal codes: the input is read as a town area (the note parser), folded as
 // an address (the normaliser), asked of a small list as an address and as a code, and read as a
-// whole list that is then indexed and asked; and read as a list in code page 932, which must give
-// what the same list decoded whole gives read as UTF-8. Besides the sanitizers' findings, a folded byte that
+// whole list that is then indexed and asked, and indexed again in parts on two threads, which
+// must give the same block; and read as a list in code page 932, which must give what the same
+// list decoded whole gives read as UTF-8. Besides the sanitizers' findings, a folded byte that
 // points outside the input, a town-area name that is not the start of the town area, a range
-// running backwards or a match ending outside the address stops it.
+// running backwards, a match ending outside the address or a block built otherwise in parts
+// stops it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -79,6 +81,15 @@ void FuzzFind(const AddressIndex& index, std::string_view text) {
     AddressFinder::Places(index, text);
 }
 
+// The block built in one piece, or the message the list is refused with.
+std::string Built(std::string_view bytes, std::size_t threads, std::size_t partBytes) {
+    try {
+        return AddressIndex::BuildImage(bytes, "fuzz", {}, threads, partBytes);
+    } catch (const EAddressListError& error) {
+        return "refused: " + error.Message();
+    }
+}
+
 void FuzzList(std::string_view bytes) {
     try {
         const std::unique_ptr<AddressIndex> index = Indexed(bytes);
@@ -88,6 +99,9 @@ void FuzzList(std::string_view bytes) {
         }
     } catch (const EAddressListError&) {
     }
+    // Cut into parts of a few lines read on two threads, the list gives the same block, or is
+    // refused for the same line.
+    Check(Built(bytes, 1, bytes.size() + 1) == Built(bytes, 2, 60));
 }
 
 // The records the reader hands over, or the message it refuses the list with.
