@@ -89,7 +89,7 @@ void BM_KenAll_BuildIndexOnOneThread(benchmark::State& state) {
     }
     for (auto _ : state) {
         const std::string list = ReadBytes(ListPath());
-        benchmark::DoNotOptimize(AddressIndex::BuildImage(list, ListPath(), {}, 1).size());
+        benchmark::DoNotOptimize(AddressIndex::BuildImage(list, ListPath(), {}, 1).Size);
     }
 }
 

@@ -40,8 +40,8 @@ constexpr std::string_view SmallList =
     "0\n";
 
 std::unique_ptr<AddressIndex> Indexed(std::string_view list) {
-    auto image = std::make_shared<std::string>(AddressIndex::BuildImage(list, "fuzz", {}));
-    return AddressIndex::FromImage(image, *image, {});
+    auto image = std::make_shared<IndexImage>(AddressIndex::BuildImage(list, "fuzz", {}));
+    return AddressIndex::FromImage(image, image->View(), {});
 }
 
 const AddressIndex& Small() {
@@ -84,7 +84,7 @@ void FuzzFind(const AddressIndex& index, std::string_view text) {
 // The block built in one piece, or the message the list is refused with.
 std::string Built(std::string_view bytes, std::size_t threads, std::size_t partBytes) {
     try {
-        return AddressIndex::BuildImage(bytes, "fuzz", {}, threads, partBytes);
+        return std::string(AddressIndex::BuildImage(bytes, "fuzz", {}, threads, partBytes).View());
     } catch (const EAddressListError& error) {
         return "refused: " + error.Message();
     }

@@ -854,9 +854,15 @@ void PlaceSection(std::size_t& bodySize, Header& header, Section section, const 
     bodySize += items.size() * sizeof(items[0]);
 }
 
-template <typename Items> void CopySection(char* body, const Header& header, Section section, const Items& items) {
-    if (!items.empty()) {
-        std::memcpy(body + header.Sections[section].Offset, items.data(), items.size() * sizeof(items[0]));
+// The bytes of a section that fall in [from, to) of the body.
+template <typename Items>
+void CopySection(char* body, std::size_t from, std::size_t to, const Header& header, Section section,
+                 const Items& items) {
+    const std::size_t start = header.Sections[section].Offset;
+    const std::size_t low = std::max(start, from);
+    const std::size_t high = std::min(start + items.size() * sizeof(items[0]), to);
+    if (low < high) {
+        std::memcpy(body + low, reinterpret_cast<const char*>(items.data()) + (low - start), high - low);
     }
 }
 
@@ -886,8 +892,8 @@ bool SectionSpan(std::string_view image, const Header& header, Section section, 
 
 } // namespace
 
-std::string AddressIndex::BuildImage(std::string_view listBytes, const std::string& shownPath,
-                                     const ListIdentity& identity, std::size_t threads, std::size_t partBytes) {
+IndexImage AddressIndex::BuildImage(std::string_view listBytes, const std::string& shownPath,
+                                    const ListIdentity& identity, std::size_t threads, std::size_t partBytes) {
     Builder builder;
     // About what the real list takes per record, and what its strings take per place; a list
     // with more or longer ones only grows the tables.
@@ -923,22 +929,32 @@ std::string AddressIndex::BuildImage(std::string_view listBytes, const std::stri
     header.BodyOffset = sizeof(Header) + header.BlockCount * sizeof(std::uint64_t);
     header.BlockSize = BlockSize;
     header.ImageSize = header.BodyOffset + bodySize;
-    std::string image(header.ImageSize, '\0');
-    char* const body = image.data() + header.BodyOffset;
-    EachSection(builder, [&](Section section, const auto& items) { CopySection(body, header, section, items); });
-    const std::string_view bodyText(body, bodySize);
-    char* const sums = image.data() + sizeof(Header);
-    const auto sumBlocks = [&](std::size_t first, std::size_t last) {
+    // Written in two halves side by side, each zeroed (the gaps between sections stay so), its
+    // sections copied in and its blocks summed: a fresh block of memory costs more to touch the
+    // first time than to fill, so the halves share that too.
+    IndexImage image{std::make_unique_for_overwrite<char[]>(header.ImageSize), header.ImageSize};
+    char* const body = image.Bytes.get() + header.BodyOffset;
+    char* const sums = image.Bytes.get() + sizeof(Header);
+    const auto writeBlocks = [&](std::size_t first, std::size_t last) {
+        const std::size_t from = first * BlockSize;
+        const std::size_t to = std::min(last * BlockSize, bodySize);
+        if (from >= to) {
+            return;
+        }
+        std::memset(body + from, 0, to - from);
+        EachSection(builder,
+                    [&](Section section, const auto& items) { CopySection(body, from, to, header, section, items); });
         for (std::size_t i = first; i < last; ++i) {
-            const std::uint64_t sum = HashBytes(bodyText.substr(i * BlockSize, BlockSize));
+            const std::uint64_t sum =
+                HashBytes(std::string_view(body + i * BlockSize, std::min(BlockSize, bodySize - i * BlockSize)));
             std::memcpy(sums + i * sizeof sum, &sum, sizeof sum);
         }
     };
     const std::size_t halfOfBlocks = header.BlockCount / 2;
     SideBySide(
-        threads, [&] { sumBlocks(0, halfOfBlocks); }, [&] { sumBlocks(halfOfBlocks, header.BlockCount); });
+        threads, [&] { writeBlocks(0, halfOfBlocks); }, [&] { writeBlocks(halfOfBlocks, header.BlockCount); });
     header.Checksum = HeaderChecksum(header, std::string_view(sums, header.BlockCount * sizeof(std::uint64_t)));
-    std::memcpy(image.data(), &header, sizeof header);
+    std::memcpy(image.Bytes.get(), &header, sizeof header);
     return image;
 }
 

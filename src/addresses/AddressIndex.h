@@ -21,6 +21,13 @@ public:
     const char* ClassName() const noexcept override { return "EIndexDamaged"; }
 };
 
+// A block built in memory.
+struct IndexImage {
+    std::unique_ptr<char[]> Bytes;
+    std::size_t Size = 0;
+    std::string_view View() const { return {Bytes.get(), Size}; }
+};
+
 // The list of ordinary postal codes as one block of bytes that is read where it lies (mapped from
 // its file or held in memory): the places in the list's order, the places ordered by code, the
 // cities with their search keys, the town areas' search keys ordered within each city, and one
@@ -72,9 +79,8 @@ public:
     // own table of strings, on up to `threads` threads (0: as many as the machine has, up to 4, and
     // only for a list long enough to be worth them); the block is the same whatever their number.
     static constexpr std::size_t PartBytes = 512 * 1024;
-    static std::string BuildImage(std::string_view listBytes, const std::string& shownPath,
-                                  const ListIdentity& identity, std::size_t threads = 0,
-                                  std::size_t partBytes = PartBytes);
+    static IndexImage BuildImage(std::string_view listBytes, const std::string& shownPath, const ListIdentity& identity,
+                                 std::size_t threads = 0, std::size_t partBytes = PartBytes);
     // Checks the block's header, size and table of checksums; nothing when it is not a whole index
     // of this format for the list of that identity. The blocks are checked as they are read, unless
     // the image was just built in this process (checked).

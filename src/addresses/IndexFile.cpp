@@ -153,11 +153,11 @@ Opened Open(const std::string& listPath, const std::string& folder, bool rebuild
         }
     }
     const WholeFile bytes = ReadAll(list.Get(), identity.Size, listPath);
-    auto image = std::make_shared<std::string>(AddressIndex::BuildImage(bytes.Text(), listPath, identity));
+    auto image = std::make_shared<IndexImage>(AddressIndex::BuildImage(bytes.Text(), listPath, identity));
     if (!folder.empty()) {
-        Keep(folder, name, *image, identity);
+        Keep(folder, name, image->View(), identity);
     }
-    std::unique_ptr<AddressIndex> index = AddressIndex::FromImage(image, *image, identity, true);
+    std::unique_ptr<AddressIndex> index = AddressIndex::FromImage(image, image->View(), identity, true);
     if (!index) {
         throw EAddressListError("郵便番号データ（住所）の索引を作れませんでした。");
     }

@@ -15,10 +15,11 @@ namespace {
 TEST(AddressIndexTest, SameBlockHoweverTheListIsCutAndRead) {
     const std::string ansi = ReadBytes(MILTEA_SAMPLE_ADDRESS_LIST);
     for (const std::string& list : {ansi, CodePage::AnsiToUtf8(ansi)}) {
-        const std::string whole = AddressIndex::BuildImage(list, "KEN_ALL.CSV", {}, 1);
+        const IndexImage whole = AddressIndex::BuildImage(list, "KEN_ALL.CSV", {}, 1);
         for (const std::size_t partBytes : {100, 300, 1000}) {
             for (const std::size_t threads : {1, 2, 3, 4, 7}) {
-                EXPECT_TRUE(AddressIndex::BuildImage(list, "KEN_ALL.CSV", {}, threads, partBytes) == whole)
+                EXPECT_TRUE(AddressIndex::BuildImage(list, "KEN_ALL.CSV", {}, threads, partBytes).View() ==
+                            whole.View())
                     << partBytes << " bytes a part, " << threads << " threads";
             }
         }

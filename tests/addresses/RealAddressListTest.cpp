@@ -79,8 +79,8 @@ TEST(RealAddressListTest, IndexIsTheSameBuiltInPartsOnSeveralThreads) {
     SKIP_WITHOUT_REAL_LISTS();
     for (const std::string& path : {RealLists::Get().KenAll(), RealLists::Get().UtfKenAll()}) {
         const std::string list = ReadBytes(path);
-        EXPECT_TRUE(AddressIndex::BuildImage(list, path, {}, 1, list.size()) ==
-                    AddressIndex::BuildImage(list, path, {}, 4, 256 * 1024))
+        EXPECT_TRUE(AddressIndex::BuildImage(list, path, {}, 1, list.size()).View() ==
+                    AddressIndex::BuildImage(list, path, {}, 4, 256 * 1024).View())
             << path;
     }
 }
