@@ -192,9 +192,9 @@ private:
     std::string bytes_;
 };
 
-// The strings of a part of the list read on its own, each stored once and numbered in the order
-// it was first added. The block's table takes them in that order, so it holds every text once
-// and in the order the list first names it, however the list was cut.
+// The strings of a part of the list read on its own, each stored once and numbered. The block's
+// table takes each when a place of the part first uses it, so it holds every text once and in the
+// order the list first uses it, however the list was cut.
 class PartStrings {
 public:
     PartStrings() : slots_(1 << 15) {}
@@ -269,8 +269,8 @@ private:
 
 // The places of one part of the list, read on any thread, with its own strings: every text a
 // place refers to is a number of the part's strings, and its city one of the part's cities.
-// Adding the part to the index is then adding its strings to the block's table, each once, and
-// the places with their references and cities looked up.
+// Adding the part to the index is then adding the places with their cities and references
+// looked up, each string of the part added to the block's table once.
 struct PreparedPart {
     struct City {
         std::uint32_t Prefecture, Name, ReadingPrefecture, ReadingName;
@@ -426,12 +426,30 @@ struct Builder {
 
     // Cities by prefecture and name.
     std::map<std::pair<std::string, std::string>, std::uint32_t> KnownCities;
+    // Scratch room of AddPart: the reference in the block's table of each of a part's strings,
+    // NoString until it is first used.
+    std::vector<std::uint32_t> references_;
 
-    // The city of that prefecture and name, added with these texts if it is new.
-    std::uint32_t CityOf(const AddressIndex::City& texts) {
-        const std::string_view prefecture = Strings.Get(texts.Prefecture);
-        const std::string_view name = Strings.Get(texts.Name);
-        // The list keeps each city's records together: most parts go on with the city before.
+    // The reference of a part's string, added to the table when it is first used. The texts are
+    // thus added as the list first uses them, however it was cut: a part also holds texts no
+    // place takes (the readings of a city that goes on from the part before), which are left out.
+    std::uint32_t Reference(const PreparedPart& part, std::uint32_t number) {
+        if (number == AddressIndex::NoString) {
+            return number;
+        }
+        std::uint32_t& reference = references_[number];
+        if (reference == AddressIndex::NoString) {
+            reference = Strings.Add(part.Strings.At(number));
+        }
+        return reference;
+    }
+
+    // The city of a part's place, as the place is added: that of the place before when it has the
+    // same prefecture and name (the list keeps each city's records together), else one of those
+    // met before, else a new one with the texts of this first place of it.
+    std::uint32_t CityOf(const PreparedPart& part, const PreparedPart::City& city) {
+        const std::string_view prefecture = part.Strings.Get(city.Prefecture);
+        const std::string_view name = part.Strings.Get(city.Name);
         if (!Places.empty()) {
             const AddressIndex::City& last = Cities[Places.back().City];
             if (Strings.Get(last.Name) == name && Strings.Get(last.Prefecture) == prefecture) {
@@ -441,60 +459,61 @@ struct Builder {
         const auto [found, added] = KnownCities.try_emplace({std::string(prefecture), std::string(name)}, 0);
         if (added) {
             found->second = static_cast<std::uint32_t>(Cities.size());
-            Cities.push_back(texts);
-            if (std::find(Prefectures.begin(), Prefectures.end(), texts.Prefecture) == Prefectures.end()) {
-                Prefectures.push_back(texts.Prefecture);
+            Cities.push_back({Reference(part, city.Prefecture), Reference(part, city.Name),
+                              Reference(part, city.ReadingPrefecture), Reference(part, city.ReadingName), 0, 0});
+            if (std::find(Prefectures.begin(), Prefectures.end(), Cities.back().Prefecture) == Prefectures.end()) {
+                Prefectures.push_back(Cities.back().Prefecture);
             }
         }
         return found->second;
     }
 
-    // Scratch room of AddPart: the reference in the block's table of each of a part's strings.
-    std::vector<std::uint32_t> references_;
-
-    // The places of a part, in its order. Its strings are added to the table first, in the order
-    // the part first named them; the slots of the few after each are fetched meanwhile, so they
-    // are waited for together, not one by one.
+    // The places of a part, in its order, each with its texts added as a place of the whole list
+    // would add them. The table's slots of the texts of the places a few ahead are fetched
+    // meanwhile, so they are waited for together, not one by one.
     void AddPart(const PreparedPart& part) {
         constexpr std::size_t Ahead = 8;
-        const PartStrings& strings = part.Strings;
-        references_.resize(strings.Count());
-        for (std::uint32_t i = 0; i < strings.Count(); ++i) {
-            if (i + Ahead < strings.Count()) {
-                Strings.Prefetch(strings.HashAt(static_cast<std::uint32_t>(i + Ahead)));
+        references_.assign(part.Strings.Count(), AddressIndex::NoString);
+        const auto fetch = [this, &part](std::size_t at) {
+            if (at >= part.Places.size()) {
+                return;
             }
-            references_[i] = Strings.Add(strings.At(i));
-        }
-        const auto reference = [this](std::uint32_t number) {
-            return number == AddressIndex::NoString ? number : references_[number];
+            const AddressIndex::Place& place = part.Places[at];
+            for (const std::uint32_t number : {place.Town, place.Base, place.Note, place.ReadingTown, place.TownKey}) {
+                if (number != AddressIndex::NoString && references_[number] == AddressIndex::NoString) {
+                    Strings.Prefetch(part.Strings.HashAt(number));
+                }
+            }
         };
-        // Each of the part's cities as its first place is added, as the first of a part may go on
-        // with the city of the part before.
-        std::vector<std::uint32_t> cities;
-        cities.reserve(part.Cities.size());
+        for (std::size_t at = 0; at < Ahead; ++at) {
+            fetch(at);
+        }
         const auto placesBefore = static_cast<std::uint32_t>(Places.size());
         const auto rangesBefore = static_cast<std::uint32_t>(Ranges.size());
-        const auto subAreasBefore = static_cast<std::uint32_t>(SubAreas.size());
-        for (AddressIndex::Place place : part.Places) {
-            while (place.City >= cities.size()) {
-                const PreparedPart::City& city = part.Cities[cities.size()];
-                cities.push_back(CityOf({reference(city.Prefecture), reference(city.Name),
-                                         reference(city.ReadingPrefecture), reference(city.ReadingName), 0, 0}));
+        std::uint32_t localCity = AddressIndex::NoString;
+        std::uint32_t city = 0;
+        for (std::size_t at = 0; at < part.Places.size(); ++at) {
+            fetch(at + Ahead);
+            AddressIndex::Place place = part.Places[at];
+            if (place.City != localCity) {
+                localCity = place.City;
+                city = CityOf(part, part.Cities[localCity]);
             }
-            place.City = cities[place.City];
-            place.Town = reference(place.Town);
-            place.Base = reference(place.Base);
-            place.Note = reference(place.Note);
-            place.ReadingTown = reference(place.ReadingTown);
-            place.TownKey = reference(place.TownKey);
+            place.City = city;
+            place.Town = Reference(part, place.Town);
+            place.Base = Reference(part, place.Base);
+            place.Note = Reference(part, place.Note);
+            place.ReadingTown = Reference(part, place.ReadingTown);
             place.RangeFirst += rangesBefore;
-            place.SubAreaFirst += subAreasBefore;
+            const std::uint32_t subAreas = place.SubAreaFirst;
+            place.SubAreaFirst = static_cast<std::uint32_t>(SubAreas.size());
+            for (std::uint32_t i = 0; i < place.SubAreaCount; ++i) {
+                SubAreas.push_back(Reference(part, part.SubAreas[subAreas + i]));
+            }
+            place.TownKey = Reference(part, place.TownKey);
             Places.push_back(place);
         }
         Ranges.insert(Ranges.end(), part.Ranges.begin(), part.Ranges.end());
-        for (const std::uint32_t subArea : part.SubAreas) {
-            SubAreas.push_back(reference(subArea));
-        }
         KeyPrefixes.insert(KeyPrefixes.end(), part.KeyPrefixes.begin(), part.KeyPrefixes.end());
         for (const auto& [at, key] : part.FloorKeys) {
             FloorKeys.emplace_back(placesBefore + at, key);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "addresses/AddressIndex.h"
+#include "addresses/AddressList.h"
 #include "addresses/AddressListError.h"
 #include "platform/CodePage.h"
 #include "support/FileBytes.h"
@@ -23,6 +24,27 @@ TEST(AddressIndexTest, SameBlockHoweverTheListIsCutAndRead) {
                     << partBytes << " bytes a part, " << threads << " threads";
             }
         }
+    }
+}
+
+// A city goes on from one part to the next with another reading on its first line there: the
+// city keeps the reading of its first line in the list, and the other is not stored.
+TEST(AddressIndexTest, CityGoingOnAcrossACutKeepsItsFirstReading) {
+    // The first line is more than half the list, so two parts are cut at the third line.
+    std::string longTown;
+    for (int i = 0; i < 100; ++i) {
+        longTown += "長";
+    }
+    const std::string list = "1,\"1\",\"1000001\",\"ｹﾝ\",\"ｺｳｼ\",\"ﾅｶﾞ\",\"県\",\"甲市\",\"" + longTown +
+                             "\",0,0,0,0,0,0\n" +
+                             "1,\"1\",\"1000002\",\"ｹﾝ\",\"ｼ\",\"ﾏﾁ\",\"県\",\"市\",\"町\",0,0,0,0,0,0\n" +
+                             "1,\"1\",\"1000003\",\"ｹﾝ\",\"ﾍﾞﾂﾉﾖﾐ\",\"ﾎﾝﾏﾁ\",\"県\",\"市\",\"本町\",0,0,0,0,0,0\n";
+    ASSERT_EQ(AddressListParts(list, 2).size(), 2U);
+    const IndexImage whole = AddressIndex::BuildImage(list, "KEN_ALL.CSV", {}, 1);
+    EXPECT_EQ(whole.View().find("ﾍﾞﾂﾉﾖﾐ"), std::string_view::npos);
+    for (const std::size_t threads : {1, 2}) {
+        EXPECT_TRUE(AddressIndex::BuildImage(list, "KEN_ALL.CSV", {}, threads, list.size() / 2).View() == whole.View())
+            << threads << " threads";
     }
 }
 
