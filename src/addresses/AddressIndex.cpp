@@ -106,7 +106,7 @@ std::uint32_t TextHash(std::string_view text) {
 // an open-addressing table of their references, so adding a string allocates nothing.
 class StringTable {
 public:
-    StringTable() : slots_(1 << 16) {}
+    StringTable() : slots_(1 << 10) {}
 
     // Room for this many bytes of strings and about this many strings, so neither the bytes nor
     // the table are moved while they grow.
@@ -197,7 +197,7 @@ private:
 // order the list first uses it, however the list was cut.
 class PartStrings {
 public:
-    PartStrings() : slots_(1 << 15) {}
+    PartStrings() : slots_(1 << 10) {}
 
     // The number of the text, or NoString for an empty one. Texts are cut to 65,535 bytes, as the
     // block's table cuts them.
