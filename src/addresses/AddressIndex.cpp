@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <sched.h>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -856,12 +857,20 @@ private:
     std::vector<std::jthread> helpers_;
 };
 
-// As many threads as the machine has, up to 4, and only for a list long enough to be worth them.
+// As many threads as the processors this process may run on, up to 4, and only for a list long
+// enough to be worth them.
 std::size_t ThreadsFor(std::size_t listSize) {
     constexpr std::size_t MaxThreads = 4;
     // Below this, starting threads would cost more than they save.
     constexpr std::size_t BytesPerThread = 1 << 20;
-    return std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), MaxThreads), 1,
+    // A process held to fewer processors than the machine has (a container, taskset) counts those.
+    std::size_t processors = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+        processors = static_cast<std::size_t>(CPU_COUNT(&allowed));
+    }
+    return std::clamp<std::size_t>(std::min(processors, MaxThreads), 1,
                                    std::max<std::size_t>(listSize / BytesPerThread, 1));
 }
 
