@@ -103,23 +103,81 @@ std::uint32_t TextHash(std::string_view text) {
     return static_cast<std::uint32_t>(hash ^ (hash >> 29));
 }
 
-// The strings of the block, each stored once: a 16-bit length and its bytes. Found again through
-// an open-addressing table of their references, so adding a string allocates nothing.
-class StringTable {
+// The texts of a table of strings found again by their hash: an open-addressing table whose slots
+// hold a text's hash beside its name in the table (a reference or a number), so a probe reads a
+// text only when it may match.
+class TextSlots {
 public:
-    StringTable() : slots_(1 << 10) {}
+    TextSlots() : slots_(1 << 10) {}
 
-    // Room for this many bytes of strings and about this many strings, so neither the bytes nor
-    // the table are moved while they grow.
-    void Reserve(std::size_t bytes, std::size_t strings) {
-        bytes_.reserve(bytes);
+    // The name of this text: one found through textOf (the text of a name), or else the one added()
+    // gives when it has added the text.
+    template <typename TextOf, typename Added>
+    std::uint32_t FindOrAdd(std::string_view text, std::uint32_t hash, const TextOf& textOf, const Added& added) {
+        std::size_t slot = hash & (slots_.size() - 1);
+        for (; slots_[slot].Name != AddressIndex::NoString; slot = (slot + 1) & (slots_.size() - 1)) {
+            if (slots_[slot].Hash == hash && textOf(slots_[slot].Name) == text) {
+                return slots_[slot].Name;
+            }
+        }
+        const std::uint32_t name = added();
+        slots_[slot] = {hash, name};
+        if (++used_ * 2 > slots_.size()) {
+            Grow();
+        }
+        return name;
+    }
+    // Fetches the slot of a text of this hash into the cache, so the texts about to be added wait
+    // for memory together rather than one after the other.
+    void Prefetch(std::uint32_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+    // Room for about this many texts before the table grows; only while it is empty.
+    void Reserve(std::size_t texts) {
         std::size_t slots = slots_.size();
-        while (slots < strings * 2) {
+        while (slots < texts * 2) {
             slots *= 2;
         }
         if (slots != slots_.size() && used_ == 0) {
             slots_.assign(slots, Slot{});
         }
+    }
+    // Emptied, with its room kept.
+    void Clear() {
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        used_ = 0;
+    }
+
+private:
+    void Grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& entry : old) {
+            if (entry.Name != AddressIndex::NoString) {
+                std::size_t slot = entry.Hash & (slots_.size() - 1);
+                while (slots_[slot].Name != AddressIndex::NoString) {
+                    slot = (slot + 1) & (slots_.size() - 1);
+                }
+                slots_[slot] = entry;
+            }
+        }
+    }
+
+    struct Slot {
+        std::uint32_t Hash = 0;
+        std::uint32_t Name = AddressIndex::NoString;
+    };
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
+// The strings of the block, each stored once: a 16-bit length and its bytes, found again through
+// their slots, so adding a string allocates nothing.
+class StringTable {
+public:
+    // Room for this many bytes of strings and about this many strings, so neither the bytes nor
+    // the slots are moved while they grow.
+    void Reserve(std::size_t bytes, std::size_t strings) {
+        bytes_.reserve(bytes);
+        slots_.Reserve(strings);
     }
 
     // A text about to be added, with its hash.
@@ -127,9 +185,7 @@ public:
         std::string_view Text;
         std::uint32_t Hash;
     };
-    // Fetches the slot of a text of this hash into the cache, so the texts about to be added wait
-    // for memory together rather than one after the other.
-    void Prefetch(std::uint32_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+    void Prefetch(std::uint32_t hash) const { slots_.Prefetch(hash); }
 
     // Texts are cut to 65,535 bytes.
     std::uint32_t Add(std::string_view text) {
@@ -141,22 +197,15 @@ public:
         if (text.empty()) {
             return AddressIndex::NoString;
         }
-        const std::uint32_t hash = pending.Hash;
-        std::size_t slot = hash & (slots_.size() - 1);
-        for (; slots_[slot].Reference != AddressIndex::NoString; slot = (slot + 1) & (slots_.size() - 1)) {
-            if (slots_[slot].Hash == hash && Get(slots_[slot].Reference) == text) {
-                return slots_[slot].Reference;
-            }
-        }
-        const auto reference = static_cast<std::uint32_t>(bytes_.size());
-        const auto length = static_cast<std::uint16_t>(text.size());
-        bytes_.append(reinterpret_cast<const char*>(&length), sizeof length);
-        bytes_.append(text);
-        slots_[slot] = {hash, reference};
-        if (++used_ * 2 > slots_.size()) {
-            Grow();
-        }
-        return reference;
+        return slots_.FindOrAdd(
+            text, pending.Hash, [this](std::uint32_t reference) { return Get(reference); },
+            [this, text] {
+                const auto reference = static_cast<std::uint32_t>(bytes_.size());
+                const auto length = static_cast<std::uint16_t>(text.size());
+                bytes_.append(reinterpret_cast<const char*>(&length), sizeof length);
+                bytes_.append(text);
+                return reference;
+            });
     }
     std::string_view Get(std::uint32_t reference) const {
         if (reference == AddressIndex::NoString) {
@@ -169,27 +218,7 @@ public:
     const std::string& Bytes() const { return bytes_; }
 
 private:
-    void Grow() {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        for (const Slot& entry : old) {
-            if (entry.Reference != AddressIndex::NoString) {
-                std::size_t slot = entry.Hash & (slots_.size() - 1);
-                while (slots_[slot].Reference != AddressIndex::NoString) {
-                    slot = (slot + 1) & (slots_.size() - 1);
-                }
-                slots_[slot] = entry;
-            }
-        }
-    }
-
-    // The hash is kept beside the reference, so a probe reads the string only when it may match.
-    struct Slot {
-        std::uint32_t Hash = 0;
-        std::uint32_t Reference = AddressIndex::NoString;
-    };
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+    TextSlots slots_;
     std::string bytes_;
 };
 
@@ -198,8 +227,6 @@ private:
 // order the list first uses it, however the list was cut.
 class PartStrings {
 public:
-    PartStrings() : slots_(1 << 10) {}
-
     // The number of the text, or NoString for an empty one. Texts are cut to 65,535 bytes, as the
     // block's table cuts them.
     std::uint32_t Add(std::string_view text) {
@@ -208,21 +235,15 @@ public:
             return AddressIndex::NoString;
         }
         const std::uint32_t hash = TextHash(text);
-        std::size_t slot = hash & (slots_.size() - 1);
-        for (; slots_[slot].Number != AddressIndex::NoString; slot = (slot + 1) & (slots_.size() - 1)) {
-            if (slots_[slot].Hash == hash && Get(slots_[slot].Number) == text) {
-                return slots_[slot].Number;
-            }
-        }
-        const auto number = static_cast<std::uint32_t>(hashes_.size());
-        bytes_.append(text);
-        ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
-        hashes_.push_back(hash);
-        slots_[slot] = {hash, number};
-        if (hashes_.size() * 2 > slots_.size()) {
-            Grow();
-        }
-        return number;
+        return slots_.FindOrAdd(
+            text, hash, [this](std::uint32_t number) { return Get(number); },
+            [this, text, hash] {
+                const auto number = static_cast<std::uint32_t>(hashes_.size());
+                bytes_.append(text);
+                ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+                hashes_.push_back(hash);
+                return number;
+            });
     }
     std::string_view Get(std::uint32_t number) const {
         if (number >= hashes_.size()) {
@@ -237,32 +258,14 @@ public:
     std::uint32_t HashAt(std::uint32_t number) const { return hashes_[number]; }
     // Emptied, with its room kept.
     void Clear() {
+        slots_.Clear();
         bytes_.clear();
         ends_.clear();
         hashes_.clear();
-        std::fill(slots_.begin(), slots_.end(), Slot{});
     }
 
 private:
-    void Grow() {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        for (const Slot& entry : old) {
-            if (entry.Number != AddressIndex::NoString) {
-                std::size_t slot = entry.Hash & (slots_.size() - 1);
-                while (slots_[slot].Number != AddressIndex::NoString) {
-                    slot = (slot + 1) & (slots_.size() - 1);
-                }
-                slots_[slot] = entry;
-            }
-        }
-    }
-
-    struct Slot {
-        std::uint32_t Hash = 0;
-        std::uint32_t Number = AddressIndex::NoString;
-    };
-    std::vector<Slot> slots_;
+    TextSlots slots_;
     std::string bytes_;
     std::vector<std::uint32_t> ends_;
     std::vector<std::uint32_t> hashes_;
