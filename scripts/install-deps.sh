@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing ミルテア need.
 # Only what is missing is installed; runs apt-get as root or through sudo.
+# With --list, prints the packages one a line and installs nothing (a test checks that every program
+# the tests and scripts start comes from one of them).
 set -euo pipefail
 
 packages=(
@@ -9,7 +11,7 @@ packages=(
     libcli11-dev nlohmann-json3-dev
     libzip-dev libcurl4-openssl-dev
     zlib1g-dev
-    libpugixml-dev libxlsxwriter-dev python3-openpyxl
+    libpugixml-dev libxlsxwriter-dev python3-openpyxl poppler-utils
     libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
@@ -18,7 +20,13 @@ packages=(
     dpkg-dev lintian
     qt6-translations-l10n
     skkdic-extra unicode-data
+    xvfb xdotool imagemagick
 )
+
+if [ "${1:-}" = --list ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -31,6 +31,8 @@ suite() {
         (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 }
 
+step "Every program the tests and scripts start comes from a package scripts/install-deps.sh installs (seconds)" \
+    python3 "$root/tests/packaging/check_programs.py" "$root"
 fuzz_seconds=${MILTEA_FUZZ_SECONDS:-60}
 fuzz_count=$("$root/scripts/fuzz.sh" --count)
 # The benchmarks are compiled here, not run, so they never rot unnoticed.

@@ -20,6 +20,7 @@
 #include "labels/TownAreaSplit.h"
 #include "print/LabelSheetPainter.h"
 #include "support/NamedCase.h"
+#include "support/RequiredProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -27,7 +28,9 @@ namespace {
 constexpr int Dpi = 600;
 constexpr double MmPerPixel = 25.4 / Dpi;
 
-std::string RunProgram(const QString& program, const QStringList& arguments) {
+// Runs a program of poppler-utils and returns what it printed.
+std::string RunPoppler(const std::string& name, const QStringList& arguments) {
+    const QString program = QString::fromStdString(RequiredProgram(name, "poppler-utils"));
     QProcess process;
     process.start(program, arguments);
     EXPECT_TRUE(process.waitForFinished(120000)) << program.toStdString();
@@ -47,7 +50,7 @@ struct Page {
 };
 
 Page Render(const std::string& pdf, int page, const std::string& prefix) {
-    RunProgram("pdftoppm",
+    RunPoppler("pdftoppm",
                {"-gray", "-r", QString::number(Dpi), "-f", QString::number(page), "-l", QString::number(page),
                 "-singlefile", QString::fromStdString(pdf), QString::fromStdString(prefix)});
     std::ifstream in(prefix + ".pgm", std::ios::binary);
@@ -248,7 +251,7 @@ TEST_P(LabelPdfTest, TextHoldsEveryLabelAndALabelWithoutBarcodeSaysWhy) {
         }
         return text;
     };
-    const std::string text = squeezed(RunProgram("pdftotext", {QString::fromStdString(pdf), "-"}));
+    const std::string text = squeezed(RunPoppler("pdftotext", {QString::fromStdString(pdf), "-"}));
     for (const std::string expected : {"〒100-0013", "〒100-8792", "〒100-0000", "東京都千代田区霞が関1丁目3番2号",
                                        "郵便プラザ503室", "東京都千代田区大手町二丁目3番1号", "株式会社見本商事",
                                        "総務部御中", "日本郵便株式会社御中", "見本太郎御中"}) {
@@ -257,7 +260,7 @@ TEST_P(LabelPdfTest, TextHoldsEveryLabelAndALabelWithoutBarcodeSaysWhy) {
     EXPECT_NE(text.find(squeezed(labels[2].Barcode.Reason)), std::string::npos) << text;
 
     // Every font of the PDF is embedded: the "emb" column says yes.
-    const std::string fonts = RunProgram("pdffonts", {QString::fromStdString(pdf)});
+    const std::string fonts = RunPoppler("pdffonts", {QString::fromStdString(pdf)});
     std::istringstream lines(fonts);
     std::string header;
     std::string line;

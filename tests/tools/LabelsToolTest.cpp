@@ -8,6 +8,7 @@
 
 #include "SampleList.h"
 #include "support/FileBytes.h"
+#include "support/RequiredProgram.h"
 #include "support/TempFolder.h"
 #include "support/ToolProcess.h"
 
@@ -32,7 +33,8 @@ protected:
 
     std::string PdfText(const std::string& pdf) {
         const std::string text = folder_ / "text.txt";
-        EXPECT_EQ(std::system(("pdftotext '" + pdf + "' '" + text + "'").c_str()), 0);
+        const std::string pdftotext = RequiredProgram("pdftotext", "poppler-utils");
+        EXPECT_EQ(std::system(("'" + pdftotext + "' '" + pdf + "' '" + text + "'").c_str()), 0);
         return ReadBytes(text);
     }
 

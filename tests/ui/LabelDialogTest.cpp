@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
 
@@ -38,16 +39,28 @@ std::vector<LabelRecord> SampleLabels() {
     return labels;
 }
 
+// A program of poppler-utils; one that is not installed fails the test naming the package.
+QString Poppler(const QString& name) {
+    const QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty()) {
+        QTest::qFail(qPrintable(name + QStringLiteral(" is not installed: install the package poppler-utils "
+                                                      "(scripts/install-deps.sh installs it)")),
+                     __FILE__, __LINE__);
+        return name;
+    }
+    return path;
+}
+
 QString PdfText(const QString& pdf) {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    process.start(Poppler(QStringLiteral("pdftotext")), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     process.waitForFinished(60000);
     return QString::fromUtf8(process.readAllStandardOutput()).remove(u' ').remove(u'　');
 }
 
 int PageCount(const QString& pdf) {
     QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {pdf});
+    process.start(Poppler(QStringLiteral("pdfinfo")), {pdf});
     process.waitForFinished(60000);
     const QString info = QString::fromUtf8(process.readAllStandardOutput());
     const qsizetype at = info.indexOf(QStringLiteral("Pages:"));
