@@ -20,6 +20,8 @@ tool=${1:-$root/build/tools/miltea-lookup}
 [[ -d $tool ]] && tool=$tool/tools/miltea-lookup
 misses=$(realpath -m "${2:-realworld-misses.tsv}")
 sets=$root/bench/realworld
+# Japan Post's files beside the project by default; a worktree elsewhere names them with MILTEA_SHARED_DATA.
+shared_data=${MILTEA_SHARED_DATA:-$shared_data}
 kenall=$shared_data/ken_all-2026-03-31.zip
 
 need_real_file "$kenall"
@@ -30,13 +32,24 @@ mkdir "$work/data"
 if [[ -f $shared_data/JIGYOSYO.CSV ]]; then
     ln -s "$(realpath "$shared_data/JIGYOSYO.CSV")" "$work/data/JIGYOSYO.CSV"
 fi
-"$tool" --dir "$work" update "$kenall" > "$work/update.out"
+if ! "$tool" --dir "$work" update "$kenall" > "$work/update.out" 2>&1; then
+    cat "$work/update.out" >&2
+    exit 2
+fi
 
-python3 - "$sets/addresses.tsv" address > "$work/addresses.in" <<'PY'
-import sys
+# Every address first; then, for each given code of 7 digits, what the lists hold under it (`code` asks the
+# business list, `area` the list of ordinary codes), so that a miss whose given code is a business code or
+# no code at all is told apart.
+python3 - "$sets/addresses.tsv" > "$work/addresses.in" <<'PY'
+import sys, unicodedata
 rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1], encoding="utf-8")][1:]
 for source, row, code, prefecture, address, name in rows:
-    print(f"address\t{prefecture}{address}")
+    # The list's prefecture goes before an address that does not write it already.
+    print(f"address\t{'' if address.lstrip().startswith(prefecture) else prefecture}{address}")
+for source, row, code, prefecture, address, name in rows:
+    given = "".join(ch for ch in unicodedata.normalize("NFKC", code) if ch.isdigit())
+    if len(given) == 7:
+        print(f"code\t{given}\narea\t{given}")
 PY
 start=$EPOCHREALTIME
 "$tool" --dir "$work" --json batch < "$work/addresses.in" > "$work/addresses.out" || true

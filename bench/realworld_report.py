@@ -46,6 +46,8 @@ class Row:
     def __init__(self, record, answer):
         self.record = record
         self.given = digits(record["code"])
+        self.business = False  # the given code is in the business list
+        self.area = False  # the given code is in the list of ordinary codes
         items = answer.get("items", []) if answer else []
         self.codes = [item.get("code", "") for item in items]
         self.best = items[0] if items else None
@@ -57,9 +59,15 @@ class Row:
 def address_figures(sets, answers_path, misses_path, seconds):
     records = read_tsv(os.path.join(sets, "addresses.tsv"))
     given_answers = answers(answers_path)
-    if len(given_answers) != len(records):
-        print(f"note: {len(records)} addresses but {len(given_answers)} answers; rows without one count as no answer")
+    expected = len(records) + 2 * sum(digits(r["code"]) is not None for r in records)
+    if len(given_answers) != expected:
+        print(f"note: {expected} answers expected, {len(given_answers)} given; rows without one count as no answer")
     rows = [Row(r, given_answers[i] if i < len(given_answers) else None) for i, r in enumerate(records)]
+    lists = iter(given_answers[len(records):])
+    for r in rows:
+        if r.given is not None:
+            r.business = bool(next(lists, {}).get("items"))
+            r.area = bool(next(lists, {}).get("items"))
     malformed = [r for r in rows if r.given is None]
     rows = [r for r in rows if r.given is not None]
     verdicts = {(v["source"], v["row"]): v for v in read_tsv(os.path.join(sets, "address-misses.tsv"))}
@@ -78,8 +86,14 @@ def address_figures(sets, answers_path, misses_path, seconds):
 
 
 def verdict_of(row, verdicts):
+    """The hand verdict of a miss; where there is none, what the lists alone tell: a given code that only the
+    business list holds is that establishment's own code, which no address can give (business-code)."""
     verdict = verdicts.get((row.record["source"], row.record["row"]))
-    return verdict["verdict"] if verdict else None
+    if verdict:
+        return verdict["verdict"]
+    if row.business and not row.area:
+        return "business-code"
+    return None
 
 
 def summary(rows, verdicts, indent):
@@ -87,14 +101,16 @@ def summary(rows, verdicts, indent):
     right = sum(r.right for r in rows)
     misses = [r for r in rows if not r.right]
     kinds = collections.Counter(verdict_of(r, verdicts) or "not yet read" for r in misses)
-    fair = total - kinds["source-wrong"] - kinds["source-vague"]
+    fair = total - kinds["source-wrong"] - kinds["source-vague"] - kinds["business-code"]
     print(f"{indent}best answer is the given code:   {right:>6} {share(right, total)}")
     print(f"{indent}given code among the candidates: {sum(r.among for r in rows):>6} {share(sum(r.among for r in rows), total)}")
     print(f"{indent}no answer:                       {sum(r.best is None for r in rows):>6} {share(sum(r.best is None for r in rows), total)}")
     print(f"{indent}misses:                          {len(misses):>6} {share(len(misses), total)}")
-    for kind in ("source-wrong", "source-vague", "ours", "not yet read"):
+    print(f"{indent}given code only in the business list: {sum(r.business and not r.area for r in rows)};"
+          f" in neither list: {sum(not r.business and not r.area for r in rows)}")
+    for kind in ("business-code", "source-wrong", "source-vague", "ours", "not yet read"):
         print(f"{indent}  {kind:<30} {kinds[kind]:>6} {share(kinds[kind], total)}")
-    print(f"{indent}ours, of the pairs whose source is neither wrong nor vague: {kinds['ours']} of {fair}"
+    print(f"{indent}ours, of the pairs left without business codes and wrong or vague sources: {kinds['ours']} of {fair}"
           f" = {share(kinds['ours'], fair).strip()}")
     classes = collections.Counter(verdicts[(r.record["source"], r.record["row"])]["class"] for r in misses
                                   if verdict_of(r, verdicts) == "ours")
@@ -104,9 +120,9 @@ def summary(rows, verdicts, indent):
 
 def confidence_figures(rows, verdicts):
     answered = [r for r in rows if r.best is not None]
-    fair = [r for r in answered if verdict_of(r, verdicts) not in ("source-wrong", "source-vague") or r.right]
-    print("\nPer confidence of the best answer (right = the given code; 'fair' leaves out rows read as source-wrong"
-          " or source-vague):")
+    fair = [r for r in answered if r.right or verdict_of(r, verdicts) not in ("source-wrong", "source-vague", "business-code")]
+    print("\nPer confidence of the best answer (right = the given code; 'fair' leaves out misses whose given code is"
+          " a business code or read as source-wrong or source-vague):")
     print(f"  {'confidence':<11} {'answers':>8} {'right':>7} {'share':>8}   {'fair':>6} {'right':>6} {'share':>8}")
     for value in sorted(set(r.confidence for r in answered), reverse=True):
         show_band(str(value), [r for r in answered if r.confidence == value], [r for r in fair if r.confidence == value])
@@ -123,19 +139,27 @@ def show_band(label, part, fair):
           f" {share(fair_right, len(fair)):>8}")
 
 
+def asked(record):
+    """The address as the benchmark asks it: the list's prefecture before an address that does not write it."""
+    prefecture, address = record["prefecture"], record["address"]
+    return address if address.lstrip().startswith(prefecture) else prefecture + address
+
+
 def write_misses(rows, verdicts, path):
     with open(path, "w", encoding="utf-8") as out:
-        out.write("source\trow\tgiven\tours\tconfidence\tcandidates\tgiven_among\tour_place\tverdict\tclass\taddress\tname\n")
+        out.write("source\trow\tgiven\tgiven_in\tours\tconfidence\tcandidates\tgiven_among\tour_place\tverdict\tclass"
+                  "\taddress\tname\n")
         for r in rows:
             if r.right:
                 continue
             v = verdicts.get((r.record["source"], r.record["row"]), {})
             place = "".join(r.best.get(k, "") for k in ("prefecture", "city", "town")) if r.best else ""
             stale = v and v.get("ours") != (r.best.get("code") if r.best else "")
-            out.write("\t".join((r.record["source"], r.record["row"], r.given, r.best.get("code") if r.best else "",
+            given_in = "+".join(k for k, f in (("area", r.area), ("business", r.business)) if f) or "neither"
+            out.write("\t".join((r.record["source"], r.record["row"], r.given, given_in, r.best.get("code") if r.best else "",
                                  str(r.confidence if r.best else ""), str(len(r.codes)), "yes" if r.among else "no",
-                                 place, (v.get("verdict", "") + (" (answer changed since read)" if stale else "")),
-                                 v.get("class", ""), r.record["prefecture"] + r.record["address"], r.record["name"]))
+                                 place, (verdict_of(r, verdicts) or "") + (" (answer changed since read)" if stale else ""),
+                                 v.get("class", ""), asked(r.record), r.record["name"]))
                       + "\n")
     print(f"\nMisses written to {path}")
 

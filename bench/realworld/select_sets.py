@@ -35,7 +35,7 @@ def clean_cell(text):
 
 
 def medical(path):
-    """Regional bureaus' lists of insured medical institutions: 30 evenly per prefecture, plus hard forms."""
+    """Regional bureaus' lists of insured medical institutions: 45 evenly per prefecture, plus hard forms."""
     rows = list(csv.reader(open(path, encoding="utf-8")))
     picked, seen = [], set()
 
@@ -48,7 +48,7 @@ def medical(path):
     for row in rows:
         by_prefecture.setdefault(row[0][:2], []).append(row)
     for key in sorted(by_prefecture):
-        for row in evenly(by_prefecture[key], 30):
+        for row in evenly(by_prefecture[key], 45):
             take(row)
     kyoto_streets = [r for r in rows if r[4].startswith("京都市") and re.search("上ル|下ル|上る|下る|入ル|入る|上がる|下がる", r[4])]
     iwate_chiwari = [r for r in rows if r[0].startswith("03") and "地割" in r[4]]
@@ -81,9 +81,7 @@ def mext(directory):
                     name = uni["name"] if table["table"] == "学校基本情報" else f"{uni['name']} {place}".strip()
                     row_id = f"{file_number}.{uni_number}.{TABLES[table['table']]}{row_number}"
                     out.append(("mext-daigaku-r4", row_id, code, "", address, name))
-    # Every head office, and the other places (faculties, institutes) evenly to 500.
-    heads = [r for r in out if ".h" in r[1]]
-    return heads + evenly([r for r in out if ".h" not in r[1]], 500)
+    return out
 
 
 def postal_pair(row):
@@ -114,7 +112,10 @@ def main(med_csv, mext_dir, hokkaido_csv, kumamoto_csv, out_dir):
     out_dir = pathlib.Path(out_dir)
     med = medical(med_csv)
     universities = mext(mext_dir)
-    addresses = med + universities + hokkaido(hokkaido_csv) + kumamoto(kumamoto_csv)
+    # Most head offices carry the university's own business code, which no address can give: they are measured
+    # as organisations; the other places (faculties, institutes), evenly to 700, as addresses.
+    places = evenly([r for r in universities if ".h" not in r[1]], 700)
+    addresses = med + places + hokkaido(hokkaido_csv) + kumamoto(kumamoto_csv)
     write(out_dir / "addresses.tsv", ("source", "row", "code", "prefecture", "address", "name"), addresses)
     # Organisations: every university's head office, and hospitals evenly over the whole medical list.
     heads = [(s, r, n, p, a, c) for (s, r, c, p, a, n) in universities if ".h" in r]
