@@ -43,10 +43,10 @@ fi
 python3 - "$sets/addresses.tsv" > "$work/addresses.in" <<'PY'
 import sys, unicodedata
 rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1], encoding="utf-8")][1:]
-for source, row, code, prefecture, address, name in rows:
+for source, row, code, prefecture, address, name, sample in rows:
     # The list's prefecture goes before an address that does not write it already.
     print(f"address\t{'' if address.lstrip().startswith(prefecture) else prefecture}{address}")
-for source, row, code, prefecture, address, name in rows:
+for source, row, code, prefecture, address, name, sample in rows:
     given = "".join(ch for ch in unicodedata.normalize("NFKC", code) if ch.isdigit())
     if len(given) == 7:
         print(f"code\t{given}\narea\t{given}")

@@ -81,6 +81,16 @@ def address_figures(sets, answers_path, misses_path, seconds):
         ours = sum(1 for r in part if not r.right and verdict_of(r, verdicts) == "ours")
         print(f"  {source:<22} {len(part):>6} {share(sum(r.right for r in part), len(part)):>11}"
               f" {share(sum(r.among for r in part), len(part)):>9} {sum(r.best is None for r in part):>5} {ours:>5}")
+    print("\nPer sample (`even`: rows spread evenly over a list, so its figures stand for the list; the others were"
+          " picked for a hard form):")
+    print(f"  {'sample':<22} {'pairs':>6} {'best=given':>11} {'among':>9} {'none':>5} {'ours':>5} {'ours/fair':>10}")
+    for sample in sorted(set(r.record["sample"] for r in rows)):
+        part = [r for r in rows if r.record["sample"] == sample]
+        ours = sum(1 for r in part if not r.right and verdict_of(r, verdicts) == "ours")
+        fair = sum(1 for r in part if r.right or verdict_of(r, verdicts) not in ("source-wrong", "source-vague", "business-code"))
+        print(f"  {sample:<22} {len(part):>6} {share(sum(r.right for r in part), len(part)):>11}"
+              f" {share(sum(r.among for r in part), len(part)):>9} {sum(r.best is None for r in part):>5} {ours:>5}"
+              f" {share(ours, fair):>10}")
     confidence_figures(rows, verdicts)
     write_misses(rows, verdicts, misses_path)
 

@@ -39,29 +39,31 @@ def medical(path):
     rows = list(csv.reader(open(path, encoding="utf-8")))
     picked, seen = [], set()
 
-    def take(row):
+    def take(row, sample):
         if row[0] not in seen:
             seen.add(row[0])
-            picked.append(row)
+            picked.append((row, sample))
 
     by_prefecture = {}
     for row in rows:
         by_prefecture.setdefault(row[0][:2], []).append(row)
     for key in sorted(by_prefecture):
         for row in evenly(by_prefecture[key], 45):
-            take(row)
+            take(row, "even")
     kyoto_streets = [r for r in rows if r[4].startswith("京都市") and re.search("上ル|下ル|上る|下る|入ル|入る|上がる|下がる", r[4])]
     iwate_chiwari = [r for r in rows if r[0].startswith("03") and "地割" in r[4]]
     hokkaido_sen = [r for r in rows if r[0].startswith("01") and "線" in r[4]]
     hokkaido_jo = [r for r in rows if r[0].startswith("01") and "条" in r[4]]
     oaza = [r for r in rows if "大字" in r[4]]
     koaza = [r for r in rows if re.search("[^大]字", r[4])]
-    for group, count in ((kyoto_streets, 100), (iwate_chiwari, 60), (hokkaido_sen, 15), (hokkaido_jo, 40),
-                         (oaza, 80), (koaza, 60)):
+    for group, count, sample in ((kyoto_streets, 100, "kyoto-street"), (iwate_chiwari, 60, "chiwari"),
+                                 (hokkaido_sen, 15, "sen"), (hokkaido_jo, 40, "jo"), (oaza, 80, "oaza"),
+                                 (koaza, 60, "aza")):
         for row in evenly(group, count):
-            take(row)
-    picked.sort(key=lambda r: r[0])
-    return [("kouseikyoku-2025", r[0], r[3], PREFECTURES[int(r[0][:2]) - 1], r[4], r[2]) for r in picked]
+            take(row, sample)
+    picked.sort(key=lambda p: p[0][0])
+    return [("kouseikyoku-2025", r[0], r[3], PREFECTURES[int(r[0][:2]) - 1], r[4], r[2], sample)
+            for r, sample in picked]
 
 
 def mext(directory):
@@ -80,7 +82,7 @@ def mext(directory):
                     place = " ".join(str(x) for x in row[:at] if isinstance(x, str) and x.strip())
                     name = uni["name"] if table["table"] == "学校基本情報" else f"{uni['name']} {place}".strip()
                     row_id = f"{file_number}.{uni_number}.{TABLES[table['table']]}{row_number}"
-                    out.append(("mext-daigaku-r4", row_id, code, "", address, name))
+                    out.append(("mext-daigaku-r4", row_id, code, "", address, name, "even"))
     return out
 
 
@@ -93,12 +95,12 @@ def postal_pair(row):
 
 def hokkaido(path):
     rows = [r for r in list(csv.reader(open(path, encoding="utf-8")))[1:] if r[5].strip() and r[6].strip()]
-    return [("hokkaido-byoin-h27", r[0], r[5], "北海道", r[6], r[2]) for r in evenly(rows, 300)]
+    return [("hokkaido-byoin-h27", r[0], r[5], "北海道", r[6], r[2], "even") for r in evenly(rows, 300)]
 
 
 def kumamoto(path):
     rows = list(csv.reader(open(path, encoding="utf-8")))[1:]
-    return [("kumamoto-byoin-r6", str(n), r[2], "熊本県", r[3], r[1]) for n, r in enumerate(rows, 2) if r[2].strip()]
+    return [("kumamoto-byoin-r6", str(n), r[2], "熊本県", r[3], r[1], "all") for n, r in enumerate(rows, 2) if r[2].strip()]
 
 
 def write(path, header, records):
@@ -116,9 +118,9 @@ def main(med_csv, mext_dir, hokkaido_csv, kumamoto_csv, out_dir):
     # as organisations; the other places (faculties, institutes), evenly to 700, as addresses.
     places = evenly([r for r in universities if ".h" not in r[1]], 700)
     addresses = med + places + hokkaido(hokkaido_csv) + kumamoto(kumamoto_csv)
-    write(out_dir / "addresses.tsv", ("source", "row", "code", "prefecture", "address", "name"), addresses)
+    write(out_dir / "addresses.tsv", ("source", "row", "code", "prefecture", "address", "name", "sample"), addresses)
     # Organisations: every university's head office, and hospitals evenly over the whole medical list.
-    heads = [(s, r, n, p, a, c) for (s, r, c, p, a, n) in universities if ".h" in r]
+    heads = [(s, r, n, p, a, c) for (s, r, c, p, a, n, _) in universities if ".h" in r]
     all_med = list(csv.reader(open(med_csv, encoding="utf-8")))
     hospitals = evenly([r for r in all_med if r[2].endswith("病院")], 400)
     organisations = heads + [("kouseikyoku-2025", r[0], r[2], PREFECTURES[int(r[0][:2]) - 1], r[4], r[3])
