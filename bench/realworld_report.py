@@ -182,19 +182,28 @@ def check_figures(sets, check_path):
     print(f"\nOrganisations through `check`: {len(records)} rows, {len(results)} answers")
     print("  statuses: " + ", ".join(f"{k} {n}" for k, n in statuses.most_common()))
     judged = collections.Counter()
+    classes = collections.Counter()
     unread = 0
     for result in results:
         if result.get("status") == "ok":
             continue
         record = records[int(result["row"]) - 1]
         verdict = verdicts.get((record["source"], record["row"]))
-        if verdict:
+        # A verdict read for another answer than today's is not counted as read.
+        if verdict and verdict["status"] == result.get("status") and verdict["ours"] == (result.get("code") or ""):
             judged[verdict["verdict"]] += 1
+            if verdict["verdict"] in ("false-alarm", "wrong-suggestion"):
+                classes[(verdict["verdict"], verdict["class"])] += 1
         else:
             unread += 1
     for kind, count in judged.most_common():
         print(f"  non-ok, read as {kind:<22} {count:>5} {share(count, len(records))}")
     print(f"  non-ok, not yet read             {unread:>5}")
+    right_given = statuses["ok"] + judged["false-alarm"]
+    print(f"  right codes flagged: {judged['false-alarm']} of {right_given} (the ok rows and the false alarms)"
+          f" = {share(judged['false-alarm'], right_given).strip()}; wrong suggestions: {judged['wrong-suggestion']}")
+    for (kind, name), count in classes.most_common():
+        print(f"    {kind:<17} {name:<45} {count:>4}")
     return results, records
 
 

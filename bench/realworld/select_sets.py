@@ -34,6 +34,12 @@ def clean_cell(text):
     return re.sub(r"\r\n|[\t\r\n]", " ", text)
 
 
+def list_prefecture(row):
+    """The prefecture of a medical row (named by its code's first two digits), where its address leaves it out."""
+    prefecture = PREFECTURES[int(row[0][:2]) - 1]
+    return "" if row[4].lstrip().startswith(prefecture) else prefecture
+
+
 def medical(path):
     """Regional bureaus' lists of insured medical institutions: 45 evenly per prefecture, plus hard forms."""
     rows = list(csv.reader(open(path, encoding="utf-8")))
@@ -62,8 +68,7 @@ def medical(path):
         for row in evenly(group, count):
             take(row, sample)
     picked.sort(key=lambda p: p[0][0])
-    return [("kouseikyoku-2025", r[0], r[3], PREFECTURES[int(r[0][:2]) - 1], r[4], r[2], sample)
-            for r, sample in picked]
+    return [("kouseikyoku-2025", r[0], r[3], list_prefecture(r), r[4], r[2], sample) for r, sample in picked]
 
 
 def mext(directory):
@@ -123,8 +128,7 @@ def main(med_csv, mext_dir, hokkaido_csv, kumamoto_csv, out_dir):
     heads = [(s, r, n, p, a, c) for (s, r, c, p, a, n, _) in universities if ".h" in r]
     all_med = list(csv.reader(open(med_csv, encoding="utf-8")))
     hospitals = evenly([r for r in all_med if r[2].endswith("病院")], 400)
-    organisations = heads + [("kouseikyoku-2025", r[0], r[2], PREFECTURES[int(r[0][:2]) - 1], r[4], r[3])
-                             for r in hospitals]
+    organisations = heads + [("kouseikyoku-2025", r[0], r[2], list_prefecture(r), r[4], r[3]) for r in hospitals]
     write(out_dir / "organisations.tsv", ("source", "row", "名称", "都道府県", "住所", "郵便番号"), organisations)
     print(f"addresses: {len(addresses)}, organisations: {len(organisations)}")
 
