@@ -39,7 +39,7 @@ fi
 
 # Every address first; then, for each given code of 7 digits, what the lists hold under it (`code` asks the
 # business list, `area` the list of ordinary codes), so that a miss whose given code is a business code or
-# no code at all is told apart.
+# no code at all is told apart; then the addresses that leave their prefecture to the list, without it.
 python3 - "$sets/addresses.tsv" > "$work/addresses.in" <<'PY'
 import sys, unicodedata
 rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1], encoding="utf-8")][1:]
@@ -50,6 +50,10 @@ for source, row, code, prefecture, address, name, sample in rows:
     given = "".join(ch for ch in unicodedata.normalize("NFKC", code) if ch.isdigit())
     if len(given) == 7:
         print(f"code\t{given}\narea\t{given}")
+# Last, the addresses whose list names their prefecture, as published: without it.
+for source, row, code, prefecture, address, name, sample in rows:
+    if prefecture:
+        print(f"address\t{address}")
 PY
 start=$EPOCHREALTIME
 "$tool" --dir "$work" --json batch < "$work/addresses.in" > "$work/addresses.out" || true

@@ -59,15 +59,17 @@ class Row:
 def address_figures(sets, answers_path, misses_path, seconds):
     records = read_tsv(os.path.join(sets, "addresses.tsv"))
     given_answers = answers(answers_path)
-    expected = len(records) + 2 * sum(digits(r["code"]) is not None for r in records)
+    expected = (len(records) + 2 * sum(digits(r["code"]) is not None for r in records)
+                + sum(bool(r["prefecture"]) for r in records))
     if len(given_answers) != expected:
         print(f"note: {expected} answers expected, {len(given_answers)} given; rows without one count as no answer")
     rows = [Row(r, given_answers[i] if i < len(given_answers) else None) for i, r in enumerate(records)]
-    lists = iter(given_answers[len(records):])
+    rest = iter(given_answers[len(records):])
     for r in rows:
         if r.given is not None:
-            r.business = bool(next(lists, {}).get("items"))
-            r.area = bool(next(lists, {}).get("items"))
+            r.business = bool(next(rest, {}).get("items"))
+            r.area = bool(next(rest, {}).get("items"))
+    without = [(r, Row(r.record, next(rest, None))) for r in rows if r.record["prefecture"]]
     malformed = [r for r in rows if r.given is None]
     rows = [r for r in rows if r.given is not None]
     verdicts = {(v["source"], v["row"]): v for v in read_tsv(os.path.join(sets, "address-misses.tsv"))}
@@ -91,8 +93,20 @@ def address_figures(sets, answers_path, misses_path, seconds):
         print(f"  {sample:<22} {len(part):>6} {share(sum(r.right for r in part), len(part)):>11}"
               f" {share(sum(r.among for r in part), len(part)):>9} {sum(r.best is None for r in part):>5} {ours:>5}"
               f" {share(ours, fair):>10}")
+    without_prefecture(without)
     confidence_figures(rows, verdicts)
     write_misses(rows, verdicts, misses_path)
+
+
+def without_prefecture(pairs):
+    """The addresses whose list names their prefecture, asked as published (without it)."""
+    pairs = [(with_it, alone) for with_it, alone in pairs if with_it.given is not None]
+    right = sum(alone.right for _, alone in pairs)
+    lost = sum(with_it.right and not alone.right for with_it, alone in pairs)
+    gained = sum(alone.right and not with_it.right for with_it, alone in pairs)
+    print(f"\nAsked as published, without the prefecture the list gives ({len(pairs)} addresses): best = given"
+          f" {right} ({share(right, len(pairs)).strip()}); right only with the prefecture {lost}, only without it {gained};"
+          f" no answer {sum(alone.best is None for _, alone in pairs)}")
 
 
 def verdict_of(row, verdicts):
