@@ -69,4 +69,5 @@ PY
 "$tool" --dir "$work" --json check "$work/organisations.csv" --name-column 名称 \
     --address-columns 都道府県,住所 --code-column 郵便番号 > "$work/check.out" || true
 
-python3 "$root/bench/realworld_report.py" "$sets" "$work/addresses.out" "$work/check.out" "$misses" "$seconds"
+python3 "$root/bench/realworld_report.py" "$sets" "$work/addresses.out" "$work/check.out" "$misses" \
+    "$seconds s for its $(wc -l < "$work/addresses.in") lines"

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The figures of bench/realworld.sh from the answers of `miltea-lookup --json batch` and `--json check`.
 
-  realworld_report.py SETS_DIR ADDRESS_ANSWERS CHECK_ANSWERS MISSES_FILE SECONDS
+  realworld_report.py SETS_DIR ADDRESS_ANSWERS CHECK_ANSWERS MISSES_FILE BATCH_TIME
 
 Standard library only. A row is right when the best answer's code is the code its publisher gave (digits only,
 width folded); a miss is any other row, no answer included. The hand verdicts of misses are read from
@@ -56,7 +56,7 @@ class Row:
         self.among = self.given in self.codes
 
 
-def address_figures(sets, answers_path, misses_path, seconds):
+def address_figures(sets, answers_path, misses_path, batch_time):
     records = read_tsv(os.path.join(sets, "addresses.tsv"))
     given_answers = answers(answers_path)
     expected = (len(records) + 2 * sum(digits(r["code"]) is not None for r in records)
@@ -74,7 +74,7 @@ def address_figures(sets, answers_path, misses_path, seconds):
     rows = [r for r in rows if r.given is not None]
     verdicts = {(v["source"], v["row"]): v for v in read_tsv(os.path.join(sets, "address-misses.tsv"))}
     print(f"Real-world addresses: {len(rows)} pairs from {len(set(r.record['source'] for r in rows))} sources"
-          f" ({len(malformed)} more whose given code is not 7 digits, left out); one batch process, {seconds} s")
+          f" ({len(malformed)} more whose given code is not 7 digits, left out); one batch process, {batch_time}")
     summary(rows, verdicts, "  ")
     print("\nPer source:")
     print(f"  {'source':<22} {'pairs':>6} {'best=given':>11} {'among':>9} {'none':>5} {'ours':>5}")
@@ -235,8 +235,8 @@ def write_check_rows(results, records, path):
     print(f"Non-ok check rows written to {path}")
 
 
-def main(sets, address_answers, check_answers, misses_path, seconds):
-    address_figures(sets, address_answers, misses_path, seconds)
+def main(sets, address_answers, check_answers, misses_path, batch_time):
+    address_figures(sets, address_answers, misses_path, batch_time)
     results, records = check_figures(sets, check_answers)
     root, ext = os.path.splitext(misses_path)
     write_check_rows(results, records, f"{root}-check{ext or '.tsv'}")
