@@ -413,7 +413,7 @@ void Writer::Cell(std::size_t row, std::size_t column, std::string_view text, bo
 }
 
 // The finished workbook is copied into place in pieces, so its bytes are never all in memory.
-void Writer::Finish(const std::string& path) {
+void Writer::Finish(FileSystem::AtomicFile& file) {
     const lxw_error status = workbook_close(book_->Workbook);
     book_->Workbook = nullptr;
     if (status != LXW_NO_ERROR) {
@@ -423,7 +423,6 @@ void Writer::Finish(const std::string& path) {
     if (!book) {
         throw FileSystem::OpenError(book_->Path(), errno);
     }
-    FileSystem::AtomicFile file(path);
     std::string piece(1 << 16, '\0');
     std::size_t read = 0;
     while ((read = std::fread(piece.data(), 1, piece.size(), book.get())) > 0) {
@@ -440,13 +439,14 @@ void Write(const Table& table, const std::string& path, std::string_view sheetNa
     if (table.RowCount() > MaxRows || table.ColumnCount() > MaxColumns) {
         TooLarge();
     }
+    FileSystem::AtomicFile file(path);
     Writer writer(sheetName, textColumns);
     for (std::size_t row = 0; row < table.RowCount(); ++row) {
         for (std::size_t column = 0; column < table.CellCount(row); ++column) {
             writer.Cell(row, column, table.Cell(row, column), table.IsNumber(row, column));
         }
     }
-    writer.Finish(path);
+    writer.Finish(file);
 }
 
 } // namespace Xlsx

@@ -8,6 +8,10 @@
 
 #include "sheets/Table.h"
 
+namespace FileSystem {
+class AtomicFile;
+}
+
 // Excel workbooks (.xlsx): one worksheet read into a table, and a table written as a workbook.
 namespace Xlsx {
 
@@ -30,7 +34,8 @@ void Write(const Table& table, const std::string& path, std::string_view sheetNa
 
 // A workbook with one worksheet written cell by cell, rows in rising order, holding only the row
 // being written (the library's constant-memory mode), and put in place atomically by Finish.
-// Dropped without Finish, it leaves nothing behind. Throws as Write does.
+// Dropped without Finish, it leaves nothing behind. Throws as Write does. Cells are never written
+// as formulas: text that starts with "=" stays text.
 class Writer {
 public:
     // The text columns stay text even where a cell is marked as a number.
@@ -41,7 +46,9 @@ public:
 
     // An empty cell is left out. A cell read as a number is written as one.
     void Cell(std::size_t row, std::size_t column, std::string_view text, bool number = false);
-    void Finish(const std::string& path);
+    // Writes the workbook into the file, made before the cells so that a place that cannot be
+    // written is refused first, and commits it.
+    void Finish(FileSystem::AtomicFile& file);
 
 private:
     struct Book;
