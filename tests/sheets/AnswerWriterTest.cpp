@@ -129,8 +129,7 @@ TEST_P(FormulaCells, GetAQuoteMarkInTheCsvWrittenAndNothingElseChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, FormulaCells,
-                         testing::Values(FormulaCase{{"Utf8"}, false}, FormulaCase{{"CodePage932"}, true}),
-                         CaseName());
+                         testing::Values(FormulaCase{{"Utf8"}, false}, FormulaCase{{"CodePage932"}, true}), CaseName());
 
 // A workbook's rows written as CSV take the same rule.
 TEST(FormulaCells, GetAQuoteMarkWhenAWorkbooksRowsAreWrittenAsCsv) {
