@@ -2,9 +2,9 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QIODevice>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QIODevice>
 #include <QPdfWriter>
 
 #include <algorithm>
