@@ -427,6 +427,10 @@ void AtomicFile::WriteOut(std::string_view bytes) {
     }
 }
 
+std::string AtomicFile::ProcessPath() const {
+    return "/proc/self/fd/" + std::to_string(file_);
+}
+
 int AtomicFile::PlaceError() const {
     return UnreplaceableError(folder_, name_);
 }

@@ -107,6 +107,9 @@ public:
 
     void Write(std::string_view bytes);
     void Commit();
+    // The temporary file as a path this process may open, for a library that writes only to a
+    // named file; its bytes then come from that library alone, none through Write.
+    std::string ProcessPath() const;
 
 private:
     void CreateTemporaryFile();

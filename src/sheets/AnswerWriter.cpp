@@ -61,7 +61,7 @@ AnswerWriter::AnswerWriter(const SheetFile& file, const std::string& path, std::
     // Made first, so that a place that cannot be written is refused before any row is.
     out_ = std::make_unique<FileSystem::AtomicFile>(path);
     if (workbook) {
-        xlsx_ = std::make_unique<Xlsx::Writer>(file.Format().SheetName, std::move(codeColumns));
+        xlsx_ = std::make_unique<Xlsx::Writer>(*out_, file.Format().SheetName, std::move(codeColumns));
         return;
     }
     if (file.Format().FileKind == SheetFormat::Kind::Xlsx ||
@@ -85,7 +85,7 @@ void AnswerWriter::Add(std::size_t row, const std::vector<std::string>& cells) {
 void AnswerWriter::Commit() {
     PassTo(file_.Rows().RowCount());
     if (xlsx_) {
-        xlsx_->Finish(*out_);
+        xlsx_->Finish();
     } else {
         out_->Commit();
     }

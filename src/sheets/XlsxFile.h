@@ -38,20 +38,22 @@ void Write(const Table& table, const std::string& path, std::string_view sheetNa
 // as formulas: text that starts with "=" stays text.
 class Writer {
 public:
-    // The text columns stay text even where a cell is marked as a number.
-    Writer(std::string_view sheetName, std::vector<std::size_t> textColumns);
+    // Written into the file, which the writer commits at Finish and which outlives it; made first,
+    // so a place that cannot be written is refused before any cell. The text columns stay text
+    // even where a cell is marked as a number.
+    Writer(FileSystem::AtomicFile& file, std::string_view sheetName, std::vector<std::size_t> textColumns);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
     // An empty cell is left out. A cell read as a number is written as one.
     void Cell(std::size_t row, std::size_t column, std::string_view text, bool number = false);
-    // Writes the workbook into the file, made before the cells so that a place that cannot be
-    // written is refused first, and commits it.
-    void Finish(FileSystem::AtomicFile& file);
+    // Assembles the workbook in the file and puts it in place.
+    void Finish();
 
 private:
     struct Book;
+    FileSystem::AtomicFile& file_;
     std::unique_ptr<Book> book_;
     std::vector<std::size_t> textColumns_;
     std::string scratch_;

@@ -186,15 +186,10 @@ INSTANTIATE_TEST_SUITE_P(Extensions, OutputNames,
                                          NameCase{{"Pdf"}, "out.pdf", "「.pdf」"}),
                          CaseName());
 
-// The workbook writer's private folders under the temporary folder.
+// What the workbook writer leaves under the temporary folder: nothing, its scratch files are gone
+// as soon as made.
 std::set<std::string> WorkbookFolders() {
-    std::set<std::string> names;
-    for (const std::string& name : Names(std::filesystem::temp_directory_path())) {
-        if (name.starts_with("miltea-xlsx-")) {
-            names.insert(name);
-        }
-    }
-    return names;
+    return Names(std::filesystem::temp_directory_path());
 }
 
 std::size_t OpenFiles() {
@@ -208,8 +203,8 @@ struct StopCase : NamedCase {
     std::size_t StopAt;
 };
 
-// The workbook writer's folders go to a temporary folder of the case's own, so that the writers of
-// other tests running at the same time are neither taken for leftovers nor missed.
+// The temporary folder is the case's own, so that the writers of other tests running at the same
+// time are neither taken for leftovers nor missed.
 class WriteAnswerStopped : public testing::TestWithParam<StopCase> {
 protected:
     void SetUp() override {
