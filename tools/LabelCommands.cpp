@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BarcodeAnswers.h"
+#include "DataListOutput.h"
 #include "Interruption.h"
 #include "labels/BarcodeGeometry.h"
 #include "labels/LabelLayout.h"
@@ -202,8 +203,8 @@ std::string Problem(const LabelsRequest& request) {
 
 void Run(LookupSession& session, const LabelsRequest& request, ExitStatus& status) {
     std::vector<LabelRecord> labels;
-    std::string problem;
-    if (!ReadRows(request.Input, labels, problem)) {
+    std::string problem = DataListOutput::Problem(session.Where(), request.Output);
+    if (!problem.empty() || !ReadRows(request.Input, labels, problem)) {
         std::cerr << problem << std::endl;
         status.Note(ExitStatus::Failed);
         return;

@@ -157,7 +157,7 @@ mode_t ModeOf(const std::string& path) {
 
 // An output that is no regular file is refused, in both formats, before anything is written, and
 // left as it was: a device (a copy of /dev/null where the tests may make one, as root in CI), a
-// folder. A name whose format is not written is refused naming the format.
+// folder, the list of postal codes read. A name whose format is not written is refused naming it.
 TEST_F(CheckToolTest, RefusesAnOutputThatIsNoRegularFileOrNamesAFormatNotWritten) {
     const std::string input = Write("list.csv", List);
     const bool root = ::geteuid() == 0;
@@ -172,7 +172,9 @@ TEST_F(CheckToolTest, RefusesAnOutputThatIsNoRegularFileOrNamesAFormatNotWritten
         {deviceBook, "通常のファイルではありません"},
         {folder_ / "answers", "フォルダーです"},
         {folder_ / "answers/", "フォルダーです"},
-        {folder_ / "checked.xls", "Excel 97-2003 形式（.xls）"}};
+        {folder_ / "checked.xls", "Excel 97-2003 形式（.xls）"},
+        {folder_.List().string(), "郵便番号の一覧です"}};
+    const std::string list = ReadBytes(folder_.List());
     for (const auto& [output, message] : cases) {
         const ToolResult result = Run({input, "--output", output});
         EXPECT_EQ(result.Status, 2) << output;
@@ -185,6 +187,7 @@ TEST_F(CheckToolTest, RefusesAnOutputThatIsNoRegularFileOrNamesAFormatNotWritten
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder_.Path() / "answers"));
     EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "checked.xls"));
+    EXPECT_EQ(ReadBytes(folder_.List()), list);
 }
 
 // A file replaced keeps its mode: an answer file of the user's alone stays so, in both formats,

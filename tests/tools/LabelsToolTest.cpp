@@ -142,8 +142,8 @@ TEST_F(LabelsToolTest, BadRequestsAreRefusedWithoutAFile) {
     }
 }
 
-// The output is never the list read, however its path is written, nor anything that is no
-// regular file: each is refused before a label is made and left as it was.
+// The output is never the list read, however its path is written, nor the postal-code list, nor
+// anything that is no regular file: each is refused before a label is made and left as it was.
 TEST_F(LabelsToolTest, RefusesAnOutputThatIsTheListOrNoRegularFile) {
     const std::string list = folder_ / "list.csv";
     const std::string before = ReadBytes(list);
@@ -158,13 +158,16 @@ TEST_F(LabelsToolTest, RefusesAnOutputThatIsTheListOrNoRegularFile) {
                                                                  {folder_ / "sub/../list.csv", "同じファイル"},
                                                                  {folder_ / "hard.csv", "同じファイル"},
                                                                  {device, "通常のファイルではありません"},
-                                                                 {folder_ / "sub", "フォルダー"}};
+                                                                 {folder_ / "sub", "フォルダー"},
+                                                                 {folder_.List().string(), "郵便番号の一覧です"}};
+    const std::string business = ReadBytes(folder_.List());
     for (const auto& [output, message] : cases) {
         const ToolResult result = Run({"labels", list, "--output", output});
         EXPECT_EQ(result.Status, 2) << output;
         EXPECT_NE(result.Err.find(message), std::string::npos) << result.Err;
     }
     EXPECT_EQ(ReadBytes(list), before);
+    EXPECT_EQ(ReadBytes(folder_.List()), business);
     struct stat status {};
     ASSERT_EQ(::stat(device.c_str(), &status), 0);
     EXPECT_TRUE(S_ISCHR(status.st_mode));
