@@ -1,13 +1,14 @@
 // Fuzzes the CSV reader of customer files, detecting the encoding and taking each one named, and
 // the header detection over what it read. Besides the sanitizers' findings, these stop it: a
 // record count that differs from the row count, and an answer file (records written back with
-// one added field each) that reads back as other cells.
+// one added field each) that reads back as other cells (but for the "'" before a formula's).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sheets/Columns.h"
@@ -43,7 +44,9 @@ void ReadAndWriteBack(const std::string& bytes, std::optional<SheetFormat::Encod
     const std::size_t width = rows.ColumnCount();
     for (std::size_t row = 0; row < rows.RowCount(); ++row) {
         for (std::size_t column = 0; column < rows.CellCount(row); ++column) {
-            Check(again.Rows.Cell(row, column) == rows.Cell(row, column), "the answer file keeps every cell");
+            const std::string_view cell = rows.Cell(row, column);
+            const std::string kept = (Csv::StartsFormula(cell) ? "'" : "") + std::string(cell);
+            Check(again.Rows.Cell(row, column) == kept, "the answer file keeps every cell, a formula's made text");
         }
         Check(again.Rows.Cell(row, width) == "x,\"y\"\n", "the added field stands after the widest row");
     }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "CommandFailure.h"
+#include "DataListOutput.h"
 #include "ExitStatus.h"
 #include "Interruption.h"
 #include "editions/EditionStore.h"
@@ -90,6 +91,10 @@ void WriteSummary(const std::array<std::size_t, 6>& counts) {
 }
 
 int Check(const CheckRequest& request, const DataLocation& location, bool json) {
+    if (const std::string problem = DataListOutput::Problem(location, request.Output); !problem.empty()) {
+        std::cerr << problem << std::endl;
+        return ExitStatus::Failed;
+    }
     const SheetFile file = SheetFile::Read(request.Input.native(), {EncodingOf(request.Encoding), request.Sheet});
     const Columns columns = ColumnsOf(file.Rows(), request);
     StringList lines;

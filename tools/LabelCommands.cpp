@@ -3,14 +3,17 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
 #include <iostream>
+#include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "BarcodeAnswers.h"
+#include "DataListOutput.h"
 #include "Interruption.h"
 #include "labels/BarcodeGeometry.h"
 #include "labels/LabelLayout.h"
@@ -40,23 +43,24 @@ bool ReadRows(const std::string& path, std::vector<LabelRecord>& labels, std::st
     return false;
 }
 
-// Runs the helper with the arguments and writes the lines to its standard input. Its exit status,
-// or -1 when it could not be started.
-int RunHelper(const std::vector<std::string>& arguments, const std::vector<std::string>& lines) {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        return -1;
-    }
+// Starts the helper with its standard input on the pipe's reading end, with the default actions
+// for the signals that end it and none blocked. Its process id, or -1.
+pid_t StartHelper(const std::vector<std::string>& arguments, int input) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
+    for (const int signalNumber : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&defaults, signalNumber);
+    }
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -66,30 +70,92 @@ int RunHelper(const std::vector<std::string>& arguments, const std::vector<std::
     const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    return spawned == 0 ? pid : -1;
+}
+
+// Writes the lines to the helper, until the tool is interrupted or the helper stops reading.
+void SendLines(int output, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        const std::string text = line + '\n';
+        for (std::size_t written = 0; written < text.size();) {
+            const ssize_t n = write(output, text.data() + written, text.size() - written);
+            if (Interruption::Signal() != 0 || (n < 0 && errno != EINTR) || n == 0) {
+                return;
+            }
+            written += n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
+    }
+}
+
+// The helper is told to stop, once, when the tool is interrupted.
+void PassOnInterruption(pid_t helper, bool& passed) {
+    if (!passed && Interruption::Signal() != 0) {
+        kill(helper, SIGTERM);
+        passed = true;
+    }
+}
+
+// Waits for the helper's end. The signals that interrupt the tool are let in only while it waits
+// (ppoll on the process's descriptor), so one that comes at any moment is passed on to the helper,
+// which then stops and leaves the output as it was. Its status as the shell gives it.
+int WaitForHelper(pid_t helper) {
+    sigset_t ending;
+    sigset_t previous;
+    sigemptyset(&ending);
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&ending, signalNumber);
+    }
+    pthread_sigmask(SIG_BLOCK, &ending, &previous);
+    bool passed = false;
+    const int process = static_cast<int>(syscall(SYS_pidfd_open, helper, 0));
+    for (pollfd ended{process, POLLIN, 0}; process >= 0;) {
+        PassOnInterruption(helper, passed);
+        if (ppoll(&ended, 1, nullptr, &previous) != -1 || errno != EINTR) {
+            break;
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (process >= 0) {
+        close(process);
+    }
+    int waitStatus = 0;
+    while (waitpid(helper, &waitStatus, 0) < 0 && errno == EINTR) {
+        PassOnInterruption(helper, passed);
+    }
+    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+}
+
+// Runs the helper with the arguments and writes the lines to its standard input. Its exit status,
+// or -1 when it could not be started.
+int RunHelper(std::vector<std::string> arguments, const std::vector<std::string>& lines) {
+    arguments.insert(arguments.end(), {"--parent", std::to_string(getpid()), "--count", std::to_string(lines.size())});
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const pid_t helper = StartHelper(arguments, pipeEnds[0]);
     close(pipeEnds[0]);
-    if (spawned != 0) {
+    if (helper < 0) {
         close(pipeEnds[1]);
         return -1;
     }
-    for (const std::string& line : lines) {
-        const std::string text = line + '\n';
-        std::size_t written = 0;
-        while (written < text.size()) {
-            const ssize_t n = write(pipeEnds[1], text.data() + written, text.size() - written);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                break;
-            }
-            written += static_cast<std::size_t>(n);
-        }
-    }
+    SendLines(pipeEnds[1], lines);
     close(pipeEnds[1]);
-    int waitStatus = 0;
-    while (waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
+    return WaitForHelper(helper);
+}
+
+// Why the output cannot be written, checked before any label is made: it is the list read
+// (however its path is written), or something that is no regular file stands at its name.
+std::string OutputProblem(const LabelsRequest& request) {
+    if (FileSystem::SameFile(request.Output, request.Input)) {
+        return "--output: 読み込む住所録と同じファイルです。別の名前を指定してください。(the output is the input)";
     }
-    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    try {
+        FileSystem::CheckReplaceable(request.Output);
+    } catch (const Exception& error) {
+        return "--output: " + error.Message();
+    }
+    return {};
 }
 
 } // namespace
@@ -132,13 +198,13 @@ std::string Problem(const LabelsRequest& request) {
     if (request.Output.empty()) {
         return "--output: ファイル名が空です。(the output name is empty)";
     }
-    return {};
+    return OutputProblem(request);
 }
 
 void Run(LookupSession& session, const LabelsRequest& request, ExitStatus& status) {
     std::vector<LabelRecord> labels;
-    std::string problem;
-    if (!ReadRows(request.Input, labels, problem)) {
+    std::string problem = DataListOutput::Problem(session.Where(), request.Output);
+    if (!problem.empty() || !ReadRows(request.Input, labels, problem)) {
         std::cerr << problem << std::endl;
         status.Note(ExitStatus::Failed);
         return;
@@ -171,7 +237,8 @@ void Run(LookupSession& session, const LabelsRequest& request, ExitStatus& statu
         status.Note(ExitStatus::Failed);
         return;
     }
-    if (helperStatus != 0) {
+    // Interrupted, the helper has left the output as it was; the tool says it was interrupted.
+    if (helperStatus != 0 || Interruption::Signal() != 0) {
         status.Note(ExitStatus::Failed);
         return;
     }

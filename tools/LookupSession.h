@@ -29,6 +29,8 @@ public:
     // ends the split between two groups.
     void LoadBusinessList();
     bool BusinessListLoaded() const noexcept { return Business != nullptr; }
+    // Where the lists are read from.
+    const DataLocation& Where() const noexcept { return Location; }
 
     Answer Prefectures();
     Answer Cities(const std::string& prefecture);

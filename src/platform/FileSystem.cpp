@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,18 +91,30 @@ bool IsTemporaryName(std::string_view name) {
            suffix.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-constexpr mode_t FileMode(Access access) {
-    return access == Access::Private ? 0600 : 0644;
+// Locks a temporary file just made, so that no other writer takes it for a dead one's leftover.
+// False when a writer clearing leftovers took it first (it is gone, or about to be); a file
+// system without locks leaves it unlocked, and then no writer ever takes it.
+bool HoldTemporary(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return errno != EWOULDBLOCK;
+    }
+    struct stat status {};
+    return ::fstat(fd, &status) != 0 || status.st_nlink > 0;
 }
 
-// Creates a new temporary file beside the named one. Returns -1 with errno set on failure.
-int CreateTemporary(int folder, const std::string& name, std::string& temporary, Access access,
-                    const SystemCalls& calls) {
+// Creates a new temporary file beside the named one, the user's alone whatever it becomes.
+// Returns -1 with errno set on failure.
+int CreateTemporary(int folder, const std::string& name, std::string& temporary, const SystemCalls& calls) {
     for (int attempt = 0; attempt < 64; ++attempt) {
         temporary = name + std::string(TemporaryMark) + RandomSuffix();
-        const int fd = calls.OpenAt(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                    FileMode(access));
-        if (fd >= 0 || errno != EEXIST) {
+        const int fd =
+            calls.OpenAt(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 && HoldTemporary(fd)) {
+            return fd;
+        }
+        if (fd >= 0) {
+            calls.Close(fd);
+        } else if (errno != EEXIST) {
             return fd;
         }
     }
@@ -109,8 +122,68 @@ int CreateTemporary(int folder, const std::string& name, std::string& temporary,
     return -1;
 }
 
-// A writer finishes its temporary file in far less time; one this old was left by a killed run.
-constexpr long long StaleAfterSeconds = 600;
+// Removes the temporary file when no writer holds it: its writer was killed. The name is removed
+// only while this holds the lock and still names the file locked.
+void RemoveIfWriterGone(int folder, const std::string& name) {
+    struct stat named {};
+    if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) {
+        return;
+    }
+    const FileDescriptor file(
+        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0 || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return;
+    }
+    if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino) {
+        ::unlinkat(folder, name.c_str(), 0);
+    }
+}
+
+// Why a write may not replace what stands at the name, as an errno value, or 0: a regular file
+// or nothing may be replaced, and so may a symbolic link, which the rename replaces and never
+// follows.
+int UnreplaceableError(int folder, const std::string& name) {
+    struct stat status {};
+    if (name.empty()) {
+        return EISDIR;
+    }
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return 0;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return EISDIR;
+    }
+    return S_ISREG(status.st_mode) || S_ISLNK(status.st_mode) ? 0 : ENXIO;
+}
+
+// The process's umask, read without setting it, which would race with threads creating files.
+mode_t CreationMask() {
+    const FileDescriptor status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+    char text[4096];
+    const ssize_t got = status.Get() < 0 ? -1 : ::read(status.Get(), text, sizeof text - 1);
+    if (got > 0) {
+        text[got] = '\0';
+        if (const char* line = std::strstr(text, "\nUmask:")) {
+            return static_cast<mode_t>(std::strtoul(line + 7, nullptr, 8)) & 0777;
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// The replaced file's rights, with its owner and group where this user may give them; where the
+// group cannot be kept, the group's rights go, since another group would gain them.
+mode_t KeptMode(int fd, const struct stat& replaced) {
+    const mode_t mode = replaced.st_mode & 0777;
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) == 0 ||
+        ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) == 0) {
+        return mode;
+    }
+    return mode & ~static_cast<mode_t>(S_IRWXG);
+}
 
 long long Nanoseconds(const timespec& time) {
     return time.tv_sec * 1'000'000'000LL + time.tv_nsec;
@@ -275,6 +348,22 @@ AtomicFile::AtomicFile(const Path& path, Access access, const SystemCalls& calls
     CreateTemporaryFile();
 }
 
+void CheckReplaceable(const Path& path) {
+    const std::string folder = path.has_parent_path() ? path.parent_path().native() : std::string(".");
+    const FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (opened.Get() < 0) {
+        throw CreateError(path, errno);
+    }
+    if (const int error = UnreplaceableError(opened.Get(), path.filename().native()); error != 0) {
+        throw CreateError(path, error);
+    }
+}
+
+bool SameFile(const Path& a, const Path& b) noexcept {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
 AtomicFile::AtomicFile(int folder, const std::string& name, const Path& shownPath, Access access,
                        const SystemCalls& calls, Durability durability)
     : shownPath_(shownPath), access_(access), calls_(calls), durability_(durability), folder_(folder), name_(name) {
@@ -282,7 +371,11 @@ AtomicFile::AtomicFile(int folder, const std::string& name, const Path& shownPat
 }
 
 void AtomicFile::CreateTemporaryFile() {
-    file_ = CreateTemporary(folder_, name_, temporary_, access_, calls_);
+    if (const int error = PlaceError(); error != 0) {
+        Fail(error);
+    }
+    RemoveStaleTemporaries(folder_);
+    file_ = CreateTemporary(folder_, name_, temporary_, calls_);
     if (file_ < 0) {
         // Reported against the file that was asked for, not the temporary name.
         Fail(errno);
@@ -334,24 +427,54 @@ void AtomicFile::WriteOut(std::string_view bytes) {
     }
 }
 
+std::string AtomicFile::ProcessPath() const {
+    return "/proc/self/fd/" + std::to_string(file_);
+}
+
+int AtomicFile::PlaceError() const {
+    return UnreplaceableError(folder_, name_);
+}
+
+// Private files are the user's alone; others keep the mode of the regular file they replace, or
+// get what the umask allows. Returns 0 or the errno value.
+int AtomicFile::GiveMode(int fd) const {
+    mode_t mode = 0600;
+    struct stat replaced {};
+    if (access_ == Access::Shared) {
+        const bool replacesFile =
+            ::fstatat(folder_, name_.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(replaced.st_mode);
+        mode = replacesFile ? KeptMode(fd, replaced) : 0666 & ~CreationMask();
+    }
+    return ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+
 void AtomicFile::Commit() {
     WriteOut(buffer_);
     buffer_.clear();
     // The content reaches the disk before the name does, so a crash never leaves the new name on
     // a file that is empty or short. The first failing step gives the cause.
     const int fd = file_;
-    int error = 0;
-    if ((access_ == Access::Private && ::fchmod(fd, FileMode(access_)) != 0) ||
-        (durability_ == Durability::Lasting && calls_.Fsync(fd) != 0)) {
+    int error = GiveMode(fd);
+    if (error == 0 && durability_ == Durability::Lasting && calls_.Fsync(fd) != 0) {
         error = errno;
     }
+    // A copy of the descriptor keeps the lock until the rename, so that no writer clearing
+    // leftovers takes the file for a dead one's while it has the temporary name.
+    const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     file_ = -1;
     // A late write error shows at the close.
     if (calls_.Close(fd) != 0 && error == 0) {
         error = errno;
     }
+    // Checked again: something else may have been put in the file's place meanwhile.
+    if (error == 0) {
+        error = PlaceError();
+    }
     if (error == 0 && calls_.RenameAt(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
         error = errno;
+    }
+    if (lock >= 0) {
+        ::close(lock);
     }
     if (error != 0) {
         calls_.UnlinkAt(folder_, temporary_.c_str(), 0);
@@ -365,12 +488,9 @@ void AtomicFile::Commit() {
 }
 
 void RemoveStaleTemporaries(int folder) noexcept {
-    const std::time_t now = std::time(nullptr);
     for (const std::string& name : FolderNames(folder)) {
-        struct stat status {};
-        if (IsTemporaryName(name) && ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode) && now - status.st_mtime > StaleAfterSeconds) {
-            ::unlinkat(folder, name.c_str(), 0);
+        if (IsTemporaryName(name)) {
+            RemoveIfWriterGone(folder, name);
         }
     }
 }

@@ -30,8 +30,9 @@ enum class Links { Follow, Refuse };
 // Whether a write must outlast a crash of the machine. A cache that a restart clears anyway is
 // not flushed to the disk: flushing each of its files would make every start many times slower.
 enum class Durability { Lasting, UntilRestart };
-// Who may read what a write creates: as the umask allows (files 0644, folders 0755 at most), or
-// the user alone (files 0600, folders 0700) whatever the umask.
+// Who may read what a write creates: as the umask allows (a new file 0666 less the umask, folders
+// 0755 at most; a file replaced keeps its own mode), or the user alone (files 0600, folders 0700)
+// whatever the umask.
 enum class Access { Shared, Private };
 
 // The ANSI path as a name the file system understands (UTF-8).
@@ -78,8 +79,9 @@ FileStamp StampOfFile(const Path& path) noexcept;
 // atomic rename puts it in place (and the rename flushed after), so a reader sees either the old
 // or the new content, even after a crash. With Durability::UntilRestart nothing is flushed: the
 // rename still makes the content whole for every reader while the machine runs. Temporary names
-// are random and never reused. A link in the file's place is replaced, never followed. Throws
-// EFCreateError on failure.
+// are random and never reused. A link in the file's place is replaced, never followed; a folder,
+// device or FIFO there is refused before anything is written. The file keeps the mode of the
+// regular file it replaces (see Access). Throws EFCreateError on failure.
 void WriteFileAtomic(const Path& path, std::string_view bytes, Access access = Access::Shared,
                      const SystemCalls& calls = SystemCalls::Real());
 void WriteFileAtomicAt(int folder, const std::string& name, std::string_view bytes, const Path& shownPath,
@@ -88,8 +90,9 @@ void WriteFileAtomicAt(int folder, const std::string& name, std::string_view byt
 // A file written in pieces, as WriteFileAtomic writes a whole one (which is written through it):
 // through a temporary file in the same folder, flushed and renamed into place by Commit, so a long
 // output costs no memory for its bytes and a reader never sees it half-written. Dropped without
-// Commit, it removes its temporary file and leaves what was at the path. Throws EFCreateError on
-// failure.
+// Commit, it removes its temporary file and leaves what was at the path. The temporary file is the
+// user's alone (0600) and locked while it is written; the leftovers of writers killed half-way in
+// the same folder are removed first. Throws EFCreateError on failure.
 class AtomicFile {
 public:
     explicit AtomicFile(const Path& path, Access access = Access::Shared,
@@ -104,9 +107,14 @@ public:
 
     void Write(std::string_view bytes);
     void Commit();
+    // The temporary file as a path this process may open, for a library that writes only to a
+    // named file; its bytes then come from that library alone, none through Write.
+    std::string ProcessPath() const;
 
 private:
     void CreateTemporaryFile();
+    int PlaceError() const;
+    int GiveMode(int fd) const;
     void WriteOut(std::string_view bytes);
     void Abandon() noexcept;
     [[noreturn]] void Fail(int error);
@@ -124,8 +132,15 @@ private:
 };
 
 // Removes the temporary files that a writer killed half-way left in the folder: those of its
-// names that have not been written to for ten minutes, far longer than any write takes.
+// names that no living writer holds locked, however recent.
 void RemoveStaleTemporaries(int folder) noexcept;
+
+// Throws EFCreateError, as AtomicFile does, when a write to the path would replace something that
+// is no regular file: a folder (also a path ending in a separator), a device or a FIFO.
+void CheckReplaceable(const Path& path);
+// True when both paths name one existing file, however they are written: through "..", a
+// symbolic link or a second hard link.
+bool SameFile(const Path& a, const Path& b) noexcept;
 
 // True when something exists at the path (a dangling symbolic link counts).
 bool Exists(const Path& path) noexcept;

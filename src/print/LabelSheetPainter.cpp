@@ -2,15 +2,19 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QIODevice>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <string_view>
 
 #include "labels/BarcodeGeometry.h"
+#include "platform/Exception.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -179,34 +183,89 @@ bool LabelSheetPainter::Paint(QPagedPaintDevice& device, const std::vector<Label
     return true;
 }
 
-bool WriteLabelsPdf(const QString& path, const std::vector<LabelRecord>& labels, const LabelSheetOptions& options,
-                    QString& message, const LabelSheetPainter::Progress& progress) {
-    // The PDF goes to a temporary file that replaces the named one only when whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+namespace {
+
+// What the PDF writer writes, handed to an atomic file. No exception may pass through Qt, so a
+// failed write is noted and reported at the end.
+class AtomicFileDevice : public QIODevice {
+public:
+    explicit AtomicFileDevice(FileSystem::AtomicFile& file) : file_(file) { open(QIODevice::WriteOnly); }
+    bool Failed() const { return failed_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        try {
+            file_.Write(std::string_view(data, static_cast<std::size_t>(size)));
+            return size;
+        } catch (const Exception&) {
+            failed_ = true;
+            return -1;
+        }
+    }
+
+private:
+    FileSystem::AtomicFile& file_;
+    bool failed_ = false;
+};
+
+QString CannotWrite(const QString& path) {
+    return QStringLiteral("PDF「%1」を書き込めませんでした。保存先のフォルダと空き容量を確かめてください。").arg(path);
+}
+
+// The file the PDF goes to, or nothing with the message: what is no regular file is refused as
+// such, any other failure as one of the folder or its rights.
+std::unique_ptr<FileSystem::AtomicFile> OpenPdf(const QString& path, QString& message) {
+    const FileSystem::Path native = path.toStdString();
+    try {
+        FileSystem::CheckReplaceable(native);
+    } catch (const Exception& error) {
+        message = QString::fromStdString(error.Message());
+        return nullptr;
+    }
+    try {
+        return std::make_unique<FileSystem::AtomicFile>(native);
+    } catch (const Exception&) {
         message =
             QStringLiteral("PDF「%1」を書き込めませんでした。保存先のフォルダと書き込みの権限を確かめてください。")
                 .arg(path);
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool WriteLabelsPdf(const QString& path, const std::vector<LabelRecord>& labels, const LabelSheetOptions& options,
+                    QString& message, const LabelSheetPainter::Progress& progress) {
+    // The PDF goes to a temporary file that replaces the named one only when whole; a link at the
+    // name is replaced, never followed.
+    const std::unique_ptr<FileSystem::AtomicFile> file = OpenPdf(path, message);
+    if (!file) {
         return false;
     }
+    AtomicFileDevice device(*file);
     bool completed = false;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&device);
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("ミルテア"));
         writer.setTitle(QStringLiteral("宛名ラベル"));
         writer.setPageLayout(LabelSheetPainter::PageLayoutFor(*options.Layout));
         completed = LabelSheetPainter::Paint(writer, labels, options, progress);
     }
-    if (!completed) {
-        file.cancelWriting();
+    // A last chance to stop before the file is put in place.
+    const int total = static_cast<int>(labels.size());
+    if (!completed || (progress && !progress(total, total))) {
         message = QStringLiteral("PDF の作成を中止しました。");
         return false;
     }
-    if (!file.commit()) {
-        message =
-            QStringLiteral("PDF「%1」を書き込めませんでした。保存先のフォルダと空き容量を確かめてください。").arg(path);
-        return false;
+    try {
+        if (!device.Failed()) {
+            file->Commit();
+            return true;
+        }
+    } catch (const Exception&) {
     }
-    return true;
+    message = CannotWrite(path);
+    return false;
 }

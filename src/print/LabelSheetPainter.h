@@ -37,7 +37,10 @@ public:
                       const LabelSheetOptions& options, const Progress& progress = {});
 };
 
-// Writes the labels to a PDF file, replacing it only once it is whole. False with a message
-// (Japanese) when the file cannot be written or the drawing was stopped; then nothing is left.
+// Writes the labels to a PDF file through a temporary file, put in place only once whole (with the
+// mode of the file it replaces; a link at the name is replaced, never followed). Progress is asked
+// once more just before that, so a stop then still leaves the file as it was. False with a message
+// (Japanese) when the file cannot be written (also when a folder or a device stands at the name)
+// or the drawing was stopped; then nothing is left.
 bool WriteLabelsPdf(const QString& path, const std::vector<LabelRecord>& labels, const LabelSheetOptions& options,
                     QString& message, const LabelSheetPainter::Progress& progress = {});

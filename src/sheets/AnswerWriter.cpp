@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
-#include <system_error>
+#include <utility>
 
 #include "sheets/CsvFile.h"
 #include "sheets/SheetError.h"
@@ -11,16 +11,40 @@
 
 namespace {
 
-bool EndsWithXlsx(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
+std::string Lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; });
-    return extension == ".xlsx";
+    return text;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
+// What a name's extension asks for, when it is a format this does not write.
+std::string FormatNamed(const std::string& extension) {
+    static const std::pair<const char*, const char*> Known[] = {{".xls", "Excel 97-2003 形式（.xls）"},
+                                                                {".xlsm", "Excel マクロ有効ブック（.xlsm）"},
+                                                                {".xlsb", "Excel バイナリ ブック（.xlsb）"},
+                                                                {".xltx", "Excel テンプレート（.xltx）"},
+                                                                {".ods", "OpenDocument スプレッドシート（.ods）"},
+                                                                {".tsv", "タブ区切りテキスト（.tsv）"}};
+    for (const auto& [known, name] : Known) {
+        if (extension == known) {
+            return name;
+        }
+    }
+    return "「" + extension + "」の形式";
+}
+
+// True for a workbook (.xlsx), false for CSV text (.csv, .txt or no extension). Any other
+// extension names a format this does not write: refused, rather than CSV text under its name.
+bool WritesWorkbook(const std::string& path) {
+    const std::string extension = Lowered(std::filesystem::path(path).extension().string());
+    if (extension == ".xlsx") {
+        return true;
+    }
+    if (extension.empty() || extension == ".csv" || extension == ".txt") {
+        return false;
+    }
+    throw ESheetError(FormatNamed(extension) +
+                      "では書き出せません。名前の終わりを .xlsx（Excel のブック）か .csv にしてください。");
 }
 
 const std::vector<std::string> NoCells;
@@ -29,18 +53,20 @@ const std::vector<std::string> NoCells;
 
 AnswerWriter::AnswerWriter(const SheetFile& file, const std::string& path, std::vector<std::size_t> codeColumns,
                            bool overwriteInput)
-    : file_(file), path_(path), width_(file.Rows().ColumnCount()) {
-    if (!overwriteInput && !file.path_.empty() && SameFile(path, file.path_)) {
+    : file_(file), width_(file.Rows().ColumnCount()) {
+    const bool workbook = WritesWorkbook(path);
+    if (!overwriteInput && !file.path_.empty() && FileSystem::SameFile(path, file.path_)) {
         throw ESheetError("読み込んだファイルと同じ名前には保存できません。別の名前を指定してください。");
     }
-    if (EndsWithXlsx(path)) {
-        xlsx_ = std::make_unique<Xlsx::Writer>(file.Format().SheetName, std::move(codeColumns));
+    // Made first, so that a place that cannot be written is refused before any row is.
+    out_ = std::make_unique<FileSystem::AtomicFile>(path);
+    if (workbook) {
+        xlsx_ = std::make_unique<Xlsx::Writer>(*out_, file.Format().SheetName, std::move(codeColumns));
         return;
     }
-    csv_ = std::make_unique<FileSystem::AtomicFile>(path);
     if (file.Format().FileKind == SheetFormat::Kind::Xlsx ||
         file.Format().TextEncoding == SheetFormat::Encoding::Utf8WithBom) {
-        csv_->Write("\xEF\xBB\xBF");
+        out_->Write("\xEF\xBB\xBF");
     }
 }
 
@@ -59,9 +85,9 @@ void AnswerWriter::Add(std::size_t row, const std::vector<std::string>& cells) {
 void AnswerWriter::Commit() {
     PassTo(file_.Rows().RowCount());
     if (xlsx_) {
-        xlsx_->Finish(path_);
+        xlsx_->Finish();
     } else {
-        csv_->Commit();
+        out_->Commit();
     }
 }
 
@@ -94,7 +120,7 @@ void AnswerWriter::WriteCsvRow(std::size_t row, const std::vector<std::string>& 
         record_ = Csv::Record(fields_, SheetFormat::Encoding::Utf8WithBom);
         record_ += "\r\n";
     }
-    csv_->Write(record_);
+    out_->Write(record_);
 }
 
 void AnswerWriter::WriteXlsxRow(std::size_t row, const std::vector<std::string>& cells) {

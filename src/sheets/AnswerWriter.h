@@ -38,10 +38,9 @@ private:
     void WriteXlsxRow(std::size_t row, const std::vector<std::string>& cells);
 
     const SheetFile& file_;
-    std::string path_;
     std::size_t width_;
     std::size_t next_ = 0;
-    std::unique_ptr<FileSystem::AtomicFile> csv_;
+    std::unique_ptr<FileSystem::AtomicFile> out_;
     std::unique_ptr<Xlsx::Writer> xlsx_;
     std::string record_;
     std::vector<std::string> fields_;

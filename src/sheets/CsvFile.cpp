@@ -131,6 +131,36 @@ private:
     std::string field_;
 };
 
+// Where the field that starts at the offset of a record ends: at the comma after it or the
+// record's end. A field that opens with a quote runs past its closing quote, as the reader takes it.
+std::size_t FieldEnd(std::string_view record, std::size_t at) {
+    if (at < record.size() && record[at] == '"') {
+        for (++at; at < record.size(); at += 2) {
+            at = std::min(record.find('"', at), record.size());
+            if (at + 1 >= record.size() || record[at + 1] != '"') {
+                break;
+            }
+        }
+    }
+    return std::min(record.find(',', at), record.size());
+}
+
+// The record with a "'" put before each cell that would start a formula.
+void AppendDefused(const CsvFile& file, std::size_t row, std::string_view record, std::string& out) {
+    std::size_t copied = 0;
+    for (std::size_t column = 0, at = 0; column < file.Rows.CellCount(row); ++column) {
+        const std::size_t end = FieldEnd(record, at);
+        if (Csv::StartsFormula(file.Rows.Cell(row, column))) {
+            const std::size_t text = at + (at < record.size() && record[at] == '"' ? 1 : 0);
+            out.append(record, copied, text - copied);
+            out += '\'';
+            copied = text;
+        }
+        at = end + 1;
+    }
+    out.append(record, copied);
+}
+
 bool NeedsQuotes(std::string_view field) { return field.find_first_of(",\"\r\n") != std::string_view::npos; }
 
 std::string Encoded(std::string_view utf8, SheetFormat::Encoding encoding) {
@@ -167,6 +197,10 @@ CsvFile Read(std::string bytes, std::optional<SheetFormat::Encoding> encoding) {
     return file;
 }
 
+bool StartsFormula(std::string_view cell) {
+    return !cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos;
+}
+
 std::string Record(const std::vector<std::string>& utf8Fields, SheetFormat::Encoding encoding) {
     std::string record;
     for (std::size_t i = 0; i < utf8Fields.size(); ++i) {
@@ -174,6 +208,9 @@ std::string Record(const std::vector<std::string>& utf8Fields, SheetFormat::Enco
             record += ',';
         }
         std::string field = Encoded(utf8Fields[i], encoding);
+        if (StartsFormula(field)) {
+            field.insert(0, 1, '\'');
+        }
         if (!NeedsQuotes(field)) {
             record += field;
             continue;
@@ -190,9 +227,20 @@ std::string Record(const std::vector<std::string>& utf8Fields, SheetFormat::Enco
     return record;
 }
 
-void AppendWithAddedFields(const CsvFile& file, std::size_t row, std::size_t width, const std::vector<std::string>& added,
-                           std::string& out) {
-    out.append(*file.Bytes, file.Records[row].Offset, file.Records[row].Length);
+void AppendWithAddedFields(const CsvFile& file, std::size_t row, std::size_t width,
+                           const std::vector<std::string>& added, std::string& out) {
+    const std::string_view record =
+        std::string_view(*file.Bytes).substr(file.Records[row].Offset, file.Records[row].Length);
+    const Table& rows = file.Rows;
+    bool defuse = false;
+    for (std::size_t column = 0; column < rows.CellCount(row) && !defuse; ++column) {
+        defuse = StartsFormula(rows.Cell(row, column));
+    }
+    if (defuse) {
+        AppendDefused(file, row, record, out);
+    } else {
+        out.append(record);
+    }
     if (!added.empty()) {
         out.append(width - std::min(width, file.Rows.CellCount(row)), ',');
         out += ',';

@@ -36,17 +36,24 @@ namespace Csv {
 // quoted field that never ends.
 CsvFile Read(std::string bytes, std::optional<SheetFormat::Encoding> encoding = std::nullopt);
 
+// Whether a spreadsheet opening the CSV would run the cell as a formula: it starts with "=", "+",
+// "-", "@", a tab or a carriage return. Every CSV written puts a "'" before such a cell, which
+// makes it text, and leaves every other cell as it was.
+bool StartsFormula(std::string_view cell);
+
 // One record's fields in the file's encoding, each quoted when it holds a comma, a quote or a line
-// break, with the separators but no line end.
+// break, with the separators but no line end; a field that would start a formula gets its "'".
 std::string Record(const std::vector<std::string>& utf8Fields, SheetFormat::Encoding encoding);
 
 // The file's records, each followed by the added fields of its row (padded to the widest row with
 // empty fields first, so they stand in the same columns), with the file's encoding and line ends.
+// Each record's bytes are repeated, but for the "'" put before a cell that would start a formula
+// (inside its opening quote when it has one).
 // added[row] may be shorter than the table; a row without added fields is written as it was.
 std::string WriteWithAddedFields(const CsvFile& file, const std::vector<std::vector<std::string>>& added);
 // One record as WriteWithAddedFields writes it, with its line end, appended to out; width is the
 // widest row's cell count.
-void AppendWithAddedFields(const CsvFile& file, std::size_t row, std::size_t width, const std::vector<std::string>& added,
-                           std::string& out);
+void AppendWithAddedFields(const CsvFile& file, std::size_t row, std::size_t width,
+                           const std::vector<std::string>& added, std::string& out);
 
 } // namespace Csv

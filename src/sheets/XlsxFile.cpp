@@ -327,10 +327,10 @@ Table Read(std::string_view bytes, std::string_view sheetName) {
     return table;
 }
 
-// The library's workbook, made in a private folder (the library writes only to a named file and
-// keeps its own temporary files beside it), and the folder removed with it.
+// The library's workbook, written straight into the output's temporary file: the library writes
+// only to a named file, so it is given the name by which this process reaches that file. Its own
+// scratch files are removed as soon as it makes them, so nothing of it outlives the process.
 struct Writer::Book {
-    std::string Folder;
     lxw_workbook* Workbook = nullptr;
     lxw_worksheet* Sheet = nullptr;
     lxw_format* TextFormat = nullptr;
@@ -345,9 +345,7 @@ struct Writer::Book {
             }
             lxw_workbook_free(Workbook);
         }
-        FileSystem::RemoveTree(Folder);
     }
-    std::string Path() const { return Folder + "/book.xlsx"; }
 };
 
 namespace {
@@ -363,17 +361,11 @@ namespace {
 
 } // namespace
 
-Writer::Writer(std::string_view sheetName, std::vector<std::size_t> textColumns)
-    : book_(std::make_unique<Book>()), textColumns_(std::move(textColumns)) {
-    book_->Folder = (std::filesystem::temp_directory_path() / "miltea-xlsx-XXXXXX").string();
-    if (mkdtemp(book_->Folder.data()) == nullptr) {
-        book_->Folder.clear();
-        throw ESheetError("Excel のブックを作る一時フォルダーを作れません。");
-    }
+Writer::Writer(FileSystem::AtomicFile& file, std::string_view sheetName, std::vector<std::size_t> textColumns)
+    : file_(file), book_(std::make_unique<Book>()), textColumns_(std::move(textColumns)) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    options.tmpdir = book_->Folder.data();
-    book_->Workbook = workbook_new_opt(book_->Path().c_str(), &options);
+    book_->Workbook = workbook_new_opt(file_.ProcessPath().c_str(), &options);
     if (book_->Workbook == nullptr) {
         throw ESheetError("Excel のブックを作れません。");
     }
@@ -412,27 +404,13 @@ void Writer::Cell(std::size_t row, std::size_t column, std::string_view text, bo
     }
 }
 
-// The finished workbook is copied into place in pieces, so its bytes are never all in memory.
-void Writer::Finish(const std::string& path) {
+void Writer::Finish() {
     const lxw_error status = workbook_close(book_->Workbook);
     book_->Workbook = nullptr;
     if (status != LXW_NO_ERROR) {
         CannotWrite(status);
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> book(std::fopen(book_->Path().c_str(), "rb"), &std::fclose);
-    if (!book) {
-        throw FileSystem::OpenError(book_->Path(), errno);
-    }
-    FileSystem::AtomicFile file(path);
-    std::string piece(1 << 16, '\0');
-    std::size_t read = 0;
-    while ((read = std::fread(piece.data(), 1, piece.size(), book.get())) > 0) {
-        file.Write(std::string_view(piece.data(), read));
-    }
-    if (std::ferror(book.get()) != 0) {
-        throw FileSystem::OpenError(book_->Path(), EIO);
-    }
-    file.Commit();
+    file_.Commit();
 }
 
 void Write(const Table& table, const std::string& path, std::string_view sheetName,
@@ -440,13 +418,14 @@ void Write(const Table& table, const std::string& path, std::string_view sheetNa
     if (table.RowCount() > MaxRows || table.ColumnCount() > MaxColumns) {
         TooLarge();
     }
-    Writer writer(sheetName, textColumns);
+    FileSystem::AtomicFile file(path);
+    Writer writer(file, sheetName, textColumns);
     for (std::size_t row = 0; row < table.RowCount(); ++row) {
         for (std::size_t column = 0; column < table.CellCount(row); ++column) {
             writer.Cell(row, column, table.Cell(row, column), table.IsNumber(row, column));
         }
     }
-    writer.Finish(path);
+    writer.Finish();
 }
 
 } // namespace Xlsx

@@ -8,6 +8,10 @@
 
 #include "sheets/Table.h"
 
+namespace FileSystem {
+class AtomicFile;
+}
+
 // Excel workbooks (.xlsx): one worksheet read into a table, and a table written as a workbook.
 namespace Xlsx {
 
@@ -30,21 +34,26 @@ void Write(const Table& table, const std::string& path, std::string_view sheetNa
 
 // A workbook with one worksheet written cell by cell, rows in rising order, holding only the row
 // being written (the library's constant-memory mode), and put in place atomically by Finish.
-// Dropped without Finish, it leaves nothing behind. Throws as Write does.
+// Dropped without Finish, it leaves nothing behind. Throws as Write does. Cells are never written
+// as formulas: text that starts with "=" stays text.
 class Writer {
 public:
-    // The text columns stay text even where a cell is marked as a number.
-    Writer(std::string_view sheetName, std::vector<std::size_t> textColumns);
+    // Written into the file, which the writer commits at Finish and which outlives it; made first,
+    // so a place that cannot be written is refused before any cell. The text columns stay text
+    // even where a cell is marked as a number.
+    Writer(FileSystem::AtomicFile& file, std::string_view sheetName, std::vector<std::size_t> textColumns);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
     // An empty cell is left out. A cell read as a number is written as one.
     void Cell(std::size_t row, std::size_t column, std::string_view text, bool number = false);
-    void Finish(const std::string& path);
+    // Assembles the workbook in the file and puts it in place.
+    void Finish();
 
 private:
     struct Book;
+    FileSystem::AtomicFile& file_;
     std::unique_ptr<Book> book_;
     std::vector<std::size_t> textColumns_;
     std::string scratch_;

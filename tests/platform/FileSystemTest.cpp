@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/StringList.h"
 #include "support/FileBytes.h"
 #include "support/NamedCase.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -238,26 +240,190 @@ TEST(AtomicWrite, LeftoverTemporaryFilesDoNotCollide) {
     EXPECT_EQ(ReadBytes(temp.Path() / "a.dat"), "new");
 }
 
-// Only the program's own temporary names are cleared, and only when no writer could still be
-// writing them.
-TEST(AtomicWrite, StaleTemporariesAreRemovedAndFreshOnesKept) {
+// Only the program's own temporary names are cleared, and only those no living writer holds,
+// however recent: the next write into the folder clears them.
+TEST(AtomicWrite, TemporariesOfDeadWritersAreRemovedByTheNextWrite) {
     TempFolder temp;
-    const std::string stale = "a.dat.tmp.0123456789abcdef";
-    const std::string fresh = "b.dat.tmp.fedcba9876543210";
-    const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    for (const std::string& name : {stale, fresh, std::string("c.dat"), std::string("d.dat.tmp.xyz"),
-                                    std::string("e.dat.tmp.0123456789abcdef.dat")}) {
+    const std::string dead = "a.dat.tmp.0123456789abcdef";
+    for (const std::string& name :
+         {dead, std::string("c.dat"), std::string("d.dat.tmp.xyz"), std::string("e.dat.tmp.0123456789abcdef.dat")}) {
         WriteBytes(temp.Path() / name, name);
-        if (name != fresh) {
-            fs::last_write_time(temp.Path() / name, anHourAgo);
-        }
     }
-    const int folder = ::open(temp.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    FileSystem::RemoveStaleTemporaries(folder);
-    ::close(folder);
-    EXPECT_FALSE(fs::exists(temp.Path() / stale));
-    EXPECT_TRUE(fs::exists(temp.Path() / fresh));
-    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 4);
+    FileSystem::AtomicFile living(temp / "b.dat");
+    living.Write("being written");
+    FileSystem::WriteFileAtomic(temp / "f.dat", "next");
+    EXPECT_FALSE(fs::exists(temp.Path() / dead));
+    // c.dat, d…, e…, f.dat and the living writer's temporary file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 5);
+    living.Commit();
+    EXPECT_EQ(ReadBytes(temp.Path() / "b.dat"), "being written");
+}
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+// A temporary file is the user's alone while written; the file put in place keeps the mode of the
+// one it replaces, or gets what the umask allows when new; a private file is always 0600.
+TEST(AtomicWrite, AReplacedFileKeepsItsModeAndANewOneTakesTheUmasks) {
+    TempFolder temp;
+    WriteBytes(temp / "private.csv", "old");
+    ::chmod((temp / "private.csv").c_str(), 0600);
+    WriteBytes(temp / "shared.csv", "old");
+    ::chmod((temp / "shared.csv").c_str(), 0664);
+    const mode_t previous = ::umask(027);
+    {
+        FileSystem::AtomicFile file(temp / "private.csv");
+        file.Write("new");
+        for (const fs::directory_entry& entry : fs::directory_iterator(temp.Path())) {
+            if (entry.path().filename().string().find(".tmp.") != std::string::npos) {
+                EXPECT_EQ(ModeOf(entry.path()), 0600u);
+            }
+        }
+        file.Commit();
+    }
+    FileSystem::WriteFileAtomic(temp / "shared.csv", "new");
+    FileSystem::WriteFileAtomic(temp / "new.csv", "new");
+    FileSystem::WriteFileAtomic(temp / "index.dat", "new", FileSystem::Access::Private);
+    FileSystem::WriteFileAtomic(temp / "shared.csv", "again", FileSystem::Access::Private);
+    ::umask(0);
+    FileSystem::WriteFileAtomic(temp / "open.csv", "new");
+    ::umask(previous);
+    EXPECT_EQ(ModeOf(temp.Path() / "private.csv"), 0600u);
+    EXPECT_EQ(ModeOf(temp.Path() / "new.csv"), 0640u);
+    EXPECT_EQ(ModeOf(temp.Path() / "index.dat"), 0600u);
+    EXPECT_EQ(ModeOf(temp.Path() / "shared.csv"), 0600u);
+    EXPECT_EQ(ModeOf(temp.Path() / "open.csv"), 0666u);
+}
+
+// The replaced file's owner and group stay where the writer may give them (root may); where the
+// group cannot be kept, its rights are not given to the writer's own group.
+TEST(AtomicWrite, AReplacedFileKeepsItsGroupOrLosesTheGroupsRights) {
+    const auto user = OrdinaryUser();
+    ASSERT_TRUE(user) << "no ordinary user to run as";
+    TempFolder temp;
+    ::chmod(temp.Path().c_str(), 0777);
+    const std::string theirs = temp / "theirs.csv";
+    const std::string grouped = temp / "grouped.csv";
+    for (const std::string& path : {theirs, grouped}) {
+        WriteBytes(path, "old");
+        ::chmod(path.c_str(), 0640);
+    }
+    const bool root = ::geteuid() == 0;
+    // A group the user is not in: root's, when the tests run as root.
+    if (root) {
+        ASSERT_EQ(::chown(theirs.c_str(), user->first, user->second), 0);
+        ASSERT_EQ(::chown(grouped.c_str(), user->first, 0), 0);
+        FileSystem::WriteFileAtomic(theirs, "new");
+        struct stat status {};
+        ASSERT_EQ(::stat(theirs.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, user->first);
+        EXPECT_EQ(status.st_gid, user->second);
+        EXPECT_EQ(status.st_mode & 0777, 0640u);
+    }
+    const auto problem = RunAsUser(*user, {}, [&]() -> std::string {
+        FileSystem::WriteFileAtomic(grouped, "new");
+        struct stat status {};
+        ::stat(grouped.c_str(), &status);
+        const bool keptGroup = status.st_gid == (root ? 0u : ::getgid());
+        const mode_t expected = keptGroup ? 0640 : 0600;
+        return (status.st_mode & 0777) == expected ? "" : "mode " + std::to_string(status.st_mode & 0777);
+    });
+    ASSERT_TRUE(problem) << "cannot run as the ordinary user";
+    EXPECT_EQ(*problem, "");
+}
+
+struct PlaceCase : NamedCase {
+    // Makes what stands at the path; returns the path written to.
+    std::string (*Make)(const TempFolder& temp);
+    int Error;
+};
+
+class AtomicWritePlaceTest : public testing::TestWithParam<PlaceCase> {};
+
+// What is no regular file is refused before anything is written, and stays as it was: a folder,
+// a FIFO, a device (a copy of /dev/null; /dev/null itself where the tests cannot make one).
+TEST_P(AtomicWritePlaceTest, IsRefusedAndLeftAsItWas) {
+    TempFolder temp;
+    const std::string path = GetParam().Make(temp);
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0) << path;
+    try {
+        FileSystem::AtomicFile file(path);
+        FAIL() << "no error for " << path;
+    } catch (const EFCreateError& error) {
+        EXPECT_NE(error.Message().find(SystemErrorText(GetParam().Error)), std::string::npos) << error.Message();
+    }
+    EXPECT_THROW(FileSystem::CheckReplaceable(path), EFCreateError);
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    for (const fs::directory_entry& entry : fs::directory_iterator(temp.Path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, AtomicWritePlaceTest,
+                         testing::Values(PlaceCase{{"Folder"},
+                                                   [](const TempFolder& temp) {
+                                                       fs::create_directory(temp.Path() / "out.csv");
+                                                       return temp / "out.csv";
+                                                   },
+                                                   EISDIR},
+                                         PlaceCase{{"FolderWithSeparator"},
+                                                   [](const TempFolder& temp) {
+                                                       fs::create_directory(temp.Path() / "out");
+                                                       return temp / "out/";
+                                                   },
+                                                   EISDIR},
+                                         PlaceCase{{"Fifo"},
+                                                   [](const TempFolder& temp) {
+                                                       ::mkfifo((temp / "out.csv").c_str(), 0644);
+                                                       return temp / "out.csv";
+                                                   },
+                                                   ENXIO},
+                                         PlaceCase{{"Device"},
+                                                   [](const TempFolder& temp) {
+                                                       if (::geteuid() != 0) {
+                                                           return std::string("/dev/null");
+                                                       }
+                                                       ::mknod((temp / "null").c_str(), S_IFCHR | 0666,
+                                                               ::makedev(1, 3));
+                                                       return temp / "null";
+                                                   },
+                                                   ENXIO}),
+                         CaseName());
+
+// A symbolic link in the file's place (one planted in a shared folder) is replaced; the file it
+// points to keeps its content and mode.
+TEST(AtomicWrite, ALinkInTheFilesPlaceIsReplacedNotFollowed) {
+    TempFolder temp;
+    WriteBytes(temp / "victim.txt", "precious");
+    ::chmod((temp / "victim.txt").c_str(), 0600);
+    fs::create_symlink(temp.Path() / "victim.txt", temp.Path() / "out.pdf");
+    FileSystem::WriteFileAtomic(temp / "out.pdf", "pdf");
+    EXPECT_FALSE(fs::is_symlink(temp.Path() / "out.pdf"));
+    EXPECT_EQ(ReadBytes(temp.Path() / "out.pdf"), "pdf");
+    EXPECT_EQ(ReadBytes(temp.Path() / "victim.txt"), "precious");
+    EXPECT_EQ(ModeOf(temp.Path() / "victim.txt"), 0600u);
+}
+
+// However a path is written, one file is one file.
+TEST(SameFile, SeesThroughDotsLinksAndHardLinks) {
+    TempFolder temp;
+    WriteBytes(temp / "list.csv", "a");
+    fs::create_directory(temp.Path() / "sub");
+    fs::create_symlink(temp.Path() / "list.csv", temp.Path() / "link.csv");
+    fs::create_hard_link(temp.Path() / "list.csv", temp.Path() / "hard.csv");
+    for (const std::string name : {"list.csv", "sub/../list.csv", "link.csv", "hard.csv", "./list.csv"}) {
+        EXPECT_TRUE(FileSystem::SameFile(temp / name, temp / "list.csv")) << name;
+    }
+    WriteBytes(temp / "other.csv", "a");
+    EXPECT_FALSE(FileSystem::SameFile(temp / "other.csv", temp / "list.csv"));
+    EXPECT_FALSE(FileSystem::SameFile(temp / "missing.csv", temp / "list.csv"));
 }
 
 TEST(RemoveTree, RemovesNestedContent) {

@@ -13,8 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/CodePage.h"
 #include "sheets/AnswerWriter.h"
+#include "sheets/SheetError.h"
 #include "sheets/SheetFile.h"
+#include "sheets/XlsxFile.h"
 #include "support/FileBytes.h"
 #include "support/NamedCase.h"
 #include "support/TempFolder.h"
@@ -91,15 +94,102 @@ TEST(AnswerWriting, CsvRepeatsEachRecordsOwnBytes) {
     EXPECT_EQ(ReadBytes(folder / "out.csv"), "名前,住所\n\"Ａ社\" ,\"東京都\"\"\",\"x,y\"\n");
 }
 
-// The workbook writer's private folders under the temporary folder.
-std::set<std::string> WorkbookFolders() {
-    std::set<std::string> names;
-    for (const std::string& name : Names(std::filesystem::temp_directory_path())) {
-        if (name.starts_with("miltea-xlsx-")) {
-            names.insert(name);
-        }
+struct FormulaCase : NamedCase {
+    bool CodePage932;
+};
+
+class FormulaCells : public testing::TestWithParam<FormulaCase> {};
+
+// A cell a spreadsheet would run as a formula (=, +, -, @, a tab or a carriage return first) gets
+// a "'" in the CSV written, inside its quotes when it has them; every other byte stays, other
+// cells that merely hold such characters included, and the added cells follow the same rule.
+TEST_P(FormulaCells, GetAQuoteMarkInTheCsvWrittenAndNothingElseChanges) {
+    const auto encoded = [](const std::string& text) {
+        return GetParam().CodePage932 ? CodePage::Utf8ToAnsi(text) : text;
+    };
+    TempFolder folder;
+    const std::string input = folder / "list.csv";
+    WriteBytes(input, encoded("名前,住所,メモ\r\n"
+                              "=1+1,\"=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",+cmd|' /C calc'!A0\r\n"
+                              "-5,@SUM(A1),\"\r=1\"\r\n"
+                              "\ttab,1-2-3,a=b\r\n"
+                              "－全角,\"\",=\r\n"));
+    const SheetFile file = SheetFile::Read(input, {});
+    AnswerWriter writer(file, folder / "out.csv", {});
+    writer.Add(0, {"判定"});
+    writer.Add(1, {"-"});
+    writer.Add(4, {"ok"});
+    writer.Commit();
+    EXPECT_EQ(ReadBytes(folder / "out.csv"),
+              encoded("名前,住所,メモ,判定\r\n"
+                      "'=1+1,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",'+cmd|' /C calc'!A0,'-\r\n"
+                      "'-5,'@SUM(A1),\"'\r=1\"\r\n"
+                      "'\ttab,1-2-3,a=b\r\n"
+                      "－全角,\"\",'=,ok\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, FormulaCells,
+                         testing::Values(FormulaCase{{"Utf8"}, false}, FormulaCase{{"CodePage932"}, true}), CaseName());
+
+// A workbook's rows written as CSV take the same rule.
+TEST(FormulaCells, GetAQuoteMarkWhenAWorkbooksRowsAreWrittenAsCsv) {
+    TempFolder folder;
+    Table table;
+    for (const char* cell : {"名前", "=1+1", "@x", "a-b"}) {
+        table.AddCell(cell);
     }
-    return names;
+    Xlsx::Write(table, folder / "list.xlsx", "顧客", {});
+    const SheetFile file = SheetFile::Read(folder / "list.xlsx", {});
+    AnswerWriter writer(file, folder / "out.csv", {});
+    writer.Commit();
+    EXPECT_EQ(ReadBytes(folder / "out.csv"), "\xEF\xBB\xBF名前,'=1+1,'@x,a-b\r\n");
+}
+
+struct NameCase : NamedCase {
+    const char* Output;
+    // A part of the message when the name is refused; nullptr when CSV is written.
+    const char* Refusal;
+};
+
+class OutputNames : public testing::TestWithParam<NameCase> {};
+
+// The name's extension says the format: .xlsx a workbook, .csv, .txt or none CSV text; one that
+// names a format not written is refused with its name, and no file is made.
+TEST_P(OutputNames, SayTheFormatOrAreRefused) {
+    TempFolder folder;
+    const std::string input = folder / "list.csv";
+    WriteBytes(input, "名前,住所\r\nＡ社,東京都\r\n");
+    const SheetFile file = SheetFile::Read(input, {});
+    const std::string output = folder / GetParam().Output;
+    if (GetParam().Refusal == nullptr) {
+        AnswerWriter writer(file, output, {});
+        writer.Commit();
+        EXPECT_EQ(ReadBytes(output), "名前,住所\r\nＡ社,東京都\r\n");
+        return;
+    }
+    try {
+        AnswerWriter writer(file, output, {});
+        FAIL() << "no error for " << output;
+    } catch (const ESheetError& error) {
+        EXPECT_NE(error.Message().find(GetParam().Refusal), std::string::npos) << error.Message();
+        EXPECT_NE(error.Message().find(".xlsx"), std::string::npos) << error.Message();
+    }
+    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"list.csv"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Extensions, OutputNames,
+                         testing::Values(NameCase{{"Csv"}, "out.CSV", nullptr}, NameCase{{"Txt"}, "out.txt", nullptr},
+                                         NameCase{{"None"}, "out", nullptr},
+                                         NameCase{{"Xls"}, "out.xls", "Excel 97-2003 形式（.xls）"},
+                                         NameCase{{"Xlsm"}, "out.XLSM", "マクロ有効ブック"},
+                                         NameCase{{"Ods"}, "out.ods", "OpenDocument"},
+                                         NameCase{{"Pdf"}, "out.pdf", "「.pdf」"}),
+                         CaseName());
+
+// What the workbook writer leaves under the temporary folder: nothing, its scratch files are gone
+// as soon as made.
+std::set<std::string> WorkbookFolders() {
+    return Names(std::filesystem::temp_directory_path());
 }
 
 std::size_t OpenFiles() {
@@ -113,8 +203,8 @@ struct StopCase : NamedCase {
     std::size_t StopAt;
 };
 
-// The workbook writer's folders go to a temporary folder of the case's own, so that the writers of
-// other tests running at the same time are neither taken for leftovers nor missed.
+// The temporary folder is the case's own, so that the writers of other tests running at the same
+// time are neither taken for leftovers nor missed.
 class WriteAnswerStopped : public testing::TestWithParam<StopCase> {
 protected:
     void SetUp() override {

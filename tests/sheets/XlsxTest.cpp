@@ -77,6 +77,23 @@ TEST(XlsxWrite, WritesCodesAsTextAndNumbersAsNumbersForUsAndForOthers) {
               0);
 }
 
+// Text that starts like a formula is written as text: another reader finds a string, not a
+// formula, and so does ours.
+TEST(XlsxWrite, TextThatStartsLikeAFormulaStaysText) {
+    TempFolder folder;
+    const std::string input = folder / "in.csv";
+    WriteBytes(input, "会社名,メモ\r\n=1+1,\"=HYPERLINK(\"\"http://x\"\")\"\r\n");
+    const std::string book = folder / "out.xlsx";
+    SheetFile::Read(input, {}).WriteAnswer(book, {}, {});
+    EXPECT_EQ(SheetFile::Read(book, {}).Rows().Cell(1, 0), "=1+1");
+    ASSERT_EQ(RunPython(folder, "import openpyxl, sys\n"
+                                "ws = openpyxl.load_workbook('" + book + "').active\n"
+                                "cells = [ws['A2'], ws['B2']]\n"
+                                "sys.exit(0 if [c.data_type for c in cells] == ['s', 's'] and "
+                                "[c.value for c in cells] == ['=1+1', '=HYPERLINK(\"http://x\")'] else 1)\n"),
+              0);
+}
+
 TEST(XlsxRead, RefusesWhatIsNoWorkbook) {
     for (const std::string& bytes : {std::string("PK\x03\x04 broken"), std::string("PK\x05\x06") + std::string(18, '\0')}) {
         EXPECT_THROW(SheetFile::FromBytes(bytes, {}), ESheetError);

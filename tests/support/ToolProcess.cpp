@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -51,6 +52,32 @@ std::string ReadWhole(const std::string& path) {
 }
 
 } // namespace
+
+std::vector<pid_t> ChildProcesses(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        // "pid (command) state ppid ...": the command may hold spaces and parentheses.
+        const std::string stat = ReadWhole(entry.path() / "stat");
+        const std::size_t end = stat.rfind(')');
+        std::istringstream rest(end == std::string::npos ? std::string() : stat.substr(end + 1));
+        std::string state;
+        pid_t ppid = 0;
+        if (rest >> state >> ppid && ppid == parent) {
+            children.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return children;
+}
+
+bool ProcessEnded(pid_t pid) {
+    const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    return end == std::string::npos || stat.compare(end + 1, 3, " Z ") == 0;
+}
 
 int ShellStatus(int waitStatus) {
     return WIFSIGNALED(waitStatus) ? 128 + WTERMSIG(waitStatus) : WEXITSTATUS(waitStatus);

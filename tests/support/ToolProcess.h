@@ -17,6 +17,11 @@ ToolResult RunTool(const std::vector<std::string>& arguments, const std::string&
 // The exit status of a child as the shell reports it: its own code, or 128 + the signal that ended it.
 int ShellStatus(int waitStatus);
 
+// The processes whose parent is the one given.
+std::vector<pid_t> ChildProcesses(pid_t parent);
+// True when the process has ended: gone, or a zombie that no one has reaped yet.
+bool ProcessEnded(pid_t pid);
+
 // miltea-lookup running in the background with standard input and output on pipes, for tests that
 // talk to it line by line, signal it or close its output.
 class RunningTool {
@@ -36,6 +41,7 @@ public:
     // by the tool and not by the default action; false when that did not happen within a minute.
     bool WaitUntilCatching(int signalNumber);
     int Wait();
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -140,6 +147,101 @@ TEST_F(CheckToolTest, ExitsTwoWhenTheFileOrItsColumnsCannotBeReadAndNeverOverwri
         EXPECT_NE(result.Err.find(c.ErrPart), std::string::npos) << result.Err;
     }
     EXPECT_EQ(ReadBytes(input), List);
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+// An output that is no regular file is refused, in both formats, before anything is written, and
+// left as it was: a device (a copy of /dev/null where the tests may make one, as root in CI), a
+// folder, the list of postal codes read. A name whose format is not written is refused naming it.
+TEST_F(CheckToolTest, RefusesAnOutputThatIsNoRegularFileOrNamesAFormatNotWritten) {
+    const std::string input = Write("list.csv", List);
+    const bool root = ::geteuid() == 0;
+    const std::string device = root ? folder_ / "null" : std::string("/dev/null");
+    const std::string deviceBook = root ? folder_ / "null.xlsx" : std::string("/dev/null");
+    for (const std::string& node : {device, deviceBook}) {
+        ASSERT_TRUE(!root || ::mknod(node.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) << node;
+    }
+    std::filesystem::create_directory(folder_.Path() / "answers");
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {device, "通常のファイルではありません"},
+        {deviceBook, "通常のファイルではありません"},
+        {folder_ / "answers", "フォルダーです"},
+        {folder_ / "answers/", "フォルダーです"},
+        {folder_ / "checked.xls", "Excel 97-2003 形式（.xls）"},
+        {folder_.List().string(), "郵便番号の一覧です"}};
+    const std::string list = ReadBytes(folder_.List());
+    for (const auto& [output, message] : cases) {
+        const ToolResult result = Run({input, "--output", output});
+        EXPECT_EQ(result.Status, 2) << output;
+        EXPECT_NE(result.Err.find(message), std::string::npos) << result.Err;
+    }
+    for (const std::string& node : {device, deviceBook}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(node.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode)) << node;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder_.Path() / "answers"));
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "checked.xls"));
+    EXPECT_EQ(ReadBytes(folder_.List()), list);
+}
+
+// A file replaced keeps its mode: an answer file of the user's alone stays so, in both formats,
+// and so does the input overwritten; a new one gets what the umask allows.
+TEST_F(CheckToolTest, AReplacedFileKeepsItsMode) {
+    const std::string input = Write("list.csv", List);
+    for (const char* name : {"private.csv", "private.xlsx"}) {
+        Write(name, "old");
+        ::chmod((folder_ / name).c_str(), 0600);
+        EXPECT_EQ(Run({input, "--output", folder_ / name}).Status, 1);
+        EXPECT_EQ(ModeOf(folder_ / name), 0600u) << name;
+    }
+    ::chmod(input.c_str(), 0640);
+    EXPECT_EQ(Run({input, "--output", input, "--overwrite"}).Status, 1);
+    EXPECT_EQ(ModeOf(input), 0640u);
+    const mode_t previous = ::umask(077);
+    EXPECT_EQ(Run({input, "--output", folder_ / "new.csv"}).Status, 1);
+    ::umask(previous);
+    EXPECT_EQ(ModeOf(folder_ / "new.csv"), 0600u);
+}
+
+// Killed while it writes, the check leaves a temporary file that only its user may read; the next
+// write into the folder removes it.
+TEST_F(CheckToolTest, AKilledChecksTemporaryFileIsPrivateAndTheNextWriteRemovesIt) {
+    std::string rows = "会社名,住所,郵便番号\r\n";
+    for (int row = 0; row < 100000; ++row) {
+        rows += "伊藤組土建,札幌市中央区北4条西4-1,0608554\r\n";
+    }
+    const std::string input = Write("long.csv", rows);
+    const auto temporaries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
+            if (entry.path().filename().string().starts_with("checked.csv.tmp.")) {
+                names.push_back(entry.path());
+            }
+        }
+        return names;
+    };
+    {
+        RunningTool tool({"--dir", folder_.Path().string(), "check", input, "--output", folder_ / "checked.csv"});
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (temporaries().empty() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        tool.Signal(SIGKILL);
+        EXPECT_EQ(tool.Wait(), 128 + SIGKILL);
+    }
+    const std::vector<std::string> left = temporaries();
+    ASSERT_EQ(left.size(), 1u) << "the check ended before it was killed";
+    EXPECT_EQ(ModeOf(left.front()), 0600u);
+    const std::string small = Write("small.csv", List);
+    EXPECT_EQ(Run({small, "--output", folder_ / "other.csv"}).Status, 1);
+    EXPECT_TRUE(temporaries().empty());
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "checked.csv"));
 }
 
 } // namespace

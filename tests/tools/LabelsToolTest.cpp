@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "SampleList.h"
@@ -38,8 +45,41 @@ protected:
         return ReadBytes(text);
     }
 
+    // A list long enough that drawing it takes a while.
+    std::string LongList() {
+        const std::string path = folder_ / "long.csv";
+        std::ofstream list(path);
+        list << "会社名,郵便番号,住所\r\n";
+        for (int row = 0; row < 5000; ++row) {
+            list << "株式会社見本商事" << row << ",100-0013,東京都千代田区霞が関1丁目3番2号\r\n";
+        }
+        return path;
+    }
+
+    // The names in the folder that are temporary files.
+    std::vector<std::string> Temporaries() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
+            if (entry.path().filename().string().find(".tmp.") != std::string::npos) {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        return names;
+    }
+
     TempFolder folder_;
 };
+
+bool WaitUntil(const std::function<bool()>& condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // Every row becomes a label; one without a barcode makes the status 1, as a lookup that found
 // nothing does.
@@ -102,6 +142,90 @@ TEST_F(LabelsToolTest, BadRequestsAreRefusedWithoutAFile) {
         EXPECT_NE(result.Err.find(message), std::string::npos) << result.Err;
         EXPECT_FALSE(std::filesystem::exists(pdf)) << message;
     }
+}
+
+// The output is never the list read, however its path is written, nor the postal-code list, nor
+// anything that is no regular file: each is refused before a label is made and left as it was.
+TEST_F(LabelsToolTest, RefusesAnOutputThatIsTheListOrNoRegularFile) {
+    const std::string list = folder_ / "list.csv";
+    const std::string before = ReadBytes(list);
+    std::filesystem::create_directory(folder_.Path() / "sub");
+    std::filesystem::create_hard_link(list, folder_.Path() / "hard.csv");
+    // A copy of /dev/null where the tests may make a device (CI runs as root); else /dev/null.
+    const std::string device = ::geteuid() == 0 ? folder_ / "null" : std::string("/dev/null");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    }
+    const std::vector<std::pair<std::string, std::string>> cases{{list, "同じファイル"},
+                                                                 {folder_ / "sub/../list.csv", "同じファイル"},
+                                                                 {folder_ / "hard.csv", "同じファイル"},
+                                                                 {device, "通常のファイルではありません"},
+                                                                 {folder_ / "sub", "フォルダー"},
+                                                                 {folder_.List().string(), "郵便番号の一覧です"}};
+    const std::string business = ReadBytes(folder_.List());
+    for (const auto& [output, message] : cases) {
+        const ToolResult result = Run({"labels", list, "--output", output});
+        EXPECT_EQ(result.Status, 2) << output;
+        EXPECT_NE(result.Err.find(message), std::string::npos) << result.Err;
+    }
+    EXPECT_EQ(ReadBytes(list), before);
+    EXPECT_EQ(ReadBytes(folder_.List()), business);
+    struct stat status {};
+    ASSERT_EQ(::stat(device.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_TRUE(std::filesystem::is_directory(folder_.Path() / "sub"));
+}
+
+// A link planted at the output's name (in a shared folder, by another user) is replaced by the
+// PDF; the file it points to is left alone. A PDF replaced keeps its mode.
+TEST_F(LabelsToolTest, ReplacesALinkAtTheNameAndKeepsTheModeOfAFileReplaced) {
+    const std::string victim = folder_ / "victim.txt";
+    WriteBytes(victim, "precious");
+    std::filesystem::create_symlink(victim, folder_.Path() / "out.pdf");
+    ASSERT_EQ(Run({"labels", folder_ / "list.csv", "--output", folder_ / "out.pdf"}).Status, 1);
+    EXPECT_EQ(ReadBytes(victim), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder_.Path() / "out.pdf"));
+    EXPECT_NE(PdfText(folder_ / "out.pdf").find("株式会社見本商事"), std::string::npos);
+    ::chmod((folder_ / "out.pdf").c_str(), 0600);
+    ASSERT_EQ(Run({"labels", folder_ / "list.csv", "--output", folder_ / "out.pdf"}).Status, 1);
+    struct stat status {};
+    ASSERT_EQ(::stat((folder_ / "out.pdf").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_TRUE(Temporaries().empty());
+}
+
+// The tool killed while the helper draws: the helper ends with it, the output stays as it was
+// and no temporary file is left.
+TEST_F(LabelsToolTest, TheHelperEndsWithAKilledToolAndLeavesTheOutputAsItWas) {
+    const std::string pdf = folder_ / "out.pdf";
+    WriteBytes(pdf, "old");
+    RunningTool tool({"--dir", folder_.Path().string(), "labels", LongList(), "--output", pdf}, folder_ / "err.txt");
+    ASSERT_TRUE(WaitUntil([&] { return !Temporaries().empty(); })) << "the helper never started the PDF";
+    const std::vector<pid_t> helpers = ChildProcesses(tool.Pid());
+    ASSERT_EQ(helpers.size(), 1u);
+    tool.Signal(SIGKILL);
+    EXPECT_EQ(tool.Wait(), 128 + SIGKILL);
+    EXPECT_TRUE(WaitUntil([&] { return ProcessEnded(helpers.front()); })) << "the helper outlived the tool";
+    EXPECT_TRUE(WaitUntil([&] { return Temporaries().empty(); }));
+    EXPECT_EQ(ReadBytes(pdf), "old");
+}
+
+// Interrupted while the helper draws, the tool says only that it was interrupted, ends with the
+// signal's status, and the output stays as it was.
+TEST_F(LabelsToolTest, AnInterruptionLeavesTheOutputAsItWasAndSaysSo) {
+    const std::string pdf = folder_ / "out.pdf";
+    WriteBytes(pdf, "old");
+    const std::string errors = folder_ / "err.txt";
+    RunningTool tool({"--dir", folder_.Path().string(), "labels", LongList(), "--output", pdf}, errors);
+    ASSERT_TRUE(WaitUntil([&] { return !Temporaries().empty(); })) << "the helper never started the PDF";
+    const std::vector<pid_t> helpers = ChildProcesses(tool.Pid());
+    ASSERT_EQ(helpers.size(), 1u);
+    tool.Signal(SIGTERM);
+    EXPECT_EQ(tool.Wait(), 128 + SIGTERM);
+    EXPECT_EQ(ReadBytes(errors), "中断しました。(interrupted)\n");
+    EXPECT_TRUE(ProcessEnded(helpers.front()));
+    EXPECT_TRUE(Temporaries().empty());
+    EXPECT_EQ(ReadBytes(pdf), "old");
 }
 
 } // namespace
