@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "platform/CodePage.h"
-#include "platform/Utf8.h"
+#include "sheets/CsvEncoding.h"
 #include "sheets/SheetError.h"
+#include "sheets/SheetLimits.h"
 
 namespace {
 
@@ -12,6 +13,16 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Characters of code page 932 text: a lead byte and the byte after it make one.
+std::size_t CodePage932Length(std::string_view text) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i, ++characters) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        i += (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC) ? 1 : 0;
+    }
+    return characters;
 }
 
 // Reads the records of the text. Commas, quotes, CR and LF are single bytes in both encodings
@@ -29,7 +40,7 @@ public:
 private:
     void ReadRecord() {
         const std::size_t start = at_;
-        ++line_;
+        recordLine_ = ++line_;
         file_.Rows.StartRow();
         for (;;) {
             ReadField();
@@ -83,8 +94,9 @@ private:
         for (;;) {
             const std::size_t quote = text_.find('"', at_);
             if (quote == std::string::npos) {
-                throw ESheetError(std::to_string(openedLine) +
-                                  " 行目で始まる引用符（\"）が閉じられていません。ファイルを表計算ソフトで開いて確認してください。");
+                throw ESheetError(
+                    std::to_string(openedLine) +
+                    " 行目で始まる引用符（\"）が閉じられていません。ファイルを表計算ソフトで開いて確認してください。");
             }
             CountLines(at_, quote);
             field_.append(text_, at_, quote - at_);
@@ -107,7 +119,23 @@ private:
         }
     }
 
+    // A cell longer than Excel's is refused before it is decoded or kept; a real list's are short.
+    void CheckLength(std::string_view raw) const {
+        if (raw.size() <= SheetLimits::CellCharacters) {
+            return;
+        }
+        const bool tooLong = file_.Format.TextEncoding == SheetFormat::Encoding::CodePage932
+                                 ? CodePage932Length(raw) > SheetLimits::CellCharacters
+                                 : SheetLimits::IsCellTooLong(raw);
+        if (tooLong) {
+            throw ESheetError(std::to_string(recordLine_) + " 行目のセルが Excel の 1 つのセルの上限（" +
+                              std::to_string(SheetLimits::CellCharacters) +
+                              " 文字）を超えています。顧客リストのセルとしては長すぎるため読み込めません。");
+        }
+    }
+
     void AddField() {
+        CheckLength(field_);
         if (file_.Format.TextEncoding != SheetFormat::Encoding::CodePage932 || IsAscii(field_)) {
             file_.Rows.AddCell(field_);
         } else {
@@ -117,6 +145,7 @@ private:
 
     void AddField(std::size_t offset, std::size_t length) {
         const std::string_view piece = std::string_view(text_).substr(offset, length);
+        CheckLength(piece);
         if (file_.Format.TextEncoding != SheetFormat::Encoding::CodePage932 || IsAscii(piece)) {
             file_.Rows.AddSourceCell(offset, length);
         } else {
@@ -128,10 +157,13 @@ private:
     const std::string& text_;
     std::size_t at_;
     std::size_t line_ = 0;
+    std::size_t recordLine_ = 0;
     std::string field_;
 };
 
-bool NeedsQuotes(std::string_view field) { return field.find_first_of(",\"\r\n") != std::string_view::npos; }
+bool NeedsQuotes(std::string_view field) {
+    return field.find_first_of(",\"\r\n") != std::string_view::npos;
+}
 
 std::string Encoded(std::string_view utf8, SheetFormat::Encoding encoding) {
     if (encoding == SheetFormat::Encoding::CodePage932 && !IsAscii(utf8)) {
@@ -149,13 +181,7 @@ CsvFile Read(std::string bytes, std::optional<SheetFormat::Encoding> encoding) {
     file.Bytes = std::make_shared<const std::string>(std::move(bytes));
     const std::string& text = *file.Bytes;
     const bool bom = text.starts_with(ByteOrderMark);
-    if (!encoding) {
-        encoding = bom                     ? SheetFormat::Encoding::Utf8WithBom
-                   : Utf8::IsValid(text) ? SheetFormat::Encoding::Utf8
-                                           : SheetFormat::Encoding::CodePage932;
-    } else if (*encoding != SheetFormat::Encoding::CodePage932) {
-        encoding = bom ? SheetFormat::Encoding::Utf8WithBom : SheetFormat::Encoding::Utf8;
-    }
+    encoding = CsvEncoding::Of(text, encoding);
     file.Format.FileKind = SheetFormat::Kind::Csv;
     file.Format.TextEncoding = *encoding;
     file.Rows = Table(file.Bytes);
@@ -190,8 +216,8 @@ std::string Record(const std::vector<std::string>& utf8Fields, SheetFormat::Enco
     return record;
 }
 
-void AppendWithAddedFields(const CsvFile& file, std::size_t row, std::size_t width, const std::vector<std::string>& added,
-                           std::string& out) {
+void AppendWithAddedFields(const CsvFile& file, std::size_t row, std::size_t width,
+                           const std::vector<std::string>& added, std::string& out) {
     out.append(*file.Bytes, file.Records[row].Offset, file.Records[row].Length);
     if (!added.empty()) {
         out.append(width - std::min(width, file.Rows.CellCount(row)), ',');

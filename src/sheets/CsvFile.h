@@ -31,9 +31,8 @@ struct CsvFile {
 
 namespace Csv {
 
-// Reads the bytes as CSV. The encoding is UTF-8 when the bytes start with its byte order mark or
-// are well-formed UTF-8, code page 932 otherwise, unless one is given. Throws ESheetError for a
-// quoted field that never ends.
+// Reads the bytes as CSV, in the encoding CsvEncoding::Of finds or checks. Throws ESheetError for
+// text no encoding reads right, a quoted field that never ends and a cell longer than Excel's.
 CsvFile Read(std::string bytes, std::optional<SheetFormat::Encoding> encoding = std::nullopt);
 
 // One record's fields in the file's encoding, each quoted when it holds a comma, a quote or a line
@@ -46,7 +45,7 @@ std::string Record(const std::vector<std::string>& utf8Fields, SheetFormat::Enco
 std::string WriteWithAddedFields(const CsvFile& file, const std::vector<std::vector<std::string>>& added);
 // One record as WriteWithAddedFields writes it, with its line end, appended to out; width is the
 // widest row's cell count.
-void AppendWithAddedFields(const CsvFile& file, std::size_t row, std::size_t width, const std::vector<std::string>& added,
-                           std::string& out);
+void AppendWithAddedFields(const CsvFile& file, std::size_t row, std::size_t width,
+                           const std::vector<std::string>& added, std::string& out);
 
 } // namespace Csv
