@@ -251,6 +251,13 @@ TEST(XlsxRead, ReadsAStrayCellAtTheSheetsEndAndNamesOneThatCostsTooMuch) {
             .Rows();
     EXPECT_EQ(stray.RowCount(), SheetLimits::Rows);
     EXPECT_EQ(stray.Cell(SheetLimits::Rows - 1, SheetLimits::Columns - 1), "1");
+    const SheetFile strayFile = SheetFile::FromBytes(ReadBytes(folder / "book.xlsx"), {});
+    try {
+        strayFile.WriteAnswer(folder / "answer.xlsx", {{"判定"}}, {});
+        FAIL() << "written";
+    } catch (const ESheetError& error) {
+        EXPECT_NE(error.Message().find("表から離れたセル"), std::string::npos) << error.Message();
+    }
     std::string far;
     for (int row = 1; row <= 200; ++row) {
         far += "<row r=\"" + std::to_string(row) + "\"><c r=\"XFD" + std::to_string(row) + "\"><v>1</v></c></row>";
