@@ -11,6 +11,10 @@ namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
+// No cell of Excel's length takes more bytes than this in either encoding (UTF-8's longest
+// characters are four bytes), so a field longer is refused before it is scanned further or copied.
+constexpr std::size_t MaxCellBytes = SheetLimits::CellCharacters * 4;
+
 bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -74,6 +78,9 @@ private:
         }
         // Text after a closing quote, or a field without quotes, runs to the next separator.
         const std::size_t end = std::min(text_.find_first_of(",\r\n", at_), text_.size());
+        if (end - at_ > MaxCellBytes) {
+            CellTooLong();
+        }
         if (piece && (start == at_ || end == at_)) {
             // The field is a piece of the file as it stands: the table refers to it.
             AddField(start, start == at_ ? end - start : field_.size());
@@ -90,13 +97,16 @@ private:
     bool ReadQuoted() {
         const std::size_t openedLine = line_;
         bool piece = true;
-        ++at_;
+        const std::size_t opened = ++at_;
         for (;;) {
             const std::size_t quote = text_.find('"', at_);
             if (quote == std::string::npos) {
                 throw ESheetError(
                     std::to_string(openedLine) +
                     " 行目で始まる引用符（\"）が閉じられていません。ファイルを表計算ソフトで開いて確認してください。");
+            }
+            if (quote - opened > MaxCellBytes) {
+                CellTooLong();
             }
             CountLines(at_, quote);
             field_.append(text_, at_, quote - at_);
@@ -128,10 +138,14 @@ private:
                                  ? CodePage932Length(raw) > SheetLimits::CellCharacters
                                  : SheetLimits::IsCellTooLong(raw);
         if (tooLong) {
-            throw ESheetError(std::to_string(recordLine_) + " 行目のセルが Excel の 1 つのセルの上限（" +
-                              std::to_string(SheetLimits::CellCharacters) +
-                              " 文字）を超えています。顧客リストのセルとしては長すぎるため読み込めません。");
+            CellTooLong();
         }
+    }
+
+    [[noreturn]] void CellTooLong() const {
+        throw ESheetError(std::to_string(recordLine_) + " 行目のセルが Excel の 1 つのセルの上限（" +
+                          std::to_string(SheetLimits::CellCharacters) +
+                          " 文字）を超えています。顧客リストのセルとしては長すぎるため読み込めません。");
     }
 
     void AddField() {
