@@ -36,8 +36,9 @@ void RefuseCompoundFile(std::string_view bytes) {
     case CompoundFile::Kind::Other:
         break;
     }
-    throw ESheetError("Excel 97-2003 形式（.xls）のファイルか、パスワードで保護されたブックのため読めません。"
-                      "パスワードを解除し、.xlsx か CSV で保存し直してください。");
+    throw ESheetError(
+        "Office の古い形式のファイル（Excel 97-2003 形式の .xls など）か、パスワードで保護されたブックのため"
+        "読めません。パスワードを解除し、.xlsx か CSV で保存し直してください。");
 }
 
 } // namespace
