@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                                        "Version", "DataSpaceMap", "EncryptionInfo", "EncryptedPackage"}),
                     {},
                     "パスワードで保護されたブックは読めません。"},
+        // Cut before its directory: still told as a compound file, never read past its end.
+        RefusedCase{{"TruncatedCompoundFile"}, BuildCompoundFile({"Workbook"}).substr(0, 700), {}, "Office の古い形式"},
         RefusedCase{{"OtherCompoundFile"},
                     BuildCompoundFile({"WordDocument"}),
                     {},
