@@ -77,8 +77,8 @@ TEST_P(AnswerWriting, AppearsWholeAtCommitAndNothingIsLeftWhenDropped) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, AnswerWriting,
-                         testing::Values(WriterCase{{"Csv"}, "out.csv"}, WriterCase{{"Xlsx"}, "out.xlsx"}), CaseName());
+INSTANTIATE_TEST_SUITE_P(Formats, AnswerWriting, testing::Values(WriterCase{{"Csv"}, "out.csv"}, WriterCase{{"Xlsx"}, "out.xlsx"}),
+                         CaseName());
 
 TEST(AnswerWriting, CsvRepeatsEachRecordsOwnBytes) {
     TempFolder folder;

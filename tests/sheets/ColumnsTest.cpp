@@ -46,20 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{{"Simple"}, {{"会社名", "住所", "郵便番号"}}, 0, 0, {1}, 2},
         HeaderCase{{"PartsInOrder"},
                    {{"〒", "都道府県", "市区町村", "番地", "建物名", "氏名", "電話"}},
-                   0,
-                   5,
-                   {1, 2, 3, 4},
-                   0},
+                   0, 5, {1, 2, 3, 4}, 0},
         HeaderCase{{"AddressOneAndTwo"}, {{"No", "宛名", "部署", "住所１", "住所２", "ＺＩＰ"}}, 0, 1, {3, 4}, 5},
         HeaderCase{{"CompanyBeforePerson"}, {{"担当者氏名", "会社名", "所在地"}}, 0, 1, {2}, std::nullopt},
         HeaderCase{{"ReadingsAndMailAreNotText"},
                    {{"会社名フリガナ", "会社名", "メールアドレス", "住所", "住所カナ", "郵便番号"}},
-                   0,
-                   1,
-                   {3},
-                   5},
-        HeaderCase{
-            {"TitleRowsFirst"}, {{"顧客一覧 2026年4月"}, {}, {"得意先名", "送付先住所", "Zip Code"}}, 2, 0, {1}, 2},
+                   0, 1, {3}, 5},
+        HeaderCase{{"TitleRowsFirst"}, {{"顧客一覧 2026年4月"}, {}, {"得意先名", "送付先住所", "Zip Code"}}, 2, 0, {1}, 2},
         HeaderCase{{"CustomerNumberIsNoName"}, {{"顧客番号", "顧客", "所在地", "〒"}}, 0, 1, {2}, 3},
         HeaderCase{{"BlanksAndWidth"}, {{"会 社 名", "住　所", "Ｐｏｓｔａｌ"}}, 0, 0, {1}, 2}),
     CaseName());
@@ -70,8 +63,7 @@ TEST(ColumnDetection, NothingWithoutAnAddressHeader) {
 }
 
 TEST(NamedColumns, TakesTheNamedHeadersAndDetectsTheRest) {
-    const Table table =
-        TableOf({{"メモ"}, {"取引先", "県", "市", "町", "郵便番号"}, {"例", "東京都", "港区", "芝公園", ""}});
+    const Table table = TableOf({{"メモ"}, {"取引先", "県", "市", "町", "郵便番号"}, {"例", "東京都", "港区", "芝公園", ""}});
     const Columns columns = Columns::Named(table, "取引先", {"県", "市", "町"}, "");
     EXPECT_EQ(columns.HeaderRow, 1u);
     EXPECT_EQ(columns.Name, 0u);

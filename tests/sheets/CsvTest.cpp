@@ -43,21 +43,20 @@ TEST_P(CsvRead, GivesTheCellsAndTheLineEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, CsvRead,
-    testing::Values(CsvCase{{"CrLf"}, "名称,住所\r\nA,B\r\n", {{"名称", "住所"}, {"A", "B"}}, "\r\n"},
-                    CsvCase{{"Lf"}, "名称,住所\nA,B", {{"名称", "住所"}, {"A", "B"}}, "\n"},
-                    CsvCase{{"Cr"}, "名称,住所\rA,B\r", {{"名称", "住所"}, {"A", "B"}}, "\r"},
-                    CsvCase{{"QuotedComma"}, "\"a,b\",c\n", {{"a,b", "c"}}, "\n"},
-                    CsvCase{{"QuotedLineBreaks"},
-                            "\"1行目\r\n2行目\",x\r\ny,\"a\nb\"\r\n",
-                            {{"1行目\r\n2行目", "x"}, {"y", "a\nb"}},
-                            "\r\n"},
-                    CsvCase{{"DoubledQuotes"}, "\"say \"\"hi\"\"\",\"\"\n", {{"say \"hi\"", ""}}, "\n"},
-                    CsvCase{{"EmptyRowsKept"}, "a\n\n\nb\n", {{"a"}, {""}, {""}, {"b"}}, "\n"},
-                    CsvCase{{"TrailingCommas"}, "a,,\n,\n", {{"a", "", ""}, {"", ""}}, "\n"},
-                    CsvCase{{"HeaderOnly"}, "会社名,住所,郵便番号\r\n", {{"会社名", "住所", "郵便番号"}}, "\r\n"},
-                    CsvCase{{"NoFinalLineEnd"}, "a,b", {{"a", "b"}}, "\r\n"}, CsvCase{{"Empty"}, "", {}, "\r\n"},
-                    CsvCase{{"TextAfterClosingQuote"}, "\"ab\"cd,e\n", {{"abcd", "e"}}, "\n"},
-                    CsvCase{{"ByteOrderMarkNotInFirstCell"}, "\xEF\xBB\xBF名称\r\n", {{"名称"}}, "\r\n"}),
+    testing::Values(
+        CsvCase{{"CrLf"}, "名称,住所\r\nA,B\r\n", {{"名称", "住所"}, {"A", "B"}}, "\r\n"},
+        CsvCase{{"Lf"}, "名称,住所\nA,B", {{"名称", "住所"}, {"A", "B"}}, "\n"},
+        CsvCase{{"Cr"}, "名称,住所\rA,B\r", {{"名称", "住所"}, {"A", "B"}}, "\r"},
+        CsvCase{{"QuotedComma"}, "\"a,b\",c\n", {{"a,b", "c"}}, "\n"},
+        CsvCase{{"QuotedLineBreaks"}, "\"1行目\r\n2行目\",x\r\ny,\"a\nb\"\r\n", {{"1行目\r\n2行目", "x"}, {"y", "a\nb"}}, "\r\n"},
+        CsvCase{{"DoubledQuotes"}, "\"say \"\"hi\"\"\",\"\"\n", {{"say \"hi\"", ""}}, "\n"},
+        CsvCase{{"EmptyRowsKept"}, "a\n\n\nb\n", {{"a"}, {""}, {""}, {"b"}}, "\n"},
+        CsvCase{{"TrailingCommas"}, "a,,\n,\n", {{"a", "", ""}, {"", ""}}, "\n"},
+        CsvCase{{"HeaderOnly"}, "会社名,住所,郵便番号\r\n", {{"会社名", "住所", "郵便番号"}}, "\r\n"},
+        CsvCase{{"NoFinalLineEnd"}, "a,b", {{"a", "b"}}, "\r\n"},
+        CsvCase{{"Empty"}, "", {}, "\r\n"},
+        CsvCase{{"TextAfterClosingQuote"}, "\"ab\"cd,e\n", {{"abcd", "e"}}, "\n"},
+        CsvCase{{"ByteOrderMarkNotInFirstCell"}, "\xEF\xBB\xBF名称\r\n", {{"名称"}}, "\r\n"}),
     CaseName());
 
 TEST(CsvEncoding, DetectsOrTakesTheEncodingAndWritesTheAnswerInIt) {
@@ -67,17 +66,15 @@ TEST(CsvEncoding, DetectsOrTakesTheEncodingAndWritesTheAnswerInIt) {
         std::string Bytes;
         SheetFormat::Encoding Expected;
     };
-    for (const Case& c :
-         {Case{utf8, SheetFormat::Encoding::Utf8}, Case{"\xEF\xBB\xBF" + utf8, SheetFormat::Encoding::Utf8WithBom},
-          Case{sjis, SheetFormat::Encoding::CodePage932}}) {
+    for (const Case& c : {Case{utf8, SheetFormat::Encoding::Utf8}, Case{"\xEF\xBB\xBF" + utf8, SheetFormat::Encoding::Utf8WithBom},
+                          Case{sjis, SheetFormat::Encoding::CodePage932}}) {
         const CsvFile file = Csv::Read(c.Bytes);
         EXPECT_EQ(file.Format.TextEncoding, c.Expected);
         EXPECT_EQ(file.Rows.Cell(1, 0), "（株）テスト");
         // The records stay as written, quotes and all; the added fields follow in the same encoding.
         const std::string written = Csv::WriteWithAddedFields(file, {{"判定"}, {"要確認"}});
         const std::string expected = "会社名,住所,判定\r\n\"（株）テスト\",\"東京都港区1-2\",要確認\r\n";
-        const std::string expectedBytes = c.Expected == SheetFormat::Encoding::CodePage932
-                                              ? CodePage::Utf8ToAnsi(expected)
+        const std::string expectedBytes = c.Expected == SheetFormat::Encoding::CodePage932 ? CodePage::Utf8ToAnsi(expected)
                                           : c.Expected == SheetFormat::Encoding::Utf8WithBom ? "\xEF\xBB\xBF" + expected
                                                                                              : expected;
         EXPECT_EQ(written, expectedBytes);
