@@ -8,6 +8,7 @@
 #include "sheets/CsvFile.h"
 #include "sheets/SheetError.h"
 #include "sheets/SheetFile.h"
+#include "sheets/SheetLimits.h"
 
 namespace {
 
@@ -124,6 +125,15 @@ void AnswerWriter::WriteCsvRow(std::size_t row, const std::vector<std::string>& 
 }
 
 void AnswerWriter::WriteXlsxRow(std::size_t row, const std::vector<std::string>& cells) {
+    // A stray cell far to the right leaves no room for the answers; naming it helps, saving the
+    // same sheet again would not.
+    if (width_ + cells.size() > SheetLimits::Columns) {
+        throw ESheetError("読み込んだシートは " + std::to_string(width_) +
+                          " 列目までセルがあるため、右に確認結果の列を加えると " + "Excel の列の上限（" +
+                          std::to_string(SheetLimits::Columns) +
+                          " 列）を超えます。表から離れたセル（Excel の Ctrl+End で移れます）を削除して保存し直すか、"
+                          "結果を CSV で書き出してください。");
+    }
     const Table& rows = file_.Rows();
     for (std::size_t column = 0; column < rows.CellCount(row); ++column) {
         xlsx_->Cell(row, column, rows.Cell(row, column), rows.IsNumber(row, column));

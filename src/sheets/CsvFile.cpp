@@ -3,15 +3,30 @@
 #include <algorithm>
 
 #include "platform/CodePage.h"
-#include "platform/Utf8.h"
+#include "sheets/CsvEncoding.h"
 #include "sheets/SheetError.h"
+#include "sheets/SheetLimits.h"
 
 namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
+// No cell of Excel's length takes more bytes than this in either encoding (UTF-8's longest
+// characters are four bytes), so a field longer is refused before it is scanned further or copied.
+constexpr std::size_t MaxCellBytes = SheetLimits::CellCharacters * 4;
+
 bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Characters of code page 932 text: a lead byte and the byte after it make one.
+std::size_t CodePage932Length(std::string_view text) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i, ++characters) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        i += (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC) ? 1 : 0;
+    }
+    return characters;
 }
 
 // Reads the records of the text. Commas, quotes, CR and LF are single bytes in both encodings
@@ -29,7 +44,7 @@ public:
 private:
     void ReadRecord() {
         const std::size_t start = at_;
-        ++line_;
+        recordLine_ = ++line_;
         file_.Rows.StartRow();
         for (;;) {
             ReadField();
@@ -63,6 +78,9 @@ private:
         }
         // Text after a closing quote, or a field without quotes, runs to the next separator.
         const std::size_t end = std::min(text_.find_first_of(",\r\n", at_), text_.size());
+        if (end - at_ > MaxCellBytes) {
+            CellTooLong();
+        }
         if (piece && (start == at_ || end == at_)) {
             // The field is a piece of the file as it stands: the table refers to it.
             AddField(start, start == at_ ? end - start : field_.size());
@@ -79,12 +97,16 @@ private:
     bool ReadQuoted() {
         const std::size_t openedLine = line_;
         bool piece = true;
-        ++at_;
+        const std::size_t opened = ++at_;
         for (;;) {
             const std::size_t quote = text_.find('"', at_);
             if (quote == std::string::npos) {
-                throw ESheetError(std::to_string(openedLine) +
-                                  " 行目で始まる引用符（\"）が閉じられていません。ファイルを表計算ソフトで開いて確認してください。");
+                throw ESheetError(
+                    std::to_string(openedLine) +
+                    " 行目で始まる引用符（\"）が閉じられていません。ファイルを表計算ソフトで開いて確認してください。");
+            }
+            if (quote - opened > MaxCellBytes) {
+                CellTooLong();
             }
             CountLines(at_, quote);
             field_.append(text_, at_, quote - at_);
@@ -107,7 +129,27 @@ private:
         }
     }
 
+    // A cell longer than Excel's is refused before it is decoded or kept; a real list's are short.
+    void CheckLength(std::string_view raw) const {
+        if (raw.size() <= SheetLimits::CellCharacters) {
+            return;
+        }
+        const bool tooLong = file_.Format.TextEncoding == SheetFormat::Encoding::CodePage932
+                                 ? CodePage932Length(raw) > SheetLimits::CellCharacters
+                                 : SheetLimits::IsCellTooLong(raw);
+        if (tooLong) {
+            CellTooLong();
+        }
+    }
+
+    [[noreturn]] void CellTooLong() const {
+        throw ESheetError(std::to_string(recordLine_) + " 行目のセルが Excel の 1 つのセルの上限（" +
+                          std::to_string(SheetLimits::CellCharacters) +
+                          " 文字）を超えています。顧客リストのセルとしては長すぎるため読み込めません。");
+    }
+
     void AddField() {
+        CheckLength(field_);
         if (file_.Format.TextEncoding != SheetFormat::Encoding::CodePage932 || IsAscii(field_)) {
             file_.Rows.AddCell(field_);
         } else {
@@ -117,6 +159,7 @@ private:
 
     void AddField(std::size_t offset, std::size_t length) {
         const std::string_view piece = std::string_view(text_).substr(offset, length);
+        CheckLength(piece);
         if (file_.Format.TextEncoding != SheetFormat::Encoding::CodePage932 || IsAscii(piece)) {
             file_.Rows.AddSourceCell(offset, length);
         } else {
@@ -128,6 +171,7 @@ private:
     const std::string& text_;
     std::size_t at_;
     std::size_t line_ = 0;
+    std::size_t recordLine_ = 0;
     std::string field_;
 };
 
@@ -179,13 +223,7 @@ CsvFile Read(std::string bytes, std::optional<SheetFormat::Encoding> encoding) {
     file.Bytes = std::make_shared<const std::string>(std::move(bytes));
     const std::string& text = *file.Bytes;
     const bool bom = text.starts_with(ByteOrderMark);
-    if (!encoding) {
-        encoding = bom                     ? SheetFormat::Encoding::Utf8WithBom
-                   : Utf8::IsValid(text) ? SheetFormat::Encoding::Utf8
-                                           : SheetFormat::Encoding::CodePage932;
-    } else if (*encoding != SheetFormat::Encoding::CodePage932) {
-        encoding = bom ? SheetFormat::Encoding::Utf8WithBom : SheetFormat::Encoding::Utf8;
-    }
+    encoding = CsvEncoding::Of(text, encoding);
     file.Format.FileKind = SheetFormat::Kind::Csv;
     file.Format.TextEncoding = *encoding;
     file.Rows = Table(file.Bytes);

@@ -31,9 +31,8 @@ struct CsvFile {
 
 namespace Csv {
 
-// Reads the bytes as CSV. The encoding is UTF-8 when the bytes start with its byte order mark or
-// are well-formed UTF-8, code page 932 otherwise, unless one is given. Throws ESheetError for a
-// quoted field that never ends.
+// Reads the bytes as CSV, in the encoding CsvEncoding::Of finds or checks. Throws ESheetError for
+// text no encoding reads right, a quoted field that never ends and a cell longer than Excel's.
 CsvFile Read(std::string bytes, std::optional<SheetFormat::Encoding> encoding = std::nullopt);
 
 // Whether a spreadsheet opening the CSV would run the cell as a formula: it starts with "=", "+",

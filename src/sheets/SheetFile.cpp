@@ -6,17 +6,50 @@
 
 #include "platform/FileSystem.h"
 #include "sheets/AnswerWriter.h"
+#include "sheets/CompoundFile.h"
 #include "sheets/SheetError.h"
+#include "sheets/SheetLimits.h"
 #include "sheets/XlsxFile.h"
 
 namespace {
 
 // A ZIP archive starts with a file's header, or with the end record when it holds nothing.
-bool IsZip(const std::string& bytes) { return bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06"); }
+bool IsZip(const std::string& bytes) {
+    return bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06");
+}
+
+// Nothing, or nothing but a byte order mark.
+bool IsEmpty(std::string_view bytes) {
+    return bytes.empty() || bytes == "\xEF\xBB\xBF" || bytes == "\xFF\xFE" || bytes == "\xFE\xFF";
+}
+
+// Office's older container is either format's, and neither can be read.
+void RefuseCompoundFile(std::string_view bytes) {
+    switch (CompoundFile::Identify(bytes)) {
+    case CompoundFile::Kind::None:
+        return;
+    case CompoundFile::Kind::LegacyWorkbook:
+        throw ESheetError("Excel 97-2003 形式（.xls）は読めません。.xlsx か CSV で保存し直してください。");
+    case CompoundFile::Kind::EncryptedWorkbook:
+        throw ESheetError(
+            "パスワードで保護されたブックは読めません。Excel でパスワードを解除して保存し直してください。");
+    case CompoundFile::Kind::Other:
+        break;
+    }
+    throw ESheetError(
+        "Office の古い形式のファイル（Excel 97-2003 形式の .xls など）か、パスワードで保護されたブックのため"
+        "読めません。パスワードを解除し、.xlsx か CSV で保存し直してください。");
+}
 
 } // namespace
 
 SheetFile SheetFile::Read(const std::string& path, const Options& options) {
+    // Refused by its size before a byte is read: the whole file would be held.
+    const long long size = FileSystem::StampOfFile(path).Size;
+    if (size > static_cast<long long>(SheetLimits::FileBytes)) {
+        throw ESheetError("ファイルが大きすぎて読み込めません（" + std::to_string(size >> 20) +
+                          " MB）。2 GB より小さいファイルに分けてください。");
+    }
     SheetFile file = FromBytes(FileSystem::ReadFile(path), options);
     file.path_ = path;
     return file;
@@ -24,6 +57,10 @@ SheetFile SheetFile::Read(const std::string& path, const Options& options) {
 
 SheetFile SheetFile::FromBytes(std::string bytes, const Options& options) {
     SheetFile file;
+    if (IsEmpty(bytes)) {
+        throw ESheetError("空のファイルです。");
+    }
+    RefuseCompoundFile(bytes);
     if (IsZip(bytes)) {
         file.xlsx_ = Xlsx::Read(bytes, options.SheetName);
         file.format_.FileKind = SheetFormat::Kind::Xlsx;

@@ -21,7 +21,8 @@ public:
         std::string SheetName;
     };
 
-    // Throws EFOpenError when the file cannot be read, ESheetError when it is no table.
+    // Throws EFOpenError when the file cannot be read, ESheetError when it is no table (empty, an
+    // .xls or a workbook with a password, beyond SheetLimits) with what it is.
     static SheetFile Read(const std::string& path, const Options& options);
     static SheetFile FromBytes(std::string bytes, const Options& options);
 

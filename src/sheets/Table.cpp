@@ -61,11 +61,16 @@ void Table::AddCell(std::string_view text, bool number) {
     cells_.push_back({start, Checked(text_.size())});
 }
 
-void Table::AddSourceCell(std::size_t offset, std::size_t length) {
+void Table::AddSourceCell(std::size_t offset, std::size_t length, bool number) {
     if (rowStarts_.empty()) {
         StartRow();
+    }
+    if (number) {
+        numberCells_.push_back(cells_.size());
     }
     cells_.push_back({Checked(offset) | InSource, Checked(offset + length)});
 }
 
-void Table::Reserve(std::size_t textBytes) { text_.reserve(textBytes); }
+void Table::Reserve(std::size_t textBytes) {
+    text_.reserve(textBytes);
+}

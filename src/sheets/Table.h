@@ -33,8 +33,10 @@ public:
     void StartRow();
     void AddCell(std::string_view text, bool number = false);
     // A cell that is the piece of the source text at the offset.
-    void AddSourceCell(std::size_t offset, std::size_t length);
+    void AddSourceCell(std::size_t offset, std::size_t length, bool number = false);
     void Reserve(std::size_t textBytes);
+    // The offset as a cell keeps it; throws ESheetError past 2 GB.
+    static std::uint32_t Checked(std::size_t offset);
 
 private:
     // Where a cell's text lies: in the source when the top bit of Start is set, else in text_.
@@ -47,7 +49,6 @@ private:
     std::size_t RowEnd(std::size_t row) const {
         return row + 1 < rowStarts_.size() ? rowStarts_[row + 1] : cells_.size();
     }
-    static std::uint32_t Checked(std::size_t offset);
 
     std::shared_ptr<const std::string> source_;
     std::string text_;

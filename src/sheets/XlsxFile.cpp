@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <pugixml.hpp>
 #include <unistd.h>
@@ -15,20 +16,17 @@
 #include "platform/FileSystem.h"
 #include "platform/Utf8.h"
 #include "sheets/SheetError.h"
+#include "sheets/SheetLimits.h"
+#include "sheets/WorkbookError.h"
+#include "sheets/XmlItemStream.h"
 
 namespace {
 
-// No part of a workbook a person keeps is near this size; a larger one is refused rather than
-// inflated into memory.
-constexpr zip_uint64_t PartLimit = 512ull << 20;
 // Excel's own limits.
-constexpr std::size_t MaxRows = 1048576;
-constexpr std::size_t MaxColumns = 16384;
-
-[[noreturn]] void NotAWorkbook(const std::string& detail) {
-    throw ESheetError("Excel のブック（.xlsx）として読み込めません（" + detail +
-                      "）。Excel で開いて .xlsx 形式で保存し直すか、CSV で保存してください。");
-}
+constexpr std::size_t MaxRows = SheetLimits::Rows;
+constexpr std::size_t MaxColumns = SheetLimits::Columns;
+// A part is inflated this much at a time.
+constexpr std::size_t PieceBytes = std::size_t{1} << 20;
 
 struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -36,6 +34,23 @@ struct ZipCloser {
 struct ZipFileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
+
+std::string SizeText(std::uint64_t bytes) {
+    return bytes >= (std::uint64_t{1} << 30) ? std::to_string(bytes >> 30) + " GB"
+                                             : std::to_string(bytes >> 20) + " MB";
+}
+
+// A part that grows past its limit, or far more than deflate makes of real XML, is refused as
+// soon as it does, before it costs time or memory.
+void CheckInflated(const std::string& name, std::uint64_t inflated, std::uint64_t packed, std::uint64_t limit) {
+    if (inflated > limit) {
+        NotAWorkbook(name + " が " + SizeText(limit) + " を超えています");
+    }
+    if (inflated > packed * SheetLimits::InflationRatio + SheetLimits::InflationGrace) {
+        NotAWorkbook(name + " は展開すると圧縮された大きさの " + std::to_string(SheetLimits::InflationRatio) +
+                     " 倍を超えます。壊れているか、害を与えるために作られたファイルです");
+    }
+}
 
 class Archive {
 public:
@@ -57,29 +72,44 @@ public:
 
     bool Has(const std::string& name) const { return zip_name_locate(archive_.get(), name.c_str(), 0) >= 0; }
 
-    std::string Part(const std::string& name) const {
+    // The part inflated piece by piece, each piece handed on and then dropped.
+    void EachPiece(const std::string& name, std::uint64_t limit,
+                   const std::function<void(std::string_view)>& onPiece) const {
         const zip_int64_t index = zip_name_locate(archive_.get(), name.c_str(), 0);
         if (index < 0) {
             NotAWorkbook(name + " がありません");
         }
         zip_stat_t stat;
         if (zip_stat_index(archive_.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
-            (stat.valid & ZIP_STAT_SIZE) == 0 || stat.size > PartLimit) {
+            (stat.valid & ZIP_STAT_SIZE) == 0 || (stat.valid & ZIP_STAT_COMP_SIZE) == 0) {
             NotAWorkbook(name + " の大きさが不正です");
         }
-        std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive_.get(), static_cast<zip_uint64_t>(index), 0));
+        CheckInflated(name, stat.size, stat.comp_size, limit);
+        std::unique_ptr<zip_file_t, ZipFileCloser> file(
+            zip_fopen_index(archive_.get(), static_cast<zip_uint64_t>(index), 0));
         if (!file) {
             NotAWorkbook(name + " を展開できません");
         }
-        std::string text(static_cast<std::size_t>(stat.size), '\0');
-        std::size_t read = 0;
-        while (read < text.size()) {
-            const zip_int64_t n = zip_fread(file.get(), text.data() + read, text.size() - read);
-            if (n <= 0) {
+        std::string piece(PieceBytes, '\0');
+        std::uint64_t inflated = 0;
+        for (;;) {
+            const zip_int64_t n = zip_fread(file.get(), piece.data(), piece.size());
+            if (n < 0) {
                 NotAWorkbook(name + " を展開できません");
             }
-            read += static_cast<std::size_t>(n);
+            if (n == 0) {
+                return;
+            }
+            inflated += static_cast<std::uint64_t>(n);
+            CheckInflated(name, inflated, stat.comp_size, limit);
+            onPiece(std::string_view(piece.data(), static_cast<std::size_t>(n)));
         }
+    }
+
+    // A small part whole.
+    std::string Part(const std::string& name) const {
+        std::string text;
+        EachPiece(name, SheetLimits::ItemBytes, [&text](std::string_view piece) { text += piece; });
         return text;
     }
 
@@ -113,16 +143,30 @@ std::string_view Attribute(const pugi::xml_node& node, std::string_view name) {
     return {};
 }
 
+constexpr unsigned ParseOptions = pugi::parse_default | pugi::parse_ws_pcdata;
+
 pugi::xml_document Parse(const std::string& text, const std::string& name) {
     pugi::xml_document document;
-    if (!document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata)) {
+    if (!document.load_buffer(text.data(), text.size(), ParseOptions)) {
         NotAWorkbook(name + " が XML として読めません");
     }
     return document;
 }
 
+// One row or string of a streamed part, parsed where it lies.
+pugi::xml_node ParseItem(pugi::xml_document& document, std::string& bytes, std::size_t start, std::size_t length,
+                         const std::string& name) {
+    if (!document.load_buffer_inplace(bytes.data() + start, length, ParseOptions, pugi::encoding_utf8)) {
+        NotAWorkbook(name + " が XML として読めません");
+    }
+    return document.first_child();
+}
+
 int HexDigit(char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                  : -1;
 }
 
 // A workbook's text writes the characters XML cannot hold (a carriage return, control characters)
@@ -203,21 +247,88 @@ std::vector<SheetEntry> Sheets(const Archive& archive) {
     return sheets;
 }
 
-std::vector<std::string> SharedStrings(const Archive& archive) {
-    std::vector<std::string> strings;
-    if (!archive.Has("xl/sharedStrings.xml")) {
+// Excel tells sheets apart without regard to capitals: "customers" names the sheet "Customers".
+std::string FoldedName(std::string_view name) {
+    std::string folded;
+    while (!name.empty()) {
+        const Utf8::Character character = Utf8::Decode(name);
+        const std::size_t length = character.Length == 0 ? 1 : character.Length;
+        const char32_t c = character.CodePoint;
+        if (character.Length == 0) {
+            folded += name.front();
+        } else {
+            // Latin, full-width Latin, Greek and Cyrillic capitals lie 0x20 below their small letters.
+            const bool capital = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
+                                 (c >= 0x391 && c <= 0x3A9) || (c >= 0x410 && c <= 0x42F) ||
+                                 (c >= 0xFF21 && c <= 0xFF3A);
+            Utf8::Append(capital ? c + 0x20 : c, folded);
+        }
+        name.remove_prefix(length);
+    }
+    return folded;
+}
+
+const SheetEntry& FindSheet(const std::vector<SheetEntry>& sheets, std::string_view name) {
+    if (name.empty()) {
+        return sheets.front();
+    }
+    const auto named = [&sheets](const auto& same) { return std::find_if(sheets.begin(), sheets.end(), same); };
+    auto found = named([name](const SheetEntry& sheet) { return sheet.Name == name; });
+    if (found == sheets.end()) {
+        found =
+            named([folded = FoldedName(name)](const SheetEntry& sheet) { return FoldedName(sheet.Name) == folded; });
+    }
+    if (found != sheets.end()) {
+        return *found;
+    }
+    std::string names;
+    for (const SheetEntry& sheet : sheets) {
+        names += "「" + sheet.Name + "」";
+    }
+    throw ESheetError("シート「" + std::string(name) + "」がブックにありません。ブックにあるシートは " + names +
+                      " です。");
+}
+
+// Where a kept text lies in the table's source.
+struct TextSpan {
+    std::uint32_t Start;
+    std::uint32_t End;
+};
+
+// The table's source past its limit is refused as the table refuses it; a cell past Excel's is
+// refused naming it.
+template <typename What> TextSpan Kept(const std::string& text, std::size_t start, const What& what) {
+    if (SheetLimits::IsCellTooLong(std::string_view(text).substr(start))) {
+        NotAWorkbook(what() + "が Excel の 1 つのセルの上限（" + std::to_string(SheetLimits::CellCharacters) +
+                     " 文字）を超えています");
+    }
+    return {Table::Checked(start), Table::Checked(text.size())};
+}
+
+// The shared strings, end to end in the text, and where each lies.
+std::vector<TextSpan> SharedStrings(const Archive& archive, std::string& text) {
+    const std::string name = "xl/sharedStrings.xml";
+    std::vector<TextSpan> strings;
+    if (!archive.Has(name)) {
         return strings;
     }
-    const pugi::xml_document document = Parse(archive.Part("xl/sharedStrings.xml"), "xl/sharedStrings.xml");
-    for (const pugi::xml_node item : Child(document, "sst").children()) {
-        if (LocalName(item) == "si") {
-            AppendText(item, strings.emplace_back());
+    XmlItemStream stream(name, {"sst", "si"}, SheetLimits::ItemBytes);
+    pugi::xml_document item;
+    const auto onItem = [&](std::string& bytes, std::size_t start, std::size_t length) {
+        const std::size_t begin = text.size();
+        AppendText(ParseItem(item, bytes, start, length, name), text);
+        if (strings.size() >= SheetLimits::Cells) {
+            NotAWorkbook(name + " の文字列が多すぎます");
         }
-    }
+        strings.push_back(
+            Kept(text, begin, [&] { return name + " の " + std::to_string(strings.size() + 1) + " 番目の文字列"; }));
+    };
+    archive.EachPiece(name, SheetLimits::PartBytes, [&](std::string_view piece) { stream.Feed(piece, onItem); });
+    stream.Finish();
     return strings;
 }
 
-// The 0-based column of a cell reference such as "AB12"; -1 when there is none.
+// The 0-based column of a cell reference such as "AB12"; -1 when it names none of Excel's.
 long ColumnOf(std::string_view reference) {
     long column = 0;
     std::size_t letters = 0;
@@ -228,73 +339,160 @@ long ColumnOf(std::string_view reference) {
     return letters == 0 || column > static_cast<long>(MaxColumns) ? -1 : column - 1;
 }
 
-std::string CellText(const pugi::xml_node& cell, const std::vector<std::string>& shared, bool& number) {
+std::string ColumnName(std::size_t column) {
+    std::string name;
+    for (std::size_t left = column + 1; left > 0; left = (left - 1) / 26) {
+        name.insert(name.begin(), static_cast<char>('A' + (left - 1) % 26));
+    }
+    return name;
+}
+
+// The cells of a sheet, each placed by its reference wherever the file puts it, then laid out as
+// a table in row and column order. Text lies in the source the table keeps: the shared strings
+// once, whatever number of cells use them, then the cells' own text.
+class SheetCells {
+public:
+    SheetCells(std::string name, std::string text, const std::vector<TextSpan>& shared)
+        : name_(std::move(name)), text_(std::move(text)), shared_(shared) {}
+
+    void Row(const pugi::xml_node& row);
+    Table Build(std::uint64_t partBytes) &&;
+
+private:
+    static constexpr std::uint32_t NumberBit = 0x80000000u;
+    struct Placed {
+        std::uint32_t Row;
+        // The column, with NumberBit set for a number.
+        std::uint32_t Column;
+        TextSpan Text;
+        std::uint32_t At() const { return Column & ~NumberBit; }
+    };
+
+    TextSpan Text(const pugi::xml_node& cell, std::size_t row, std::size_t column, bool& number);
+    std::size_t RowOf(const pugi::xml_node& row) const;
+    [[noreturn]] void BadReference(std::string_view reference) const {
+        NotAWorkbook(name_ + " のセルの位置「" + std::string(reference) + "」が不正です");
+    }
+    [[noreturn]] void TooSparse(const Placed& farthest) const;
+
+    std::string name_;
+    std::string text_;
+    const std::vector<TextSpan>& shared_;
+    std::vector<Placed> cells_;
+    // One past the last row read, and one past the farthest.
+    std::size_t nextRow_ = 0;
+    std::size_t rows_ = 0;
+};
+
+std::size_t SheetCells::RowOf(const pugi::xml_node& row) const {
+    const std::string_view r = Attribute(row, "r");
+    if (r.empty()) {
+        return nextRow_;
+    }
+    std::size_t number = 0;
+    const auto [end, error] = std::from_chars(r.data(), r.data() + r.size(), number);
+    if (error != std::errc() || end != r.data() + r.size() || number == 0 || number > MaxRows) {
+        NotAWorkbook(name_ + " の行番号「" + std::string(r) + "」が不正です");
+    }
+    return number - 1;
+}
+
+void SheetCells::Row(const pugi::xml_node& row) {
+    const std::size_t at = RowOf(row);
+    nextRow_ = at + 1;
+    rows_ = std::max(rows_, nextRow_);
+    std::size_t column = 0;
+    for (const pugi::xml_node cell : row.children()) {
+        if (LocalName(cell) != "c") {
+            continue;
+        }
+        const std::string_view reference = Attribute(cell, "r");
+        if (!reference.empty()) {
+            const long named = ColumnOf(reference);
+            if (named < 0) {
+                BadReference(reference);
+            }
+            column = static_cast<std::size_t>(named);
+        } else if (column >= MaxColumns) {
+            BadReference(ColumnName(column) + std::to_string(at + 1));
+        }
+        if (cells_.size() >= SheetLimits::Cells) {
+            NotAWorkbook(name_ + " のセルが多すぎます");
+        }
+        bool number = false;
+        const TextSpan text = Text(cell, at, column, number);
+        cells_.push_back(
+            {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(column) | (number ? NumberBit : 0), text});
+        ++column;
+    }
+}
+
+TextSpan SheetCells::Text(const pugi::xml_node& cell, std::size_t row, std::size_t column, bool& number) {
     const std::string_view type = Attribute(cell, "t");
     const std::string_view value = Child(cell, "v").text().get();
-    number = false;
     if (type == "s") {
         std::size_t index = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), index);
-        if (error != std::errc() || end != value.data() + value.size() || index >= shared.size()) {
+        if (error != std::errc() || end != value.data() + value.size() || index >= shared_.size()) {
             NotAWorkbook("共有文字列の番号が不正です");
         }
-        return shared[index];
+        return shared_[index];
     }
+    const std::size_t start = text_.size();
     if (type == "inlineStr") {
-        std::string text;
-        AppendText(Child(cell, "is"), text);
-        return text;
+        AppendText(Child(cell, "is"), text_);
+    } else if (type == "b") {
+        text_ += value == "1" ? "TRUE" : "FALSE";
+    } else {
+        text_ += value;
+        number = (type.empty() || type == "n") && !value.empty();
     }
-    if (type == "b") {
-        return value == "1" ? "TRUE" : "FALSE";
-    }
-    number = type.empty() || type == "n";
-    number = number && !value.empty();
-    return std::string(value);
+    return Kept(text_, start, [&] { return name_ + " のセル " + ColumnName(column) + std::to_string(row + 1) + " "; });
 }
 
-void ReadRows(const pugi::xml_node& sheetData, const std::vector<std::string>& shared, std::size_t partSize,
-              Table& table) {
-    // Cells a sheet only skips over cost memory too; a sheet skipping far more than it holds is refused.
-    std::size_t budget = partSize * 16 + (1u << 20);
-    const auto spend = [&budget](std::size_t cells) {
-        if (cells > budget) {
-            NotAWorkbook("空のセルが多すぎます");
-        }
-        budget -= cells;
+// Empty cells between placed ones each cost a table entry: a sheet may skip no more of them than
+// its XML could hold cells, so a stray cell far from the list is named rather than filled in.
+void SheetCells::TooSparse(const Placed& farthest) const {
+    throw ESheetError("シートのセル " + ColumnName(farthest.At()) + std::to_string(farthest.Row + 1) +
+                      " が表から遠く離れているため、間の空のセルが多すぎて読み込めません。Excel でこのセル（"
+                      "Ctrl+End で移れます）とその行・列を削除して保存し直してください。");
+}
+
+Table SheetCells::Build(std::uint64_t partBytes) && {
+    const auto before = [](const Placed& a, const Placed& b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.At() < b.At();
     };
-    std::size_t nextRow = 0;
-    for (const pugi::xml_node row : sheetData.children()) {
-        if (LocalName(row) != "row") {
-            continue;
-        }
-        const std::string_view r = Attribute(row, "r");
-        std::size_t number = 0;
-        if (std::from_chars(r.data(), r.data() + r.size(), number).ec == std::errc() && number > nextRow &&
-            number <= MaxRows) {
-            spend(number - nextRow);
-            for (; nextRow + 1 < number; ++nextRow) {
-                table.StartRow();
+    if (!std::is_sorted(cells_.begin(), cells_.end(), before)) {
+        std::stable_sort(cells_.begin(), cells_.end(), before);
+    }
+    const std::uint64_t budget = std::min<std::uint64_t>(SheetLimits::Cells, partBytes * 16 + (1u << 20));
+    std::uint64_t laidOut = 0;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        if (i + 1 == cells_.size() || cells_[i + 1].Row != cells_[i].Row) {
+            laidOut += cells_[i].At() + 1;
+            if (laidOut > budget) {
+                TooSparse(*std::max_element(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                            [](const Placed& a, const Placed& b) { return a.At() < b.At(); }));
             }
-        }
-        table.StartRow();
-        ++nextRow;
-        std::size_t column = 0;
-        for (const pugi::xml_node cell : row.children()) {
-            if (LocalName(cell) != "c") {
-                continue;
-            }
-            const long at = ColumnOf(Attribute(cell, "r"));
-            spend(at > static_cast<long>(column) ? static_cast<std::size_t>(at) - column + 1 : 1);
-            for (; at >= 0 && column < static_cast<std::size_t>(at); ++column) {
-                table.AddCell({});
-            }
-            bool isNumber = false;
-            const std::string text = CellText(cell, shared, isNumber);
-            table.AddCell(text, isNumber);
-            ++column;
         }
     }
+    Table table(std::make_shared<const std::string>(std::move(text_)));
+    std::size_t at = 0;
+    for (std::size_t row = 0; row < rows_; ++row) {
+        table.StartRow();
+        // A cell named twice: the first stands.
+        for (std::size_t column = 0; at < cells_.size() && cells_[at].Row == row; ++at) {
+            const Placed& cell = cells_[at];
+            for (; column < cell.At(); ++column) {
+                table.AddCell({});
+            }
+            if (column == cell.At()) {
+                table.AddSourceCell(cell.Text.Start, cell.Text.End - cell.Text.Start, (cell.Column & NumberBit) != 0);
+                ++column;
+            }
+        }
+    }
+    return table;
 }
 
 } // namespace
@@ -313,18 +511,22 @@ std::vector<std::string> SheetNames(std::string_view bytes) {
 Table Read(std::string_view bytes, std::string_view sheetName) {
     const Archive archive(bytes);
     const std::vector<SheetEntry> sheets = Sheets(archive);
-    const auto sheet = sheetName.empty() ? sheets.begin()
-                                         : std::find_if(sheets.begin(), sheets.end(),
-                                                        [&](const SheetEntry& entry) { return entry.Name == sheetName; });
-    if (sheet == sheets.end()) {
-        throw ESheetError("シート「" + std::string(sheetName) + "」がブックにありません。シートの名前を確かめてください。");
-    }
-    const std::vector<std::string> shared = SharedStrings(archive);
-    const std::string part = archive.Part(sheet->Part);
-    const pugi::xml_document document = Parse(part, sheet->Part);
-    Table table;
-    ReadRows(Child(Child(document, "worksheet"), "sheetData"), shared, part.size(), table);
-    return table;
+    const SheetEntry& sheet = FindSheet(sheets, sheetName);
+    std::string text;
+    const std::vector<TextSpan> shared = SharedStrings(archive, text);
+    SheetCells cells(sheet.Part, std::move(text), shared);
+    XmlItemStream stream(sheet.Part, {"worksheet", "sheetData", "row"}, SheetLimits::ItemBytes);
+    pugi::xml_document item;
+    const auto onRow = [&](std::string& bytes, std::size_t start, std::size_t length) {
+        cells.Row(ParseItem(item, bytes, start, length, sheet.Part));
+    };
+    std::uint64_t partBytes = 0;
+    archive.EachPiece(sheet.Part, SheetLimits::PartBytes, [&](std::string_view piece) {
+        partBytes += piece.size();
+        stream.Feed(piece, onRow);
+    });
+    stream.Finish();
+    return std::move(cells).Build(partBytes);
 }
 
 // The library's workbook, written straight into the output's temporary file: the library writes
