@@ -101,9 +101,8 @@ private:
         for (;;) {
             const std::size_t quote = text_.find('"', at_);
             if (quote == std::string::npos) {
-                throw ESheetError(
-                    std::to_string(openedLine) +
-                    " 行目で始まる引用符（\"）が閉じられていません。ファイルを表計算ソフトで開いて確認してください。");
+                throw ESheetError(std::to_string(openedLine) +
+                                  " 行目で始まる引用符（\"）が閉じられていません。ファイルを表計算ソフトで開いて確認してください。");
             }
             if (quote - opened > MaxCellBytes) {
                 CellTooLong();
@@ -175,9 +174,7 @@ private:
     std::string field_;
 };
 
-bool NeedsQuotes(std::string_view field) {
-    return field.find_first_of(",\"\r\n") != std::string_view::npos;
-}
+bool NeedsQuotes(std::string_view field) { return field.find_first_of(",\"\r\n") != std::string_view::npos; }
 
 std::string Encoded(std::string_view utf8, SheetFormat::Encoding encoding) {
     if (encoding == SheetFormat::Encoding::CodePage932 && !IsAscii(utf8)) {
@@ -230,8 +227,8 @@ std::string Record(const std::vector<std::string>& utf8Fields, SheetFormat::Enco
     return record;
 }
 
-void AppendWithAddedFields(const CsvFile& file, std::size_t row, std::size_t width,
-                           const std::vector<std::string>& added, std::string& out) {
+void AppendWithAddedFields(const CsvFile& file, std::size_t row, std::size_t width, const std::vector<std::string>& added,
+                           std::string& out) {
     out.append(*file.Bytes, file.Records[row].Offset, file.Records[row].Length);
     if (!added.empty()) {
         out.append(width - std::min(width, file.Rows.CellCount(row)), ',');

@@ -35,8 +35,7 @@ TEST(XlsxRead, ReadsAWorkbookFromAnotherWriter) {
                                 "ws2['A4'] = '二行の\\n名前'\n"
                                 "ws2['C4'] = '1000013'\n"
                                 "ws2['F4'] = True\n"
-                                "wb.save('" +
-                                    book + "')\n"),
+                                "wb.save('" + book + "')\n"),
               0);
     EXPECT_EQ(Xlsx::SheetNames(ReadBytes(book)), (std::vector<std::string>{"表紙", "顧客"}));
     const SheetFile file = SheetFile::Read(book, {std::nullopt, "顧客"});
@@ -75,15 +74,11 @@ TEST(XlsxWrite, WritesCodesAsTextAndNumbersAsNumbersForUsAndForOthers) {
     numbers.AddCell("12", true);
     numbers.AddCell("0600906");
     Xlsx::Write(numbers, again, "シート", {1});
-    ASSERT_EQ(
-        RunPython(folder,
-                  "import openpyxl, sys\n"
-                  "ws = openpyxl.load_workbook('" +
-                      again +
-                      "').active\n"
-                      "sys.exit(0 if ws.title == 'シート' and ws['A1'].value == 12 and ws['B1'].value == '0600906' "
-                      "and ws['B1'].number_format == '@' else 1)\n"),
-        0);
+    ASSERT_EQ(RunPython(folder, "import openpyxl, sys\n"
+                                "ws = openpyxl.load_workbook('" + again + "').active\n"
+                                "sys.exit(0 if ws.title == 'シート' and ws['A1'].value == 12 and ws['B1'].value == '0600906' "
+                                "and ws['B1'].number_format == '@' else 1)\n"),
+              0);
 }
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -291,8 +286,7 @@ TEST(XlsxRead, FindsASheetByItsNameInOtherCapitalsAndListsTheSheetsWhenNoneIsNam
 }
 
 TEST(XlsxRead, RefusesWhatIsNoWorkbook) {
-    for (const std::string& bytes :
-         {std::string("PK\x03\x04 broken"), std::string("PK\x05\x06") + std::string(18, '\0')}) {
+    for (const std::string& bytes : {std::string("PK\x03\x04 broken"), std::string("PK\x05\x06") + std::string(18, '\0')}) {
         EXPECT_THROW(SheetFile::FromBytes(bytes, {}), ESheetError);
     }
 }
