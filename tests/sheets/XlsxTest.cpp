@@ -163,14 +163,16 @@ TEST(XlsxRead, PlacesRowsAndCellsByTheirReferencesInWhateverOrderTheyCome) {
     EXPECT_EQ(RowsOf(file.Rows()), expected);
     EXPECT_TRUE(file.Rows().IsNumber(40, 3));
     EXPECT_FALSE(file.Rows().IsNumber(40, 2));
-    // A cell named twice keeps its first value; cells without a reference follow the one before.
+    // A cell named twice keeps its first value; cells without a reference follow the one before; a
+    // reference in small letters is read as in capitals.
     const Table twice =
         SheetFile::FromBytes(BookOf(folder, "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>b</t></is></c>"
                                             "<c t=\"inlineStr\"><is><t>c</t></is></c>"
-                                            "<c r=\"B2\" t=\"inlineStr\"><is><t>again</t></is></c></row>"),
+                                            "<c r=\"B2\" t=\"inlineStr\"><is><t>again</t></is></c>"
+                                            "<c r=\"e2\"><v>5</v></c></row>"),
                              {})
             .Rows();
-    EXPECT_EQ(RowsOf(twice), (Rows{{}, {"", "b", "c"}}));
+    EXPECT_EQ(RowsOf(twice), (Rows{{}, {"", "b", "c", "", "5"}}));
 }
 
 // A sheet's XML is read a row at a time, so our own largest answer file reads back. Its size per
