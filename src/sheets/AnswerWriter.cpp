@@ -129,7 +129,7 @@ void AnswerWriter::WriteXlsxRow(std::size_t row, const std::vector<std::string>&
     // same sheet again would not.
     if (width_ + cells.size() > SheetLimits::Columns) {
         throw ESheetError("読み込んだシートは " + std::to_string(width_) +
-                          " 列目までセルがあるため、右に確認結果の列を加えると " + "Excel の列の上限（" +
+                          " 列目までセルがあるため、右に確認結果の列を加えると Excel の列の上限（" +
                           std::to_string(SheetLimits::Columns) +
                           " 列）を超えます。表から離れたセル（Excel の Ctrl+End で移れます）を削除して保存し直すか、"
                           "結果を CSV で書き出してください。");

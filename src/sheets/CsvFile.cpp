@@ -101,9 +101,8 @@ private:
         for (;;) {
             const std::size_t quote = text_.find('"', at_);
             if (quote == std::string::npos) {
-                throw ESheetError(
-                    std::to_string(openedLine) +
-                    " 行目で始まる引用符（\"）が閉じられていません。ファイルを表計算ソフトで開いて確認してください。");
+                throw ESheetError(std::to_string(openedLine) +
+                                  " 行目で始まる引用符（\"）が閉じられていません。ファイルを表計算ソフトで開いて確認してください。");
             }
             if (quote - opened > MaxCellBytes) {
                 CellTooLong();

@@ -52,7 +52,7 @@ std::string Record(const std::vector<std::string>& utf8Fields, SheetFormat::Enco
 std::string WriteWithAddedFields(const CsvFile& file, const std::vector<std::vector<std::string>>& added);
 // One record as WriteWithAddedFields writes it, with its line end, appended to out; width is the
 // widest row's cell count.
-void AppendWithAddedFields(const CsvFile& file, std::size_t row, std::size_t width,
-                           const std::vector<std::string>& added, std::string& out);
+void AppendWithAddedFields(const CsvFile& file, std::size_t row, std::size_t width, const std::vector<std::string>& added,
+                           std::string& out);
 
 } // namespace Csv

@@ -14,9 +14,7 @@
 namespace {
 
 // A ZIP archive starts with a file's header, or with the end record when it holds nothing.
-bool IsZip(const std::string& bytes) {
-    return bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06");
-}
+bool IsZip(const std::string& bytes) { return bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06"); }
 
 // Nothing, or nothing but a byte order mark.
 bool IsEmpty(std::string_view bytes) {

@@ -71,6 +71,4 @@ void Table::AddSourceCell(std::size_t offset, std::size_t length, bool number) {
     cells_.push_back({Checked(offset) | InSource, Checked(offset + length)});
 }
 
-void Table::Reserve(std::size_t textBytes) {
-    text_.reserve(textBytes);
-}
+void Table::Reserve(std::size_t textBytes) { text_.reserve(textBytes); }

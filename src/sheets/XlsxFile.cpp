@@ -328,13 +328,17 @@ std::vector<TextSpan> SharedStrings(const Archive& archive, std::string& text) {
     return strings;
 }
 
-// The 0-based column of a cell reference such as "AB12"; -1 when it names none of Excel's.
+// The 0-based column of a cell reference such as "AB12" (small letters taken as capitals); -1 when
+// it names none of Excel's.
 long ColumnOf(std::string_view reference) {
     long column = 0;
     std::size_t letters = 0;
-    while (letters < reference.size() && letters < 3 && reference[letters] >= 'A' && reference[letters] <= 'Z') {
-        column = column * 26 + (reference[letters] - 'A' + 1);
-        ++letters;
+    for (; letters < reference.size() && letters < 3; ++letters) {
+        const char letter = static_cast<char>(reference[letters] & 0xDF);
+        if (letter < 'A' || letter > 'Z') {
+            break;
+        }
+        column = column * 26 + (letter - 'A' + 1);
     }
     return letters == 0 || column > static_cast<long>(MaxColumns) ? -1 : column - 1;
 }

@@ -35,8 +35,7 @@ TEST(XlsxRead, ReadsAWorkbookFromAnotherWriter) {
                                 "ws2['A4'] = '二行の\\n名前'\n"
                                 "ws2['C4'] = '1000013'\n"
                                 "ws2['F4'] = True\n"
-                                "wb.save('" +
-                                    book + "')\n"),
+                                "wb.save('" + book + "')\n"),
               0);
     EXPECT_EQ(Xlsx::SheetNames(ReadBytes(book)), (std::vector<std::string>{"表紙", "顧客"}));
     const SheetFile file = SheetFile::Read(book, {std::nullopt, "顧客"});
@@ -75,15 +74,11 @@ TEST(XlsxWrite, WritesCodesAsTextAndNumbersAsNumbersForUsAndForOthers) {
     numbers.AddCell("12", true);
     numbers.AddCell("0600906");
     Xlsx::Write(numbers, again, "シート", {1});
-    ASSERT_EQ(
-        RunPython(folder,
-                  "import openpyxl, sys\n"
-                  "ws = openpyxl.load_workbook('" +
-                      again +
-                      "').active\n"
-                      "sys.exit(0 if ws.title == 'シート' and ws['A1'].value == 12 and ws['B1'].value == '0600906' "
-                      "and ws['B1'].number_format == '@' else 1)\n"),
-        0);
+    ASSERT_EQ(RunPython(folder, "import openpyxl, sys\n"
+                                "ws = openpyxl.load_workbook('" + again + "').active\n"
+                                "sys.exit(0 if ws.title == 'シート' and ws['A1'].value == 12 and ws['B1'].value == '0600906' "
+                                "and ws['B1'].number_format == '@' else 1)\n"),
+              0);
 }
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -168,14 +163,16 @@ TEST(XlsxRead, PlacesRowsAndCellsByTheirReferencesInWhateverOrderTheyCome) {
     EXPECT_EQ(RowsOf(file.Rows()), expected);
     EXPECT_TRUE(file.Rows().IsNumber(40, 3));
     EXPECT_FALSE(file.Rows().IsNumber(40, 2));
-    // A cell named twice keeps its first value; cells without a reference follow the one before.
+    // A cell named twice keeps its first value; cells without a reference follow the one before; a
+    // reference in small letters is read as in capitals.
     const Table twice =
         SheetFile::FromBytes(BookOf(folder, "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>b</t></is></c>"
                                             "<c t=\"inlineStr\"><is><t>c</t></is></c>"
-                                            "<c r=\"B2\" t=\"inlineStr\"><is><t>again</t></is></c></row>"),
+                                            "<c r=\"B2\" t=\"inlineStr\"><is><t>again</t></is></c>"
+                                            "<c r=\"e2\"><v>5</v></c></row>"),
                              {})
             .Rows();
-    EXPECT_EQ(RowsOf(twice), (Rows{{}, {"", "b", "c"}}));
+    EXPECT_EQ(RowsOf(twice), (Rows{{}, {"", "b", "c", "", "5"}}));
 }
 
 // A sheet's XML is read a row at a time, so our own largest answer file reads back. Its size per
@@ -308,8 +305,7 @@ TEST(XlsxWrite, TextThatStartsLikeAFormulaStaysText) {
 }
 
 TEST(XlsxRead, RefusesWhatIsNoWorkbook) {
-    for (const std::string& bytes :
-         {std::string("PK\x03\x04 broken"), std::string("PK\x05\x06") + std::string(18, '\0')}) {
+    for (const std::string& bytes : {std::string("PK\x03\x04 broken"), std::string("PK\x05\x06") + std::string(18, '\0')}) {
         EXPECT_THROW(SheetFile::FromBytes(bytes, {}), ESheetError);
     }
 }

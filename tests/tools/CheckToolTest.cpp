@@ -27,9 +27,8 @@ namespace {
 class CheckToolTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder_.WriteList(
-            {ListRecord("北海道", "札幌市中央区", "北四条西", "４丁目１番地", "伊藤組土建　（株）", "0608554"),
-             ListRecord("東京都", "港区", "芝公園", "１－１", "ミルテア株式会社", "1058799")});
+        folder_.WriteList({ListRecord("北海道", "札幌市中央区", "北四条西", "４丁目１番地", "伊藤組土建　（株）", "0608554"),
+                           ListRecord("東京都", "港区", "芝公園", "１－１", "ミルテア株式会社", "1058799")});
     }
 
     ToolResult Run(std::vector<std::string> arguments) {
@@ -75,12 +74,11 @@ TEST_F(CheckToolTest, WritesTheCheckedFileInTheInputsEncodingOrAsAWorkbook) {
     EXPECT_EQ(result.Status, 1) << result.Err;
     EXPECT_EQ(result.Out, "");
     const std::string written = CodePage::AnsiToUtf8(ReadBytes(output));
-    EXPECT_EQ(written,
-              "No,取引先,所在地,〒,判定,郵便番号（確認後）,種別,信頼度,根拠\r\n"
-              "1,伊藤組土建(株) 御中,札幌市中央区北4条西4-1,0608554,正しい,0608554,個別,100,事業所名と住所が一致\r\n"
-              "\r\n"
-              "3,ﾐﾙﾃｱ,東京都港区芝公園一丁目1番,105-0011,個別番号あり,1058799,個別,100,"
-              "事業所名と住所が一致、指定の番号は事業所の番号ではない\r\n");
+    EXPECT_EQ(written, "No,取引先,所在地,〒,判定,郵便番号（確認後）,種別,信頼度,根拠\r\n"
+                       "1,伊藤組土建(株) 御中,札幌市中央区北4条西4-1,0608554,正しい,0608554,個別,100,事業所名と住所が一致\r\n"
+                       "\r\n"
+                       "3,ﾐﾙﾃｱ,東京都港区芝公園一丁目1番,105-0011,個別番号あり,1058799,個別,100,"
+                       "事業所名と住所が一致、指定の番号は事業所の番号ではない\r\n");
     const std::string book = folder_ / "checked.xlsx";
     ASSERT_EQ(Run({input, "--output", book, "--name-column", "取引先", "--address-columns", "所在地"}).Status, 1);
     const Table rows = SheetFile::Read(book, {}).Rows();
@@ -96,9 +94,8 @@ TEST_F(CheckToolTest, WritesTheCheckedFileInTheInputsEncodingOrAsAWorkbook) {
 
 TEST_F(CheckToolTest, GivesTheAreaCodeFromTheListOfOrdinaryCodesBesideTheBusinessList) {
     WriteBytes(folder_.Data() / "KEN_ALL.CSV",
-               CodePage::Utf8ToAnsi(
-                   "13103,\"105  \",\"1050011\",\"ﾄｳｷﾖｳﾄ\",\"ﾐﾅﾄｸ\",\"ｼﾊﾞｺｳｴﾝ\",\"東京都\",\"港区\",\"芝公園\","
-                   "0,0,1,0,0,0\r\n"));
+               CodePage::Utf8ToAnsi("13103,\"105  \",\"1050011\",\"ﾄｳｷﾖｳﾄ\",\"ﾐﾅﾄｸ\",\"ｼﾊﾞｺｳｴﾝ\",\"東京都\",\"港区\",\"芝公園\","
+                                    "0,0,1,0,0,0\r\n"));
     const ToolResult result = Run({Write("people.csv", "氏名,住所,郵便番号\n山田 太郎 様,東京都港区芝公園2-1,105-0011\n"
                                                        "山田 花子,港区芝公園3-1,\n")});
     EXPECT_EQ(result.Status, 1) << result.Err;
@@ -126,8 +123,7 @@ TEST_F(CheckToolTest, TellsWhenAGoneCodeWentFromTheKeptEditions) {
         EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
         return path;
     };
-    const std::string itoh =
-        ListRecord("北海道", "札幌市中央区", "北四条西", "４丁目１番地", "伊藤組土建　（株）", "0608554");
+    const std::string itoh = ListRecord("北海道", "札幌市中央区", "北四条西", "４丁目１番地", "伊藤組土建　（株）", "0608554");
     const std::string before = edition(
         "before.csv", {itoh, ListRecord("東京都", "港区", "芝公園", "１－１", "ミルテア株式会社", "1058700")}, 1, 27);
     const std::string after = edition(
@@ -155,8 +151,7 @@ TEST_F(CheckToolTest, ExitsTwoWhenTheFileOrItsColumnsCannotBeReadAndNeverOverwri
              {{input, "--encoding", "latin1"}, ""},
              // What a file is, not that its headers are missing.
              {{Write("empty.csv", "\xEF\xBB\xBF")}, "空のファイルです。"},
-             {{Write("unicode.csv", std::string("\xFF\xFE\x4F\x4F\x40\x62\r\0\n\0", 10))},
-              "UTF-16 の CSV は読めません"},
+             {{Write("unicode.csv", std::string("\xFF\xFE\x4F\x4F\x40\x62\r\0\n\0", 10))}, "UTF-16 の CSV は読めません"},
              {{Write("old.xlsx", BuildCompoundFile({"Workbook"}))}, "Excel 97-2003 形式（.xls）は読めません。"},
              {{Write("locked.xlsx", BuildCompoundFile({"EncryptionInfo", "EncryptedPackage"}))},
               "パスワードで保護されたブックは読めません。"},
