@@ -57,6 +57,7 @@ CheckedList Check(ListSource source, const UpdateTarget& target, const ListValid
                                "データ（jigyosyo.zip）だけを置き換えられます。地域の郵便番号のデータは miltea-lookup "
                                "update で置き換えてください。");
     }
+    ListSourceReader::RequireDate(source);
     const std::vector<ListRecord> records = ListValidation::Validate(source.Bytes, cancelled);
     const FileSystem::Path current = target.CurrentFolder() / ListReplacement::ListName;
     const std::vector<ListRecord> currentRecords =
@@ -68,6 +69,9 @@ CheckedList Check(ListSource source, const UpdateTarget& target, const ListValid
     checked.RecordCount = records.size();
     checked.Comparison = CompareLists(currentRecords, records);
     checked.DroppedPrefectures = Dropped(currentRecords, records);
+    if (const std::optional<AnsiString> line = ListReplacement::DataLineInUse(target.CurrentFolder())) {
+        checked.CurrentEdition = EditionOfText(*line).value_or(EditionDate());
+    }
     checked.Source = std::move(source);
     return checked;
 }

@@ -431,7 +431,8 @@ void ListUpdateDialog::ReplaceList() {
             return;
         }
         replaced_ = true;
-        if (const std::string kept = UpdateEditions::Keep(target_, checked_->Source); !kept.empty()) {
+        if (const std::string kept = UpdateEditions::Keep(target_, checked_->Source, checked_->CurrentEdition);
+            !kept.empty()) {
             Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information, QString::fromStdString(kept));
         }
     }
