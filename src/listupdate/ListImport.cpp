@@ -57,8 +57,9 @@ CheckedList Check(ListSource source, const UpdateTarget& target, const ListValid
                                "データ（jigyosyo.zip）だけを置き換えられます。地域の郵便番号のデータは miltea-lookup "
                                "update で置き換えてください。");
     }
-    ListSourceReader::RequireDate(source);
     const std::vector<ListRecord> records = ListValidation::Validate(source.Bytes, cancelled);
+    // After the check, so a list that cannot be used is told so first.
+    ListSourceReader::RequireDate(source);
     const FileSystem::Path current = target.CurrentFolder() / ListReplacement::ListName;
     const std::vector<ListRecord> currentRecords =
         FileSystem::Exists(current) ? ReadRecords(current) : std::vector<ListRecord>{};

@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "editions/DateText.h"
 #include "editions/EditionStore.h"
 #include "editions/UpdateEditions.h"
 #include "listupdate/AddressListImport.h"
@@ -61,8 +62,7 @@ QPushButton* NewButton(const QString& text, QWidget* parent) {
 
 } // namespace
 
-ListUpdateDialog::ListUpdateDialog(UpdateTarget target, QWidget* parent)
-    : QDialog(parent), target_(std::move(target)) {
+ListUpdateDialog::ListUpdateDialog(UpdateTarget target, QWidget* parent) : QDialog(parent), target_(std::move(target)) {
     setWindowTitle(QStringLiteral("郵便番号データの更新"));
     setAcceptDrops(true);
     BuildControls();
@@ -101,8 +101,8 @@ void ListUpdateDialog::BuildControls() {
 
     hint_ = new QLabel(Hint, this);
     hint_->setWordWrap(true);
-    address_ = new QLineEdit(QSettings().value(AddressKey, QString::fromUtf8(Download::JapanPostAddress)).toString(),
-                             this);
+    address_ =
+        new QLineEdit(QSettings().value(AddressKey, QString::fromUtf8(Download::JapanPostAddress)).toString(), this);
     address_->setPlaceholderText(QString::fromUtf8(Download::JapanPostAddress));
     auto* addressLabel = new QLabel(QStringLiteral("取得先(&A):"), this);
     addressLabel->setBuddy(address_);
@@ -117,6 +117,12 @@ void ListUpdateDialog::BuildControls() {
     pastButton_ = NewButton(QStringLiteral("過去のデータを追加(&P)…"), this);
     sourceRow->addWidget(pastButton_);
     sourceRow->addStretch();
+    editionDate_ = new QLineEdit(this);
+    editionDate_->setPlaceholderText(QStringLiteral("YYYY-MM-DD（CSV ファイルのとき）"));
+    auto* dateLabel = new QLabel(QStringLiteral("版の日付(&E):"), this);
+    dateLabel->setBuddy(editionDate_);
+    sourceRow->addWidget(dateLabel);
+    sourceRow->addWidget(editionDate_);
 
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 1);
@@ -192,14 +198,19 @@ void ListUpdateDialog::BindEvents() {
 // Each control has an object name and a name for screen readers; the keyboard goes through them in reading order.
 void ListUpdateDialog::NameControls() {
     // The labels have no name of their own: a screen reader reads the text they show.
-    for (auto [label, name] : {std::pair{currentEdition_, "CurrentEdition"}, {currentCount_, "CurrentCount"},
-                               {hint_, "Hint"}, {status_, "Status"}, {summary_, "Summary"}, {question_, "Question"}}) {
+    for (auto [label, name] : {std::pair{currentEdition_, "CurrentEdition"},
+                               {currentCount_, "CurrentCount"},
+                               {hint_, "Hint"},
+                               {status_, "Status"},
+                               {summary_, "Summary"},
+                               {question_, "Question"}}) {
         label->setObjectName(QString::fromLatin1(name));
     }
     NameAll({{address_, "DownloadAddress", "取得先のアドレス"},
              {downloadButton_, "DownloadButton", "日本郵便から取得"},
              {fileButton_, "FileButton", "ファイルから"},
              {pastButton_, "PastEditionButton", "過去のデータを追加"},
+             {editionDate_, "EditionDate", "CSV ファイルの版の日付"},
              {progress_, "DownloadProgress", "取得の進み具合"},
              {cancelButton_, "CancelButton", "取得を中止"},
              {table_, "ChangesTable", "変更されるレコード"},
@@ -209,7 +220,9 @@ void ListUpdateDialog::NameControls() {
     setAccessibleDescription(Hint);
     setTabOrder(address_, downloadButton_);
     setTabOrder(downloadButton_, fileButton_);
-    setTabOrder(fileButton_, cancelButton_);
+    setTabOrder(fileButton_, pastButton_);
+    setTabOrder(pastButton_, editionDate_);
+    setTabOrder(editionDate_, cancelButton_);
     setTabOrder(cancelButton_, summary_);
     setTabOrder(summary_, table_);
     setTabOrder(table_, confirm_);
@@ -268,12 +281,22 @@ void ListUpdateDialog::ChooseFile() {
     }
 }
 
+// A date typed is a day of the calendar in YYYY-MM-DD, or the file is not read.
 void ListUpdateDialog::StartFile(const QString& path) {
+    const QString typed = editionDate_->text().trimmed();
+    const std::optional<EditionDate> stated = typed.isEmpty() ? EditionDate() : ParseDateText(typed.toStdString());
+    if (!stated) {
+        Dialogs::Current().MessageDlg(
+            this, Dialogs::Kind::Error,
+            QStringLiteral("版の日付は YYYY-MM-DD の形で、暦にある日を入れてください（例: 2026-02-25）。"));
+        editionDate_->setFocus();
+        return;
+    }
     ShowComparison(nullptr);
     addressListUrl_.reset();
     SetBusy(true, false);
     SetStatus(QStringLiteral("%1 を確かめています…").arg(QFileInfo(path).fileName()));
-    worker_->CheckFile(path);
+    worker_->CheckFile(path, *stated);
 }
 
 // While a job runs only the cancel button and the close button work.
@@ -282,6 +305,7 @@ void ListUpdateDialog::SetBusy(bool busy, bool downloading) {
     downloadButton_->setEnabled(!busy);
     address_->setEnabled(!busy);
     fileButton_->setEnabled(!busy);
+    editionDate_->setEnabled(!busy);
     cancelButton_->setEnabled(busy);
     progress_->setEnabled(busy);
     if (busy) {
@@ -322,9 +346,10 @@ void ListUpdateDialog::ShowChecked(std::shared_ptr<const CheckedList> list) {
         return;
     }
     SetBusy(false, false);
-    SetStatus(next ? QStringLiteral("新しいデータを確かめました。地域の郵便番号のデータ（ken_all.zip）は、取得先のアドレスが "
-                                    "…/office/zip/jigyosyo.zip で終わらないため、取得していません。")
-                   : QStringLiteral("新しいデータを確かめました。"));
+    SetStatus(
+        next ? QStringLiteral("新しいデータを確かめました。地域の郵便番号のデータ（ken_all.zip）は、取得先のアドレスが "
+                              "…/office/zip/jigyosyo.zip で終わらないため、取得していません。")
+             : QStringLiteral("新しいデータを確かめました。"));
     replaceButton_->setFocus();
 }
 
@@ -348,10 +373,11 @@ void ListUpdateDialog::ShowFailure(const QString& message, bool cancelled) {
     const bool keptBusinessList = std::exchange(fetchingAddressList_, false) && checked_;
     addressListUrl_.reset();
     SetBusy(false, false);
-    const QString text = keptBusinessList ? message + u'\n' +
-                                                QStringLiteral("地域の郵便番号のデータ（ken_all.zip）は取得できませんでした。"
-                                                               "事業所の郵便番号のデータは置き換えることができます。")
-                                          : message;
+    const QString text = keptBusinessList
+                             ? message + u'\n' +
+                                   QStringLiteral("地域の郵便番号のデータ（ken_all.zip）は取得できませんでした。"
+                                                  "事業所の郵便番号のデータは置き換えることができます。")
+                             : message;
     SetStatus(text);
     if (!cancelled) {
         Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, text);
@@ -415,7 +441,8 @@ void ListUpdateDialog::SetStatus(const QString& text) {
 }
 
 void ListUpdateDialog::EnableReplace() {
-    replaceButton_->setEnabled((checked_ || checkedAddress_) && !busy_ && (confirm_->isHidden() || confirm_->isChecked()));
+    replaceButton_->setEnabled((checked_ || checkedAddress_) && !busy_ &&
+                               (confirm_->isHidden() || confirm_->isChecked()));
 }
 
 // A failed replacement leaves the current list in place, and the dialog open to try again.
