@@ -55,8 +55,8 @@ Json EditionsJson(const std::vector<KeptEdition>& editions) {
 // The editions whose changes could not be read, said on the error stream and in the JSON answer.
 using Unread = std::vector<std::pair<const ListKind*, UnreadEdition>>;
 
-std::function<std::vector<DatedEvent>(const EditionStore&)> Noting(
-    Unread& unread, const std::function<std::vector<DatedEvent>(const EditionStore&, EditionStore::Unread*)>& ask) {
+std::function<std::vector<DatedEvent>(const EditionStore&)>
+Noting(Unread& unread, const std::function<std::vector<DatedEvent>(const EditionStore&, EditionStore::Unread*)>& ask) {
     return [&unread, ask](const EditionStore& store) {
         EditionStore::Unread found;
         std::vector<DatedEvent> events = ask(store, &found);
@@ -70,7 +70,8 @@ std::function<std::vector<DatedEvent>(const EditionStore&)> Noting(
 Json UnreadJson(const Unread& unread) {
     Json list = Json::array();
     for (const auto& [kind, edition] : unread) {
-        list.push_back({{"edition", DateText(edition.Date)}, {"list", std::string(kind->Folder)}, {"error", edition.Message}});
+        list.push_back(
+            {{"edition", DateText(edition.Date)}, {"list", std::string(kind->Folder)}, {"error", edition.Message}});
     }
     return list;
 }
@@ -78,8 +79,9 @@ Json UnreadJson(const Unread& unread) {
 // Tells which editions were left out; the answer is then incomplete, so the status says failed.
 int TellUnread(const Unread& unread, int status) {
     for (const auto& [kind, edition] : unread) {
-        std::cerr << DateText(edition.Date) << " の版（" << kind->Title << "）の変更は読めなかったので、答えに含めていません。"
-                  << edition.Message << "\n(the changes of this edition could not be read)" << std::endl;
+        std::cerr << DateText(edition.Date) << " の版（" << kind->Title
+                  << "）の変更は読めなかったので、答えに含めていません。" << edition.Message
+                  << "\n(the changes of this edition could not be read)" << std::endl;
     }
     return unread.empty() ? status : ExitStatus::Failed;
 }
@@ -105,9 +107,9 @@ int CodeHistory(const Stores& stores, const std::string& code, bool json) {
     Json lists = Json::array();
     const std::vector<KeptEdition> all = AllEditions(stores, lists);
     Unread unread;
-    const std::vector<ListEvent> history = Merged(stores, Noting(unread, [&code](const EditionStore& store, EditionStore::Unread* u) {
-                                                      return store.History(code, u);
-                                                  }));
+    const std::vector<ListEvent> history = Merged(
+        stores,
+        Noting(unread, [&code](const EditionStore& store, EditionStore::Unread* u) { return store.History(code, u); }));
     if (json) {
         Json object = {{"code", code}};
         object.update(EditionsJson(all));
@@ -162,9 +164,9 @@ int ListEditions(const Stores& stores, bool json) {
 
 int ChangesSince(const Stores& stores, const EditionDate& since, bool json) {
     Unread unread;
-    const std::vector<ListEvent> changes = Merged(stores, Noting(unread, [&since](const EditionStore& store, EditionStore::Unread* u) {
-                                                      return store.Since(since, u);
-                                                  }));
+    const std::vector<ListEvent> changes = Merged(
+        stores,
+        Noting(unread, [&since](const EditionStore& store, EditionStore::Unread* u) { return store.Since(since, u); }));
     if (json) {
         Json object = {{"since", DateText(since)}, {"events", Json::array()}};
         for (const ListEvent& event : changes) {
@@ -198,7 +200,8 @@ void TellAdded(const std::string& file, const AddResult& result, const ListKind&
     }
     if (result.Repaired) {
         line["repaired"] = true;
-        std::cerr << file << ": 壊れていた履歴データのファイルを作り直しました。(damaged files of the store were written again)"
+        std::cerr << file
+                  << ": 壊れていた履歴データのファイルを作り直しました。(damaged files of the store were written again)"
                   << std::endl;
     }
     line["list"] = std::string(kind.Folder);

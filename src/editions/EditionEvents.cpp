@@ -32,7 +32,8 @@ std::vector<CodedLine> CodedLines(const StringList& lines, const ListKind& kind)
         coded.push_back({std::string(Field(fields, kind.CodeField)), line});
     }
     // Stable, so the records of one code keep their list's order.
-    std::stable_sort(coded.begin(), coded.end(), [](const CodedLine& a, const CodedLine& b) { return a.Code < b.Code; });
+    std::stable_sort(coded.begin(), coded.end(),
+                     [](const CodedLine& a, const CodedLine& b) { return a.Code < b.Code; });
     return coded;
 }
 

@@ -65,8 +65,8 @@ const char* const EventsRemedy = "次に版を追加するか、データを更�
 
 void MakeFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-        throw EEditionError("履歴データのフォルダー " + path +
-                            " を作れません。書き込める場所か確かめてください。（" + std::to_string(errno) + "）");
+        throw EEditionError("履歴データのフォルダー " + path + " を作れません。書き込める場所か確かめてください。（" +
+                            std::to_string(errno) + "）");
     }
 }
 
@@ -78,7 +78,8 @@ public:
             if (fd_ >= 0) {
                 ::close(fd_);
             }
-            throw EEditionError("履歴データを変更できません（" + path + " を開けません）。書き込める場所か確かめてください。");
+            throw EEditionError("履歴データを変更できません（" + path +
+                                " を開けません）。書き込める場所か確かめてください。");
         }
     }
     ~FolderLock() { ::close(fd_); }
@@ -220,7 +221,8 @@ EditionStore::LoadedList EditionStore::LoadList(const std::string& content, bool
         list.RootBytes = std::move(root.Bytes);
     }
     if (headEnd == std::string::npos || ContentName(list.Bytes) != content) {
-        throw EEditionError("履歴データのファイル " + path + " の中身が名前と合いません。過去のデータを追加し直してください。");
+        throw EEditionError("履歴データのファイル " + path +
+                            " の中身が名前と合いません。過去のデータを追加し直してください。");
     }
     return list;
 }
@@ -244,7 +246,8 @@ bool EditionStore::KeepPairEvents(const KeptEdition& earlier, const KeptEdition&
         }
     }
     const auto events = EditionEvents::Compare(earlierBytes, laterBytes, kind_);
-    WriteAtomic(path, EditionCompression::Compress(EditionEvents::Write(events, earlier.Content + "_" + later.Content)));
+    WriteAtomic(path,
+                EditionCompression::Compress(EditionEvents::Write(events, earlier.Content + "_" + later.Content)));
     return true;
 }
 
@@ -315,8 +318,9 @@ EditionStore::Events EditionStore::PairEventsOrNote(const KeptEdition& earlier, 
 
 std::size_t EditionStore::CheckNew(const KeptEdition& added, std::string_view bytes) const {
     if (!added.Date.Known()) {
-        throw EEditionError("データの版の日付がわかりません。日本郵便の ZIP ファイルのまま追加するか、版の日付を指定して"
-                            "ください（miltea-lookup history add --date YYYY-MM-DD）。");
+        throw EEditionError(
+            "データの版の日付がわかりません。日本郵便の ZIP ファイルのまま追加するか、版の日付を指定して"
+            "ください（miltea-lookup history add --date YYYY-MM-DD）。");
     }
     if (inUse_.Known() && DateBefore(inUse_, added.Date)) {
         throw EEditionError(DateText(added.Date) + " の版は、使用中のデータ（" + DateText(inUse_) +
@@ -349,7 +353,8 @@ AddResult EditionStore::Add(const ListSource& source, const std::function<void(A
         added.Records = CheckNew(added, bytes);
     }
     step(AddStep::Checked);
-    for (const std::string& folder : {folder_.native(), KindFolder(), KindFolder() + "/lists", KindFolder() + "/events"}) {
+    for (const std::string& folder :
+         {folder_.native(), KindFolder(), KindFolder() + "/lists", KindFolder() + "/events"}) {
         MakeFolder(folder);
     }
     const FolderLock lock(KindFolder() + "/lock");
@@ -426,8 +431,7 @@ AddResult EditionStore::AddToItsStore(const FileSystem::Path& folder, const File
 }
 
 EditionDate EditionStore::DateOf(std::string_view listBytes) const {
-    const std::string content =
-        ContentName(kind_.KeptForm ? std::string_view(kind_.KeptForm(listBytes)) : listBytes);
+    const std::string content = ContentName(kind_.KeptForm ? std::string_view(kind_.KeptForm(listBytes)) : listBytes);
     for (const KeptEdition& edition : Editions()) {
         if (edition.Content == content) {
             return edition.Date;
@@ -462,7 +466,8 @@ std::vector<DatedEvent> EditionStore::Since(const EditionDate& date, Unread* unr
     const std::vector<KeptEdition> editions = Editions();
     std::vector<DatedEvent> changes;
     for (std::size_t i = 1; i < editions.size(); ++i) {
-        const Events pair = DateBefore(editions[i].Date, date) ? nullptr : PairEventsOrNote(editions[i - 1], editions[i], unread);
+        const Events pair =
+            DateBefore(editions[i].Date, date) ? nullptr : PairEventsOrNote(editions[i - 1], editions[i], unread);
         if (!pair) {
             continue;
         }

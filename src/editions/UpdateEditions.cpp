@@ -118,7 +118,8 @@ EditionDate InUseDate(const UpdateTarget& target, const ListKind& kind) {
     }
     const FileSystem::Path list = InUseList(target, kind);
     try {
-        return list.empty() ? EditionDate() : EditionStore(EditionStore::FolderFor(target), kind).DateOf(FileSystem::ReadFile(list));
+        return list.empty() ? EditionDate()
+                            : EditionStore(EditionStore::FolderFor(target), kind).DateOf(FileSystem::ReadFile(list));
     } catch (const Exception&) {
         // A list in use that cannot be read sets no bound; its own reader says what is wrong with it.
         return {};

@@ -57,7 +57,8 @@ std::string JapaneseDateText(const EditionDate& date) {
 }
 
 AnsiString EditionText(const EditionDate& date, std::size_t records) {
-    return CodePage::Utf8ToAnsi("データ：日本郵便 " + JapaneseDateText(date) + "版（" + GroupedDigits(records) + "件）");
+    return CodePage::Utf8ToAnsi("データ：日本郵便 " + JapaneseDateText(date) + "版（" + GroupedDigits(records) +
+                                "件）");
 }
 
 std::optional<EditionDate> EditionOfText(const AnsiString& dataLine) {
@@ -68,8 +69,8 @@ std::optional<EditionDate> EditionOfText(const AnsiString& dataLine) {
     }
     text.remove_prefix(DataStart.size());
     EditionDate date;
-    if (!TakeNumber(text, "年", date.Year) || !TakeNumber(text, "月", date.Month) || !TakeNumber(text, "日版", date.Day) ||
-        !date.Valid()) {
+    if (!TakeNumber(text, "年", date.Year) || !TakeNumber(text, "月", date.Month) ||
+        !TakeNumber(text, "日版", date.Day) || !date.Valid()) {
         return std::nullopt;
     }
     return date;

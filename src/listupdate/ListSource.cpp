@@ -173,8 +173,9 @@ ListSource WithStatedDate(ListSource source, const EditionDate& stated) {
         return source;
     }
     if (source.Date.Known()) {
-        throw EListUpdateError("日本郵便の ZIP ファイルの版の日付は " + JapaneseDateText(source.Date) + "です。指定された日付（" +
-                               JapaneseDateText(stated) + "）とは違います。日付の指定を外すか、ファイルを確かめてください。");
+        throw EListUpdateError("日本郵便の ZIP ファイルの版の日付は " + JapaneseDateText(source.Date) +
+                               "です。指定された日付（" + JapaneseDateText(stated) +
+                               "）とは違います。日付の指定を外すか、ファイルを確かめてください。");
     }
     source.Date = stated;
     return source;
