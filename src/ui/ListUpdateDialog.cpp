@@ -62,7 +62,8 @@ QPushButton* NewButton(const QString& text, QWidget* parent) {
 
 } // namespace
 
-ListUpdateDialog::ListUpdateDialog(UpdateTarget target, QWidget* parent) : QDialog(parent), target_(std::move(target)) {
+ListUpdateDialog::ListUpdateDialog(UpdateTarget target, QWidget* parent)
+    : QDialog(parent), target_(std::move(target)) {
     setWindowTitle(QStringLiteral("郵便番号データの更新"));
     setAcceptDrops(true);
     BuildControls();
@@ -101,8 +102,8 @@ void ListUpdateDialog::BuildControls() {
 
     hint_ = new QLabel(Hint, this);
     hint_->setWordWrap(true);
-    address_ =
-        new QLineEdit(QSettings().value(AddressKey, QString::fromUtf8(Download::JapanPostAddress)).toString(), this);
+    address_ = new QLineEdit(QSettings().value(AddressKey, QString::fromUtf8(Download::JapanPostAddress)).toString(),
+                             this);
     address_->setPlaceholderText(QString::fromUtf8(Download::JapanPostAddress));
     auto* addressLabel = new QLabel(QStringLiteral("取得先(&A):"), this);
     addressLabel->setBuddy(address_);
@@ -198,12 +199,8 @@ void ListUpdateDialog::BindEvents() {
 // Each control has an object name and a name for screen readers; the keyboard goes through them in reading order.
 void ListUpdateDialog::NameControls() {
     // The labels have no name of their own: a screen reader reads the text they show.
-    for (auto [label, name] : {std::pair{currentEdition_, "CurrentEdition"},
-                               {currentCount_, "CurrentCount"},
-                               {hint_, "Hint"},
-                               {status_, "Status"},
-                               {summary_, "Summary"},
-                               {question_, "Question"}}) {
+    for (auto [label, name] : {std::pair{currentEdition_, "CurrentEdition"}, {currentCount_, "CurrentCount"},
+                               {hint_, "Hint"}, {status_, "Status"}, {summary_, "Summary"}, {question_, "Question"}}) {
         label->setObjectName(QString::fromLatin1(name));
     }
     NameAll({{address_, "DownloadAddress", "取得先のアドレス"},
@@ -346,10 +343,9 @@ void ListUpdateDialog::ShowChecked(std::shared_ptr<const CheckedList> list) {
         return;
     }
     SetBusy(false, false);
-    SetStatus(
-        next ? QStringLiteral("新しいデータを確かめました。地域の郵便番号のデータ（ken_all.zip）は、取得先のアドレスが "
-                              "…/office/zip/jigyosyo.zip で終わらないため、取得していません。")
-             : QStringLiteral("新しいデータを確かめました。"));
+    SetStatus(next ? QStringLiteral("新しいデータを確かめました。地域の郵便番号のデータ（ken_all.zip）は、取得先のアドレスが "
+                                    "…/office/zip/jigyosyo.zip で終わらないため、取得していません。")
+                   : QStringLiteral("新しいデータを確かめました。"));
     replaceButton_->setFocus();
 }
 
@@ -373,11 +369,10 @@ void ListUpdateDialog::ShowFailure(const QString& message, bool cancelled) {
     const bool keptBusinessList = std::exchange(fetchingAddressList_, false) && checked_;
     addressListUrl_.reset();
     SetBusy(false, false);
-    const QString text = keptBusinessList
-                             ? message + u'\n' +
-                                   QStringLiteral("地域の郵便番号のデータ（ken_all.zip）は取得できませんでした。"
-                                                  "事業所の郵便番号のデータは置き換えることができます。")
-                             : message;
+    const QString text = keptBusinessList ? message + u'\n' +
+                                                QStringLiteral("地域の郵便番号のデータ（ken_all.zip）は取得できませんでした。"
+                                                               "事業所の郵便番号のデータは置き換えることができます。")
+                                          : message;
     SetStatus(text);
     if (!cancelled) {
         Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, text);
@@ -441,8 +436,7 @@ void ListUpdateDialog::SetStatus(const QString& text) {
 }
 
 void ListUpdateDialog::EnableReplace() {
-    replaceButton_->setEnabled((checked_ || checkedAddress_) && !busy_ &&
-                               (confirm_->isHidden() || confirm_->isChecked()));
+    replaceButton_->setEnabled((checked_ || checkedAddress_) && !busy_ && (confirm_->isHidden() || confirm_->isChecked()));
 }
 
 // A failed replacement leaves the current list in place, and the dialog open to try again.

@@ -93,8 +93,7 @@ TEST_F(UpdateToolTest, TellsWhatItDidInAFolderWithoutAList) {
     fs::remove(folder_.Data() / "about.dat");
     const ToolResult result = Run({"update", ZipPath()});
     EXPECT_EQ(result.Status, 0) << result.Err;
-    EXPECT_EQ(result.Err,
-              folder_.Data().string() + "/JIGYOSYO.CSV に新しいデータを置きました。\n(the new list is in place)\n");
+    EXPECT_EQ(result.Err, folder_.Data().string() + "/JIGYOSYO.CSV に新しいデータを置きました。\n(the new list is in place)\n");
     EXPECT_FALSE(fs::exists(folder_.Data() / "JIGYOSYO.previous.CSV"));
     EXPECT_EQ(ListReplacement::DataLineInUse(folder_.Data().string()),
               CodePage::Utf8ToAnsi("データ：日本郵便 2026年5月26日版（3件）"));
@@ -136,15 +135,13 @@ TEST_P(RefusedSourceTest, EndsWithStatusTwoAndLeavesTheList) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedSourceTest,
     testing::Values(
-        RefusedSource{"ShortLine", ListBytes({"1,2,3"}),
-                      "新しいデータは使えません。1 行目: 項目が 13 個ありません（3 個）。\n"},
+        RefusedSource{"ShortLine", ListBytes({"1,2,3"}), "新しいデータは使えません。1 行目: 項目が 13 個ありません（3 個）。\n"},
         RefusedSource{"ZipWithoutCsv", "PK\x05\x06" + std::string(18, '\0'),
                       "ZIP ファイルの中に CSV ファイルがありません。\n"},
         RefusedSource{"NotAZip", "PK\x03\x04 but nothing after", "ZIP ファイルとして読めません。\n"},
-        RefusedSource{
-            "Utf8WithoutMark", Record("東京都", "千代田区", "丸の内", "１丁目", "株式会社Ａ", "1008001") + "\r\n",
-            "新しいデータは使えません。文字コードが UTF-8（BOM なし）のようです。シフト JIS（コードページ 932）の"
-            "ファイルを選んでください。\n"},
+        RefusedSource{"Utf8WithoutMark", Record("東京都", "千代田区", "丸の内", "１丁目", "株式会社Ａ", "1008001") + "\r\n",
+                      "新しいデータは使えません。文字コードが UTF-8（BOM なし）のようです。シフト JIS（コードページ 932）の"
+                      "ファイルを選んでください。\n"},
         RefusedSource{"CharacterNotInCodePage",
                       "\xEF\xBB\xBF" + Record("東京都", "千代田区", "丸の内", "１丁目", "𠮷田商店", "1008001") + "\r\n",
                       "新しいデータは使えません。1 行目の「𠮷」はシフト JIS で表せません。\n"},
@@ -168,7 +165,7 @@ TEST_P(FolderNameTest, UpdatesFromAndIntoTheFolderAndNamesIt) {
     const fs::path app = folder_.Path() / GetParam().Name;
     fs::create_directories(app / "data");
     fs::copy_file(folder_.Data() / "JIGYOSYO.CSV", app / "data" / "JIGYOSYO.CSV");
-    // about.dat names the list in use, so the update keeps it as that edition and has nothing to say about it.
+    // about.dat names the list in use: the update keeps it as that edition and has nothing to say about it.
     WriteBytes(app / "data" / "about.dat",
                CodePage::Utf8ToAnsi("Version 1.0\r\nデータ：日本郵便 2026年4月24日版（2件）\r\n"));
     fs::copy_file(ZipPath(), app / "jigyosyo.zip");
@@ -190,11 +187,10 @@ INSTANTIATE_TEST_SUITE_P(Names, FolderNameTest,
 TEST_F(UpdateToolTest, AMuchSmallerListIsReplacedOnlyWithForce) {
     const fs::path source = folder_.Path() / "osaka.csv";
     WriteBytes(source, ListBytes({Record("大阪府", "大阪市北区", "梅田", "１丁目", "株式会社Ｃ", "5308001")}));
-    const std::string warning = "新しいデータは現在のデータより大幅に少なくなっています（現在 2 件 → 新しいデータ 1 "
-                                "件）。新しいデータには 東京都 "
-                                "のデータがありません。日本郵便の全国のデータか確かめてください。\n(the new list is "
-                                "much smaller than the current "
-                                "one or lacks prefectures)\n";
+    const std::string warning =
+        "新しいデータは現在のデータより大幅に少なくなっています（現在 2 件 → 新しいデータ 1 件）。新しいデータには 東京都 "
+        "のデータがありません。日本郵便の全国のデータか確かめてください。\n(the new list is much smaller than the current "
+        "one or lacks prefectures)\n";
     const ToolResult refused = Run({"update", "--date", "2026-06-01", source.string()});
     EXPECT_EQ(refused.Status, 2);
     EXPECT_EQ(refused.Err, warning + "置き換えていません。このデータで置き換えるときは --force を付けてください。(not "
@@ -224,12 +220,11 @@ TEST_F(UpdateToolTest, DownloadsFromTheAddressGiven) {
     });
     const ToolResult missing = Run({"update", "--download", "--url", server.Url("/old.zip")});
     EXPECT_EQ(missing.Status, 2);
-    EXPECT_EQ(missing.Err,
-              "取得します (downloading): " + server.Url("/old.zip") +
-                  "\nデータを取得できません。サーバーがエラー 404 を返しました。日本郵便のダウンロードのアドレスが"
-                  "変わったのかもしれません。日本郵便のサイトで新しいアドレスを確かめて、取得先に指定してください。"
-                  "（試したアドレス: " +
-                  server.Url("/old.zip") + "）\n");
+    EXPECT_EQ(missing.Err, "取得します (downloading): " + server.Url("/old.zip") +
+                               "\nデータを取得できません。サーバーがエラー 404 を返しました。日本郵便のダウンロードのアドレスが"
+                               "変わったのかもしれません。日本郵便のサイトで新しいアドレスを確かめて、取得先に指定してください。"
+                               "（試したアドレス: " +
+                               server.Url("/old.zip") + "）\n");
     EXPECT_EQ(List(), CurrentList);
 
     // An address given as the source is downloaded, not looked for as a file.
@@ -257,9 +252,8 @@ protected:
     void SetUp() override {
         UpdateToolTest::SetUp();
         WriteBytes(folder_.Data() / "KEN_ALL.CSV", KenAllBytes({"1000001", "1000002"}));
-        kenAllZip_ =
-            BuildZip(folder_.Path() / "ken_all.zip",
-                     {{"KEN_ALL.CSV", KenAllBytes({"1000002", "1000003", "1000004"}), LocalNoon(2026, 1, 30)}});
+        kenAllZip_ = BuildZip(folder_.Path() / "ken_all.zip",
+                              {{"KEN_ALL.CSV", KenAllBytes({"1000002", "1000003", "1000004"}), LocalNoon(2026, 1, 30)}});
     }
     std::string KenAll() const { return ReadBytes(folder_.Data() / "KEN_ALL.CSV"); }
     std::string Data() const { return folder_.Data().string(); }
@@ -274,12 +268,11 @@ TEST_F(AddressListToolTest, UpdateFromKenAllZipReplacesTheOrdinaryList) {
     const ToolResult result = Run({"update", (folder_.Path() / "ken_all.zip").string()});
     EXPECT_EQ(result.Status, 0) << result.Err;
     EXPECT_EQ(result.Out, KenAllSummary);
-    // The list replaced carries no date: it is not kept as an edition, and the update says how to keep it.
-    const std::string notKept =
-        "置き換える前のデータ（" + Data() +
-        "/KEN_ALL.previous.CSV）は履歴に記録できませんでした。"
-        "データの版の日付がわかりません。日本郵便の ZIP ファイルのまま追加するか、版の日付を指定して"
-        "ください（miltea-lookup history add --date YYYY-MM-DD）。\n";
+    // The list replaced carries no date: it is not kept as an edition, and the update says how to.
+    const std::string notKept = "置き換える前のデータ（" + Data() +
+                                "/KEN_ALL.previous.CSV）は履歴に記録できませんでした。データの版の日付がわかりません。"
+                                "日本郵便の ZIP ファイルのまま追加するか、版の日付を指定してください（miltea-lookup "
+                                "history add --date YYYY-MM-DD）。\n";
     EXPECT_EQ(result.Err, notKept + Data() + "/KEN_ALL.CSV を置き換えました。以前のデータは " + Data() +
                               "/KEN_ALL.previous.CSV にあります。\n(replaced; the previous list is kept as " + Data() +
                               "/KEN_ALL.previous.CSV)\n");
@@ -310,15 +303,12 @@ TEST_F(AddressListToolTest, DownloadFetchesBothListsAndSaysWhichWasUpdated) {
     EXPECT_EQ(failed.Status, 2);
     EXPECT_EQ(List(), SmallList());
     EXPECT_EQ(KenAll(), KenAllBytes({"1000001", "1000002"}));
-    const std::string failure =
-        "取得します (downloading): " + ordinary + "\nデータを取得できません。サーバーがエラー 404 を返しました。" +
-        "日本郵便のダウンロードのアドレスが"
-        "変わったのかもしれません。日本郵便のサイトで新しいアドレスを確かめて、取得先に指定してください。"
-        "（試したアドレス: " +
-        ordinary +
-        "）\n地域の郵便番号のデータ（KEN_ALL）は更新できませんでした。"
-        "事業所の郵便番号のデータは更新しました。(the business list was updated)\n"
-        "(the ordinary codes' list was not updated)\n";
+    const std::string failure = "取得します (downloading): " + ordinary +
+                                "\nデータを取得できません。サーバーがエラー 404 を返しました。" + "日本郵便のダウンロードのアドレスが"
+                                "変わったのかもしれません。日本郵便のサイトで新しいアドレスを確かめて、取得先に指定してください。"
+                                "（試したアドレス: " + ordinary + "）\n地域の郵便番号のデータ（KEN_ALL）は更新できませんでした。"
+                                "事業所の郵便番号のデータは更新しました。(the business list was updated)\n"
+                                "(the ordinary codes' list was not updated)\n";
     EXPECT_TRUE(failed.Err.ends_with(failure)) << failed.Err;
 
     kenAllThere = true;
@@ -458,8 +448,7 @@ TEST_F(UpdateToolTest, ASignalWhileTheListIsCheckedSaysSoAndChangesNothing) {
     ASSERT_TRUE(tool.WaitUntilCatching(SIGTERM));
     tool.Signal(SIGTERM);
     EXPECT_EQ(tool.Wait(), 128 + SIGTERM);
-    EXPECT_EQ(ReadBytes(errors),
-              "更新を中止しました。データは変わっていません。(update cancelled; nothing was changed)\n");
+    EXPECT_EQ(ReadBytes(errors), "更新を中止しました。データは変わっていません。(update cancelled; nothing was changed)\n");
     EXPECT_EQ(List(), CurrentList);
     EXPECT_FALSE(fs::exists(folder_.Data() / "JIGYOSYO.previous.CSV"));
 }
@@ -487,9 +476,8 @@ std::optional<ToolResult> RunAsOrdinaryUser(const std::vector<std::string>& argu
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(errors[0]);
-        if (nobody &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
-             ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)) {
+        if (nobody && (::setgroups(0, nullptr) != 0 || ::setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
+                       ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)) {
             ::_exit(126);
         }
         ::setenv("HOME", home.c_str(), 1);
@@ -532,14 +520,12 @@ TEST_F(UpdateToolTest, ANamedFolderThatCannotBeWrittenFailsAndNothingElseIsWritt
     if (::getuid() != 0) {
         ::chown(home.c_str(), ::getuid(), ::getgid());
     }
-    const std::optional<ToolResult> result =
-        RunAsOrdinaryUser({"--dir", folder_.Path().string(), "update", ZipPath()}, home);
+    const std::optional<ToolResult> result = RunAsOrdinaryUser({"--dir", folder_.Path().string(), "update", ZipPath()}, home);
     fs::permissions(folder_.Data(), fs::perms::owner_all);
     ASSERT_TRUE(result) << "no ordinary user to run as";
     EXPECT_EQ(result->Status, 2) << result->Err;
-    EXPECT_NE(
-        result->Err.find("データを置き換えられません。ファイル " + folder_.Data().string() + "/JIGYOSYO.CSV.new."),
-        std::string::npos)
+    EXPECT_NE(result->Err.find("データを置き換えられません。ファイル " + folder_.Data().string() + "/JIGYOSYO.CSV.new."),
+              std::string::npos)
         << result->Err;
     EXPECT_NE(result->Err.find("を作成できません。アクセスが拒否されました。"), std::string::npos) << result->Err;
     EXPECT_EQ(List(), CurrentList);
