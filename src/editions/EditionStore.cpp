@@ -251,6 +251,17 @@ bool EditionStore::KeepPairEvents(const KeptEdition& earlier, const KeptEdition&
     return true;
 }
 
+bool EditionStore::EventsWhole(const std::vector<KeptEdition>& editions) const {
+    for (std::size_t i = 1; i < editions.size(); ++i) {
+        try {
+            ReadEventsFile(editions[i - 1], editions[i]);
+        } catch (const EEditionError&) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool EditionStore::RepairEvents(const std::vector<KeptEdition>& editions) const {
     bool repaired = false;
     for (std::size_t i = 1; i < editions.size(); ++i) {
@@ -348,9 +359,12 @@ AddResult EditionStore::Add(const ListSource& source, const std::function<void(A
         return std::find_if(editions.begin(), editions.end(),
                             [&added](const KeptEdition& edition) { return edition.Content == added.Content; });
     };
-    // Content kept already needs no check; the lock below makes sure of it again.
+    // Content kept already needs no check, nor the lock while its files are whole; the lock below
+    // makes sure of it again.
     if (const std::vector<KeptEdition> editions = Editions(); kept(editions) == editions.end()) {
         added.Records = CheckNew(added, bytes);
+    } else if (const KeptEdition& known = *kept(editions); TryLoadList(known.Content) && EventsWhole(editions)) {
+        return {false, added.Date, known.Date, known.Records, false};
     }
     step(AddStep::Checked);
     for (const std::string& folder :

@@ -142,6 +142,8 @@ private:
     // Writes the pair's events unless a readable file holds them already; true when it wrote.
     bool KeepPairEvents(const KeptEdition& earlier, const KeptEdition& later, std::string_view earlierBytes,
                         std::string_view laterBytes) const;
+    // True when the events of every consecutive pair can be read.
+    bool EventsWhole(const std::vector<KeptEdition>& editions) const;
     // Writes again the events of each consecutive pair that lack them and whose lists can be read.
     bool RepairEvents(const std::vector<KeptEdition>& editions) const;
     // An addition of content kept already: its list written again when damaged, then the events.
