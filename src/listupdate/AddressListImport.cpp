@@ -77,11 +77,7 @@ bool ValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80         ? 1
-                                   : (lead >> 5) == 6  ? 2
-                                   : (lead >> 4) == 14 ? 3
-                                   : (lead >> 3) == 30 ? 4
-                                                       : 0;
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
         if (length == 0 || i + length > bytes.size()) {
             return false;
         }
@@ -118,8 +114,7 @@ bool IsAddressList(std::string_view bytes) {
 
 CheckedAddressList Check(ListSource source, const UpdateTarget& target) {
     if (!IsAddressList(source.Bytes)) {
-        throw EListUpdateError(
-            "新しいデータを使えません。1 行目が、日本郵便の KEN_ALL.CSV / utf_ken_all.csv の形式ではありません。");
+        throw EListUpdateError("新しいデータを使えません。1 行目が、日本郵便の KEN_ALL.CSV / utf_ken_all.csv の形式ではありません。");
     }
     const std::vector<AddressRecord> freshRecords = Read(source.Bytes, "の新しいデータ");
     ListSourceReader::RequireDate(source);
