@@ -364,7 +364,7 @@ AddResult EditionStore::Add(const ListSource& source, const std::function<void(A
     if (const std::vector<KeptEdition> editions = Editions(); kept(editions) == editions.end()) {
         added.Records = CheckNew(added, bytes);
     } else if (const KeptEdition& known = *kept(editions); TryLoadList(known.Content) && EventsWhole(editions)) {
-        return {false, added.Date, known.Date, known.Records, false};
+        return {false, added.Date.Known() ? added.Date : known.Date, known.Date, known.Records, false};
     }
     step(AddStep::Checked);
     for (const std::string& folder :
@@ -391,7 +391,7 @@ AddResult EditionStore::RepairKept(const std::vector<KeptEdition>& editions, con
         repaired = true;
     }
     repaired = RepairEvents(editions) || repaired;
-    return {false, date, kept.Date, kept.Records, repaired};
+    return {false, date.Known() ? date : kept.Date, kept.Date, kept.Records, repaired};
 }
 
 void EditionStore::Insert(std::vector<KeptEdition> editions, const KeptEdition& added, std::string_view bytes,

@@ -67,7 +67,7 @@ enum class AddStep { Checked, ListWritten, EventsWritten, IndexWritten };
 // its name when read (a list against its content's name, the events against their pair's), so a
 // damaged file or one put in another's place is named, never used: a question answers from the
 // other files and names the editions it could not read; adding an edition writes its damaged list
-// again, and any addition writes again the events of every pair whose two lists can be read. The
+// again, and any addition writes again the unreadable events of every pair whose lists can be. The
 // bundled samples are never kept. Additions take a lock on the kind's folder; questions need none,
 // as the index is replaced whole, and may be asked from several threads at once.
 class EditionStore {
