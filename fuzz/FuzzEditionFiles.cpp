@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Refused([&] { ListDelta::Apply(base, rest); });
     Check(ListDelta::Apply(base, ListDelta::Make(base, rest)) == rest, "a delta gives its target back");
-    Refused([&] { EditionEvents::Read(rest); });
+    Refused([&] { EditionEvents::Read(rest, "a_b"); });
     Refused([&] { EditionCompression::Decompress(rest, std::size_t{1} << 20); });
 
     // Codes of lists that passed the check are seven digits; a tab in one cannot be written.
@@ -51,6 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         }
     }
-    Check(EditionEvents::Read(EditionEvents::Write(events)) == events, "events read back as written");
+    Check(EditionEvents::Read(EditionEvents::Write(events, "a_b"), "a_b") == events, "events read back as written");
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "editions/BothListsHistory.h"
 #include "editions/DateText.h"
 #include "editions/EditionStore.h"
+#include "editions/UpdateEditions.h"
 #include "platform/Exception.h"
 
 namespace HistoryCommands {
@@ -51,9 +52,43 @@ Json EditionsJson(const std::vector<KeptEdition>& editions) {
     return object;
 }
 
-int CodeHistory(const Stores& stores, const std::string& code, bool json) {
+// The editions whose changes could not be read, said on the error stream and in the JSON answer.
+using Unread = std::vector<std::pair<const ListKind*, UnreadEdition>>;
+
+std::function<std::vector<DatedEvent>(const EditionStore&)>
+Noting(Unread& unread, const std::function<std::vector<DatedEvent>(const EditionStore&, EditionStore::Unread*)>& ask) {
+    return [&unread, ask](const EditionStore& store) {
+        EditionStore::Unread found;
+        std::vector<DatedEvent> events = ask(store, &found);
+        for (UnreadEdition& edition : found) {
+            unread.emplace_back(&store.Kind(), std::move(edition));
+        }
+        return events;
+    };
+}
+
+Json UnreadJson(const Unread& unread) {
+    Json list = Json::array();
+    for (const auto& [kind, edition] : unread) {
+        list.push_back(
+            {{"edition", DateText(edition.Date)}, {"list", std::string(kind->Folder)}, {"error", edition.Message}});
+    }
+    return list;
+}
+
+// Tells which editions were left out; the answer is then incomplete, so the status says failed.
+int TellUnread(const Unread& unread, int status) {
+    for (const auto& [kind, edition] : unread) {
+        std::cerr << DateText(edition.Date) << " の版（" << kind->Title
+                  << "）の変更は読めなかったので、答えに含めていません。" << edition.Message
+                  << "\n(the changes of this edition could not be read)" << std::endl;
+    }
+    return unread.empty() ? status : ExitStatus::Failed;
+}
+
+// The editions of both stores in date order; each store's first and last go into lists.
+std::vector<KeptEdition> AllEditions(const Stores& stores, Json& lists) {
     std::vector<KeptEdition> all;
-    Json lists = Json::array();
     for (const EditionStore& store : stores) {
         const std::vector<KeptEdition> editions = store.Editions();
         if (!editions.empty()) {
@@ -65,8 +100,16 @@ int CodeHistory(const Stores& stores, const std::string& code, bool json) {
     }
     std::stable_sort(all.begin(), all.end(),
                      [](const KeptEdition& a, const KeptEdition& b) { return DateBefore(a.Date, b.Date); });
-    const std::vector<ListEvent> history =
-        Merged(stores, [&code](const EditionStore& store) { return store.History(code); });
+    return all;
+}
+
+int CodeHistory(const Stores& stores, const std::string& code, bool json) {
+    Json lists = Json::array();
+    const std::vector<KeptEdition> all = AllEditions(stores, lists);
+    Unread unread;
+    const std::vector<ListEvent> history = Merged(
+        stores,
+        Noting(unread, [&code](const EditionStore& store, EditionStore::Unread* u) { return store.History(code, u); }));
     if (json) {
         Json object = {{"code", code}};
         object.update(EditionsJson(all));
@@ -75,6 +118,9 @@ int CodeHistory(const Stores& stores, const std::string& code, bool json) {
             object["events"].push_back(HistoryAnswers::EventJson(event.Dated, false, *event.Kind));
         }
         object["lists"] = std::move(lists);
+        if (!unread.empty()) {
+            object["unread"] = UnreadJson(unread);
+        }
         std::cout << object.dump(-1, ' ', false, Json::error_handler_t::replace) << std::endl;
     } else {
         for (const ListEvent& event : history) {
@@ -82,14 +128,15 @@ int CodeHistory(const Stores& stores, const std::string& code, bool json) {
         }
         std::cout.flush();
     }
+    const int status = TellUnread(unread, history.empty() ? ExitStatus::SomeNotFound : ExitStatus::AllFound);
     if (all.empty()) {
         std::cerr << NoEditions << std::endl;
-    } else if (history.empty() && !json) {
+    } else if (history.empty() && unread.empty() && !json) {
         std::cerr << DateText(all.front().Date) << " から " << DateText(all.back().Date) << " までの " << all.size()
                   << " 版で、" << code << " の変更は記録されていません。(no change recorded in " << all.size()
                   << " editions)" << std::endl;
     }
-    return history.empty() ? ExitStatus::SomeNotFound : ExitStatus::AllFound;
+    return status;
 }
 
 int ListEditions(const Stores& stores, bool json) {
@@ -116,12 +163,17 @@ int ListEditions(const Stores& stores, bool json) {
 }
 
 int ChangesSince(const Stores& stores, const EditionDate& since, bool json) {
-    const std::vector<ListEvent> changes =
-        Merged(stores, [&since](const EditionStore& store) { return store.Since(since); });
+    Unread unread;
+    const std::vector<ListEvent> changes = Merged(
+        stores,
+        Noting(unread, [&since](const EditionStore& store, EditionStore::Unread* u) { return store.Since(since, u); }));
     if (json) {
         Json object = {{"since", DateText(since)}, {"events", Json::array()}};
         for (const ListEvent& event : changes) {
             object["events"].push_back(HistoryAnswers::EventJson(event.Dated, true, *event.Kind));
+        }
+        if (!unread.empty()) {
+            object["unread"] = UnreadJson(unread);
         }
         std::cout << object.dump(-1, ' ', false, Json::error_handler_t::replace) << std::endl;
     } else {
@@ -130,33 +182,46 @@ int ChangesSince(const Stores& stores, const EditionDate& since, bool json) {
         }
         std::cout.flush();
     }
-    return changes.empty() ? ExitStatus::SomeNotFound : ExitStatus::AllFound;
+    return TellUnread(unread, changes.empty() ? ExitStatus::SomeNotFound : ExitStatus::AllFound);
+}
+
+// Tells what an addition did, on the error stream and in the JSON line.
+void TellAdded(const std::string& file, const AddResult& result, const ListKind& kind, Json& line) {
+    line["edition"] = DateText(result.Date);
+    line["added"] = result.Added;
+    line["records"] = result.Records;
+    if (result.Added) {
+        std::cerr << file << ": " << kind.Title << "の " << DateText(result.Date) << " 版（" << result.Records
+                  << " 件）を追加しました。(added)" << std::endl;
+    } else {
+        line["kept_as"] = DateText(result.KeptAs);
+        std::cerr << file << ": 同じ内容の " << DateText(result.KeptAs)
+                  << " 版が既にあるので、飛ばしました。(already kept; skipped)" << std::endl;
+    }
+    if (result.Repaired) {
+        line["repaired"] = true;
+        std::cerr << file
+                  << ": 壊れていた履歴データのファイルを作り直しました。(damaged files of the store were written again)"
+                  << std::endl;
+    }
+    line["list"] = std::string(kind.Folder);
 }
 
 // Adds each file in turn to the store of its list, told by its content; a file that cannot be
-// added is reported and the others still are.
-int AddFiles(const Stores& stores, const std::vector<std::string>& files, bool json) {
+// added is reported and the others still are. A plain CSV file takes the date stated.
+int AddFiles(const UpdateTarget& target, const HistoryRequest& request, bool json) {
+    const EditionDate stated = ParseDateText(request.Date).value_or(EditionDate());
     ExitStatus status;
-    for (const std::string& file : files) {
+    for (const std::string& file : request.Files) {
         if (Interruption::Signal() != 0) {
             break;
         }
         Json line = {{"file", file}};
         try {
             const ListKind* kind = nullptr;
-            const AddResult result = EditionStore::AddToItsStore(stores.front().Folder(), file, kind);
-            line["edition"] = DateText(result.Date);
-            line["added"] = result.Added;
-            line["records"] = result.Records;
-            if (result.Added) {
-                std::cerr << file << ": " << kind->Title << "の " << DateText(result.Date) << " 版（" << result.Records
-                          << " 件）を追加しました。(added)" << std::endl;
-            } else {
-                line["kept_as"] = DateText(result.KeptAs);
-                std::cerr << file << ": 同じ内容の " << DateText(result.KeptAs)
-                          << " 版が既にあるので、飛ばしました。(already kept; skipped)" << std::endl;
-            }
-            line["list"] = std::string(kind->Folder);
+            const ListSource source = ListSourceReader::WithStatedDate(ListSourceReader::ReadFile(file), stated);
+            const AddResult result = UpdateEditions::AddPast(target, source, kind);
+            TellAdded(file, result, *kind, line);
             status.Note(ExitStatus::AllFound);
         } catch (const Exception& error) {
             line["added"] = false;
@@ -186,6 +251,10 @@ std::string RequestProblem(const HistoryRequest& request) {
     if (!request.Code.empty() && !IsCode(request.Code)) {
         return "history: 郵便番号は 7 桁の数字で指定してください（例: 1008798）。(CODE must be 7 digits)";
     }
+    if (!request.Date.empty() && !ParseDateText(request.Date)) {
+        return "history add: --date の日付は YYYY-MM-DD の形で指定してください（例: 2026-02-25）。"
+               "(the date must be YYYY-MM-DD)";
+    }
     if (!request.Since.empty() && !ParseDateText(request.Since)) {
         return "history: --since の日付は YYYY-MM-DD の形で指定してください（例: 2026-01-01）。"
                "(the date must be YYYY-MM-DD)";
@@ -203,7 +272,7 @@ int RunChecked(const HistoryRequest& request, const DataLocation& location, bool
     Stores stores = BothListsHistory::Stores(EditionStore::FolderFor(target));
     if (request.AddSelected) {
         target.Prepare();
-        return AddFiles(stores, request.Files, json);
+        return AddFiles(target, request, json);
     }
     if (request.Editions) {
         return ListEditions(stores, json);
@@ -232,6 +301,10 @@ void Add(CLI::App& app, HistoryRequest& request) {
                                                    "ken_all.zip も）/ keep Japan Post's ZIP files (or CSV "
                                                    "files; business or ordinary codes) as editions");
     add->add_option("FILES", request.Files, "ZIP か CSV / ZIP or CSV files")->required();
+    add->add_option("--date", request.Date,
+                    "CSV ファイルの版の日付（ZIP は日本郵便の日付）/ the edition date of CSV files (a ZIP carries "
+                    "Japan Post's)")
+        ->type_name("YYYY-MM-DD");
     add->set_help_flag("-h,--help", "この説明を表示 / show this help");
     add->fallthrough();
     add->callback([&request] { request.AddSelected = true; });

@@ -15,6 +15,8 @@ struct HistoryRequest {
     bool Editions = false;
     std::string Since;
     std::vector<std::string> Files;
+    // The edition date stated for plain CSV files (YYYY-MM-DD), which carry none.
+    std::string Date;
 };
 
 // The subcommand over the editions kept beside the list: `history CODE` (what became of a code and

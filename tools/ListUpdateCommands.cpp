@@ -10,6 +10,7 @@
 #include "FetchHelper.h"
 #include "Interruption.h"
 #include "datastore/CacheSharing.h"
+#include "editions/DateText.h"
 #include "editions/UpdateEditions.h"
 #include "listupdate/AddressListImport.h"
 #include "listupdate/ListImport.h"
@@ -63,7 +64,8 @@ std::string BusinessAddress(const ListUpdateRequest& request) {
 ListSource ReadSource(const ListUpdateRequest& request) {
     const bool sourceIsAddress = Download::IsWebAddress(request.Source);
     if (!request.FromJapanPost && !sourceIsAddress) {
-        return ListSourceReader::ReadFile(request.Source);
+        return ListSourceReader::WithStatedDate(ListSourceReader::ReadFile(request.Source),
+                                                ParseDateText(request.Date).value_or(EditionDate()));
     }
     return DownloadList(BusinessAddress(request));
 }
@@ -179,6 +181,12 @@ int Update(const ListUpdateRequest& request, const DataLocation& location, bool 
                   << std::endl;
         return ExitStatus::Failed;
     }
+    if (!request.Date.empty() && !ParseDateText(request.Date)) {
+        std::cerr << "update: --date の日付は YYYY-MM-DD の形で指定してください（例: 2026-02-25）。"
+                     "(the date must be YYYY-MM-DD)"
+                  << std::endl;
+        return ExitStatus::Failed;
+    }
     const UpdateTarget target =
         namedFolder ? UpdateTarget(location.ListPath.parent_path()) : UpdateTarget::For(location);
     ListSource source = ReadSource(request);
@@ -207,7 +215,8 @@ int UpdateBusinessList(ListSource source, const ListUpdateRequest& request, cons
     ReplacementResult result;
     if (replace) {
         result = ListImport::Replace(checked, target);
-        if (const std::string kept = UpdateEditions::Keep(target, checked.Source); !kept.empty()) {
+        if (const std::string kept = UpdateEditions::Keep(target, checked.Source, checked.CurrentEdition);
+            !kept.empty()) {
             std::cerr << kept << std::endl;
         }
     }
@@ -258,6 +267,10 @@ void Add(CLI::App& app, ListUpdateRequest& request) {
     update->add_flag("--download", request.FromJapanPost, "日本郵便から取得 / download from Japan Post");
     update->add_option("--url", request.Url, "取得するアドレス / address to download from")
         ->default_str(Download::JapanPostAddress);
+    update->add_option("--date", request.Date,
+                       "CSV ファイルの版の日付（ZIP は日本郵便の日付）/ the edition date of a CSV file (a ZIP carries "
+                       "Japan Post's)")
+        ->type_name("YYYY-MM-DD");
     update->add_flag("--dry-run", request.DryRun, "比べるだけで置き換えない / compare only");
     update->add_flag("--force", request.Force,
                      "大幅に少ないデータでも置き換える / replace even with a much smaller list");

@@ -15,6 +15,8 @@ struct ListUpdateRequest {
     std::string Url;
     bool DryRun = false;
     bool Force = false;
+    // The edition date stated for a plain CSV file (YYYY-MM-DD), which carries none.
+    std::string Date;
     FileSystem::Path Old;
     FileSystem::Path New;
 };

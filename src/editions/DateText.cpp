@@ -13,12 +13,6 @@ bool ParseDigits(std::string_view text, int& value) {
     return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
 }
 
-int DaysInMonth(int year, int month) {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-}
-
 } // namespace
 
 std::string DateText(const EditionDate& date) {
@@ -33,11 +27,7 @@ std::optional<EditionDate> ParseDateText(std::string_view text) {
         !ParseDigits(text.substr(5, 2), date.Month) || !ParseDigits(text.substr(8, 2), date.Day)) {
         return std::nullopt;
     }
-    if (date.Year < 1 || date.Month < 1 || date.Month > 12 || date.Day < 1 ||
-        date.Day > DaysInMonth(date.Year, date.Month)) {
-        return std::nullopt;
-    }
-    return date;
+    return date.Valid() ? std::optional(date) : std::nullopt;
 }
 
 bool DateBefore(const EditionDate& a, const EditionDate& b) {

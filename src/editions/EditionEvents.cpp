@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr std::string_view Header = "miltea-events 1";
+// Format 1 names no pair; format 2 names it after the number.
+constexpr std::string_view UnnamedHeader = "miltea-events 1";
+constexpr std::string_view NamedHeader = "miltea-events 2 ";
 
 // One record: its code and its line.
 struct CodedLine {
@@ -30,7 +32,8 @@ std::vector<CodedLine> CodedLines(const StringList& lines, const ListKind& kind)
         coded.push_back({std::string(Field(fields, kind.CodeField)), line});
     }
     // Stable, so the records of one code keep their list's order.
-    std::stable_sort(coded.begin(), coded.end(), [](const CodedLine& a, const CodedLine& b) { return a.Code < b.Code; });
+    std::stable_sort(coded.begin(), coded.end(),
+                     [](const CodedLine& a, const CodedLine& b) { return a.Code < b.Code; });
     return coded;
 }
 
@@ -148,9 +151,9 @@ std::vector<CodeEvent> Compare(std::string_view earlier, std::string_view later,
     return events;
 }
 
-std::string Write(const std::vector<CodeEvent>& events) {
-    std::string text(Header);
-    text += '\n';
+std::string Write(const std::vector<CodeEvent>& events, std::string_view pair) {
+    std::string text(NamedHeader);
+    text.append(pair).append("\n");
     for (const CodeEvent& event : events) {
         text += "E\t" + event.Code + '\t' + std::string(ChangeName(event.Change)) + '\t' +
                 std::to_string(event.Before.size()) + '\t' + std::to_string(event.After.size()) + '\n';
@@ -164,9 +167,13 @@ std::string Write(const std::vector<CodeEvent>& events) {
     return text;
 }
 
-std::vector<CodeEvent> Read(std::string_view text) {
+std::vector<CodeEvent> Read(std::string_view text, std::string_view pair) {
     std::vector<std::string_view> lines = SplitOn(text, "\n");
-    if (lines.empty() || lines.front() != Header || !lines.back().empty()) {
+    if (lines.empty() || !lines.back().empty()) {
+        Damaged();
+    }
+    const std::string_view head = lines.front();
+    if (head != UnnamedHeader && (!head.starts_with(NamedHeader) || head.substr(NamedHeader.size()) != pair)) {
         Damaged();
     }
     lines.pop_back();

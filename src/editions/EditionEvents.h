@@ -30,9 +30,10 @@ namespace EditionEvents {
 // of the kind's compared fields (taken as a set of records, so a reordering alone is no change).
 std::vector<CodeEvent> Compare(std::string_view earlier, std::string_view later, const ListKind& kind);
 
-// The events as the text kept on disk, and back. Reading throws EEditionError on text that is not
-// such a file.
-std::string Write(const std::vector<CodeEvent>& events);
-std::vector<CodeEvent> Read(std::string_view text);
+// The events as the text kept on disk, and back. The text names the pair of lists it is of, so a
+// file put in another pair's place is told; files written before that carry no name and are read
+// as they are. Reading throws EEditionError on text that is not such a file or names another pair.
+std::string Write(const std::vector<CodeEvent>& events, std::string_view pair);
+std::vector<CodeEvent> Read(std::string_view text, std::string_view pair);
 
 } // namespace EditionEvents

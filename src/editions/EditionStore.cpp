@@ -17,6 +17,7 @@
 #include "editions/EditionError.h"
 #include "editions/ListDelta.h"
 #include "listupdate/AddressListImport.h"
+#include "listupdate/BundledSamples.h"
 #include "platform/FileSystem.h"
 #include "platform/TextSplit.h"
 
@@ -53,6 +54,10 @@ bool IsContentName(std::string_view name) {
     return !name.empty() && name.size() < 40 && name.find_first_not_of("0123456789abcdef-") == std::string_view::npos;
 }
 
+// What to do about a damaged file of the store.
+const char* const ListRemedy = "この版の ZIP ファイルを history add でもう一度追加すると作り直されます。";
+const char* const EventsRemedy = "次に版を追加するか、データを更新すると作り直されます。";
+
 [[noreturn]] void IndexDamaged(const std::string& path) {
     throw EEditionError("履歴データの目録 " + path +
                         " が壊れています。このファイルを削除してから、過去のデータを追加し直してください。");
@@ -60,8 +65,8 @@ bool IsContentName(std::string_view name) {
 
 void MakeFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-        throw EEditionError("履歴データのフォルダー " + path +
-                            " を作れません。書き込める場所か確かめてください。（" + std::to_string(errno) + "）");
+        throw EEditionError("履歴データのフォルダー " + path + " を作れません。書き込める場所か確かめてください。（" +
+                            std::to_string(errno) + "）");
     }
 }
 
@@ -73,7 +78,8 @@ public:
             if (fd_ >= 0) {
                 ::close(fd_);
             }
-            throw EEditionError("履歴データを変更できません（" + path + " を開けません）。書き込める場所か確かめてください。");
+            throw EEditionError("履歴データを変更できません（" + path +
+                                " を開けません）。書き込める場所か確かめてください。");
         }
     }
     ~FolderLock() { ::close(fd_); }
@@ -189,9 +195,18 @@ void EditionStore::WriteIndex(const std::vector<KeptEdition>& editions) const {
     WriteAtomic(KindFolder() + "/index", text);
 }
 
+std::string EditionStore::Inflate(const std::string& path, std::size_t maxBytes, const char* remedy) const {
+    const std::string stored = ReadStored(path);
+    try {
+        return EditionCompression::Decompress(stored, maxBytes);
+    } catch (const EEditionError&) {
+        throw EEditionError("履歴データのファイル " + path + " が壊れています。" + remedy);
+    }
+}
+
 EditionStore::LoadedList EditionStore::LoadList(const std::string& content, bool wholeOnly) const {
     const std::string path = ListFile(content);
-    std::string stored = EditionCompression::Decompress(ReadStored(path), 2 * ListSourceReader::MaxListBytes);
+    std::string stored = Inflate(path, 2 * ListSourceReader::MaxListBytes, ListRemedy);
     const std::size_t headEnd = stored.find('\n');
     const std::string_view head = std::string_view(stored).substr(0, headEnd);
     LoadedList list;
@@ -206,18 +221,62 @@ EditionStore::LoadedList EditionStore::LoadList(const std::string& content, bool
         list.RootBytes = std::move(root.Bytes);
     }
     if (headEnd == std::string::npos || ContentName(list.Bytes) != content) {
-        throw EEditionError("履歴データのファイル " + path + " の中身が名前と合いません。過去のデータを追加し直してください。");
+        throw EEditionError("履歴データのファイル " + path +
+                            " の中身が名前と合いません。過去のデータを追加し直してください。");
     }
     return list;
 }
 
-void EditionStore::KeepPairEvents(const KeptEdition& earlier, const KeptEdition& later, std::string_view earlierBytes,
+std::optional<EditionStore::LoadedList> EditionStore::TryLoadList(const std::string& content) const {
+    try {
+        return LoadList(content);
+    } catch (const EEditionError&) {
+        return std::nullopt;
+    }
+}
+
+bool EditionStore::KeepPairEvents(const KeptEdition& earlier, const KeptEdition& later, std::string_view earlierBytes,
                                   std::string_view laterBytes) const {
     const std::string path = EventsFile(earlier.Content, later.Content);
-    if (!FileSystem::Exists(path)) {
-        const auto events = EditionEvents::Compare(earlierBytes, laterBytes, kind_);
-        WriteAtomic(path, EditionCompression::Compress(EditionEvents::Write(events)));
+    if (FileSystem::Exists(path)) {
+        try {
+            ReadEventsFile(earlier, later);
+            return false;
+        } catch (const EEditionError&) {
+        }
     }
+    const auto events = EditionEvents::Compare(earlierBytes, laterBytes, kind_);
+    WriteAtomic(path,
+                EditionCompression::Compress(EditionEvents::Write(events, earlier.Content + "_" + later.Content)));
+    return true;
+}
+
+bool EditionStore::EventsWhole(const std::vector<KeptEdition>& editions) const {
+    for (std::size_t i = 1; i < editions.size(); ++i) {
+        try {
+            ReadEventsFile(editions[i - 1], editions[i]);
+        } catch (const EEditionError&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool EditionStore::RepairEvents(const std::vector<KeptEdition>& editions) const {
+    bool repaired = false;
+    for (std::size_t i = 1; i < editions.size(); ++i) {
+        try {
+            ReadEventsFile(editions[i - 1], editions[i]);
+            continue;
+        } catch (const EEditionError&) {
+        }
+        const std::optional<LoadedList> earlier = TryLoadList(editions[i - 1].Content);
+        const std::optional<LoadedList> later = earlier ? TryLoadList(editions[i].Content) : std::nullopt;
+        if (later) {
+            repaired = KeepPairEvents(editions[i - 1], editions[i], earlier->Bytes, later->Bytes) || repaired;
+        }
+    }
+    return repaired;
 }
 
 EditionStore::Events EditionStore::PairEvents(const KeptEdition& earlier, const KeptEdition& later) const {
@@ -233,16 +292,53 @@ EditionStore::Events EditionStore::PairEvents(const KeptEdition& earlier, const 
     return cache_->Pairs.emplace(pair, std::move(events)).first->second;
 }
 
-EditionStore::Events EditionStore::ReadPairEvents(const KeptEdition& earlier, const KeptEdition& later) const {
+EditionStore::Events EditionStore::ReadEventsFile(const KeptEdition& earlier, const KeptEdition& later) const {
     const std::string path = EventsFile(earlier.Content, later.Content);
-    if (FileSystem::Exists(path)) {
-        // Events of one month are far below the list's own limit.
+    // Events of one month are far below the list's own limit.
+    const std::string text = Inflate(path, ListSourceReader::MaxListBytes, EventsRemedy);
+    try {
         return std::make_shared<const std::vector<CodeEvent>>(
-            EditionEvents::Read(EditionCompression::Decompress(ReadStored(path), ListSourceReader::MaxListBytes)));
+            EditionEvents::Read(text, earlier.Content + "_" + later.Content));
+    } catch (const EEditionError&) {
+        throw EEditionError("履歴データのファイル " + path + " が壊れているか、別の版のものです。" + EventsRemedy);
     }
-    // Only a store changed by hand lacks them; compare the lists instead of failing.
+}
+
+EditionStore::Events EditionStore::ReadPairEvents(const KeptEdition& earlier, const KeptEdition& later) const {
+    if (FileSystem::Exists(EventsFile(earlier.Content, later.Content))) {
+        return ReadEventsFile(earlier, later);
+    }
+    // A store changed by hand, or one whose list could not be read when the pair was made, lacks
+    // them; compare the lists instead of failing.
     return std::make_shared<const std::vector<CodeEvent>>(
         EditionEvents::Compare(LoadList(earlier.Content).Bytes, LoadList(later.Content).Bytes, kind_));
+}
+
+EditionStore::Events EditionStore::PairEventsOrNote(const KeptEdition& earlier, const KeptEdition& later,
+                                                    Unread* unread) const {
+    try {
+        return PairEvents(earlier, later);
+    } catch (const EEditionError& error) {
+        if (unread == nullptr) {
+            throw;
+        }
+        unread->push_back({later.Date, error.Message()});
+    }
+    return nullptr;
+}
+
+std::size_t EditionStore::CheckNew(const KeptEdition& added, std::string_view bytes) const {
+    if (!added.Date.Known()) {
+        throw EEditionError(
+            "データの版の日付がわかりません。日本郵便の ZIP ファイルのまま追加するか、版の日付を指定して"
+            "ください（miltea-lookup history add --date YYYY-MM-DD）。");
+    }
+    if (inUse_.Known() && DateBefore(inUse_, added.Date)) {
+        throw EEditionError(DateText(added.Date) + " の版は、使用中のデータ（" + DateText(inUse_) +
+                            " の版）より後の日付です。使用中のデータより新しい版は記録しません。新しいデータは更新で"
+                            "使い始めると記録されます。日付を確かめてください。");
+    }
+    return kind_.Check(bytes);
 }
 
 AddResult EditionStore::Add(const ListSource& source, const std::function<void(AddStep)>& watch) {
@@ -251,70 +347,90 @@ AddResult EditionStore::Add(const ListSource& source, const std::function<void(A
             watch(reached);
         }
     };
-    if (source.Date.Year == 0) {
-        throw EEditionError("データの版の日付がわかりません。日本郵便の ZIP ファイルのまま追加してください。");
+    if (BundledSamples::IsSample(source.Bytes)) {
+        throw EEditionError("同梱の見本のデータです。日本郵便の版ではないので、履歴には記録しません。");
     }
     // The kind's kept form, read in full, before anything else: a list that cannot be read is
     // refused whether or not its content is kept.
     const std::string keptForm = kind_.KeptForm ? kind_.KeptForm(source.Bytes) : std::string();
     const std::string_view bytes = kind_.KeptForm ? std::string_view(keptForm) : std::string_view(source.Bytes);
     KeptEdition added{source.Date, ContentName(bytes), 0};
-    // Content kept already needs no check; the lock below makes sure of it again.
-    for (const KeptEdition& kept : Editions()) {
-        if (kept.Content == added.Content) {
-            return {false, added.Date, kept.Date, kept.Records};
-        }
+    const auto kept = [&added](const std::vector<KeptEdition>& editions) {
+        return std::find_if(editions.begin(), editions.end(),
+                            [&added](const KeptEdition& edition) { return edition.Content == added.Content; });
+    };
+    // Content kept already needs no check, nor the lock while its files are whole; the lock below
+    // makes sure of it again.
+    if (const std::vector<KeptEdition> editions = Editions(); kept(editions) == editions.end()) {
+        added.Records = CheckNew(added, bytes);
+    } else if (const KeptEdition& known = *kept(editions); TryLoadList(known.Content) && EventsWhole(editions)) {
+        return {false, added.Date.Known() ? added.Date : known.Date, known.Date, known.Records, false};
     }
-    added.Records = kind_.Check(bytes);
     step(AddStep::Checked);
-    MakeFolder(folder_.native());
-    MakeFolder(KindFolder());
-    MakeFolder(KindFolder() + "/lists");
-    MakeFolder(KindFolder() + "/events");
+    for (const std::string& folder :
+         {folder_.native(), KindFolder(), KindFolder() + "/lists", KindFolder() + "/events"}) {
+        MakeFolder(folder);
+    }
     const FolderLock lock(KindFolder() + "/lock");
     for (const char* sub : {"", "/lists", "/events"}) {
         RemoveStaleTemporaries(KindFolder() + sub);
     }
-    std::vector<KeptEdition> editions = Editions();
-    for (const KeptEdition& kept : editions) {
-        if (kept.Content == added.Content) {
-            return {false, added.Date, kept.Date, kept.Records};
-        }
+    const std::vector<KeptEdition> editions = Editions();
+    if (const auto found = kept(editions); found != editions.end()) {
+        return RepairKept(editions, *found, bytes, added.Date);
     }
+    Insert(editions, added, bytes, step);
+    return {true, added.Date, added.Date, added.Records, false};
+}
+
+AddResult EditionStore::RepairKept(const std::vector<KeptEdition>& editions, const KeptEdition& kept,
+                                   std::string_view bytes, const EditionDate& date) const {
+    bool repaired = false;
+    if (!TryLoadList(kept.Content)) {
+        WriteAtomic(ListFile(kept.Content), EditionCompression::Compress(StoredList(bytes, {}, {})));
+        repaired = true;
+    }
+    repaired = RepairEvents(editions) || repaired;
+    return {false, date.Known() ? date : kept.Date, kept.Date, kept.Records, repaired};
+}
+
+void EditionStore::Insert(std::vector<KeptEdition> editions, const KeptEdition& added, std::string_view bytes,
+                          const std::function<void(AddStep)>& step) const {
     for (const KeptEdition& kept : editions) {
         if (kept.Date == added.Date) {
             throw EEditionError(DateText(added.Date) +
-                                " の版は、別の内容で既に記録されています。追加しませんでした。ファイルを確かめてください。");
+                                " の版は、別の内容で既に記録されています。ファイルを確かめてください。");
         }
     }
     const auto place = std::upper_bound(editions.begin(), editions.end(), added, Before);
     const std::size_t index = static_cast<std::size_t>(place - editions.begin());
     editions.insert(place, added);
-    const bool hasEarlier = index > 0;
-    const bool hasLater = index + 1 < editions.size();
-    const LoadedList earlier = hasEarlier ? LoadList(editions[index - 1].Content) : LoadedList();
-    const LoadedList later = hasLater ? LoadList(editions[index + 1].Content) : LoadedList();
-    if (!FileSystem::Exists(ListFile(added.Content))) {
-        const LoadedList* next = hasEarlier ? &earlier : hasLater ? &later : nullptr;
+    // A neighbour whose list cannot be read is left without the pair's events, which adding that
+    // edition again writes.
+    const std::optional<LoadedList> earlier = index > 0 ? TryLoadList(editions[index - 1].Content) : std::nullopt;
+    const std::optional<LoadedList> later =
+        index + 1 < editions.size() ? TryLoadList(editions[index + 1].Content) : std::nullopt;
+    if (!TryLoadList(added.Content)) {
+        const std::optional<LoadedList>& next = earlier ? earlier : later;
         WriteAtomic(ListFile(added.Content),
                     EditionCompression::Compress(StoredList(bytes, next ? next->Root : std::string(),
                                                             next ? next->RootList() : std::string_view())));
     }
     step(AddStep::ListWritten);
-    if (hasEarlier) {
-        KeepPairEvents(editions[index - 1], added, earlier.Bytes, bytes);
+    if (earlier) {
+        KeepPairEvents(editions[index - 1], added, earlier->Bytes, bytes);
     }
-    if (hasLater) {
-        KeepPairEvents(added, editions[index + 1], bytes, later.Bytes);
+    if (later) {
+        KeepPairEvents(added, editions[index + 1], bytes, later->Bytes);
     }
     step(AddStep::EventsWritten);
     WriteIndex(editions);
     step(AddStep::IndexWritten);
-    if (hasEarlier && hasLater) {
+    if (index > 0 && index + 1 < editions.size()) {
         // The pair the new edition came between is no longer consecutive.
         ::unlink(EventsFile(editions[index - 1].Content, editions[index + 1].Content).c_str());
     }
-    return {true, added.Date, added.Date, added.Records};
+    RepairEvents(editions);
 }
 
 AddResult EditionStore::AddFile(const FileSystem::Path& path, const std::function<void(AddStep)>& watch) {
@@ -324,15 +440,32 @@ AddResult EditionStore::AddFile(const FileSystem::Path& path, const std::functio
 AddResult EditionStore::AddToItsStore(const FileSystem::Path& folder, const FileSystem::Path& path,
                                       const ListKind*& kind) {
     const ListSource source = ListSourceReader::ReadFile(path);
-    kind = AddressListImport::IsAddressList(source.Bytes) ? &ListKinds::OrdinaryCodes() : &ListKinds::Establishments();
+    kind = &KindOf(source.Bytes);
     return EditionStore(folder, *kind).Add(source);
 }
 
-std::vector<DatedEvent> EditionStore::History(std::string_view code) const {
+EditionDate EditionStore::DateOf(std::string_view listBytes) const {
+    const std::string content = ContentName(kind_.KeptForm ? std::string_view(kind_.KeptForm(listBytes)) : listBytes);
+    for (const KeptEdition& edition : Editions()) {
+        if (edition.Content == content) {
+            return edition.Date;
+        }
+    }
+    return {};
+}
+
+const ListKind& EditionStore::KindOf(std::string_view listBytes) {
+    return AddressListImport::IsAddressList(listBytes) ? ListKinds::OrdinaryCodes() : ListKinds::Establishments();
+}
+
+std::vector<DatedEvent> EditionStore::History(std::string_view code, Unread* unread) const {
     const std::vector<KeptEdition> editions = Editions();
     std::vector<DatedEvent> history;
     for (std::size_t i = 1; i < editions.size(); ++i) {
-        const Events pair = PairEvents(editions[i - 1], editions[i]);
+        const Events pair = PairEventsOrNote(editions[i - 1], editions[i], unread);
+        if (!pair) {
+            continue;
+        }
         const std::vector<CodeEvent>& events = *pair;
         const auto found = std::lower_bound(events.begin(), events.end(), code,
                                             [](const CodeEvent& event, std::string_view c) { return event.Code < c; });
@@ -343,25 +476,31 @@ std::vector<DatedEvent> EditionStore::History(std::string_view code) const {
     return history;
 }
 
-std::vector<DatedEvent> EditionStore::Since(const EditionDate& date) const {
+std::vector<DatedEvent> EditionStore::Since(const EditionDate& date, Unread* unread) const {
     const std::vector<KeptEdition> editions = Editions();
     std::vector<DatedEvent> changes;
     for (std::size_t i = 1; i < editions.size(); ++i) {
-        if (DateBefore(editions[i].Date, date)) {
+        const Events pair =
+            DateBefore(editions[i].Date, date) ? nullptr : PairEventsOrNote(editions[i - 1], editions[i], unread);
+        if (!pair) {
             continue;
         }
-        for (const CodeEvent& event : *PairEvents(editions[i - 1], editions[i])) {
+        for (const CodeEvent& event : *pair) {
             changes.push_back({editions[i].Date, event});
         }
     }
     return changes;
 }
 
-std::vector<GoneCode> EditionStore::Gone() const {
+std::vector<GoneCode> EditionStore::Gone(Unread* unread) const {
     const std::vector<KeptEdition> editions = Editions();
     std::map<std::string, GoneCode, std::less<>> gone;
     for (std::size_t i = 1; i < editions.size(); ++i) {
-        for (const CodeEvent& event : *PairEvents(editions[i - 1], editions[i])) {
+        const Events pair = PairEventsOrNote(editions[i - 1], editions[i], unread);
+        if (!pair) {
+            continue;
+        }
+        for (const CodeEvent& event : *pair) {
             if (event.Change == ChangeKind::Removed) {
                 gone[event.Code] = {event.Code, editions[i - 1].Date, event.Before};
             } else if (event.Change == ChangeKind::Added) {

@@ -4,6 +4,7 @@
 
 #include "editions/EditionStore.h"
 #include "listupdate/AddressListImport.h"
+#include "listupdate/BundledSamples.h"
 #include "listupdate/ListReplacement.h"
 #include "platform/FileSystem.h"
 
@@ -38,22 +39,30 @@ FileSystem::Path ReplacedAddressList(const UpdateTarget& target, const std::stri
 }
 
 std::string KeepBoth(const UpdateTarget& target, const ListSource& newList, const ListKind& kind,
-                     const FileSystem::Path& replaced) noexcept {
+                     const FileSystem::Path& replaced, const EditionDate& replacedEdition) noexcept {
     std::string message;
-    const auto keep = [&message](const char* what, const std::function<void()>& add) {
+    const auto keep = [&message](const std::string& what, const std::function<void()>& add) {
         try {
             add();
         } catch (const Exception& error) {
-            message += std::string(what) + "は履歴に記録できませんでした。" + error.Message() + "\n";
+            message += what + "は履歴に記録できませんでした。" + error.Message() + "\n";
         } catch (const std::exception& error) {
-            message += std::string(what) + "は履歴に記録できませんでした。(" + error.what() + ")\n";
+            message += what + "は履歴に記録できませんでした。(" + error.what() + ")\n";
         }
     };
     try {
         EditionStore store(EditionStore::FolderFor(target), kind);
         if (!replaced.empty()) {
-            keep("置き換える前のデータ", [&] { store.AddFile(replaced); });
+            keep("置き換える前のデータ（" + replaced.native() + "）", [&] {
+                ListSource old = ListSourceReader::ReadFile(replaced);
+                if (!BundledSamples::IsSample(old.Bytes)) {
+                    old.Date = replacedEdition;
+                    store.SetInUseDate(newList.Date);
+                    store.Add(old);
+                }
+            });
         }
+        store.SetInUseDate({});
         keep("新しいデータ", [&] { store.Add(newList); });
     } catch (const std::exception&) {
         message += "データを履歴に記録できませんでした。\n";
@@ -64,11 +73,26 @@ std::string KeepBoth(const UpdateTarget& target, const ListSource& newList, cons
     return message;
 }
 
+// The list in use of the kind in the folder, or the empty path.
+FileSystem::Path InUseList(const UpdateTarget& target, const ListKind& kind) {
+    if (&kind == &ListKinds::Establishments()) {
+        return target.CurrentFolder() / ListReplacement::ListName;
+    }
+    for (const FileSystem::Path& folder : {target.Folder, target.InUseFolder}) {
+        for (const char* name : {AddressListImport::KenAllName, AddressListImport::UtfKenAllName}) {
+            if (FileSystem::Exists(folder / name)) {
+                return folder / name;
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
 
-std::string Keep(const UpdateTarget& target, const ListSource& newList) noexcept {
+std::string Keep(const UpdateTarget& target, const ListSource& newList, const EditionDate& replacedEdition) noexcept {
     try {
-        return KeepBoth(target, newList, ListKinds::Establishments(), ReplacedList(target));
+        return KeepBoth(target, newList, ListKinds::Establishments(), ReplacedList(target), replacedEdition);
     } catch (const std::exception&) {
         return "データを履歴に記録できませんでした。";
     }
@@ -77,10 +101,36 @@ std::string Keep(const UpdateTarget& target, const ListSource& newList) noexcept
 std::string KeepAddressList(const UpdateTarget& target, const ListSource& newList,
                             const std::string& keptName) noexcept {
     try {
-        return KeepBoth(target, newList, ListKinds::OrdinaryCodes(), ReplacedAddressList(target, keptName));
+        // The ordinary codes' list has no line in about.dat: its date is known only from the store.
+        return KeepBoth(target, newList, ListKinds::OrdinaryCodes(), ReplacedAddressList(target, keptName), {});
     } catch (const std::exception&) {
         return "地域の郵便番号のデータを履歴に記録できませんでした。";
     }
+}
+
+EditionDate InUseDate(const UpdateTarget& target, const ListKind& kind) {
+    if (&kind == &ListKinds::Establishments()) {
+        if (const std::optional<AnsiString> line = ListReplacement::DataLineInUse(target.CurrentFolder())) {
+            if (const std::optional<EditionDate> date = EditionOfText(*line)) {
+                return *date;
+            }
+        }
+    }
+    const FileSystem::Path list = InUseList(target, kind);
+    try {
+        return list.empty() ? EditionDate()
+                            : EditionStore(EditionStore::FolderFor(target), kind).DateOf(FileSystem::ReadFile(list));
+    } catch (const Exception&) {
+        // A list in use that cannot be read sets no bound; its own reader says what is wrong with it.
+        return {};
+    }
+}
+
+AddResult AddPast(const UpdateTarget& target, const ListSource& source, const ListKind*& kind) {
+    kind = &EditionStore::KindOf(source.Bytes);
+    EditionStore store(EditionStore::FolderFor(target), *kind);
+    store.SetInUseDate(InUseDate(target, *kind));
+    return store.Add(source);
 }
 
 } // namespace UpdateEditions

@@ -117,6 +117,7 @@ CheckedAddressList Check(ListSource source, const UpdateTarget& target) {
         throw EListUpdateError("新しいデータを使えません。1 行目が、日本郵便の KEN_ALL.CSV / utf_ken_all.csv の形式ではありません。");
     }
     const std::vector<AddressRecord> freshRecords = Read(source.Bytes, "の新しいデータ");
+    ListSourceReader::RequireDate(source);
     const std::vector<AddressRecord> currentRecords = CurrentRecords(target);
     const Places fresh = PlacesByCode(freshRecords);
     const Places current = PlacesByCode(currentRecords);

@@ -58,6 +58,8 @@ CheckedList Check(ListSource source, const UpdateTarget& target, const ListValid
                                "update で置き換えてください。");
     }
     const std::vector<ListRecord> records = ListValidation::Validate(source.Bytes, cancelled);
+    // After the check, so a list that cannot be used is told so first.
+    ListSourceReader::RequireDate(source);
     const FileSystem::Path current = target.CurrentFolder() / ListReplacement::ListName;
     const std::vector<ListRecord> currentRecords =
         FileSystem::Exists(current) ? ReadRecords(current) : std::vector<ListRecord>{};
@@ -68,6 +70,9 @@ CheckedList Check(ListSource source, const UpdateTarget& target, const ListValid
     checked.RecordCount = records.size();
     checked.Comparison = CompareLists(currentRecords, records);
     checked.DroppedPrefectures = Dropped(currentRecords, records);
+    if (const std::optional<AnsiString> line = ListReplacement::DataLineInUse(target.CurrentFolder())) {
+        checked.CurrentEdition = EditionOfText(*line).value_or(EditionDate());
+    }
     checked.Source = std::move(source);
     return checked;
 }

@@ -17,6 +17,8 @@ struct CheckedList {
 
     // The prefectures of the current list that the new one lacks, in the order first met.
     std::vector<AnsiString> DroppedPrefectures;
+    // The edition of the current list, when about.dat names it (unknown for the bundled sample).
+    EditionDate CurrentEdition;
 
     // The data line about.dat gets with this list.
     AnsiString DataLine() const { return EditionText(Source.Date, RecordCount); }

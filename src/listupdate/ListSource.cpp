@@ -124,14 +124,6 @@ std::string ReadMember(zip_t* zip, zip_uint64_t index, std::size_t size) {
     return bytes;
 }
 
-EditionDate FileDate(const FileSystem::Path& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return {};
-    }
-    return EditionDate::FromTime(status.st_mtime);
-}
-
 std::string ReadBytes(const FileSystem::Path& path) {
     try {
         return FileSystem::ReadFile(path);
@@ -173,7 +165,28 @@ ListSource ReadFile(const FileSystem::Path& path) {
     if (EndsWithNoCase(path.native(), ".zip") || LooksLikeZip(bytes)) {
         return FromZip(bytes);
     }
-    return {std::move(bytes), FileDate(path)};
+    return {std::move(bytes), {}};
+}
+
+ListSource WithStatedDate(ListSource source, const EditionDate& stated) {
+    if (!stated.Known() || stated == source.Date) {
+        return source;
+    }
+    if (source.Date.Known()) {
+        throw EListUpdateError("日本郵便の ZIP ファイルの版の日付は " + JapaneseDateText(source.Date) +
+                               "です。指定された日付（" + JapaneseDateText(stated) +
+                               "）とは違います。日付の指定を外すか、ファイルを確かめてください。");
+    }
+    source.Date = stated;
+    return source;
+}
+
+void RequireDate(const ListSource& source) {
+    if (!source.Date.Known()) {
+        throw EListUpdateError("このデータの版の日付がわかりません（CSV ファイルには版の日付がありません）。"
+                               "日本郵便の ZIP ファイルのまま使うか、版の日付を指定してください（miltea-lookup では "
+                               "--date YYYY-MM-DD、更新の画面では「版の日付」の欄）。");
+    }
 }
 
 } // namespace ListSourceReader

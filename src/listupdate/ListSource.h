@@ -8,7 +8,8 @@
 #include "platform/FileSystem.h"
 
 // A new list as read from its source: the bytes that are to lie in data/JIGYOSYO.CSV, and the
-// date of its edition (the ZIP member's date, or the file's).
+// date of its edition: the ZIP member's date, or the date a person states for a plain CSV file,
+// which carries none (its file's time says when it was copied, not which edition it is).
 struct ListSource {
     std::string Bytes;
     EditionDate Date;
@@ -28,5 +29,10 @@ ListSource ReadFile(const FileSystem::Path& path);
 ListSource FromZip(std::string_view archive, std::size_t maxMemberBytes = MaxListBytes);
 // True when the bytes start as a ZIP archive does.
 bool LooksLikeZip(std::string_view bytes);
+// The source dated by the date a person states, when it has none of its own; a stated date other
+// than Japan Post's own is refused. An unknown stated date changes nothing.
+ListSource WithStatedDate(ListSource source, const EditionDate& stated);
+// Throws EListUpdateError, asking for the date, when the source has none.
+void RequireDate(const ListSource& source);
 
 } // namespace ListSourceReader

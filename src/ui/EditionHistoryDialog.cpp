@@ -167,9 +167,11 @@ void EditionHistoryDialog::ShowHistory() {
         return;
     }
     const std::string code = codeEdit_->text().toStdString();
+    // The editions whose changes cannot be read are left out and named below.
+    EditionStore::Unread unread;
     const std::vector<ListEvent> history =
         code.size() == 7
-            ? BothListsHistory::Merged(stores, [&code](const EditionStore& store) { return store.History(code); })
+            ? BothListsHistory::Merged(stores, [&](const EditionStore& store) { return store.History(code, &unread); })
             : std::vector<ListEvent>();
     for (const ListEvent& event : history) {
         for (const std::string& line : event.Dated.Event.Before) {
@@ -183,15 +185,20 @@ void EditionHistoryDialog::ShowHistory() {
     QString text = QStringLiteral("記録した版：") + kept.join(QStringLiteral("、"));
     if (code.size() != 7) {
         text += QStringLiteral("。郵便番号を 7 桁で入力して Enter キーを押してください。");
-    } else if (history.empty()) {
+    } else if (history.empty() && unread.empty()) {
         text += QStringLiteral("。この郵便番号の変更は記録されていません。");
+    }
+    for (const UnreadEdition& edition : unread) {
+        text += QStringLiteral("\n%1 版の変更は読めなかったので表示していません。").arg(Utf8(DateText(edition.Date))) +
+                QString::fromStdString(edition.Message);
     }
     editions_->setText(text);
 }
 
 bool EditionHistoryDialog::AddPastEdition(QWidget* parent, const std::string& storeFolder) {
-    const QString path = Dialogs::Current().OpenFileName(parent, QStringLiteral("過去のデータを追加"),
-                                                         QStringLiteral("日本郵便の ZIP (*.zip *.ZIP);;CSV (*.csv *.CSV)"));
+    const QString path =
+        Dialogs::Current().OpenFileName(parent, QStringLiteral("過去のデータを追加"),
+                                        QStringLiteral("日本郵便の ZIP (*.zip *.ZIP);;CSV (*.csv *.CSV)"));
     if (path.isEmpty()) {
         return false;
     }
@@ -204,7 +211,8 @@ bool EditionHistoryDialog::AddPastEdition(QWidget* parent, const std::string& st
     } catch (const Exception& error) {
         QApplication::restoreOverrideCursor();
         Dialogs::Current().MessageDlg(parent, Dialogs::Kind::Error,
-                                      QString::fromStdString(error.Message()) + QStringLiteral("\n追加しませんでした。"));
+                                      QString::fromStdString(error.Message()) +
+                                          QStringLiteral("\n追加しませんでした。"));
         return false;
     }
     const QString date = Utf8(DateText(result.Added ? result.Date : result.KeptAs));

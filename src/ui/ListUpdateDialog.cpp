@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "editions/DateText.h"
 #include "editions/EditionStore.h"
 #include "editions/UpdateEditions.h"
 #include "listupdate/AddressListImport.h"
@@ -117,6 +118,12 @@ void ListUpdateDialog::BuildControls() {
     pastButton_ = NewButton(QStringLiteral("過去のデータを追加(&P)…"), this);
     sourceRow->addWidget(pastButton_);
     sourceRow->addStretch();
+    editionDate_ = new QLineEdit(this);
+    editionDate_->setPlaceholderText(QStringLiteral("YYYY-MM-DD（CSV ファイルのとき）"));
+    auto* dateLabel = new QLabel(QStringLiteral("版の日付(&E):"), this);
+    dateLabel->setBuddy(editionDate_);
+    sourceRow->addWidget(dateLabel);
+    sourceRow->addWidget(editionDate_);
 
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 1);
@@ -200,6 +207,7 @@ void ListUpdateDialog::NameControls() {
              {downloadButton_, "DownloadButton", "日本郵便から取得"},
              {fileButton_, "FileButton", "ファイルから"},
              {pastButton_, "PastEditionButton", "過去のデータを追加"},
+             {editionDate_, "EditionDate", "CSV ファイルの版の日付"},
              {progress_, "DownloadProgress", "取得の進み具合"},
              {cancelButton_, "CancelButton", "取得を中止"},
              {table_, "ChangesTable", "変更されるレコード"},
@@ -209,7 +217,9 @@ void ListUpdateDialog::NameControls() {
     setAccessibleDescription(Hint);
     setTabOrder(address_, downloadButton_);
     setTabOrder(downloadButton_, fileButton_);
-    setTabOrder(fileButton_, cancelButton_);
+    setTabOrder(fileButton_, pastButton_);
+    setTabOrder(pastButton_, editionDate_);
+    setTabOrder(editionDate_, cancelButton_);
     setTabOrder(cancelButton_, summary_);
     setTabOrder(summary_, table_);
     setTabOrder(table_, confirm_);
@@ -268,12 +278,22 @@ void ListUpdateDialog::ChooseFile() {
     }
 }
 
+// A date typed is a day of the calendar in YYYY-MM-DD, or the file is not read.
 void ListUpdateDialog::StartFile(const QString& path) {
+    const QString typed = editionDate_->text().trimmed();
+    const std::optional<EditionDate> stated = typed.isEmpty() ? EditionDate() : ParseDateText(typed.toStdString());
+    if (!stated) {
+        Dialogs::Current().MessageDlg(
+            this, Dialogs::Kind::Error,
+            QStringLiteral("版の日付は YYYY-MM-DD の形で、暦にある日を入れてください（例: 2026-02-25）。"));
+        editionDate_->setFocus();
+        return;
+    }
     ShowComparison(nullptr);
     addressListUrl_.reset();
     SetBusy(true, false);
     SetStatus(QStringLiteral("%1 を確かめています…").arg(QFileInfo(path).fileName()));
-    worker_->CheckFile(path);
+    worker_->CheckFile(path, *stated);
 }
 
 // While a job runs only the cancel button and the close button work.
@@ -282,6 +302,7 @@ void ListUpdateDialog::SetBusy(bool busy, bool downloading) {
     downloadButton_->setEnabled(!busy);
     address_->setEnabled(!busy);
     fileButton_->setEnabled(!busy);
+    editionDate_->setEnabled(!busy);
     cancelButton_->setEnabled(busy);
     progress_->setEnabled(busy);
     if (busy) {
@@ -431,7 +452,8 @@ void ListUpdateDialog::ReplaceList() {
             return;
         }
         replaced_ = true;
-        if (const std::string kept = UpdateEditions::Keep(target_, checked_->Source); !kept.empty()) {
+        if (const std::string kept = UpdateEditions::Keep(target_, checked_->Source, checked_->CurrentEdition);
+            !kept.empty()) {
             Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information, QString::fromStdString(kept));
         }
     }

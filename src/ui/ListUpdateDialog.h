@@ -84,6 +84,8 @@ private:
     QLabel* currentCount_ = nullptr;
     QLabel* hint_ = nullptr;
     QLineEdit* address_ = nullptr;
+    // The edition date of a CSV file, which carries none (a ZIP carries Japan Post's).
+    QLineEdit* editionDate_ = nullptr;
     QPushButton* downloadButton_ = nullptr;
     QPushButton* fileButton_ = nullptr;
     QPushButton* pastButton_ = nullptr;

@@ -21,10 +21,12 @@ ListUpdateWorker::~ListUpdateWorker() {
     thread_.wait();
 }
 
-void ListUpdateWorker::CheckFile(const QString& path) {
+void ListUpdateWorker::CheckFile(const QString& path, const EditionDate& stated) {
     // The file system's own name for the file, as every path is kept.
     const FileSystem::Path nativePath = QFile::encodeName(path).toStdString();
-    Start([nativePath] { return ListSourceReader::ReadFile(nativePath); });
+    Start([nativePath, stated] {
+        return ListSourceReader::WithStatedDate(ListSourceReader::ReadFile(nativePath), stated);
+    });
 }
 
 void ListUpdateWorker::ReadCurrent() {
@@ -50,7 +52,7 @@ void ListUpdateWorker::Download(const std::string& url) {
         Download::Request request;
         request.Url = url;
         request.OnProgress = [this, told = std::chrono::steady_clock::time_point()](std::uint64_t received,
-                                                                                   std::uint64_t total) mutable {
+                                                                                    std::uint64_t total) mutable {
             const auto now = std::chrono::steady_clock::now();
             if (now - told >= std::chrono::milliseconds(60) || (total > 0 && received == total)) {
                 told = now;

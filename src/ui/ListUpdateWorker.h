@@ -47,8 +47,9 @@ public:
 
     // Reads the list in use and its about.dat, which takes a while for a long list.
     void ReadCurrent();
-    // A ZIP or CSV file, by its native path.
-    void CheckFile(const QString& path);
+    // A ZIP or CSV file, by its native path, with the edition date stated for a CSV file (unknown
+    // when none is).
+    void CheckFile(const QString& path, const EditionDate& stated);
     void Download(const std::string& url);
     // Stops a download at its next progress step, a check between its steps.
     void Cancel() { cancelled_ = true; }

@@ -71,15 +71,22 @@ TEST(EditionEvents, KeepsBothSidesAndReadsBackWhatItWrote) {
     EXPECT_EQ(events[1].Before, (std::vector<std::string>{CodePage::Utf8ToAnsi(Est("1000002", "Ｂ")),
                                                           CodePage::Utf8ToAnsi(Est("1000002", "Ｂ２"))}));
     EXPECT_EQ(events[1].After, std::vector<std::string>{CodePage::Utf8ToAnsi(Est("1000002", "Ｂ"))});
-    EXPECT_EQ(EditionEvents::Read(EditionEvents::Write(events)), events);
+    EXPECT_EQ(EditionEvents::Read(EditionEvents::Write(events, "a_b"), "a_b"), events);
+    // A file of a store written before the files named their pair is read as it is.
+    std::string unnamed = EditionEvents::Write(events, "a_b");
+    unnamed.replace(0, unnamed.find('\n'), "miltea-events 1");
+    EXPECT_EQ(EditionEvents::Read(unnamed, "a_b"), events);
 }
 
 TEST(EditionEvents, RefusesDamagedText) {
     const std::string good = EditionEvents::Write(
-        EditionEvents::Compare(ListBytes({Est("1000001", "Ａ")}), ListBytes({}), ListKinds::Establishments()));
+        EditionEvents::Compare(ListBytes({Est("1000001", "Ａ")}), ListBytes({}), ListKinds::Establishments()), "a_b");
+    ASSERT_NO_THROW(EditionEvents::Read(good, "a_b"));
+    // Another pair's file in this pair's place.
+    EXPECT_THROW(EditionEvents::Read(good, "a_c"), EEditionError);
     for (const std::string& bad : std::vector<std::string>{std::string(), good.substr(0, good.size() - 3), "miltea-events 1\nE\tx\tadded\t0\t5\n",
                                    "miltea-events 1\nE\tx\tgone\t0\t0\n", "other\n"}) {
-        EXPECT_THROW(EditionEvents::Read(bad), EEditionError) << bad;
+        EXPECT_THROW(EditionEvents::Read(bad, "a_b"), EEditionError) << bad;
     }
 }
 

@@ -97,9 +97,9 @@ TEST_F(EditionStoreTest, AnyOrderGivesTheSameEditionsAndEvents) {
         EXPECT_EQ(Summary(store.Since(*ParseDateText("2026-03-10"))),
                   (std::vector<std::string>{AllEvents[1], AllEvents[2]}));
         // No events of pairs that are no longer consecutive stay behind.
-        EXPECT_EQ(std::distance(fs::directory_iterator(other.Path() / "editions/jigyosyo/events"),
-                                fs::directory_iterator()),
-                  2);
+        EXPECT_EQ(
+            std::distance(fs::directory_iterator(other.Path() / "editions/jigyosyo/events"), fs::directory_iterator()),
+            2);
     }
 }
 
@@ -141,6 +141,129 @@ TEST_F(EditionStoreTest, DamagedIndexIsRefusedWithAMessage) {
     WriteBytes(fs::path(StoreFolder()) / "jigyosyo/index", "miltea-editions 1 jigyosyo\n2026-13-01\tx\t1\n");
     EXPECT_THROW(store_.Editions(), EEditionError);
     EXPECT_THROW(store_.AddFile(Zip(Months()[1])), EEditionError);
+}
+
+// A byte of the file changed, as a disk or a copy may change it.
+void FlipByte(const fs::path& file) {
+    std::string bytes = ReadBytes(file);
+    bytes[bytes.size() - 6] ^= 0x20;
+    WriteBytes(file, bytes);
+}
+
+void Swap(const fs::path& a, const fs::path& b) {
+    const std::string bytes = ReadBytes(a);
+    fs::copy_file(b, a, fs::copy_options::overwrite_existing);
+    WriteBytes(b, bytes);
+}
+
+std::vector<std::string> DatesOf(const EditionStore::Unread& unread) {
+    std::vector<std::string> dates;
+    for (const UnreadEdition& edition : unread) {
+        dates.push_back(DateText(edition.Date));
+    }
+    return dates;
+}
+
+class DamagedStore : public EditionStoreTest {
+protected:
+    fs::path ListOf(std::size_t edition) const {
+        return fs::path(StoreFolder()) / "jigyosyo/lists" / (store_.Editions().at(edition).Content + ".z");
+    }
+    fs::path EventsOf(std::size_t later) const {
+        const std::vector<KeptEdition> editions = store_.Editions();
+        return fs::path(StoreFolder()) / "jigyosyo/events" /
+               (editions.at(later - 1).Content + "_" + editions.at(later).Content + ".z");
+    }
+    std::vector<std::string> AllSince(EditionStore::Unread& unread) const {
+        return Summary(EditionStore(StoreFolder()).Since(*ParseDateText("2000-01-01"), &unread));
+    }
+};
+
+// A damaged events file, or another pair's in its place, is named and left out of the answers; the
+// next addition of any edition writes it again from the lists.
+TEST_F(DamagedStore, EventsAreNamedLeftOutAndWrittenAgain) {
+    for (const Month& month : Months()) {
+        store_.AddFile(Zip(month));
+    }
+    const fs::path events = EventsOf(1);
+    FlipByte(events);
+    EditionStore::Unread unread;
+    EXPECT_EQ(AllSince(unread), (std::vector<std::string>{AllEvents[1], AllEvents[2]}));
+    ASSERT_EQ(DatesOf(unread), std::vector<std::string>{"2026-02-10"});
+    EXPECT_NE(unread[0].Message.find(events.string()), std::string::npos) << unread[0].Message;
+    EXPECT_THROW(EditionStore(StoreFolder()).History("1000001"), EEditionError);
+
+    const AddResult again = store_.AddFile(Zip(Months()[0]));
+    EXPECT_FALSE(again.Added);
+    EXPECT_TRUE(again.Repaired);
+    unread.clear();
+    EXPECT_EQ(AllSince(unread), AllEvents);
+    EXPECT_TRUE(unread.empty());
+
+    fs::copy_file(EventsOf(2), events, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(AllSince(unread), (std::vector<std::string>{AllEvents[1], AllEvents[2]}));
+    EXPECT_EQ(DatesOf(unread), std::vector<std::string>{"2026-02-10"});
+    const std::string april = ListBytes({Est("1000001", "Ａ２"), Est("1000003", "Ｃ"), Est("1000004", "Ｄ")});
+    EXPECT_TRUE(store_.Add({april, {2026, 4, 10}}).Added);
+    unread.clear();
+    std::vector<std::string> all = AllEvents;
+    all.push_back("2026-04-10:1000004:added");
+    EXPECT_EQ(AllSince(unread), all);
+    EXPECT_TRUE(unread.empty());
+}
+
+// Two lists swapped, each is refused by its content's name: the edition added between them is kept
+// without the events that need them, and adding each edition again writes its list and the events.
+TEST_F(DamagedStore, ListsAreCheckedAgainstTheirContentAndWrittenAgainByTheirEdition) {
+    store_.AddFile(Zip(Months()[0]));
+    store_.AddFile(Zip(Months()[2]));
+    const fs::path january = ListOf(0);
+    Swap(january, ListOf(1));
+    EXPECT_TRUE(store_.AddFile(Zip(Months()[1])).Added);
+    EditionStore::Unread unread;
+    EXPECT_TRUE(AllSince(unread).empty());
+    ASSERT_EQ(DatesOf(unread), (std::vector<std::string>{"2026-02-10", "2026-03-10"}));
+    EXPECT_NE(unread[0].Message.find(january.string()), std::string::npos) << unread[0].Message;
+
+    EXPECT_TRUE(store_.AddFile(Zip(Months()[0])).Repaired);
+    EXPECT_TRUE(store_.AddFile(Zip(Months()[2])).Repaired);
+    unread.clear();
+    EXPECT_EQ(AllSince(unread), AllEvents);
+    EXPECT_TRUE(unread.empty());
+
+    // A list whose events are kept is not needed to answer; its edition added again writes it.
+    FlipByte(ListOf(1));
+    EXPECT_EQ(AllSince(unread), AllEvents);
+    EXPECT_TRUE(store_.AddFile(Zip(Months()[1])).Repaired);
+    EXPECT_FALSE(store_.AddFile(Zip(Months()[1])).Repaired);
+}
+
+// The samples shipped beside the program are no edition, and nothing dated after the list in use is
+// kept; neither refusal changes the store.
+TEST_F(EditionStoreTest, SamplesAndEditionsAfterTheListInUseAreRefused) {
+    store_.AddFile(Zip(Months()[0]));
+    const auto before = Snapshot(StoreFolder());
+    const std::string sample = ReadBytes(fs::path(MILTEA_SAMPLE_DATA) / "JIGYOSYO.CSV");
+    const std::string codes = ReadBytes(fs::path(MILTEA_SAMPLE_DATA) / "KEN_ALL.CSV");
+    EditionStore ordinary(StoreFolder(), ListKinds::OrdinaryCodes());
+    for (const auto& [store, bytes] : {std::pair{&store_, sample}, {&ordinary, codes}}) {
+        try {
+            store->Add({bytes, {2026, 1, 1}});
+            ADD_FAILURE() << "a sample was kept";
+        } catch (const EEditionError& error) {
+            EXPECT_NE(error.Message().find("見本"), std::string::npos) << error.Message();
+        }
+    }
+    store_.SetInUseDate({2026, 2, 10});
+    try {
+        store_.AddFile(Zip(Months()[2]));
+        ADD_FAILURE() << "an edition after the list in use was kept";
+    } catch (const EEditionError& error) {
+        EXPECT_NE(error.Message().find("2026-03-10 の版は、使用中のデータ（2026-02-10 の版）より後"), std::string::npos)
+            << error.Message();
+    }
+    EXPECT_EQ(Snapshot(StoreFolder()), before);
+    EXPECT_TRUE(store_.AddFile(Zip(Months()[1])).Added);
 }
 
 struct KillCase : NamedCase {
@@ -194,8 +317,7 @@ std::string Place(std::string_view code, std::string_view town) {
 }
 
 // Under a program folder the user cannot write, the store is made in the user's data folder; so
-// is the ordinary codes' store, which keeps the program's list as the one the first update
-// replaced.
+// is the ordinary codes' store.
 TEST_F(EditionStoreTest, ReadOnlyInstallKeepsTheStoreInTheUsersDataFolder) {
     const auto user = OrdinaryUser();
     ASSERT_TRUE(user) << "no ordinary user to run as";
@@ -220,9 +342,11 @@ TEST_F(EditionStoreTest, ReadOnlyInstallKeepsTheStoreInTheUsersDataFolder) {
         if (!ok) {
             return "the edition was not kept in the user's data folder";
         }
+        // The program's list of no known date is not kept; the new one is.
         const ListSource newCodes{ListBytes({Place("1000001", "千代田（新）")}), EditionDate{2026, 5, 1}};
-        const bool codesKept = UpdateEditions::KeepAddressList(target, newCodes, "").empty() &&
-                               EditionStore(store.Folder(), ListKinds::OrdinaryCodes()).Editions().size() == 2;
+        const bool codesKept =
+            UpdateEditions::KeepAddressList(target, newCodes, "").find("--date") != std::string::npos &&
+            EditionStore(store.Folder(), ListKinds::OrdinaryCodes()).Editions().size() == 1;
         return codesKept ? "" : "the ordinary codes' editions were not kept in the user's data folder";
     });
     fs::permissions(folder_.Data(), fs::perms::owner_all);

@@ -25,13 +25,29 @@ const std::string January = ListBytes({Est("1000001", "Ａ"), Est("1000002", "�
 const std::string February = ListBytes({Est("1000001", "Ａ２"), Est("1000002", "Ｂ")});
 const std::string March = ListBytes({Est("1000001", "Ａ２")});
 
+// One record of the ordinary codes' list in its 15-field form, as UTF-8 text.
+std::string Place(std::string_view code, std::string_view town) {
+    std::string line = "13101,\"100  \",\"";
+    line.append(code).append("\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾏﾁ\",\"東京都\",\"千代田区\",\"");
+    return line.append(town).append("\",0,0,0,0,0,0");
+}
+
 // The record as the tool's JSON writes establishments.
 Json RecordJson(const std::string& name) {
-    return {{"municipality_code", "13101"}, {"reading", "ｶﾅ"},         {"name", name},
-            {"prefecture", "東京都"},       {"city", "千代田区"},      {"town_area", "丸の内"},
-            {"address_detail", "１丁目"},   {"code", "1000001"},       {"old_code", "100  "},
-            {"handling_office", "銀座"},    {"kind", "0"},             {"several_codes", "0"},
-            {"change", "0"},                {"address", "東京都千代田区丸の内１丁目"}};
+    return {{"municipality_code", "13101"},
+            {"reading", "ｶﾅ"},
+            {"name", name},
+            {"prefecture", "東京都"},
+            {"city", "千代田区"},
+            {"town_area", "丸の内"},
+            {"address_detail", "１丁目"},
+            {"code", "1000001"},
+            {"old_code", "100  "},
+            {"handling_office", "銀座"},
+            {"kind", "0"},
+            {"several_codes", "0"},
+            {"change", "0"},
+            {"address", "東京都千代田区丸の内１丁目"}};
 }
 
 class HistoryToolTest : public testing::Test {
@@ -54,6 +70,8 @@ protected:
 };
 
 TEST_F(HistoryToolTest, AddedEditionsAnswerForACode) {
+    // The list in use is March's: no edition after it is kept.
+    WriteBytes(folder_.Data() / "JIGYOSYO.CSV", March);
     const ToolResult added = Run({"history", "add", Zip(3), Zip(1), Zip(2), Zip(1)});
     EXPECT_EQ(added.Status, 0) << added.Err;
     EXPECT_NE(added.Err.find("飛ばしました"), std::string::npos) << added.Err;
@@ -123,41 +141,132 @@ TEST_F(HistoryToolTest, RefusedInputSaysWhyAndChangesNothing) {
     EXPECT_NE(empty.Err.find("history add"), std::string::npos);
 }
 
-// An update keeps the list it replaced and the new one.
-TEST_F(HistoryToolTest, UpdateKeepsBothListsAsEditions) {
+// about.dat's data line for an edition of the small lists, in code page 932.
+std::string AboutFor(const std::string& line) {
+    return CodePage::Utf8ToAnsi("Version 5.0.0\r\n" + line + "\r\n");
+}
+
+// An update keeps the new list, and the list it replaced as the edition about.dat names.
+TEST_F(HistoryToolTest, UpdateKeepsTheReplacedListAsTheEditionAboutDatNames) {
+    WriteBytes(folder_.Data() / "about.dat", AboutFor("データ：日本郵便 2026年1月20日版（2件）"));
     const ToolResult update = Run({"update", Zip(2)});
     ASSERT_EQ(update.Status, 0) << update.Err;
-    const ToolResult editions = Run({"history", "--editions"});
-    EXPECT_EQ(editions.Out.size(), 2 * std::string("2026-02-20\t2\tjigyosyo\n").size()) << editions.Out;
-    EXPECT_NE(editions.Out.find("2026-02-20\t2\tjigyosyo\n"), std::string::npos);
+    EXPECT_EQ(update.Err.find("記録できませんでした"), std::string::npos) << update.Err;
+    EXPECT_EQ(Run({"history", "--editions"}).Out, "2026-01-20\t2\tjigyosyo\n2026-02-20\t2\tjigyosyo\n");
     EXPECT_EQ(Run({"history", "1000001"}).Status, 0);
     // The next update finds its replaced list kept already. March drops half the records, which an
     // update takes only when told to.
     EXPECT_EQ(Run({"update", "--force", Zip(3)}).Status, 0);
-    EXPECT_EQ(Run({"history", "--editions"}).Out.size(), 3 * std::string("2026-02-20\t2\tjigyosyo\n").size());
+    EXPECT_EQ(Run({"history", "--editions"}).Out,
+              "2026-01-20\t2\tjigyosyo\n2026-02-20\t2\tjigyosyo\n2026-03-20\t1\tjigyosyo\n");
+}
+
+// A replaced list of no known edition is not dated by its file's time: the update says so and how
+// to add it. A plain list is added with the date stated, which a ZIP's own date overrules, and no
+// edition after the list in use is kept.
+TEST_F(HistoryToolTest, AListOfNoKnownDateIsAddedOnlyWithTheDateStated) {
+    const ToolResult update = Run({"update", Zip(2)});
+    ASSERT_EQ(update.Status, 0) << update.Err;
+    const std::string previous = (folder_.Data() / "JIGYOSYO.previous.CSV").string();
+    EXPECT_NE(update.Err.find("置き換える前のデータ（" + previous + "）は履歴に記録できませんでした。"),
+              std::string::npos)
+        << update.Err;
+    EXPECT_NE(update.Err.find("--date YYYY-MM-DD"), std::string::npos) << update.Err;
+    EXPECT_EQ(Run({"history", "--editions"}).Out, "2026-02-20\t2\tjigyosyo\n");
+
+    for (const RefusedCase& row : std::vector<RefusedCase>{
+             {{"history", "add", previous}, "--date YYYY-MM-DD"},
+             {{"history", "add", "--date", "2026-02-30", previous}, "YYYY-MM-DD"},
+             {{"history", "add", "--date", "2026-01-01", Zip(1)},
+              "2026年1月20日です。指定された日付（2026年1月1日）とは違います"},
+             {{"history", "add", Zip(3)}, "2026-03-20 の版は、使用中のデータ（2026-02-20 の版）より後の日付です。"},
+         }) {
+        const ToolResult result = Run(row.Arguments);
+        EXPECT_EQ(result.Status, 2) << row.Arguments.back();
+        EXPECT_NE(result.Err.find(row.Message), std::string::npos) << result.Err;
+    }
+    const ToolResult added = Run({"history", "add", "--date", "2026-01-20", previous});
+    EXPECT_EQ(added.Status, 0) << added.Err;
+    EXPECT_EQ(Run({"history", "--editions"}).Out, "2026-01-20\t2\tjigyosyo\n2026-02-20\t2\tjigyosyo\n");
+}
+
+// The first update of a new user replaces the bundled samples: they are never editions, so the
+// history holds Japan Post's lists only and no code is said to be removed.
+TEST_F(HistoryToolTest, TheBundledSamplesAreNeverEditions) {
+    for (const char* name : {"JIGYOSYO.CSV", "KEN_ALL.CSV", "about.dat"}) {
+        fs::copy_file(fs::path(MILTEA_SAMPLE_DATA) / name, folder_.Data() / name, fs::copy_options::overwrite_existing);
+    }
+    const std::string codes = ListBytes({Place("1000001", "千代田"), Place("1000002", "皇居外苑")});
+    BuildZip(folder_ / "ken_all.zip", {{"KEN_ALL.CSV", codes, LocalNoon(2026, 2, 27)}});
+    for (const std::string& source : {Zip(2), folder_ / "ken_all.zip"}) {
+        const ToolResult update = Run({"update", "--force", source});
+        ASSERT_EQ(update.Status, 0) << update.Err;
+        EXPECT_EQ(update.Err.find("履歴"), std::string::npos) << update.Err;
+    }
+    EXPECT_EQ(Run({"history", "--editions"}).Out, "2026-02-20\t2\tjigyosyo\n2026-02-27\t2\tken_all\n");
+    const ToolResult since = Run({"history", "--since", "2000-01-01"});
+    EXPECT_EQ(since.Out, "");
+    EXPECT_EQ(since.Status, 1);
+}
+
+// Another content under a date kept is refused, and said once.
+TEST_F(HistoryToolTest, AnotherContentUnderAKeptDateIsRefusedOnce) {
+    ASSERT_EQ(Run({"history", "add", Zip(1)}).Status, 0);
+    BuildZip(folder_ / "other.zip", {{"JIGYOSYO.CSV", February, LocalNoon(2026, 1, 20)}});
+    const ToolResult refused = Run({"history", "add", folder_ / "other.zip"});
+    EXPECT_EQ(refused.Status, 2);
+    const std::string word = "追加しませんでした";
+    const std::size_t first = refused.Err.find(word);
+    ASSERT_NE(first, std::string::npos) << refused.Err;
+    EXPECT_EQ(refused.Err.find(word, first + 1), std::string::npos) << refused.Err;
+}
+
+// A damaged events file is named and the answer comes from the others, marked incomplete; adding
+// any edition again writes it anew.
+TEST_F(HistoryToolTest, ADamagedFileIsNamedAndWrittenAgain) {
+    WriteBytes(folder_.Data() / "JIGYOSYO.CSV", March);
+    ASSERT_EQ(Run({"history", "add", Zip(1), Zip(2), Zip(3)}).Status, 0);
+    const std::string index = ReadBytes(folder_.Data() / "editions/jigyosyo/index");
+    const auto content = [&index](int line) {
+        std::size_t start = 0;
+        for (int i = 0; i < line; ++i) {
+            start = index.find('\n', start) + 1;
+        }
+        const std::size_t tab = index.find('\t', start) + 1;
+        return index.substr(tab, index.find('\t', tab) - tab);
+    };
+    const fs::path events = folder_.Data() / "editions/jigyosyo/events" / (content(1) + "_" + content(2) + ".z");
+    std::string bytes = ReadBytes(events);
+    bytes[bytes.size() - 6] ^= 0x20;
+    WriteBytes(events, bytes);
+
+    const ToolResult damaged = Run({"history", "1000002"});
+    EXPECT_EQ(damaged.Status, 2);
+    EXPECT_EQ(damaged.Out, "2026-03-20\tremoved\tbefore\t1000002\tＢ\t東京都千代田区丸の内１丁目\tjigyosyo\n");
+    EXPECT_NE(damaged.Err.find("2026-02-20 の版（事業所の個別郵便番号）の変更は読めなかった"), std::string::npos)
+        << damaged.Err;
+    EXPECT_NE(damaged.Err.find(events.string()), std::string::npos) << damaged.Err;
+    const Json json = Json::parse(Run({"history", "1000001", "--json"}).Out);
+    EXPECT_EQ(json["unread"][0]["edition"], "2026-02-20") << json;
+
+    const ToolResult again = Run({"history", "add", Zip(3)});
+    EXPECT_EQ(again.Status, 0);
+    EXPECT_NE(again.Err.find("作り直しました"), std::string::npos) << again.Err;
+    EXPECT_EQ(Run({"history", "1000001"}).Status, 0);
 }
 
 } // namespace
 
 namespace {
 
-// One record of the ordinary codes' list in its 15-field form, as UTF-8 text.
-std::string Place(std::string_view code, std::string_view town) {
-    std::string line = "13101,\"100  \",\"";
-    line.append(code).append("\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾏﾁ\",\"東京都\",\"千代田区\",\"");
-    return line.append(town).append("\",0,0,0,0,0,0");
-}
-
 // An update with ken_all.zip keeps the list of ordinary codes it replaced and the new one in a
 // store of their own; history answers for an area code from it, and the UTF-8 form of a kept
 // edition is the same edition.
 TEST_F(HistoryToolTest, OrdinaryCodesUpdatesAreKeptAndAnswered) {
     WriteBytes(folder_.Data() / "KEN_ALL.CSV", ListBytes({Place("1000001", "千代田"), Place("1000002", "皇居外苑")}));
-    // The list in use is dated by its file: March, between the business lists and April's list
-    // whatever the day the test runs.
-    const std::string current = (folder_.Data() / "KEN_ALL.CSV").string();
-    const timespec march[2] = {{LocalNoon(2026, 3, 20), 0}, {LocalNoon(2026, 3, 20), 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, current.c_str(), march, 0), 0);
+    // The list in use, put in place by hand, is kept with the date stated: March, between the
+    // business lists and April's list.
+    ASSERT_EQ(Run({"history", "add", "--date", "2026-03-20", folder_.Data() / "KEN_ALL.CSV"}).Status, 0);
     const std::string april = ListBytes({Place("1000001", "千代田（１～３丁目）"), Place("1000003", "大手町")});
     BuildZip(folder_ / "ken_all.zip", {{"KEN_ALL.CSV", april, LocalNoon(2026, 4, 30)}});
     std::string utf8 = CodePage::AnsiToUtf8(april);

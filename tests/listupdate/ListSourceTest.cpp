@@ -31,12 +31,15 @@ TEST(ListSourceTest, ReadsTheOneCsvMemberWhateverTheCaseOfItsNameWithItsDate) {
 TEST(ListSourceTest, IgnoresTheCopiesAMacAddsToItsZips) {
     TempFolder folder;
     const fs::path zip = folder.Path() / "list.zip";
-    BuildZip(zip, {{"JIGYOSYO.CSV", SmallList(), 0}, {"__MACOSX/._JIGYOSYO.CSV", "\0\5\x16\7", 0},
+    BuildZip(zip, {{"JIGYOSYO.CSV", SmallList(), 0},
+                   {"__MACOSX/._JIGYOSYO.CSV", "\0\5\x16\7", 0},
                    {"list/._JIGYOSYO.CSV", "\0\5\x16\7", 0}});
     EXPECT_EQ(ListSourceReader::ReadFile(zip.string()).Bytes, SmallList());
 }
 
-TEST(ListSourceTest, ReadsAPlainCsvWithTheDateTheFileWasWritten) {
+// A plain list carries no edition: its file's time says when it was copied, so its date is the one
+// a person states, and Japan Post's own date is never overruled.
+TEST(ListSourceTest, APlainCsvIsDatedOnlyByTheDateStated) {
     TempFolder folder;
     const fs::path csv = folder.Path() / "JIGYOSYO.CSV";
     WriteBytes(csv, SmallList());
@@ -45,7 +48,18 @@ TEST(ListSourceTest, ReadsAPlainCsvWithTheDateTheFileWasWritten) {
     ASSERT_EQ(::utimensat(AT_FDCWD, csv.c_str(), times, 0), 0);
     const ListSource source = ListSourceReader::ReadFile(csv.string());
     EXPECT_EQ(source.Bytes, SmallList());
-    EXPECT_EQ(source.Date, (EditionDate{2025, 12, 31}));
+    EXPECT_FALSE(source.Date.Known());
+    EXPECT_NE(ErrorOf([&] { ListSourceReader::RequireDate(source); }).find("--date YYYY-MM-DD"), std::string::npos);
+    EXPECT_EQ(ListSourceReader::WithStatedDate(source, {2026, 2, 25}).Date, (EditionDate{2026, 2, 25}));
+
+    const fs::path zip = folder.Path() / "list.zip";
+    BuildZip(zip, {{"JIGYOSYO.CSV", SmallList(), LocalNoon(2026, 1, 27)}});
+    const ListSource zipped = ListSourceReader::ReadFile(zip.string());
+    EXPECT_EQ(ListSourceReader::WithStatedDate(zipped, {2026, 1, 27}).Date, (EditionDate{2026, 1, 27}));
+    EXPECT_NE(ErrorOf([&] {
+                  ListSourceReader::WithStatedDate(zipped, {2026, 2, 25});
+              }).find("2026年1月27日"),
+              std::string::npos);
 }
 
 struct RefusedZip {

@@ -69,6 +69,24 @@ TEST_F(UpdateToolTest, UpdateFromAZipPrintsTheSummaryAndReplacesTheList) {
     EXPECT_FALSE(fs::exists(folder_.Cache()));
 }
 
+// A plain CSV file carries no edition: it is put in place only with the date stated, never one
+// taken from its file's time.
+TEST_F(UpdateToolTest, APlainCsvIsPutInPlaceOnlyWithTheDateStated) {
+    const fs::path source = folder_.Path() / "new.csv";
+    WriteBytes(source, SmallList());
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"update", source.string()}, {"update", "--date", "2026-13-01", source.string()}}) {
+        const ToolResult refused = Run(arguments);
+        EXPECT_EQ(refused.Status, 2);
+        EXPECT_NE(refused.Err.find("YYYY-MM-DD"), std::string::npos) << refused.Err;
+        EXPECT_EQ(List(), CurrentList);
+    }
+    const ToolResult dated = Run({"update", "--date", "2026-05-26", source.string()});
+    EXPECT_EQ(dated.Status, 0) << dated.Err;
+    EXPECT_EQ(dated.Out, Summary);
+    EXPECT_EQ(List(), SmallList());
+}
+
 // Where there was no list, none is said to be kept; the folder gets an about.dat with the edition.
 TEST_F(UpdateToolTest, TellsWhatItDidInAFolderWithoutAList) {
     fs::remove(folder_.Data() / "JIGYOSYO.CSV");
@@ -147,6 +165,9 @@ TEST_P(FolderNameTest, UpdatesFromAndIntoTheFolderAndNamesIt) {
     const fs::path app = folder_.Path() / GetParam().Name;
     fs::create_directories(app / "data");
     fs::copy_file(folder_.Data() / "JIGYOSYO.CSV", app / "data" / "JIGYOSYO.CSV");
+    // about.dat names the list in use: the update keeps it as that edition and has nothing to say about it.
+    WriteBytes(app / "data" / "about.dat",
+               CodePage::Utf8ToAnsi("Version 1.0\r\nデータ：日本郵便 2026年4月24日版（2件）\r\n"));
     fs::copy_file(ZipPath(), app / "jigyosyo.zip");
     const ToolResult result = RunTool({"--dir", app.string(), "update", (app / "jigyosyo.zip").string()});
     EXPECT_EQ(result.Status, 0) << result.Err;
@@ -170,14 +191,14 @@ TEST_F(UpdateToolTest, AMuchSmallerListIsReplacedOnlyWithForce) {
         "新しいデータは現在のデータより大幅に少なくなっています（現在 2 件 → 新しいデータ 1 件）。新しいデータには 東京都 "
         "のデータがありません。日本郵便の全国のデータか確かめてください。\n(the new list is much smaller than the current "
         "one or lacks prefectures)\n";
-    const ToolResult refused = Run({"update", source.string()});
+    const ToolResult refused = Run({"update", "--date", "2026-06-01", source.string()});
     EXPECT_EQ(refused.Status, 2);
     EXPECT_EQ(refused.Err, warning + "置き換えていません。このデータで置き換えるときは --force を付けてください。(not "
                                      "replaced; add --force to replace anyway)\n");
     EXPECT_EQ(List(), CurrentList);
     EXPECT_FALSE(fs::exists(folder_.Data() / "JIGYOSYO.previous.CSV"));
 
-    const ToolResult forced = Run({"update", "--force", source.string()});
+    const ToolResult forced = Run({"update", "--force", "--date", "2026-06-01", source.string()});
     EXPECT_EQ(forced.Status, 0) << forced.Err;
     EXPECT_TRUE(forced.Err.starts_with(warning)) << forced.Err;
     EXPECT_EQ(ReadBytes(folder_.Data() / "JIGYOSYO.previous.CSV"), CurrentList);
@@ -247,7 +268,12 @@ TEST_F(AddressListToolTest, UpdateFromKenAllZipReplacesTheOrdinaryList) {
     const ToolResult result = Run({"update", (folder_.Path() / "ken_all.zip").string()});
     EXPECT_EQ(result.Status, 0) << result.Err;
     EXPECT_EQ(result.Out, KenAllSummary);
-    EXPECT_EQ(result.Err, Data() + "/KEN_ALL.CSV を置き換えました。以前のデータは " + Data() +
+    // The list replaced carries no date: it is not kept as an edition, and the update says how to.
+    const std::string notKept = "置き換える前のデータ（" + Data() +
+                                "/KEN_ALL.previous.CSV）は履歴に記録できませんでした。データの版の日付がわかりません。"
+                                "日本郵便の ZIP ファイルのまま追加するか、版の日付を指定してください（miltea-lookup "
+                                "history add --date YYYY-MM-DD）。\n";
+    EXPECT_EQ(result.Err, notKept + Data() + "/KEN_ALL.CSV を置き換えました。以前のデータは " + Data() +
                               "/KEN_ALL.previous.CSV にあります。\n(replaced; the previous list is kept as " + Data() +
                               "/KEN_ALL.previous.CSV)\n");
     EXPECT_EQ(KenAll(), KenAllBytes({"1000002", "1000003", "1000004"}));
@@ -324,12 +350,11 @@ class SmallerKenAllTest : public UpdateToolTest, public testing::WithParamInterf
 TEST_P(SmallerKenAllTest, IsReplacedOnlyWithForce) {
     const SmallerKenAll& c = GetParam();
     WriteBytes(folder_.Data() / "KEN_ALL.CSV", c.Current);
-    // A plain list is dated by its modification time: the one in use is of an earlier month, so
-    // both are kept as editions of their own.
-    fs::last_write_time(folder_.Data() / "KEN_ALL.CSV", fs::last_write_time(folder_.Data()) - std::chrono::days(40));
+    // Both lists are plain ones, dated as stated: the one in use kept as an earlier edition first.
+    ASSERT_EQ(Run({"history", "add", "--date", "2026-04-01", (folder_.Data() / "KEN_ALL.CSV").string()}).Status, 0);
     const fs::path source = folder_.Path() / "KEN_ALL.CSV";
     WriteBytes(source, c.New);
-    std::vector<std::string> arguments = {"update", source.string()};
+    std::vector<std::string> arguments = {"update", "--date", "2026-05-01", source.string()};
     if (c.Force) {
         arguments.insert(arguments.begin() + 1, "--force");
     }

@@ -104,34 +104,27 @@ TEST_F(CheckToolTest, GivesTheAreaCodeFromTheListOfOrdinaryCodesBesideTheBusines
     EXPECT_EQ(result.Err.find("KEN_ALL"), std::string::npos) << result.Err;
 }
 
-// With editions kept beside the list (added as plain lists dated by their modification time), a
-// code the list no longer has is told when it went and the establishment's code since.
+// With editions kept beside the list (added as plain lists with their dates stated), a code the
+// list no longer has is told when it went and the establishment's code since.
 TEST_F(CheckToolTest, TellsWhenAGoneCodeWentFromTheKeptEditions) {
-    const auto edition = [&](const std::string& name, const std::vector<std::string>& lines, int month, int day) {
+    const auto edition = [&](const std::string& name, const std::vector<std::string>& lines) {
         std::string bytes;
         for (const std::string& line : lines) {
             bytes += CodePage::Utf8ToAnsi(line) + "\r\n";
         }
-        const std::string path = Write(name, bytes);
-        std::tm noon{};
-        noon.tm_year = 2026 - 1900;
-        noon.tm_mon = month - 1;
-        noon.tm_mday = day;
-        noon.tm_hour = 12;
-        noon.tm_isdst = -1;
-        const timespec times[2] = {{std::mktime(&noon), 0}, {std::mktime(&noon), 0}};
-        EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-        return path;
+        return Write(name, bytes);
     };
     const std::string itoh = ListRecord("北海道", "札幌市中央区", "北四条西", "４丁目１番地", "伊藤組土建　（株）", "0608554");
-    const std::string before = edition(
-        "before.csv", {itoh, ListRecord("東京都", "港区", "芝公園", "１－１", "ミルテア株式会社", "1058700")}, 1, 27);
-    const std::string after = edition(
-        "after.csv", {itoh, ListRecord("東京都", "港区", "芝公園", "１－１", "ミルテア株式会社", "1058799")}, 2, 25);
+    const std::string before =
+        edition("before.csv", {itoh, ListRecord("東京都", "港区", "芝公園", "１－１", "ミルテア株式会社", "1058700")});
+    const std::string after =
+        edition("after.csv", {itoh, ListRecord("東京都", "港区", "芝公園", "１－１", "ミルテア株式会社", "1058799")});
     const std::string list = Write("gone.csv", "取引先,所在地,〒\nﾐﾙﾃｱ,東京都港区芝公園一丁目1番,105-8700\n");
     EXPECT_EQ(Run({list}).Out, "1\tindividual\t1058799\t100\t事業所名と住所が一致、指定の番号は事業所の番号ではない\n");
-    const ToolResult added = RunTool({"--dir", folder_.Path().string(), "history", "add", after, before});
-    ASSERT_EQ(added.Status, 0) << added.Err;
+    for (const auto& [file, date] : {std::pair{after, "2026-02-25"}, {before, "2026-01-27"}}) {
+        const ToolResult added = RunTool({"--dir", folder_.Path().string(), "history", "add", "--date", date, file});
+        ASSERT_EQ(added.Status, 0) << added.Err;
+    }
     EXPECT_EQ(Run({list}).Out, "1\tchanged\t1058799\t100\t事業所名と住所が一致、"
                                "2026年2月25日版でなくなった番号、新しい番号 〒105-8799\n");
 }

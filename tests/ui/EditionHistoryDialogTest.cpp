@@ -124,6 +124,30 @@ private slots:
         QVERIFY(dialogs->Log().empty());
     }
 
+    // A damaged events file leaves out its edition's changes, named with the file; the others show.
+    void showsTheReadableEditionsAndNamesTheOthers() {
+        EditionStore store(Store());
+        for (const auto& [list, month] : {std::pair{&January, 1}, {&February, 2}, {&March, 3}}) {
+            store.Add({*list, {2026, month, 20}});
+        }
+        const std::vector<KeptEdition> kept = store.Editions();
+        const std::filesystem::path events =
+            std::filesystem::path(Store()) / "jigyosyo/events" / (kept[0].Content + "_" + kept[1].Content + ".z");
+        std::string bytes = ReadBytes(events);
+        bytes[bytes.size() - 6] ^= 0x20;
+        WriteBytes(events, bytes);
+        EditionHistoryDialog dialog(Store(), QStringLiteral("1000002"));
+        Show(dialog);
+        auto* table = Get<QTableWidget>(&dialog, "HistoryTable");
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(Row(table, 0).mid(0, 3), QStringList({"2026-03-20", "廃止", "前"}));
+        const QString text = Get<QLabel>(&dialog, "EditionsLabel")->text();
+        QVERIFY2(text.contains("2026-02-20 版の変更は読めなかったので表示していません。") &&
+                     text.contains(QString::fromStdString(events.string())),
+                 qPrintable(text));
+        QVERIFY(dialogs->Log().empty());
+    }
+
     // A code with events in both lists shows both, in one date order across the lists; a store
     // holding only the ordinary codes' editions is not taken for an empty one.
     void showsTheEventsOfBothLists() {

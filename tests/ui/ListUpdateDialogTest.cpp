@@ -284,6 +284,10 @@ private slots:
         }
         dialogs->SetChosenFile(QString::fromStdString(file.string()));
         WithDialog([&](ListUpdateDialog* dialog) {
+            // A plain file carries no edition: its date is typed.
+            if (!name.endsWith(".zip")) {
+                QTest::keyClicks(Get<QLineEdit>(dialog, "EditionDate"), "2026-05-26");
+            }
             GiveFile(dialog, file, dropped);
             auto* replace = Get<QPushButton>(dialog, "ReplaceButton");
             QTRY_VERIFY(replace->isEnabled());
@@ -302,15 +306,12 @@ private slots:
         QCOMPARE(ReadBytes(folder->Data() / replaced.toStdString()), bytes.toStdString());
         QCOMPARE(ReadBytes(folder->Data() / "KEN_ALL.previous.CSV"), CurrentKenAll);
         QCOMPARE(ReadBytes(folder->List()), CurrentList);
-        // The new list is kept as an edition of its own list; the one it replaced too, where its
-        // file's date differs from the new one's.
+        // The new list is kept as an edition of its own list; the one it replaced, of no known
+        // date, is not.
         const std::vector<KeptEdition> kept =
             EditionStore((folder->Data() / "editions").string(), ListKinds::OrdinaryCodes()).Editions();
-        QVERIFY(!kept.empty());
-        if (name.endsWith(".zip")) {
-            QCOMPARE(kept.size(), 2u);
-            QCOMPARE(QString::fromStdString(DateText(kept.front().Date)), "2026-05-26");
-        }
+        QCOMPARE(kept.size(), 1u);
+        QCOMPARE(QString::fromStdString(DateText(kept.front().Date)), "2026-05-26");
     }
 
     // 日本郵便から取得 fetches the business list, then ken_all.zip beside it; when that second one
@@ -398,11 +399,21 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("dropped");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a ZIP, chosen")
-            << "jigyosyo.zip" << QByteArray("<html>maintenance</html>") << false << "ZIP ファイルとして読めません。";
+        QTest::addColumn<QString>("date");
+        QTest::newRow("not a ZIP, chosen") << "jigyosyo.zip" << QByteArray("<html>maintenance</html>") << false
+                                           << "ZIP ファイルとして読めません。" << QString();
         const std::string shortLine = CurrentList + CodePage::Utf8ToAnsi("13101,\"ｶﾅ\",\"株式会社Ｅ\"\r\n");
         QTest::newRow("short line, dropped") << "new.csv" << QByteArray::fromStdString(shortLine) << true
-                                             << "新しいデータは使えません。4 行目: 項目が 13 個ありません（3 個）。";
+                                             << "新しいデータは使えません。4 行目: 項目が 13 個ありません（3 個）。"
+                                             << QString();
+        QTest::newRow("CSV without a date, chosen")
+            << "new.csv" << QByteArray::fromStdString(NewList) << false
+            << "このデータの版の日付がわかりません（CSV ファイルには版の日付がありません）。日本郵便の ZIP ファイルのまま"
+               "使うか、版の日付を指定してください（miltea-lookup では --date YYYY-MM-DD、更新の画面では「版の日付」の欄）。"
+            << QString();
+        QTest::newRow("CSV with a day not in the calendar, dropped")
+            << "new.csv" << QByteArray::fromStdString(NewList) << true
+            << "版の日付は YYYY-MM-DD の形で、暦にある日を入れてください（例: 2026-02-25）。" << "2026-02-30";
     }
 
     void refusedFileShowsWhyAndChangesNothing() {
@@ -410,10 +421,12 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, dropped);
         QFETCH(QString, message);
+        QFETCH(QString, date);
         const std::filesystem::path file = folder->Path() / name.toStdString();
         WriteBytes(file, bytes.toStdString());
         dialogs->SetChosenFile(QString::fromStdString(file.string()));
         WithDialog([&](ListUpdateDialog* dialog) {
+            QTest::keyClicks(Get<QLineEdit>(dialog, "EditionDate"), date);
             GiveFile(dialog, file, dropped);
             QTRY_VERIFY(!dialogs->Log().empty() && dialogs->Log().back().What == "error");
             QCOMPARE(dialogs->Log().back().Text, message);
