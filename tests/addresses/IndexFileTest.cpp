@@ -99,6 +99,31 @@ TEST_F(IndexFileTest, SameSizeAndTimeRewrittenInPlaceIsNoticed) {
     EXPECT_EQ(book.Places("1000302").size(), 1U);
 }
 
+// The same in the middle of a list longer than the blocks hashed at its start and end: only the
+// change time, which no one can put back, tells the two versions apart.
+TEST_F(IndexFileTest, SameSizeAndTimeRewrittenInTheMiddleIsNoticed) {
+    std::string filler;
+    for (int i = 0; i < 64; ++i) {
+        filler +=
+            CodePage::Utf8ToAnsi("13101,\"100  \",\"" + std::to_string(9000000 + i) +
+                                 "\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾎﾝﾁｮｳ\",\"東京都\",\"千代田区\",\"本町\",0,0,0,0,0,0\r\n");
+    }
+    std::string bytes = filler + ReadBytes(List()) + filler;
+    WriteBytes(List(), bytes);
+    AddressBook::Open(List(), Cache());
+    const std::size_t at = bytes.find("\"1000301\"");
+    ASSERT_GT(at, 4096U);
+    ASSERT_GT(bytes.size() - at, 4096U);
+    const fs::file_time_type time = fs::last_write_time(List());
+    bytes.replace(at, 9, "\"1000302\"");
+    WriteBytes(List(), bytes);
+    fs::last_write_time(List(), time);
+    const AddressBook book = AddressBook::Open(List(), Cache());
+    EXPECT_FALSE(book.IndexReused());
+    EXPECT_EQ(book.Places("1000302").size(), 1U);
+    EXPECT_TRUE(book.Places("1000301").empty());
+}
+
 TEST_F(IndexFileTest, TruncatedIndexIsRebuilt) {
     ExpectRebuiltAfter([](const fs::path& index) { fs::resize_file(index, fs::file_size(index) / 2); });
 }
