@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 
 #include "addresses/AddressListError.h"
@@ -14,6 +16,7 @@ namespace {
 // The fields of a line: the code (2), the readings of prefecture, city and town (3..5), and the
 // prefecture, city and town (6..8) are read; the flags after them are only counted, so a record
 // cut short or run into the next is refused rather than read as whole.
+constexpr std::size_t UsedFieldCount = 9;
 constexpr std::size_t FieldCount = 15;
 
 // The longest run of records that continue one town area whose bracket is left open. Japan Post's
@@ -128,6 +131,20 @@ private:
     std::array<Repeated, RepeatedCount> repeated_;
 };
 
+// The six flags after the town area as the list writes them, ",0,0,1,0,0,0": commas with one
+// character of 0x30 to 0x3F (digits and a few signs, none a separator) between them, told by
+// two loads. Any other form (or another byte order) is left to the byte-by-byte count.
+bool AreOneDigitFlags(std::string_view flags) {
+    if (flags.size() != 12) {
+        return false;
+    }
+    std::uint64_t first;
+    std::uint32_t last;
+    std::memcpy(&first, flags.data(), sizeof first);
+    std::memcpy(&last, flags.data() + sizeof first, sizeof last);
+    return (first & 0xF0FFF0FFF0FFF0FFULL) == 0x302C302C302C302CULL && (last & 0xF0FFF0FFU) == 0x302C302CU;
+}
+
 // Reads the fields of a line into a record, refusing a line that is no record of the list.
 class RecordReader {
 public:
@@ -137,9 +154,7 @@ public:
     // The record of a line (not empty, without its line end) starting at lineStart in the list;
     // its fields look into the line, the reader's copy of it, or the batch's texts.
     AddressRecordView Read(std::string_view line, std::size_t lineStart, Batch& batch) {
-        // One field past the last, to tell a line with too many from one with all.
-        fields_.Split(line, FieldCount + 1);
-        if (fields_.Count() != FieldCount) {
+        if (!SplitRecord(line)) {
             // Split whole to say how many there are.
             fields_.Split(line);
             BadLine(shownPath_, bytes_, lineStart,
@@ -172,6 +187,36 @@ public:
     }
 
 private:
+    // Splits the line up to the town area, and tells whether it has all the fields of a record and
+    // no more. The flags after the town area are counted by their commas where they are plain (no
+    // quote, no blank), as the list writes them; otherwise the line is split to one field past the
+    // last.
+    bool SplitRecord(std::string_view line) {
+        fields_.Split(line, UsedFieldCount);
+        if (fields_.Count() == UsedFieldCount) {
+            const std::string_view town = fields_[UsedFieldCount - 1];
+            if (town.data() >= line.data() && town.data() + town.size() <= line.data() + line.size()) {
+                // After a quoted field, its closing quote; a plain one never ends at a quote.
+                const auto end = static_cast<std::size_t>(town.data() + town.size() - line.data());
+                const std::string_view flags = line.substr(end < line.size() && line[end] == '"' ? end + 1 : end);
+                if (AreOneDigitFlags(flags)) {
+                    return true;
+                }
+                std::size_t commas = 0;
+                bool plain = flags.starts_with(',');
+                for (const char c : flags) {
+                    commas += c == ',' ? 1 : 0;
+                    plain = plain && c != '"' && !(c >= 1 && c <= 32);
+                }
+                if (plain) {
+                    return commas == FieldCount - UsedFieldCount;
+                }
+            }
+        }
+        fields_.Split(line, FieldCount + 1);
+        return fields_.Count() == FieldCount;
+    }
+
     std::string_view bytes_;
     bool ansi_;
     const std::string& shownPath_;

@@ -5,6 +5,7 @@
 #include "addresses/AddressList.h"
 #include "addresses/AddressListError.h"
 #include "platform/CodePage.h"
+#include "platform/CommaText.h"
 #include "support/FileBytes.h"
 
 namespace {
@@ -338,6 +339,28 @@ TEST(AddressListTest, RefusesWhatIsNoSuchListNamingTheLine) {
         } catch (const EAddressListError& error) {
             EXPECT_NE(error.Message().find(row.Says), std::string::npos) << row.Name << ": " << error.Message();
             EXPECT_NE(error.Message().find("/x/KEN_ALL.CSV"), std::string::npos) << row.Name;
+        }
+    }
+}
+
+// The flags after the town area are counted by their commas where they are plain; a line is
+// taken exactly when the comma-text rule splits it into 15 fields, however its flags are written.
+TEST(AddressListTest, RecordTakenExactlyWhenItHasFifteenFields) {
+    const std::string start = "01101,\"060  \",\"0600000\",\"ﾎｯｶｲﾄﾞｳ\",\"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ\",\"ｲｶﾆ\",\"北海道\",\"札幌市\",";
+    for (const std::string town : {"\"町\"", "町", "\"町", "\"町\"\"丁\"\"\""}) {
+        for (const std::string flags :
+             {",0,0,0,0,0,0", ",0,0,0,0,0,", ",,,,,,", ",0,0,0,0,0", ",0,0,0,0,0,0,", " ,0,0,0,0,0,0", ",0 0,0,0,0,0",
+              ",0,0,0,0,\t0", "x,0,0,0,0,0", "\"\",0,0,0,0,0", ",\"0\",0,0,0,0,0", ",0,0,0,0,0,0 ", ""}) {
+            const std::string line = start + town + flags;
+            CommaText::Fields fields;
+            fields.Split(line);
+            bool taken = true;
+            try {
+                ReadAddressList(line + "\n", "x");
+            } catch (const EAddressListError&) {
+                taken = false;
+            }
+            EXPECT_EQ(taken, fields.Count() == 15) << line;
         }
     }
 }
