@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,21 +32,20 @@ private:
     int descriptor_;
 };
 
-// The index file when it is whole and belongs to the list; nothing otherwise.
-std::unique_ptr<AddressIndex> MapIndex(const std::string& path, const ListIdentity& identity) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+// The index file when it is whole and belongs to the list; nothing otherwise. The index keeps the
+// file it checked open and reads it block by block, so the file put in its place or cut short
+// later is never read as this one.
+std::unique_ptr<AddressIndex> ReadIndex(const std::string& path, const ListIdentity& identity) {
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     struct stat status {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+    if (file < 0) {
         return nullptr;
     }
-    const std::size_t size = static_cast<std::size_t>(status.st_size);
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Get(), 0);
-    if (mapped == MAP_FAILED) {
+    if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+        ::close(file);
         return nullptr;
     }
-    std::shared_ptr<const void> owner(mapped,
-                                      [size](const void* address) { ::munmap(const_cast<void*>(address), size); });
-    return AddressIndex::FromImage(owner, std::string_view(static_cast<const char*>(mapped), size), identity);
+    return AddressIndex::FromFile(file, static_cast<std::size_t>(status.st_size), identity);
 }
 
 // A whole file in memory that is not cleared first: the read writes every byte that is kept.
@@ -148,7 +146,7 @@ Opened Open(const std::string& listPath, const std::string& folder, bool rebuild
     identity.PathHash = PathHash(listPath);
     const std::string name = NameFor(identity);
     if (!folder.empty() && !rebuild) {
-        if (std::unique_ptr<AddressIndex> index = MapIndex(folder + "/" + name, identity)) {
+        if (std::unique_ptr<AddressIndex> index = ReadIndex(folder + "/" + name, identity)) {
             return {std::move(index), true};
         }
     }

@@ -193,6 +193,49 @@ TEST_F(IndexFileTest, LinkInPlaceOfTheIndexIsNotFollowed) {
     });
 }
 
+// The kept index cut short (or emptied) while a process reads it, after some of its blocks were
+// read: the process answers every question, from the list where the file no longer holds a block,
+// and is never killed by the cut (SIGBUS, as when the file was mapped). Run in a child, so a fault
+// kills the child and shows as its signal. The list is long enough for an index of many blocks.
+TEST_F(IndexFileTest, IndexCutShortWhileReadIsNeverAFault) {
+    std::string bytes = ReadBytes(List());
+    for (int i = 0; i < 3000; ++i) {
+        bytes += CodePage::Utf8ToAnsi("13101,\"100  \",\"" + std::to_string(9000000 + i) +
+                                      "\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾎﾝﾁｮｳ\",\"東京都\",\"千代田区\",\"本町" +
+                                      std::to_string(i) + "丁目\",0,0,0,0,0,0\r\n");
+    }
+    WriteBytes(List(), bytes);
+    const std::size_t places = AddressBook::Open(List(), Cache()).Size();
+    const std::uintmax_t whole = fs::file_size(OnlyIndex());
+    ASSERT_GT(whole, 32U * 4096U);
+    for (const std::uintmax_t kept : {std::uintmax_t{0}, std::uintmax_t{300}, whole / 2}) {
+        SCOPED_TRACE(kept);
+        // The index kept whole again (rebuilt after the cut before).
+        AddressBook::Open(List(), Cache());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int status = 1;
+            try {
+                const AddressBook book = AddressBook::Open(List(), Cache());
+                const bool reused = book.IndexReused() && book.Places("1006036").size() == 1;
+                fs::resize_file(OnlyIndex(), kept);
+                bool all = true;
+                for (std::size_t at = 0; at < places; ++at) {
+                    all = all && book.Places(book.PlaceAt(at).Code).size() == 1;
+                }
+                all = all && book.Find("千代田区霞が関3-2-5霞が関ビル36階")->Place.Code == "1006036";
+                status = reused && all && !book.IndexReused() ? 0 : 1;
+            } catch (...) {
+            }
+            ::_exit(status);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) : "wrong answers");
+    }
+}
+
 TEST_F(IndexFileTest, UnwritableCacheStillAnswers) {
     const AddressBook book = AddressBook::Open(List(), "/proc/miltea-no-such-folder");
     EXPECT_FALSE(book.IndexReused());
