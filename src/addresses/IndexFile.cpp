@@ -7,6 +7,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "addresses/AddressListError.h"
 #include "platform/FileSystem.h"
@@ -24,6 +25,7 @@ public:
             ::close(descriptor_);
         }
     }
+    Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return descriptor_; }
@@ -41,7 +43,8 @@ std::unique_ptr<AddressIndex> ReadIndex(const std::string& path, const ListIdent
     if (file < 0) {
         return nullptr;
     }
-    if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+    // A file another user made or may write is never read: it is built afresh in its place.
+    if (::fstat(file, &status) != 0 || !FileSystem::UntrustedReason(status, false).empty() || status.st_size <= 0) {
         ::close(file);
         return nullptr;
     }
@@ -73,6 +76,26 @@ WholeFile ReadAll(int descriptor, std::uint64_t size, const std::string& path) {
         file.Size += static_cast<std::size_t>(got);
     }
     return file;
+}
+
+// The list opened for reading when it keeps the rule for what is read from the data folders (the
+// installed list is root's); refused naming it and why otherwise.
+Descriptor OpenList(const std::string& path) {
+    Descriptor list(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    struct stat status {};
+    std::string reason;
+    if (list.Get() < 0 && errno == ELOOP) {
+        reason = "シンボリックリンクです";
+    } else if (list.Get() < 0) {
+        throw FileSystem::OpenError(path, errno);
+    } else if (::fstat(list.Get(), &status) == 0) {
+        reason = FileSystem::UntrustedReason(status, false, FileSystem::Owners::UserOrRoot);
+    }
+    if (!reason.empty()) {
+        throw EAddressListError("郵便番号データ（住所）" + path + " は" + reason +
+                                "。安全のため使いません。自分だけが書き込めるファイルにしてください。");
+    }
+    return list;
 }
 
 // The identity in the header of an index file; false when it is no index of this format.
@@ -114,12 +137,12 @@ std::uint64_t PathHash(const std::string& path) {
     return HashBytes(error ? path : resolved.string());
 }
 
-// Keeps the index for the next run; an index that cannot be written is only slower to have.
+// Keeps the index for the next run, the user's alone; an index that cannot be written is only
+// slower to have.
 void Keep(const std::string& folder, const std::string& name, std::string_view image, const ListIdentity& identity) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    FileSystem::MakeFolders(folder);
     try {
-        FileSystem::WriteFileAtomic(folder + "/" + name, image);
+        FileSystem::WriteFileAtomic(folder + "/" + name, image, FileSystem::Access::Private);
     } catch (const Exception&) {
         return;
     }
@@ -135,9 +158,10 @@ std::string NameFor(const ListIdentity& identity) {
 }
 
 Opened Open(const std::string& listPath, const std::string& folder, bool rebuild) {
-    const Descriptor list(::open(listPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (list.Get() < 0) {
-        throw FileSystem::OpenError(listPath, errno);
+    const Descriptor list = OpenList(listPath);
+    if (const std::string reason = folder.empty() ? "" : FileSystem::UntrustedFolderReason(folder); !reason.empty()) {
+        throw EAddressListError("郵便番号データ（住所）の索引のフォルダー " + folder + " は" + reason +
+                                "。安全のため使いません。自分だけが書き込めるフォルダーにしてください。");
     }
     ListIdentity identity;
     if (!ListIdentity::OfFile(list.Get(), identity)) {

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "addresses/AddressBook.h"
+#include "addresses/AddressListError.h"
 #include "addresses/IndexFile.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
@@ -234,6 +236,59 @@ TEST_F(IndexFileTest, IndexCutShortWhileReadIsNeverAFault) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) : "wrong answers");
     }
+}
+
+// What is read from the data and cache folders keeps one rule: the user's own (the list may be
+// root's, as installed), no one else may write it, never through a link. A list or an index
+// folder that breaks it is refused naming it and why; an index file that breaks it is never read
+// but built afresh in its place (the folder is the user's own).
+TEST_F(IndexFileTest, ListOrIndexFolderOthersMayWriteIsRefusedNamingItAndWhy) {
+    struct Case {
+        const char* Name;
+        std::function<void()> Prepare;
+        std::string Says;
+    };
+    const fs::path link = folder_ / "link.csv";
+    const std::vector<Case> cases{
+        {"ListWritableByOthers", [this] { fs::permissions(List(), fs::perms::others_write, fs::perm_options::add); },
+         List() + " はほかの利用者も書き込めます。安全のため使いません。"},
+        {"ListWritableByTheGroup", [this] { fs::permissions(List(), fs::perms::group_write, fs::perm_options::add); },
+         List() + " はほかの利用者も書き込めます。"},
+        {"ListIsALink", [&] { fs::create_symlink(List(), link); }, link.string() + " はシンボリックリンクです。"},
+        {"IndexFolderWritableByOthers", [this] { fs::permissions(Cache(), fs::perms::all); },
+         "索引のフォルダー " + Cache() + " はほかの利用者も書き込めます。安全のため使いません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::permissions(List(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        fs::permissions(Cache(), fs::perms::owner_all);
+        fs::remove(link);
+        c.Prepare();
+        try {
+            AddressBook::Open(fs::exists(fs::symlink_status(link)) ? link.string() : List(), Cache());
+            ADD_FAILURE();
+        } catch (const EAddressListError& error) {
+            EXPECT_NE(error.Message().find(c.Says), std::string::npos) << error.Message();
+        }
+        EXPECT_TRUE(IndexFiles().empty());
+    }
+}
+
+TEST_F(IndexFileTest, IndexFileOthersMayWriteIsBuiltAfreshAndKeptTheUsersAlone) {
+    const mode_t umask = ::umask(0);
+    fs::remove(Cache());
+    AddressBook::Open(List(), fs::path(Cache()) / "made");
+    ::umask(umask);
+    const fs::path made = fs::path(Cache()) / "made";
+    EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all);
+    const fs::path index = fs::directory_iterator(made)->path();
+    EXPECT_EQ(fs::status(index).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(index, fs::perms::others_write, fs::perm_options::add);
+    const AddressBook book = AddressBook::Open(List(), made);
+    EXPECT_FALSE(book.IndexReused());
+    EXPECT_EQ(book.Places("1006036").size(), 1U);
+    EXPECT_EQ(fs::status(index).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(AddressBook::Open(List(), made).IndexReused());
 }
 
 TEST_F(IndexFileTest, UnwritableCacheStillAnswers) {
