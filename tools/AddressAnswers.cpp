@@ -42,11 +42,13 @@ const std::vector<std::string>& AddressAnswers::ColumnNames() {
 
 const AddressBook& AddressAnswers::Book() {
     if (!book_) {
+        // First, as it refuses the user's folders when they cannot be trusted.
+        const std::string folder = AddressIndexFolder(location_);
         const std::string list = AddressListPath(location_);
         if (list.empty()) {
             throw EAddressListError(NoListMessage(location_));
         }
-        book_ = std::make_unique<AddressBook>(AddressBook::Open(list, AddressIndexFolder(location_)));
+        book_ = std::make_unique<AddressBook>(AddressBook::Open(list, folder));
     }
     return *book_;
 }
@@ -85,4 +87,3 @@ Answer AddressAnswers::Address(const std::string& text) {
     answer.Found = !answer.Items.empty();
     return answer;
 }
-

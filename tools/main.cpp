@@ -415,7 +415,10 @@ int main(int argc, char** argv) {
         return ExitStatus::Failed;
     }
     if (checkRequest.Selected) {
-        return CheckCommand::Run(checkRequest, RequestProblem(request), Location(request), request.Json);
+        // The lists are read from the user's folders only where those can be trusted.
+        const DataLocation location = Location(request);
+        const std::string problem = RequestProblem(request);
+        return CheckCommand::Run(checkRequest, problem.empty() ? location.Problem : problem, location, request.Json);
     }
     if (HistoryCommands::Selected(historyRequest)) {
         return RunHistory(request, historyRequest);

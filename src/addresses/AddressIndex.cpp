@@ -1,6 +1,7 @@
 #include "addresses/AddressIndex.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -11,6 +12,7 @@
 #include <span>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 #include "addresses/AddressKeys.h"
@@ -22,7 +24,7 @@ namespace {
 
 constexpr char Magic[8] = {'M', 'L', 'T', 'A', 'D', 'D', 'R', '\n'};
 // Raised whenever the layout of the block changes; an index of another version is rebuilt.
-constexpr std::uint32_t FormatVersion = 2;
+constexpr std::uint32_t FormatVersion = 3;
 // The body is checked in blocks of this size, each against its own checksum.
 constexpr std::size_t BlockSize = 4096;
 static_assert(BlockSize == std::size_t{1} << 12);
@@ -921,6 +923,40 @@ bool SectionSpan(std::string_view image, const Header& header, Section section, 
     return true;
 }
 
+// Reads that many bytes at that offset; false when the file holds fewer (it was cut short).
+bool ReadFully(int descriptor, char* into, std::size_t size, std::size_t offset) {
+    while (size != 0) {
+        const ssize_t got = ::pread(descriptor, into, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        into += got;
+        size -= static_cast<std::size_t>(got);
+        offset += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// Closes a descriptor unless it was released to its next owner.
+class FileCloser {
+public:
+    explicit FileCloser(int descriptor) : descriptor_(descriptor) {}
+    ~FileCloser() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    FileCloser(const FileCloser&) = delete;
+    FileCloser& operator=(const FileCloser&) = delete;
+    int Release() const { return std::exchange(descriptor_, -1); }
+
+private:
+    mutable int descriptor_;
+};
+
 } // namespace
 
 IndexImage AddressIndex::BuildImage(std::string_view listBytes, const std::string& shownPath,
@@ -1029,14 +1065,45 @@ std::unique_ptr<AddressIndex> AddressIndex::FromImage(std::shared_ptr<const void
     index->bodySize_ = body.size();
     index->blockSums_ =
         std::span<const std::uint64_t>(reinterpret_cast<const std::uint64_t*>(table.data()), header.BlockCount);
-    index->blockChecked_ = std::make_unique<std::atomic<bool>[]>(header.BlockCount);
-    for (std::size_t i = 0; checked && i < header.BlockCount; ++i) {
-        index->blockChecked_[i].store(true, std::memory_order_relaxed);
+    index->blocks_ = std::make_unique<std::atomic<std::uint8_t>[]>(header.BlockCount);
+    for (std::size_t i = 0; i < header.BlockCount; ++i) {
+        index->blocks_[i].store(checked ? Ready : Unread, std::memory_order_relaxed);
     }
     return index;
 }
 
-AddressIndex::~AddressIndex() = default;
+std::unique_ptr<AddressIndex> AddressIndex::FromFile(int descriptor, std::size_t size, const ListIdentity& identity) {
+    const FileCloser closer{descriptor};
+    if (size < sizeof(Header)) {
+        return nullptr;
+    }
+    // Memory for the whole image, which the system gives only as its blocks are read into it.
+    auto bytes = std::shared_ptr<char[]>(new char[size]);
+    Header header;
+    if (!ReadFully(descriptor, bytes.get(), sizeof header, 0)) {
+        return nullptr;
+    }
+    std::memcpy(&header, bytes.get(), sizeof header);
+    // The table of checksums is read whole; FromImage checks it against the header.
+    if (header.BodyOffset < sizeof header || header.BodyOffset > size ||
+        !ReadFully(descriptor, bytes.get() + sizeof header, header.BodyOffset - sizeof header, sizeof header)) {
+        return nullptr;
+    }
+    char* const body = bytes.get() + header.BodyOffset;
+    std::unique_ptr<AddressIndex> index = FromImage(bytes, std::string_view(bytes.get(), size), identity);
+    if (index) {
+        index->file_ = closer.Release();
+        index->fileBodyOffset_ = header.BodyOffset;
+        index->loadedBody_ = body;
+    }
+    return index;
+}
+
+AddressIndex::~AddressIndex() {
+    if (file_ >= 0) {
+        ::close(file_);
+    }
+}
 
 bool AddressIndex::IdentityOf(std::string_view start, ListIdentity& identity) {
     Header header;
@@ -1056,16 +1123,31 @@ std::size_t AddressIndex::HeaderSize() {
     return sizeof(Header);
 }
 
+bool AddressIndex::LoadBlock(std::size_t block) const {
+    const std::size_t from = block * BlockSize;
+    const std::size_t size = std::min(BlockSize, bodySize_ - from);
+    if (file_ >= 0 && !ReadFully(file_, loadedBody_ + from, size, fileBodyOffset_ + from)) {
+        return false;
+    }
+    return HashBytes(std::string_view(body_ + from, size)) == blockSums_[block];
+}
+
 void AddressIndex::CheckBlocks(std::size_t first, std::size_t last) const {
-    const std::string_view body(body_, bodySize_);
     for (std::size_t block = first; block <= last; ++block) {
-        if (blockChecked_[block].load(std::memory_order_acquire)) {
-            continue;
+        std::atomic<std::uint8_t>& state = blocks_[block];
+        for (std::uint8_t seen = state.load(std::memory_order_acquire); seen != Ready;) {
+            if (seen == Reading) {
+                std::this_thread::yield();
+                seen = state.load(std::memory_order_acquire);
+            } else if (state.compare_exchange_weak(seen, Reading, std::memory_order_acquire)) {
+                const bool whole = LoadBlock(block);
+                state.store(whole ? Ready : Unread, std::memory_order_release);
+                if (!whole) {
+                    throw EIndexDamaged("郵便番号データ（住所）の索引が壊れています。作り直します。");
+                }
+                seen = Ready;
+            }
         }
-        if (HashBytes(body.substr(block * BlockSize, BlockSize)) != blockSums_[block]) {
-            throw EIndexDamaged("郵便番号データ（住所）の索引が壊れています。作り直します。");
-        }
-        blockChecked_[block].store(true, std::memory_order_release);
     }
 }
 
@@ -1121,10 +1203,10 @@ std::string_view AddressIndex::String(std::uint32_t reference) const {
     if (reference == NoString || reference > strings_.size() || strings_.size() - reference < sizeof length) {
         return {};
     }
-    // The length is read before its block is checked, but only to know how far to check: the
-    // check covers the length and the text together and throws before either is used.
+    // The length is checked (and read from the file) before it says how far the text goes.
+    Check(strings_.data() + reference, sizeof length);
     std::memcpy(&length, strings_.data() + reference, sizeof length);
     const std::string_view text = strings_.substr(reference + sizeof length, length);
-    Check(strings_.data() + reference, sizeof length + text.size());
+    Check(text.data(), text.size());
     return text;
 }

@@ -28,13 +28,15 @@ struct IndexImage {
     std::string_view View() const { return {Bytes.get(), Size}; }
 };
 
-// The list of ordinary postal codes as one block of bytes that is read where it lies (mapped from
-// its file or held in memory): the places in the list's order, the places ordered by code, the
-// cities with their search keys, the town areas' search keys ordered within each city, and one
-// table of strings. Every reference is checked before use, so a damaged block gives empty text,
-// never a read outside it. The header and a table of checksums, one per block of 4 KiB, are checked
-// at opening; each block is checked the first time it is read, so a lookup reads and checks only
-// the few blocks it needs. A block that does not match throws EIndexDamaged.
+// The list of ordinary postal codes as one block of bytes that is read where it lies (held in
+// memory, or read from its file block by block into memory of the process's own): the places in
+// the list's order, the places ordered by code, the cities with their search keys, the town areas'
+// search keys ordered within each city, and one table of strings. Every reference is checked before
+// use, so a damaged block gives empty text, never a read outside it. The header and a table of
+// checksums, one per block of 4 KiB, are checked at opening; each block is read and checked the
+// first time it is used, so a lookup reads and checks only the few blocks it needs. A block that
+// does not match, or that its file no longer holds (cut short since), throws EIndexDamaged. The
+// file is read, never mapped: a file mapped and then cut short kills the process that reads it.
 class AddressIndex {
 public:
     static constexpr std::uint32_t NoString = 0xFFFFFFFF;
@@ -86,6 +88,10 @@ public:
     // the image was just built in this process (checked).
     static std::unique_ptr<AddressIndex> FromImage(std::shared_ptr<const void> owner, std::string_view image,
                                                    const ListIdentity& identity, bool checked = false);
+    // The same for an index file of that size open for reading, which the index keeps open (and
+    // closes) whether or not it is taken: its header and table of checksums are read now, each
+    // block the first time it is used.
+    static std::unique_ptr<AddressIndex> FromFile(int descriptor, std::size_t size, const ListIdentity& identity);
     ~AddressIndex();
     // The identity of the list an index was made from, read from the start of its block (at least
     // HeaderSize() bytes); false when they are not the start of an index of this format.
@@ -122,12 +128,14 @@ private:
         const auto start = static_cast<std::size_t>(static_cast<const char*>(from) - body_);
         const std::size_t first = start >> BlockShift;
         const std::size_t last = (start + size - 1) >> BlockShift;
-        if (first == last && blockChecked_[first].load(std::memory_order_acquire)) {
+        if (first == last && blocks_[first].load(std::memory_order_acquire) == Ready) {
             return;
         }
         CheckBlocks(first, last);
     }
     void CheckBlocks(std::size_t first, std::size_t last) const;
+    // Reads the block from the file where there is one, and checks it against its checksum.
+    bool LoadBlock(std::size_t block) const;
     template <typename T> std::span<const T> Checked(std::span<const T> items) const {
         Check(items.data(), items.size_bytes());
         return items;
@@ -140,7 +148,14 @@ private:
     const char* body_ = nullptr;
     std::size_t bodySize_ = 0;
     std::span<const std::uint64_t> blockSums_;
-    std::unique_ptr<std::atomic<bool>[]> blockChecked_;
+    // A block is read and checked by the one thread that moves it from Unread to Reading; the
+    // others wait until it is Ready, or back to Unread when it proved damaged.
+    enum BlockState : std::uint8_t { Unread, Reading, Ready };
+    std::unique_ptr<std::atomic<std::uint8_t>[]> blocks_;
+    // The index file the blocks are read from, and where they go; none for an image in memory.
+    int file_ = -1;
+    std::size_t fileBodyOffset_ = 0;
+    char* loadedBody_ = nullptr;
     std::span<const Place> places_;
     std::span<const std::uint32_t> codeOrder_;
     std::span<const City> cities_;

@@ -59,6 +59,7 @@ std::size_t ReadAddressRecords(std::string_view bytes, AddressListPart part, boo
 // whether the bytes are valid UTF-8. A town area whose bracket is left open continues in the
 // following records of the same code, city and town; their texts are joined, and so are their
 // readings unless a record repeats the reading of the one before. Throws EAddressListError naming
-// the shown path and the line when a record is not one of the list (too few fields, no 7-digit
-// code), or when the list holds no record.
+// the shown path and the line when a record is not one of the list (not 15 fields, no 7-digit
+// code), when the last line has no line end (a list cut short), when a bracket is still open after
+// 100 records continuing it (Japan Post's longest run is 9), or when the list holds no record.
 std::vector<AddressRecord> ReadAddressList(std::string_view bytes, const std::string& shownPath);

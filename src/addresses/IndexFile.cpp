@@ -5,9 +5,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "addresses/AddressListError.h"
 #include "platform/FileSystem.h"
@@ -25,6 +25,7 @@ public:
             ::close(descriptor_);
         }
     }
+    Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return descriptor_; }
@@ -33,21 +34,21 @@ private:
     int descriptor_;
 };
 
-// The index file when it is whole and belongs to the list; nothing otherwise.
-std::unique_ptr<AddressIndex> MapIndex(const std::string& path, const ListIdentity& identity) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+// The index file when it is whole and belongs to the list; nothing otherwise. The index keeps the
+// file it checked open and reads it block by block, so the file put in its place or cut short
+// later is never read as this one.
+std::unique_ptr<AddressIndex> ReadIndex(const std::string& path, const ListIdentity& identity) {
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     struct stat status {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+    if (file < 0) {
         return nullptr;
     }
-    const std::size_t size = static_cast<std::size_t>(status.st_size);
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Get(), 0);
-    if (mapped == MAP_FAILED) {
+    // A file another user made or may write is never read: it is built afresh in its place.
+    if (::fstat(file, &status) != 0 || !FileSystem::UntrustedReason(status, false).empty() || status.st_size <= 0) {
+        ::close(file);
         return nullptr;
     }
-    std::shared_ptr<const void> owner(mapped,
-                                      [size](const void* address) { ::munmap(const_cast<void*>(address), size); });
-    return AddressIndex::FromImage(owner, std::string_view(static_cast<const char*>(mapped), size), identity);
+    return AddressIndex::FromFile(file, static_cast<std::size_t>(status.st_size), identity);
 }
 
 // A whole file in memory that is not cleared first: the read writes every byte that is kept.
@@ -75,6 +76,26 @@ WholeFile ReadAll(int descriptor, std::uint64_t size, const std::string& path) {
         file.Size += static_cast<std::size_t>(got);
     }
     return file;
+}
+
+// The list opened for reading when it keeps the rule for what is read from the data folders (the
+// installed list is root's); refused naming it and why otherwise.
+Descriptor OpenList(const std::string& path) {
+    Descriptor list(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    struct stat status {};
+    std::string reason;
+    if (list.Get() < 0 && errno == ELOOP) {
+        reason = "シンボリックリンクです";
+    } else if (list.Get() < 0) {
+        throw FileSystem::OpenError(path, errno);
+    } else if (::fstat(list.Get(), &status) == 0) {
+        reason = FileSystem::UntrustedReason(status, false, FileSystem::Owners::UserOrRoot);
+    }
+    if (!reason.empty()) {
+        throw EAddressListError("郵便番号データ（住所）" + path + " は" + reason +
+                                "。安全のため使いません。自分だけが書き込めるファイルにしてください。");
+    }
+    return list;
 }
 
 // The identity in the header of an index file; false when it is no index of this format.
@@ -116,12 +137,12 @@ std::uint64_t PathHash(const std::string& path) {
     return HashBytes(error ? path : resolved.string());
 }
 
-// Keeps the index for the next run; an index that cannot be written is only slower to have.
+// Keeps the index for the next run, the user's alone; an index that cannot be written is only
+// slower to have.
 void Keep(const std::string& folder, const std::string& name, std::string_view image, const ListIdentity& identity) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    FileSystem::MakeFolders(folder);
     try {
-        FileSystem::WriteFileAtomic(folder + "/" + name, image);
+        FileSystem::WriteFileAtomic(folder + "/" + name, image, FileSystem::Access::Private);
     } catch (const Exception&) {
         return;
     }
@@ -137,9 +158,10 @@ std::string NameFor(const ListIdentity& identity) {
 }
 
 Opened Open(const std::string& listPath, const std::string& folder, bool rebuild) {
-    const Descriptor list(::open(listPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (list.Get() < 0) {
-        throw FileSystem::OpenError(listPath, errno);
+    const Descriptor list = OpenList(listPath);
+    if (const std::string reason = folder.empty() ? "" : FileSystem::UntrustedFolderReason(folder); !reason.empty()) {
+        throw EAddressListError("郵便番号データ（住所）の索引のフォルダー " + folder + " は" + reason +
+                                "。安全のため使いません。自分だけが書き込めるフォルダーにしてください。");
     }
     ListIdentity identity;
     if (!ListIdentity::OfFile(list.Get(), identity)) {
@@ -148,7 +170,7 @@ Opened Open(const std::string& listPath, const std::string& folder, bool rebuild
     identity.PathHash = PathHash(listPath);
     const std::string name = NameFor(identity);
     if (!folder.empty() && !rebuild) {
-        if (std::unique_ptr<AddressIndex> index = MapIndex(folder + "/" + name, identity)) {
+        if (std::unique_ptr<AddressIndex> index = ReadIndex(folder + "/" + name, identity)) {
             return {std::move(index), true};
         }
     }

@@ -6,8 +6,8 @@
 #include "addresses/AddressIndex.h"
 
 // The index of a list kept on disk: in the given folder, named after the list's identity
-// (addresses-<identity>.idx), mapped read-only when its header, size and checksum show it is
-// whole and made from this very list; otherwise built from the list, written under a temporary
+// (addresses-<identity>.idx), read (block by block, as they are used) when its header, size and
+// checksum show it is whole and made from this very list; otherwise built from the list, written under a temporary
 // name and renamed into place, so that two processes building at once leave one whole file. The
 // indexes of earlier versions of the same list (same path) are removed then; those of other lists
 // sharing the folder are kept.

@@ -66,6 +66,8 @@ bool ListIdentity::OfFile(int descriptor, ListIdentity& identity) {
     identity.Size = static_cast<std::uint64_t>(status.st_size);
     identity.ModifiedNanoseconds = static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1000000000ULL +
                                    static_cast<std::uint64_t>(status.st_mtim.tv_nsec);
+    identity.ChangedNanoseconds = static_cast<std::uint64_t>(status.st_ctim.tv_sec) * 1000000000ULL +
+                                  static_cast<std::uint64_t>(status.st_ctim.tv_nsec);
     std::array<char, BlockSize> block{};
     const std::size_t first = std::min<std::uint64_t>(identity.Size, BlockSize);
     if (!ReadBlock(descriptor, 0, first, block)) {

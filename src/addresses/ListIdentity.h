@@ -5,13 +5,15 @@
 #include <string_view>
 
 // What tells one list file from another without reading it whole: where it lies (device, inode),
-// its size and modification time, and a hash of its first and last blocks, which catches a file
-// rewritten in place with the same size and time.
+// its size, its modification and change times, and a hash of its first and last blocks. The
+// change time catches a file rewritten in place with the same size and its modification time put
+// back (which no one can set); the blocks, a file rewritten within the same tick of the clock.
 struct ListIdentity {
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
     std::uint64_t Size = 0;
     std::uint64_t ModifiedNanoseconds = 0;
+    std::uint64_t ChangedNanoseconds = 0;
     std::uint64_t BlockHash = 0;
     // A hash of the list's path (resolved), set by whoever opened it: the index of an earlier
     // version of the same list is told from that of another list sharing the cache folder.

@@ -3,6 +3,8 @@
 #include <array>
 #include <sys/stat.h>
 
+#include "platform/Exception.h"
+
 namespace {
 
 constexpr std::array<const char*, 2> ListNames{"KEN_ALL.CSV", "utf_ken_all.csv"};
@@ -41,5 +43,9 @@ std::string AddressListPath(const DataLocation& location) {
 }
 
 std::string AddressIndexFolder(const DataLocation& location) {
+    // Nothing is read from or kept in the user's folders when they cannot be trusted.
+    if (!location.Problem.empty()) {
+        throw EFOpenError(location.Problem);
+    }
     return FolderOf(location.CacheFolder);
 }

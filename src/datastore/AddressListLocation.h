@@ -11,4 +11,5 @@ std::string AddressListPath(const DataLocation& location);
 
 // The folder for the index of that list: the folder that holds the location's cache folder (the
 // program's data folder where it can be written, else the user's cache folder of the program).
+// Throws EFOpenError with the location's problem when the user's folders cannot be trusted.
 std::string AddressIndexFolder(const DataLocation& location);

@@ -538,24 +538,28 @@ int MakeFolders(const Path& path, const SystemCalls& calls) noexcept {
     }
 }
 
-std::string UntrustedFolderReason(const Path& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
-        return {};
-    }
+std::string UntrustedReason(const struct ::stat& status, bool folder, Owners owners) {
     if (S_ISLNK(status.st_mode)) {
         return "シンボリックリンクです";
     }
-    if (!S_ISDIR(status.st_mode)) {
-        return "フォルダーではありません";
+    if (folder ? !S_ISDIR(status.st_mode) : !S_ISREG(status.st_mode)) {
+        return folder ? "フォルダーではありません" : "普通のファイルではありません";
     }
-    if (status.st_uid != ::geteuid()) {
-        return "ほかの利用者のフォルダーです";
+    if (status.st_uid != ::geteuid() && (owners == Owners::User || status.st_uid != 0)) {
+        return folder ? "ほかの利用者のフォルダーです" : "ほかの利用者のファイルです";
     }
     if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         return "ほかの利用者も書き込めます";
     }
     return {};
+}
+
+std::string UntrustedFolderReason(const Path& path, Owners owners) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    return UntrustedReason(status, true, owners);
 }
 
 // The names in the open folder, "." and ".." left out.

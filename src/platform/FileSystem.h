@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "AnsiString.h"
@@ -153,10 +154,17 @@ std::vector<std::string> FolderNames(int folder);
 // (0700) whatever the umask. Returns 0, or the errno value of the first folder that could not be
 // made; a folder already there counts as made.
 int MakeFolders(const Path& path, const SystemCalls& calls = SystemCalls::Real()) noexcept;
-// Why a folder cannot be trusted with the user's files, in Japanese: it is a symbolic link or no
+// The one rule for what the program reads from its cache and data folders: a real folder or
+// regular file (never a symbolic link), of the user's own (or, where the installed data may be
+// read, root's), that no one else may write into. Who may own it:
+enum class Owners { User, UserOrRoot };
+// Why a file or folder of that status (from lstat, or fstat of what was opened without following
+// a link) breaks the rule, in Japanese ("ほかの利用者も書き込めます"); empty when it keeps it.
+std::string UntrustedReason(const struct ::stat& status, bool folder, Owners owners = Owners::User);
+// Why a folder cannot be trusted with the user's files, by that rule: it is a symbolic link or no
 // folder, belongs to another user, or others may write into it. Empty when it can be trusted or
 // does not exist.
-std::string UntrustedFolderReason(const Path& path);
+std::string UntrustedFolderReason(const Path& path, Owners owners = Owners::User);
 // Removes a folder and everything in it without following symbolic links. Returns false when
 // something could not be removed; never throws.
 bool RemoveTree(const Path& path) noexcept;

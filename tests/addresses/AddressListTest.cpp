@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "addresses/AddressList.h"
 #include "addresses/AddressListError.h"
 #include "platform/CodePage.h"
+#include "platform/CommaText.h"
 #include "support/FileBytes.h"
 
 namespace {
@@ -295,6 +298,12 @@ TEST(AddressListTest, RecordEndingAnOpenTownAreaKeepsItsTextsIntoTheNextBatch) {
     }
 }
 
+// A record as Japan Post's list writes it (code page 932 there; UTF-8 here, which reads alike).
+std::string Sapporo() {
+    return "01101,\"060  \",\"0600000\",\"ﾎｯｶｲﾄﾞｳ\",\"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ\",\"ｲｶﾆｹｲｻｲｶﾞﾅｲﾊﾞｱｲ\",\"北海道\",\"札幌市中央区\","
+           "\"以下に掲載がない場合\",0,0,0,0,0,0\r\n";
+}
+
 struct BadList {
     const char* Name;
     std::string Bytes;
@@ -307,6 +316,21 @@ TEST(AddressListTest, RefusesWhatIsNoSuchListNamingTheLine) {
         {"BusinessList", "01101,\"060  \",\"0600000\",\"ﾎｯｶｲﾄﾞｳ\"\r\n", "1 行目"},
         {"BadCode", "1,\"1\",\"100-0001\",\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",0,0,0,0,0,0\n", "1 行目"},
         {"SecondLine", "1,\"1\",\"1000001\",\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",0,0,0,0,0,0\n\nx\n", "3 行目"},
+        // A list cut short: after the town area (the ninth field), in a flag, at the carriage
+        // return, or with its last record whole but no line end.
+        {"CutAfterTheTownArea", Sapporo() + Sapporo().substr(0, Sapporo().find(",0,")),
+         "2 行目が改行で終わっていません"},
+        {"CutInTheFlags", Sapporo() + Sapporo().substr(0, Sapporo().find(",0,0,0") + 4), "2 行目が改行で"},
+        {"CutAtTheCarriageReturn", Sapporo() + Sapporo().substr(0, Sapporo().size() - 1), "2 行目が改行で"},
+        {"LastLineWithoutLineEnd", Sapporo() + Sapporo().substr(0, Sapporo().size() - 2), "2 行目が改行で"},
+        {"CarriageReturnAlone", Sapporo() + "\r", "2 行目が改行で"},
+        // A record run into the next, or with flags missing or added, in the middle of the list.
+        {"TenFields", Sapporo() + Sapporo().substr(0, Sapporo().find(",0,") + 2) + "\r\n" + Sapporo(),
+         "2 行目は、項目が 15 個ありません（10 個）"},
+        {"SixteenFields", Sapporo() + Sapporo().substr(0, Sapporo().size() - 2) + ",0\r\n" + Sapporo(),
+         "2 行目は、項目が 15 個ありません（16 個）"},
+        {"TwoRecordsOnOneLine", Sapporo().substr(0, Sapporo().size() - 2) + Sapporo() + Sapporo(),
+         "1 行目は、項目が 15 個ありません（29 個）"},
     };
     for (const BadList& row : rows) {
         try {
@@ -316,6 +340,75 @@ TEST(AddressListTest, RefusesWhatIsNoSuchListNamingTheLine) {
             EXPECT_NE(error.Message().find(row.Says), std::string::npos) << row.Name << ": " << error.Message();
             EXPECT_NE(error.Message().find("/x/KEN_ALL.CSV"), std::string::npos) << row.Name;
         }
+    }
+}
+
+// The flags after the town area are counted by their commas where they are plain; a line is
+// taken exactly when the comma-text rule splits it into 15 fields, however its flags are written.
+TEST(AddressListTest, RecordTakenExactlyWhenItHasFifteenFields) {
+    const std::string start = "01101,\"060  \",\"0600000\",\"ﾎｯｶｲﾄﾞｳ\",\"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ\",\"ｲｶﾆ\",\"北海道\",\"札幌市\",";
+    for (const std::string town : {"\"町\"", "町", "\"町", "\"町\"\"丁\"\"\""}) {
+        for (const std::string flags :
+             {",0,0,0,0,0,0", ",0,0,0,0,0,", ",,,,,,", ",0,0,0,0,0", ",0,0,0,0,0,0,", " ,0,0,0,0,0,0", ",0 0,0,0,0,0",
+              ",0,0,0,0,\t0", "x,0,0,0,0,0", "\"\",0,0,0,0,0", ",\"0\",0,0,0,0,0", ",0,0,0,0,0,0 ", ""}) {
+            const std::string line = start + town + flags;
+            CommaText::Fields fields;
+            fields.Split(line);
+            bool taken = true;
+            try {
+                ReadAddressList(line + "\n", "x");
+            } catch (const EAddressListError&) {
+                taken = false;
+            }
+            EXPECT_EQ(taken, fields.Count() == 15) << line;
+        }
+    }
+}
+
+// A town area continued over more lines than any of Japan Post's (9 at most) is joined up to a
+// bound; a bracket still open there is refused naming the line it opened on, at once however long
+// the run (joining a run once took time growing with the square of its length).
+TEST(AddressListTest, ContinuedTownAreaJoinedUpToABound) {
+    struct Run {
+        const char* Name;
+        std::size_t Lines;
+        bool Closes;
+        const char* Says;
+    };
+    const std::vector<Run> runs{
+        {"LongestOfJapanPost", 9, true, nullptr},
+        {"AtTheBound", 100, true, nullptr},
+        {"PastTheBound", 101, true, "2 行目から始まる町域の括弧「（」が、100 行続けて読んでも閉じていません"},
+        {"NeverClosing", 20000, false, "2 行目から始まる"},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.Name);
+        std::string utf8 = Sapporo();
+        std::string joined;
+        for (std::size_t i = 0; i < run.Lines; ++i) {
+            const std::string town = i == 0                             ? "大通西（"
+                                     : i + 1 == run.Lines && run.Closes ? "９番地）"
+                                                                        : std::to_string(i) + "、";
+            utf8 += "01101,\"060  \",\"0600042\",\"ﾎｯｶｲﾄﾞｳ\",\"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ\",\"ｵｵﾄﾞｵﾘﾆｼ\",\"北海道\","
+                    "\"札幌市中央区\",\"" +
+                    town + "\",0,0,0,0,0,0\r\n";
+            joined += town;
+        }
+        utf8 += Sapporo();
+        const auto started = std::chrono::steady_clock::now();
+        for (const std::string& bytes : {utf8, std::string(CodePage::Utf8ToAnsi(utf8))}) {
+            try {
+                const std::vector<AddressRecord> records = ReadAddressList(bytes, "/x/KEN_ALL.CSV");
+                ASSERT_EQ(run.Says, nullptr);
+                ASSERT_EQ(records.size(), 3U);
+                EXPECT_EQ(records[1].Town, joined);
+                EXPECT_EQ(records[1].ReadingTown, "ｵｵﾄﾞｵﾘﾆｼ");
+            } catch (const EAddressListError& error) {
+                ASSERT_NE(run.Says, nullptr) << error.Message();
+                EXPECT_NE(error.Message().find(run.Says), std::string::npos) << error.Message();
+            }
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     }
 }
 

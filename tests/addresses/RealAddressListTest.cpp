@@ -5,6 +5,7 @@
 #include "addresses/AddressBook.h"
 #include "addresses/AddressIndex.h"
 #include "addresses/AddressList.h"
+#include "addresses/AddressListError.h"
 #include "addresses/AddressText.h"
 #include "support/FileBytes.h"
 #include "support/NamedCase.h"
@@ -82,6 +83,35 @@ TEST(RealAddressListTest, IndexIsTheSameBuiltInPartsOnSeveralThreads) {
         EXPECT_TRUE(AddressIndex::BuildImage(list, path, {}, 1, list.size()).View() ==
                     AddressIndex::BuildImage(list, path, {}, 4, 256 * 1024).View())
             << path;
+    }
+}
+
+// The real list cut short in its middle, after the town area or in the flags of a record, or
+// with a record run into the next: refused naming that record's line, on one thread or several,
+// rather than read up to it with the cut record taken as whole.
+TEST(RealAddressListTest, ListCutInARecordIsRefusedNamingItsLine) {
+    SKIP_WITHOUT_REAL_LISTS();
+    const std::string list = ReadBytes(RealLists::Get().KenAll());
+    std::size_t start = 0;
+    for (int line = 1; line < 60431; ++line) {
+        start = list.find('\n', start) + 1;
+    }
+    const std::size_t flags = list.find(",0,", start);
+    const std::size_t next = list.find('\n', start) + 1;
+    const std::vector<std::pair<std::string, std::string>> cuts{
+        {list.substr(0, flags), "60431 行目が改行で終わっていません"},
+        {list.substr(0, flags + 4), "60431 行目が改行で終わっていません"},
+        {list.substr(0, flags + 2) + "\r\n" + list.substr(next), "60431 行目は、項目が 15 個ありません（10 個）"},
+    };
+    for (const auto& [bytes, says] : cuts) {
+        for (const std::size_t threads : {1, 4}) {
+            try {
+                AddressIndex::BuildImage(bytes, "KEN_ALL.CSV", {}, threads, 256 * 1024);
+                ADD_FAILURE() << says;
+            } catch (const EAddressListError& error) {
+                EXPECT_NE(error.Message().find(says), std::string::npos) << error.Message();
+            }
+        }
     }
 }
 

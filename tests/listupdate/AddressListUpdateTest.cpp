@@ -111,8 +111,8 @@ TEST_F(AddressListUpdateTest, RefusesWhatItCannotRead) {
         {"business list", ListBytes({Record("東京都", "千代田区", "丸の内", "１丁目", "株式会社Ａ", "1008001")}), false,
          "新しいデータを使えません。1 行目が、日本郵便の KEN_ALL.CSV / utf_ken_all.csv の形式ではありません。"},
         {"short second line", ListBytes({Place("1000001", "千代田区", "千代田"), "13101,\"100  \",\"1000002\""}), true,
-         "新しいデータを使えません。郵便番号データ（住所）の新しいデータ の 2 行目は、日本郵便の KEN_ALL.CSV / "
-         "utf_ken_all.csv の形式ではありません。日本郵便から取得したファイルを置き直してください。"},
+         "新しいデータを使えません。郵便番号データ（住所）の新しいデータ の 2 行目は、項目が 15 個ありません（3 個）。"
+         "日本郵便から取得したファイルを置き直してください。"},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -119,6 +119,7 @@ protected:
         folder.WriteList({ListRecord("東京都", "千代田区", "丸の内", "１丁目", "共有の商事", "1008001")});
         fs::create_directory(program);
         fs::rename(folder.Data(), program / "data");
+        fs::copy_file(MILTEA_SAMPLE_ADDRESS_LIST, program / "data" / "KEN_ALL.CSV");
         fs::copy_file(MILTEA_LOOKUP_PATH, program / "miltea-lookup");
         fs::create_directories(home);
         fs::create_directories(closed);
@@ -358,6 +359,16 @@ TEST_P(UntrustedFolderTest, IsRefusedWithItsNameAndWhy) {
                                    "", home / "errors.txt", [] {});
                       problems.Expect(update.Status == 2, "update status " + std::to_string(update.Status));
                       problems.Expect(update.Errors.starts_with(expected), update.Errors);
+                      // The ordinary codes and the list check read from the same folders.
+                      WriteBytes(home / "customers.csv", "住所\n千代田区霞が関3-2-5\n");
+                      for (const std::vector<std::string>& command : {std::vector<std::string>{"area", "1006036"},
+                                                                      {"address", "千代田区霞が関3-2-5"},
+                                                                      {"check", (home / "customers.csv").string()}}) {
+                          const BatchRun run =
+                              RunBatch(program / "miltea-lookup", command, "", home / "errors.txt", [] {});
+                          problems.Expect(run.Status == 2, command[0] + " status " + std::to_string(run.Status));
+                          problems.Expect(run.Errors.starts_with(expected), command[0] + ": " + run.Errors);
+                      }
                       return problems.Text();
                   }),
               "");
@@ -426,6 +437,51 @@ TEST_F(UserDataTest, CacheFolderOfAnotherUserIsRefused) {
                       return problems.Text();
                   }),
               "");
+}
+
+// The index of the ordinary codes is kept in the user's cache folder, made the user's alone
+// whatever the umask; an index there of another user's that others may write is never read but
+// built afresh in its place.
+TEST_F(UserDataTest, AddressIndexIsTheUsersAloneAndAnotherUsersIsNotRead) {
+    const fs::path cache = home / "xdg-cache" / "miltea";
+    const auto area = [&] {
+        return Run({{"HOME", home}, {"XDG_CACHE_HOME", home / "xdg-cache"}}, [&] {
+            ::umask(0);
+            Problems problems;
+            const BatchRun run =
+                RunBatch(program / "miltea-lookup", {"area", "1006036"}, "", home / "errors.txt", [] {});
+            problems.Expect(run.Status == 0, "status " + std::to_string(run.Status) + ": " + run.Errors);
+            problems.Expect(run.Answer.find("1006036") != std::string::npos, "answer " + run.Answer);
+            return problems.Text();
+        });
+    };
+    const auto index = [&] {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(cache, error)) {
+            if (entry.path().extension() == ".idx") {
+                return entry.path();
+            }
+        }
+        return fs::path();
+    };
+    const auto owner = [](const fs::path& path) {
+        struct stat status {};
+        return ::lstat(path.c_str(), &status) == 0 ? status.st_uid : static_cast<uid_t>(-1);
+    };
+    EXPECT_EQ(area(), "");
+    ASSERT_FALSE(index().empty());
+    EXPECT_EQ(fs::status(cache).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(index()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    if (::getuid() != 0) {
+        return;
+    }
+    // Another user's index, open to all, under the name this list's index has.
+    ASSERT_EQ(::chown(index().c_str(), 0, 0), 0);
+    fs::permissions(index(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                 fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    EXPECT_EQ(area(), "");
+    EXPECT_EQ(owner(index()), user.first);
+    EXPECT_EQ(fs::status(index()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // The user's own list is never read through a link, even in the user's own folder.
