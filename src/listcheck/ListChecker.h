@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "listcheck/AddressKey.h"
 #include "listcheck/AreaCodeLookup.h"
@@ -34,15 +35,23 @@ private:
     struct Agreeing;
 
     bool Exists(const std::string& code) const;
+    void FindNamed(const AddressKey::Parts& parts, std::vector<Agreeing>& agreeing,
+                   std::vector<std::size_t>& nameOnly) const;
+    void AnswerTied(const std::vector<Agreeing>& agreeing, const Given& given, const AddressKey::Parts& parts,
+                    RowAnswer& answer) const;
     void AnswerEstablishment(const Agreeing& found, const Given& given, RowAnswer& answer) const;
     void AnswerArea(std::string_view address, const AddressKey::Parts& parts, const Given& given,
                     RowAnswer& answer) const;
     bool GivenEstablishmentAtAddress(const Given& given, const AddressKey::Parts& parts, RowAnswer& answer) const;
-    void AddCandidate(std::size_t index, RowAnswer& answer) const;
+    bool GivenEstablishmentNamed(const Given& given, const AddressKey::Parts& parts, RowAnswer& answer) const;
+    bool GivenOfSameOrganisation(const Given& given, const Agreeing& found, RowAnswer& answer) const;
+    void AddCandidate(std::size_t index, RowAnswer& answer, std::size_t most = 5) const;
+    bool GivenExists(const Given& given) const;
 
     const EstablishmentMatcher& establishments_;
     const AreaCodeLookup& areas_;
     const CodeHistoryLookup& history_;
     NameKey names_;
+    NameKey::Keys keys_;
     AddressKey addresses_;
 };
