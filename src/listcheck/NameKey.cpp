@@ -6,10 +6,10 @@
 
 namespace {
 
-// Folded, so in katakana where the written form may be hiragana.
+// Folded as names are (long-vowel marks left out), so in katakana where the written form may be hiragana.
 constexpr std::array<std::string_view, 9> Honorifics{"御中",     "様",     "殿",     "各位",  "サマ",
                                                      "ゴ担当者", "ゴ担当", "担当者", "ゴ一同"};
-constexpr std::array<std::string_view, 6> DepartmentEnds{"部", "課", "係", "室", "グル-プ", "チ-ム"};
+constexpr std::array<std::string_view, 6> DepartmentEnds{"部", "課", "係", "室", "グルプ", "チム"};
 // Words naming whom to give it to, not the addressee.
 constexpr std::array<std::string_view, 3> AttendingEnds{"担当", "宛", "気付"};
 

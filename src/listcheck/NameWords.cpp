@@ -34,10 +34,10 @@ const Folded& Words() {
         TextFolding folding;
         Folded made;
         for (const std::string_view word : DepartmentEnds) {
-            made.DepartmentEnds.push_back(folding.Fold(word));
+            made.DepartmentEnds.push_back(folding.FoldWithoutLegalForms(word));
         }
         for (const std::string_view word : EntityWords) {
-            made.EntityWords.push_back(folding.Fold(word));
+            made.EntityWords.push_back(folding.FoldWithoutLegalForms(word));
         }
         made.University = folding.Fold("大学");
         made.Graduate = folding.Fold("大学院");
