@@ -13,6 +13,8 @@ namespace {
 
 // Answers below this confidence from the address alone are left to the person.
 constexpr int LeastAreaConfidence = 40;
+// Answers from the address alone below this confidence do not replace a row's code.
+constexpr int WeakArea = 60;
 constexpr std::size_t MostCandidates = 5;
 // Establishments of one name at one address are listed all, up to this many.
 constexpr std::size_t MostTied = 20;
@@ -186,6 +188,7 @@ RowAnswer ListChecker::Match(std::string_view name, std::string_view address, st
             if (!GivenEstablishmentAtAddress(given, parts, answer)) {
                 AnswerArea(address, parts, given, answer);
                 answer.Reasons.emplace_back("部署の事業所名と一致（候補）");
+                answer.Confidence = std::min(answer.Confidence, RowAnswer::AutomaticAccept - 5);
             }
             AddCandidate(best.Index, answer);
         }
@@ -428,6 +431,11 @@ void ListChecker::AnswerArea(std::string_view address, const AddressKey::Parts& 
             answer.Candidates.push_back({place.Code, RowAnswer::Kind::Area, place.Name, {}});
         }
     }
+    JudgeGivenAgainstArea(given, area->Best.Name, answer);
+}
+
+// The row's code against the code its address gives.
+void ListChecker::JudgeGivenAgainstArea(const Given& given, const std::string& placeName, RowAnswer& answer) const {
     switch (given.Shape) {
     case Given::Form::None:
         answer.RowStatus = RowAnswer::Status::Area;
@@ -446,6 +454,16 @@ void ListChecker::AnswerArea(std::string_view address, const AddressKey::Parts& 
     }
     if (given.Digits == answer.Code) {
         answer.RowStatus = RowAnswer::Status::Ok;
+    } else if (Exists(given.Digits) && answer.Confidence < WeakArea &&
+               std::string_view(given.Digits).substr(0, 3) == std::string_view(answer.Code).substr(0, 3)) {
+        // A weak answer (the city's code for a town the list lacks) does not outweigh a current code
+        // of the same delivery area: the row's code stays, to be looked at.
+        answer.Candidates.insert(answer.Candidates.begin(), {answer.Code, RowAnswer::Kind::Area, placeName, {}});
+        answer.RowStatus = RowAnswer::Status::Ok;
+        answer.Code = given.Digits;
+        answer.CodeKind =
+            establishments_.WithCode(given.Digits) != nullptr ? RowAnswer::Kind::Individual : RowAnswer::Kind::Area;
+        answer.Reasons.emplace_back("住所からは指定の番号を確かめられない");
     } else if (Exists(given.Digits)) {
         answer.RowStatus = RowAnswer::Status::Area;
         answer.Reasons.emplace_back(establishments_.WithCode(given.Digits) != nullptr ? "指定の番号は別の事業所の番号"

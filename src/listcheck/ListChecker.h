@@ -42,6 +42,7 @@ private:
     void AnswerEstablishment(const Agreeing& found, const Given& given, RowAnswer& answer) const;
     void AnswerArea(std::string_view address, const AddressKey::Parts& parts, const Given& given,
                     RowAnswer& answer) const;
+    void JudgeGivenAgainstArea(const Given& given, const std::string& placeName, RowAnswer& answer) const;
     bool GivenEstablishmentAtAddress(const Given& given, const AddressKey::Parts& parts, RowAnswer& answer) const;
     bool GivenEstablishmentNamed(const Given& given, const AddressKey::Parts& parts, RowAnswer& answer) const;
     bool GivenOfSameOrganisation(const Given& given, const Agreeing& found, RowAnswer& answer) const;

@@ -95,7 +95,8 @@ std::size_t PreviousCharacter(std::string_view text, std::size_t at) {
     return at;
 }
 
-// Names shorter than this (in bytes: two kana or kanji) are too common to stand for an organisation.
+// A shared start shorter than this (in bytes: two kana or kanji) is too common to make two names one
+// organisation's.
 constexpr std::size_t LeastBase = 6;
 
 } // namespace
@@ -129,12 +130,11 @@ NameWords::Relation NameWords::Relate(std::string_view row, std::string_view own
         return Relation::Same;
     }
     if (row.starts_with(own)) {
-        return own.size() >= LeastBase && OnlyDepartmentWords(row.substr(own.size())) ? Relation::RowIsDepartment
-                                                                                      : Relation::Other;
+        return !own.empty() && OnlyDepartmentWords(row.substr(own.size())) ? Relation::RowIsDepartment
+                                                                           : Relation::Other;
     }
     if (own.starts_with(row)) {
-        return row.size() >= LeastBase && OnlyDepartmentWords(own.substr(row.size())) ? Relation::RowIsWhole
-                                                                                      : Relation::Other;
+        return !row.empty() && OnlyDepartmentWords(own.substr(row.size())) ? Relation::RowIsWhole : Relation::Other;
     }
     // An entity's name after its operator's: 南和広域医療企業団 五條病院 is 五條病院.
     const auto operated = [](std::string_view longer, std::string_view shorter) {

@@ -26,6 +26,7 @@ StringList Establishments() {
              ListRecord("東京都", "西多摩郡瑞穂町", "大字箱根ケ崎", "２３５", "山田電機　株式会社", "1901292"),
              ListRecord("東京都", "港区", "芝公園", "", "ミルテア株式会社", "1058799"),
              ListRecord("愛知県", "豊橋市", "天伯町", "字雲雀ケ丘１－１", "豊橋技術科学大学", "4418580"),
+             ListRecord("東京都", "千代田区", "二番町", "８－８", "株式会社　セブン―イレブン・ジャパン", "1028455"),
              ListRecord("東京都", "文京区", "本郷", "７丁目３－１", "東京大学　本部事務組織", "1138654"),
              ListRecord("東京都", "文京区", "本郷", "７丁目３－１", "東京大学　工学部", "1138656"),
              ListRecord("埼玉県", "草加市", "学園町", "１－１", "獨協大学　入試部", "3408585"),
@@ -50,6 +51,8 @@ const FakeAreaCodes& Areas() {
         {"天伯町", "4418122", 95, {}},
         {"本郷", "1130033", 95, {}},
         {"学園町", "3400042", 95, {}},
+        {"青梅市新町", "1980024", 90, {}},
+        {"青梅市", "1980000", 40, {"町域が見つからず市区町村の番号"}},
     });
     return areas;
 }
@@ -102,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{{"IndividualCode"}, "日本経済新聞社 札幌支社 御中", "札幌市中央区北1条西6-1-2", "060-8621", Status::Ok, "0608621", "事業所名と住所が一致"},
         RowCase{{"CodeStoredAsNumber"}, "日本経済新聞社札幌支社", "北海道札幌市中央区北一条西6-1-2", "608621", Status::Ok, "0608621", "事業所名と住所が一致"},
         RowCase{{"AreaCode"}, "山田 太郎 様", "東京都千代田区霞が関2-1-1", "〒100-0013", Status::Ok, "1000013", "住所のみ一致"},
+        RowCase{{"WeakAnswerKeepsTheCodeOfItsArea"}, "山田 太郎", "青梅市どこか町1-1", "198-0024", Status::Ok, "1980024", "住所からは指定の番号を確かめられない", true},
         RowCase{{"RenamedAtItsAddress"}, "新社名株式会社", "札幌市中央区北4条西4丁目1番地", "0608554", Status::Ok, "0608554", "事業所の番号と住所が一致", true}),
     CaseName());
 
@@ -128,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RowCase{{"RowNamesTheOtherDepartment"}, "東京大学 工学部 御中", "文京区本郷7-3-1", "1138654", Status::Changed, "1138656", "指定の番号は同じ組織の別の事業所の番号"},
         RowCase{{"RowNamesTheDepartment"}, "東京大学 工学部", "文京区本郷7-3-1", "", Status::Individual, "1138656", "事業所名と住所が一致"},
-        RowCase{{"WholeOrganisationKeepsItsAreaCode"}, "獨協大学", "埼玉県草加市学園町1-1", "340-0042", Status::Ok, "3400042", "部署の事業所名と一致（候補）"},
+        RowCase{{"WholeOrganisationKeepsItsAreaCode"}, "獨協大学", "埼玉県草加市学園町1-1", "340-0042", Status::Ok, "3400042", "部署の事業所名と一致（候補）", true},
         RowCase{{"StationNamedAfterTheUniversity"}, "架空大学前駅", "港区芝公園4-1-1", "", Status::Area, "1050011", "住所のみ一致"},
         RowCase{{"UniversityIsNotItsHighSchool"}, "架空大学", "港区芝公園4-1-1", "", Status::Individual, "1058500", "事業所名と住所が一致"},
         RowCase{{"HighSchoolIsNotItsUniversity"}, "架空大学附属高等学校", "港区芝公園4-1-1", "", Status::Individual, "1058501", "事業所名と住所が一致"}),
@@ -141,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{{"AreaCodeGiven"}, "日本経済新聞社 札幌支社 総務部", "札幌市中央区北1条西6-1-2", "0600001", Status::Individual, "0608621", "指定の番号は地域の番号"},
         RowCase{{"CountyLeftOutOazaKe"}, "山田電機", "瑞穂町箱根ヶ崎235", "", Status::Individual, "1901292", "事業所名と住所が一致"},
         RowCase{{"HalfWidthNameNoNumber"}, "ﾐﾙﾃｱ(ｶﾌﾞ)", "東京都港区芝公園", "1050011", Status::Individual, "1058799", "事業所名と町域が一致"},
+        RowCase{{"DashAndMiddleDotLeftOut"}, "セブンイレブンジャパン 御中", "千代田区二番町8-8", "", Status::Individual, "1028455", "事業所名と住所が一致"},
+        RowCase{{"HalfWidthWithoutDash"}, "ｾﾌﾞﾝｲﾚﾌﾞﾝ･ｼﾞﾔﾊﾟﾝ", "千代田区二番町8番8号", "", Status::Individual, "1028455", "事業所名と住所が一致"},
         RowCase{{"BranchOfTwoAtOneAddress"}, "例商事 東京支店 経理課 御中", "千代田区霞が関1-3-2", "", Status::Individual, "1008902", "事業所名と住所が一致"}),
     CaseName());
 
@@ -164,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RowCase{{"PersonWithoutCode"}, "山田 太郎 様", "千代田区霞が関1-1-1", "", Status::Area, "1000013", "丁目の範囲で判定"},
         RowCase{{"WrongAreaCode"}, "山田 太郎", "千代田区霞が関2-1-1", "0600001", Status::Area, "1000013", "指定の番号は別の地域の番号"},
+        RowCase{{"WeakAnswerAnotherDeliveryArea"}, "山田 太郎", "青梅市どこか町1-1", "1000013", Status::Area, "1980000", "指定の番号は別の地域の番号"},
         RowCase{{"NameAloneIsNotEnough"}, "日本経済新聞社 札幌支社", "札幌市中央区大通西1-1", "", Status::Area, "0600042", "事業所名のみ一致（住所が異なる）"},
         RowCase{{"UnrelatedNameAtTheAddress"}, "北海商店", "札幌市中央区北1条西6-1-2", "", Status::Area, "0600001", "住所のみ一致"},
         RowCase{{"AnotherStreetNumber"}, "日本経済新聞社札幌支社", "札幌市中央区北1条西6-1-21", "", Status::Area, "0600001", "事業所名のみ一致（住所が異なる）"},

@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "奈良教育大学",
                      Relation::Same,
                      Relation::Same},
-        RelationCase{{"TooShortToStandAlone"}, "ＡＢ", "ＡＢ本社", Relation::Other, Relation::Other}),
+        RelationCase{{"OneLetterCompany"}, "Ｂ 総務部", "株式会社Ｂ", Relation::RowIsDepartment, Relation::RowIsWhole},
+        RelationCase{{"ShortSharedStart"}, "東支店", "東本社", Relation::Other, Relation::Other}),
     CaseName());
 
 } // namespace
