@@ -116,12 +116,8 @@ void EstablishmentMatcher::Add(std::string_view utf8Line) {
     record.Detail = fields[Establishment::AddressDetail];
     record.City = addresses_.Fold(fields[Establishment::City]);
     std::erase(record.City, ' ');
-    record.CityWithoutCounty = AfterCounty(record.City);
     record.Town = WithoutAza(townFolded);
     std::erase(record.Town, ' ');
-    record.TownWithoutCounty = AfterCounty(record.Town);
-    record.LooseStreet = WithoutAza(record.Street);
-    record.LooseStreetWithoutCounty = AfterCounty(record.LooseStreet);
     names_.Fold(record.Name, keys_);
     record.WholeName = keys_.Whole;
     for (const std::uint64_t pair : Pairs(keys_.Base)) {
@@ -279,16 +275,21 @@ EstablishmentMatcher::Place EstablishmentMatcher::PlaceAgreement(std::size_t ind
     }
     std::string rest = WithoutAza(row.Rest);
     std::erase(rest, ' ');
-    const auto startsWith = [&](const std::string& key) { return !key.empty() && rest.starts_with(key); };
-    for (const std::string* street : {&record.LooseStreet, &record.LooseStreetWithoutCounty}) {
-        if (record.HasNumber && !street->empty() && AddressKey::StartsWith(rest, *street)) {
+    // Each key also without the county, which people often leave out.
+    const auto startsWith = [&](const std::string& key) {
+        const std::string withoutCounty = AfterCounty(key);
+        return (!key.empty() && rest.starts_with(key)) || (!withoutCounty.empty() && rest.starts_with(withoutCounty));
+    };
+    const std::string street = WithoutAza(record.Street);
+    for (const std::string& key : {street, AfterCounty(street)}) {
+        if (record.HasNumber && !key.empty() && AddressKey::StartsWith(rest, key)) {
             return Place::Street;
         }
     }
-    if (startsWith(record.Town) || startsWith(record.TownWithoutCounty)) {
+    if (startsWith(record.Town)) {
         return Place::Town;
     }
-    if (startsWith(record.City) || startsWith(record.CityWithoutCounty)) {
+    if (startsWith(record.City)) {
         return Place::City;
     }
     // A city renamed or merged: the row writes the town area under the city's former name.

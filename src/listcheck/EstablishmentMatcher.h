@@ -38,10 +38,8 @@ public:
         // The town area and the rest of the address as the list writes them, for reasons.
         std::string TownArea;
         std::string Detail;
-        // For PlaceAgreement, folded and without 字: the city, the city and town area, the street
-        // (as Street), and each without the county.
-        std::string City, Town, LooseStreet;
-        std::string CityWithoutCounty, TownWithoutCounty, LooseStreetWithoutCounty;
+        // For PlaceAgreement, folded: the city, and the city and town area without 字.
+        std::string City, Town;
     };
     enum class Agreement { None, Town, Street };
     // How far a row's address agrees with the establishment's when small differences are let
