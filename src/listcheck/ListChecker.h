@@ -15,8 +15,11 @@
 // with the row (a name alone never gives an individual code: a company has many offices), else
 // the area code of the address, and compares the answer with the code the row has. A wrong
 // individual code sends mail to another office, so an establishment that is not certain is left
-// as a candidate rather than given. A row's code that is gone is told, with the kept editions, when
-// it went and what replaced it. One object is used by one thread at a time; the matcher and
+// as a candidate rather than given. A row's own code that is the current code of the establishment
+// the row names (by words, NameWords) in the row's city is right whatever the street number says,
+// and is not switched for another code of the same organisation unless the row names that
+// department. A row's code that is gone is told, with the kept editions, when it went and what
+// replaced it. One object is used by one thread at a time; the matcher and
 // the lookups must outlive it.
 class ListChecker {
 public:
