@@ -10,12 +10,12 @@
 namespace {
 
 // Words that end a department's or a branch's name, as written; folded before use.
-constexpr std::array<std::string_view, 41> DepartmentEnds{
+constexpr std::array<std::string_view, 42> DepartmentEnds{
     "本社",   "支社",       "本店",     "支店",   "営業所",   "出張所", "事業所", "事業部", "工場",
     "製造所", "研究所",     "学部",     "学科",   "研究科",   "大学院", "学群",   "学類",   "学府",
     "研究院", "キャンパス", "校舎",     "地区",   "事務局",   "事務所", "本部",   "支部",   "部",
     "課",     "係",         "室",       "局",     "センター", "組織",   "分室",   "支所",   "分館",
-    "校",     "教室",       "グループ", "チーム", "本館"};
+    "校",     "教室",       "グループ", "チーム", "本館",     "担当"};
 // Words that, added to a name, make another entity with its own code.
 constexpr std::array<std::string_view, 31> EntityWords{
     "駅",       "附属",   "付属",       "高等学校", "高校",   "中学校",     "小学校", "幼稚園",

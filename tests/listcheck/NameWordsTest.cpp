@@ -66,6 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
                      Relation::Same,
                      Relation::Same},
         RelationCase{{"OneLetterCompany"}, "Ｂ 総務部", "株式会社Ｂ", Relation::RowIsDepartment, Relation::RowIsWhole},
+        RelationCase{{"SectionInCharge"},
+                     "ＮＴＴビジネスソリューションズ株式会社高岡営業担当",
+                     "ＮＴＴビジネスソリューションズ",
+                     Relation::RowIsDepartment,
+                     Relation::RowIsWhole},
         RelationCase{{"ShortSharedStart"}, "東支店", "東本社", Relation::Other, Relation::Other}),
     CaseName());
 
