@@ -218,7 +218,44 @@ def check_figures(sets, check_path):
           f" = {share(judged['false-alarm'], right_given).strip()}; wrong suggestions: {judged['wrong-suggestion']}")
     for (kind, name), count in classes.most_common():
         print(f"    {kind:<17} {name:<45} {count:>4}")
+    check_bands(results, records, verdicts)
     return results, records
+
+
+# Answers at this confidence or more are taken without a look (RowAnswer::AutomaticAccept); the window's
+# 要確認 shows the others.
+AUTOMATIC_ACCEPT = 90
+
+
+def check_bands(results, records, verdicts):
+    """Per confidence band, the share of the check's answers that are right: an ok row (the given code, which
+    reading found right in every ok row) or a flag read as right; a false alarm or a wrong suggestion is wrong;
+    vague and unread answers are left out. Rows with no code are shown apart."""
+    bands = collections.defaultdict(lambda: [0, 0, 0])
+    below = 0
+    for result in results:
+        record = records[int(result["row"]) - 1]
+        confidence = int(result.get("confidence") or 0)
+        ok = result.get("status") == "ok"
+        below += 0 if ok and confidence >= AUTOMATIC_ACCEPT else 1
+        if not result.get("code"):
+            bands["no code"][2] += 1
+            continue
+        band = "100" if confidence == 100 else f"{confidence // 10 * 10}-{confidence // 10 * 10 + 9}"
+        verdict = verdicts.get((record["source"], record["row"]))
+        read = verdict and verdict["status"] == result.get("status") and verdict["ours"] == result.get("code")
+        kind = "ok" if ok else verdict["verdict"] if read else "unread"
+        if kind in ("ok", "right-flag"):
+            bands[band][0] += 1
+        elif kind in ("false-alarm", "wrong-suggestion"):
+            bands[band][1] += 1
+        else:
+            bands[band][2] += 1
+    print(f"  per confidence band (right / wrong / left out: vague, unread or no code); below {AUTOMATIC_ACCEPT}"
+          f" or not ok, shown by 要確認: {below}")
+    for band in sorted(bands, key=lambda b: (b == "no code", -int(b.split("-")[0]) if b != "no code" else 0)):
+        right, wrong, other = bands[band]
+        print(f"    {band:<8} {right:>5} / {wrong:>3} / {other:>3}  {share(right, right + wrong)}")
 
 
 def write_check_rows(results, records, path):

@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/AnsiDecoding.h"
 #include "platform/CommaText.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
-#include "platform/AnsiDecoding.h"
 #include "search/Establishment.h"
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string DigitsOf(std::string_view text) {
     std::string digits;
@@ -45,6 +47,21 @@ std::string UpToNumber(const std::string& town, const std::string& full, bool& h
     std::string key = full.substr(0, hasNumber ? end : detail);
     std::erase(key, ' ');
     return key;
+}
+
+// 字 is written or left out before a small area's name (天伯町字雲雀ケ丘, 天伯町雲雀ケ丘).
+std::string WithoutAza(std::string text) {
+    constexpr std::string_view Aza = "字";
+    for (std::size_t at = text.find(Aza); at != std::string::npos; at = text.find(Aza, at)) {
+        text.erase(at, Aza.size());
+    }
+    return text;
+}
+
+// The text after the county (郡), or empty when it has none.
+std::string AfterCounty(const std::string& text) {
+    const std::size_t county = text.find("郡");
+    return county == std::string::npos ? std::string() : text.substr(county + std::string_view("郡").size());
 }
 
 } // namespace
@@ -94,10 +111,16 @@ void EstablishmentMatcher::Add(std::string_view utf8Line) {
     const std::string townFolded = addresses_.Fold(town);
     const std::string full = addresses_.Fold(town + std::string(fields[Establishment::AddressDetail]));
     record.Street = UpToNumber(townFolded, full, record.HasNumber);
-    if (const std::size_t county = record.Street.find("郡"); county != std::string::npos) {
-        record.StreetWithoutCounty = record.Street.substr(county + std::string_view("郡").size());
-    }
-    for (const std::uint64_t pair : Pairs(names_.Fold(record.Name))) {
+    record.StreetWithoutCounty = AfterCounty(record.Street);
+    record.TownArea = fields[Establishment::TownArea];
+    record.Detail = fields[Establishment::AddressDetail];
+    record.City = addresses_.Fold(fields[Establishment::City]);
+    std::erase(record.City, ' ');
+    record.Town = WithoutAza(townFolded);
+    std::erase(record.Town, ' ');
+    names_.Fold(record.Name, keys_);
+    record.WholeName = keys_.Whole;
+    for (const std::uint64_t pair : Pairs(keys_.Base)) {
         const auto [id, added] = pairIds_.try_emplace(pair, static_cast<std::uint32_t>(postings_.size()));
         if (added) {
             postings_.emplace_back();
@@ -211,9 +234,9 @@ std::vector<EstablishmentMatcher::NameMatch> EstablishmentMatcher::MatchName(std
         const bool holdsOwn = common == ownPairs && ownPairs >= 2;
         const bool heldByOwn = common == rowPairs && rowPairs >= 2;
         const Fit fit = common == ownPairs && common == rowPairs ? Fit::Same
-                        : holdsOwn                                    ? Fit::HoldsOwn
-                        : similarity >= NearlyTheSame                ? Fit::Near
-                                                                      : Fit::WithinOwn;
+                        : holdsOwn                               ? Fit::HoldsOwn
+                        : similarity >= NearlyTheSame            ? Fit::Near
+                                                                 : Fit::WithinOwn;
         if (similarity >= NearlyTheSame || holdsOwn || heldByOwn) {
             matches.push_back({index, fit, similarity});
         }
@@ -242,6 +265,61 @@ EstablishmentMatcher::Agreement EstablishmentMatcher::AddressAgreement(std::size
         return record.HasNumber ? Agreement::Street : Agreement::Town;
     }
     return Agreement::None;
+}
+
+EstablishmentMatcher::Place EstablishmentMatcher::PlaceAgreement(std::size_t index,
+                                                                 const AddressKey::Parts& row) const {
+    const Record& record = records_[index];
+    if (!row.Prefecture.empty() && row.Prefecture != record.Prefecture) {
+        return Place::None;
+    }
+    std::string rest = WithoutAza(row.Rest);
+    std::erase(rest, ' ');
+    // Each key also without the county, which people often leave out.
+    const auto startsWith = [&](const std::string& key) {
+        const std::string withoutCounty = AfterCounty(key);
+        return (!key.empty() && rest.starts_with(key)) || (!withoutCounty.empty() && rest.starts_with(withoutCounty));
+    };
+    const std::string street = WithoutAza(record.Street);
+    for (const std::string& key : {street, AfterCounty(street)}) {
+        if (record.HasNumber && !key.empty() && AddressKey::StartsWith(rest, key)) {
+            return Place::Street;
+        }
+    }
+    if (startsWith(record.Town)) {
+        return Place::Town;
+    }
+    if (startsWith(record.City)) {
+        return Place::City;
+    }
+    // A city renamed or merged: the row writes the town area under the city's former name.
+    const std::string_view town = record.Town.starts_with(record.City)
+                                      ? std::string_view(record.Town).substr(record.City.size())
+                                      : std::string_view();
+    return town.size() >= 6 && rest.find(town) != std::string::npos ? Place::City : Place::None;
+}
+
+NameWords::Relation EstablishmentMatcher::Relate(std::size_t index, std::string_view rowWhole) const {
+    const std::string& own = records_[index].WholeName;
+    if (rowWhole.empty() || own.empty()) {
+        return NameWords::Relation::Other;
+    }
+    const std::vector<std::uint64_t> row = Pairs(rowWhole);
+    const std::vector<std::uint64_t> pairs = Pairs(own);
+    std::size_t common = 0;
+    for (auto a = row.begin(), b = pairs.begin(); a != row.end() && b != pairs.end();) {
+        if (*a == *b) {
+            ++common;
+            ++a;
+            ++b;
+        } else if (*a < *b) {
+            ++a;
+        } else {
+            ++b;
+        }
+    }
+    const double similarity = 2.0 * static_cast<double>(common) / static_cast<double>(row.size() + pairs.size());
+    return NameWords::Relate(rowWhole, own, similarity);
 }
 
 const std::vector<std::uint32_t>* EstablishmentMatcher::WithCode(std::string_view code) const {

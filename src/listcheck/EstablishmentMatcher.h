@@ -9,6 +9,7 @@
 
 #include "listcheck/AddressKey.h"
 #include "listcheck/NameKey.h"
+#include "listcheck/NameWords.h"
 #include "platform/StringList.h"
 
 // The establishment list prepared for checking customer rows: each establishment's folded name,
@@ -32,8 +33,19 @@ public:
         std::string Street;
         std::string StreetWithoutCounty;
         bool HasNumber = false;
+        // The whole name folded as NameKey folds it, department words kept.
+        std::string WholeName;
+        // The town area and the rest of the address as the list writes them, for reasons.
+        std::string TownArea;
+        std::string Detail;
+        // For PlaceAgreement, folded: the city, and the city and town area without 字.
+        std::string City, Town;
     };
     enum class Agreement { None, Town, Street };
+    // How far a row's address agrees with the establishment's when small differences are let
+    // pass: 字 written or not, the city written under its former name (a town of the city
+    // written), the street number given or not.
+    enum class Place { None, City, Town, Street };
     // How a name agrees, from least to most telling: the row's name is part of the establishment's
     // (a company's name for one of its offices), nearly the same, the establishment's name is part
     // of the row's (the row adds a department or a branch), the same.
@@ -56,6 +68,9 @@ public:
     std::vector<NameMatch> MatchName(std::string_view nameKey) const;
     // How far a row's address agrees with the establishment's.
     Agreement AddressAgreement(std::size_t index, const AddressKey::Parts& row) const;
+    Place PlaceAgreement(std::size_t index, const AddressKey::Parts& row) const;
+    // How the row's whole name (NameKey::Keys::Whole) relates to the establishment's.
+    NameWords::Relation Relate(std::size_t index, std::string_view rowWhole) const;
     // The establishments with the code, current or old.
     const std::vector<std::uint32_t>* WithCode(std::string_view code) const;
     const std::vector<std::uint32_t>* WithOldCode(std::string_view code) const;
@@ -86,6 +101,7 @@ private:
     CodeIndex byCode_;
     CodeIndex byOldCode_;
     NameKey names_;
+    NameKey::Keys keys_;
     AddressKey addresses_;
     mutable std::vector<std::uint8_t> seen_;
     mutable std::vector<std::uint32_t> touched_;

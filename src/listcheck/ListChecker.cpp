@@ -13,7 +13,13 @@ namespace {
 
 // Answers below this confidence from the address alone are left to the person.
 constexpr int LeastAreaConfidence = 40;
+// Answers from the address alone below this confidence do not replace a row's code.
+constexpr int WeakArea = 60;
 constexpr std::size_t MostCandidates = 5;
+// Establishments of one name at one address are listed all, up to this many.
+constexpr std::size_t MostTied = 20;
+// Said when a row's code is another department's of the organisation the row names.
+constexpr std::string_view SameOrganisation = "指定の番号は同じ組織の別の事業所の番号";
 // Said of a row's code that no establishment has today, when there is no list of area codes to
 // tell whether it is an area's.
 constexpr std::string_view NotAnEstablishmentsCode = "指定の番号は事業所の番号ではない";
@@ -32,7 +38,8 @@ struct ListChecker::Given {
         while (!written.empty()) {
             const Utf8::Character c = Utf8::Decode(written);
             written.remove_prefix(c.Length == 0 ? 1 : c.Length);
-            const char32_t code = c.CodePoint >= U'０' && c.CodePoint <= U'９' ? c.CodePoint - U'０' + U'0' : c.CodePoint;
+            const char32_t code =
+                c.CodePoint >= U'０' && c.CodePoint <= U'９' ? c.CodePoint - U'０' + U'0' : c.CodePoint;
             if (code >= U'0' && code <= U'9') {
                 Digits += static_cast<char>(code);
             } else if (c.Length == 0 || !(code == U'-' || code == U'－' || code == U'ー' || code == U'‐' ||
@@ -43,18 +50,19 @@ struct ListChecker::Given {
         if (Digits.size() == 6) {
             Digits.insert(Digits.begin(), '0');
         }
-        Shape = other                                       ? Form::Malformed
-                : Digits.empty()                            ? Form::None
-                : Digits.size() == 7                        ? Form::Current
+        Shape = other                                      ? Form::Malformed
+                : Digits.empty()                           ? Form::None
+                : Digits.size() == 7                       ? Form::Current
                 : Digits.size() == 3 || Digits.size() == 5 ? Form::Old
-                                                            : Form::Malformed;
+                                                           : Form::Malformed;
     }
 };
 
 struct ListChecker::Agreeing {
+    using Relation = NameWords::Relation;
     std::size_t Index;
     EstablishmentMatcher::Agreement Level;
-    EstablishmentMatcher::Fit NameFit;
+    Relation NameFit;
     double Similarity;
 
     bool operator>(const Agreeing& other) const {
@@ -68,8 +76,12 @@ struct ListChecker::Agreeing {
         if (Level != other.Level || NameFit != other.NameFit) {
             return false;
         }
-        using Fit = EstablishmentMatcher::Fit;
-        return NameFit == Fit::WithinOwn || NameFit == Fit::Near || Similarity == other.Similarity;
+        return !NamesTheEstablishment() || NameFit == Relation::Near || Similarity == other.Similarity;
+    }
+    // The row's name is the establishment's, or the establishment's with a department of it; not
+    // the organisation's alone (獨協大学 for 獨協大学 入試部) nor another department's.
+    bool NamesTheEstablishment() const {
+        return NameFit == Relation::Same || NameFit == Relation::RowIsDepartment || NameFit == Relation::Near;
     }
 };
 
@@ -77,14 +89,18 @@ bool ListChecker::Exists(const std::string& code) const {
     return establishments_.WithCode(code) != nullptr || areas_.Exists(code);
 }
 
-void ListChecker::AddCandidate(std::size_t index, RowAnswer& answer) const {
+void ListChecker::AddCandidate(std::size_t index, RowAnswer& answer, std::size_t most) const {
     const EstablishmentMatcher::Record& record = establishments_[index];
-    if (answer.Candidates.size() >= MostCandidates || record.Code == answer.Code ||
+    if (answer.Candidates.size() >= most || record.Code == answer.Code ||
         std::any_of(answer.Candidates.begin(), answer.Candidates.end(),
                     [&](const RowAnswer::Candidate& candidate) { return candidate.Code == record.Code; })) {
         return;
     }
     answer.Candidates.push_back({record.Code, RowAnswer::Kind::Individual, record.Name, record.Address});
+}
+
+bool ListChecker::GivenExists(const Given& given) const {
+    return given.Shape == Given::Form::Current && Exists(given.Digits);
 }
 
 const CodeHistoryLookup& ListChecker::NoHistory() {
@@ -109,7 +125,8 @@ void ListChecker::AddGoneCode(RowAnswer& answer) const {
     // Without the area codes a code that no establishment has is not known to be gone (it may be an
     // area's); a kept edition that had it as an establishment's says it is.
     const bool unsure = answer.RowStatus == RowAnswer::Status::Individual;
-    const bool gone = answer.RowStatus == RowAnswer::Status::Changed || answer.RowStatus == RowAnswer::Status::Abolished;
+    const bool gone =
+        answer.RowStatus == RowAnswer::Status::Changed || answer.RowStatus == RowAnswer::Status::Abolished;
     const bool unanswered = answer.Code.empty();
     if (!gone && !unsure && !unanswered) {
         return;
@@ -143,26 +160,21 @@ RowAnswer ListChecker::Match(std::string_view name, std::string_view address, st
     answer.GivenCode = givenCode;
     const Given given(givenCode);
     const AddressKey::Parts parts = addresses_.Split(address);
+    names_.Fold(name, keys_);
+    if (GivenEstablishmentNamed(given, parts, answer)) {
+        return answer;
+    }
     std::vector<Agreeing> agreeing;
     std::vector<std::size_t> nameOnly;
-    const std::string nameKey = names_.Fold(name);
-    if (!parts.Rest.empty() && !nameKey.empty()) {
-        for (const EstablishmentMatcher::NameMatch& match : establishments_.MatchName(nameKey)) {
-            const auto level = establishments_.AddressAgreement(match.Index, parts);
-            if (level == EstablishmentMatcher::Agreement::None) {
-                nameOnly.push_back(match.Index);
-            } else {
-                agreeing.push_back({match.Index, level, match.NameFit, match.Similarity});
-            }
-        }
-    }
-    std::stable_sort(agreeing.begin(), agreeing.end(), [](const Agreeing& a, const Agreeing& b) { return a > b; });
+    FindNamed(parts, agreeing, nameOnly);
     if (!agreeing.empty()) {
         const Agreeing& best = agreeing.front();
         const auto tied = std::find_if(agreeing.begin() + 1, agreeing.end(), [&](const Agreeing& other) {
             return other.TiesWith(best) && establishments_[other.Index].Code != establishments_[best.Index].Code;
         });
-        if (tied == agreeing.end()) {
+        if (tied != agreeing.end()) {
+            AnswerTied(agreeing, given, parts, answer);
+        } else if (best.NamesTheEstablishment() || !GivenExists(given)) {
             AnswerEstablishment(best, given, answer);
             for (std::size_t i = 1; i < agreeing.size(); ++i) {
                 AddCandidate(agreeing[i].Index, answer);
@@ -170,21 +182,15 @@ RowAnswer ListChecker::Match(std::string_view name, std::string_view address, st
             for (const std::size_t index : nameOnly) {
                 AddCandidate(index, answer);
             }
-            return answer;
-        }
-        // Equally good establishments with different codes: the person chooses, unless the row's
-        // own code is one of them.
-        answer.Reasons.emplace_back("同名の事業所が複数");
-        for (const Agreeing& other : agreeing) {
-            if (other.TiesWith(best)) {
-                if (given.Shape == Given::Form::Current && establishments_[other.Index].Code == given.Digits) {
-                    answer.RowStatus = RowAnswer::Status::Ok;
-                    answer.Code = given.Digits;
-                    answer.CodeKind = RowAnswer::Kind::Individual;
-                    answer.Confidence = 70;
-                }
-                AddCandidate(other.Index, answer);
+        } else {
+            // The row names the organisation, the establishment is one of its departments: the
+            // row's own code stands, the department's code is offered.
+            if (!GivenEstablishmentAtAddress(given, parts, answer)) {
+                AnswerArea(address, parts, given, answer);
+                answer.Reasons.emplace_back("部署の事業所名と一致（候補）");
+                answer.Confidence = std::min(answer.Confidence, RowAnswer::AutomaticAccept - 5);
             }
+            AddCandidate(best.Index, answer);
         }
         return answer;
     }
@@ -201,13 +207,61 @@ RowAnswer ListChecker::Match(std::string_view name, std::string_view address, st
     return answer;
 }
 
+// The establishments whose name agrees with the row's by words: those whose address agrees too,
+// best first, and the others.
+void ListChecker::FindNamed(const AddressKey::Parts& parts, std::vector<Agreeing>& agreeing,
+                            std::vector<std::size_t>& nameOnly) const {
+    if (parts.Rest.empty() || keys_.Base.empty()) {
+        return;
+    }
+    for (const EstablishmentMatcher::NameMatch& match : establishments_.MatchName(keys_.Base)) {
+        const NameWords::Relation relation = establishments_.Relate(match.Index, keys_.Whole);
+        if (relation == NameWords::Relation::Other) {
+            continue;
+        }
+        const auto level = establishments_.AddressAgreement(match.Index, parts);
+        if (level == EstablishmentMatcher::Agreement::None) {
+            nameOnly.push_back(match.Index);
+        } else {
+            agreeing.push_back({match.Index, level, relation, match.Similarity});
+        }
+    }
+    std::stable_sort(agreeing.begin(), agreeing.end(), [](const Agreeing& a, const Agreeing& b) { return a > b; });
+}
+
+// Equally good establishments with different codes: the person chooses, unless the row's own code
+// is one of them or an establishment's at the row's address.
+void ListChecker::AnswerTied(const std::vector<Agreeing>& agreeing, const Given& given, const AddressKey::Parts& parts,
+                             RowAnswer& answer) const {
+    if (GivenEstablishmentAtAddress(given, parts, answer)) {
+        return;
+    }
+    answer.Reasons.emplace_back("同名の事業所が複数");
+    for (const Agreeing& other : agreeing) {
+        if (!other.TiesWith(agreeing.front())) {
+            continue;
+        }
+        if (given.Shape == Given::Form::Current && establishments_[other.Index].Code == given.Digits) {
+            answer.RowStatus = RowAnswer::Status::Ok;
+            answer.Code = given.Digits;
+            answer.CodeKind = RowAnswer::Kind::Individual;
+            answer.Confidence = 70;
+        }
+        AddCandidate(other.Index, answer, MostTied);
+    }
+}
+
 void ListChecker::AnswerEstablishment(const Agreeing& found, const Given& given, RowAnswer& answer) const {
     const EstablishmentMatcher::Record& record = establishments_[found.Index];
     const bool street = found.Level == EstablishmentMatcher::Agreement::Street;
     answer.Code = record.Code;
     answer.CodeKind = RowAnswer::Kind::Individual;
     answer.Confidence = (street ? 90 : 75) + static_cast<int>(std::lround(found.Similarity * 8)) +
-                        (found.NameFit == EstablishmentMatcher::Fit::Same ? 2 : 0);
+                        (found.NameFit == NameWords::Relation::Same ? 2 : 0);
+    if (!found.NamesTheEstablishment()) {
+        // The row names the organisation, not this department of it.
+        answer.Confidence = std::min(answer.Confidence, RowAnswer::AutomaticAccept - 5);
+    }
     answer.Reasons.emplace_back(street ? "事業所名と住所が一致" : "事業所名と町域が一致");
     switch (given.Shape) {
     case Given::Form::None:
@@ -227,6 +281,8 @@ void ListChecker::AnswerEstablishment(const Agreeing& found, const Given& given,
     }
     if (given.Digits == record.Code) {
         answer.RowStatus = RowAnswer::Status::Ok;
+    } else if (GivenOfSameOrganisation(given, found, answer)) {
+        return;
     } else if (establishments_.WithCode(given.Digits) != nullptr) {
         answer.RowStatus = RowAnswer::Status::Changed;
         answer.Reasons.emplace_back("指定の番号は別の事業所の番号");
@@ -235,8 +291,83 @@ void ListChecker::AnswerEstablishment(const Agreeing& found, const Given& given,
         answer.Reasons.emplace_back("指定の番号は地域の番号");
     } else {
         answer.RowStatus = areas_.Available() ? RowAnswer::Status::Changed : RowAnswer::Status::Individual;
-        answer.Reasons.emplace_back(areas_.Available() ? std::string_view("指定の番号は現在ない番号") : NotAnEstablishmentsCode);
+        answer.Reasons.emplace_back(areas_.Available() ? std::string_view("指定の番号は現在ない番号")
+                                                       : NotAnEstablishmentsCode);
     }
+}
+
+// A row's code that is another department's of the organisation the row names: it stands unless
+// the row's own department words name the establishment found, and then the change is offered
+// below the line of answers taken without a look.
+bool ListChecker::GivenOfSameOrganisation(const Given& given, const Agreeing& found, RowAnswer& answer) const {
+    const std::vector<std::uint32_t>* owners = establishments_.WithCode(given.Digits);
+    if (owners == nullptr || std::none_of(owners->begin(), owners->end(), [&](std::uint32_t owner) {
+            return establishments_.Relate(owner, keys_.Whole) != NameWords::Relation::Other;
+        })) {
+        return false;
+    }
+    if (found.NamesTheEstablishment()) {
+        answer.RowStatus = RowAnswer::Status::Changed;
+        answer.Confidence = std::min(answer.Confidence, RowAnswer::AutomaticAccept - 10);
+        answer.Reasons.emplace_back(SameOrganisation);
+        return true;
+    }
+    answer.Candidates.insert(answer.Candidates.begin(),
+                             {answer.Code, RowAnswer::Kind::Individual, establishments_[found.Index].Name,
+                              establishments_[found.Index].Address});
+    answer.RowStatus = RowAnswer::Status::Ok;
+    answer.Code = given.Digits;
+    answer.Confidence = RowAnswer::AutomaticAccept - 5;
+    answer.Reasons.emplace_back("指定の番号は同じ組織の事業所の番号");
+    return true;
+}
+
+// A row's code that is the current code of the establishment the row names, in the row's city: it
+// is right whatever the street number says; a differing number or town is told as a reason.
+bool ListChecker::GivenEstablishmentNamed(const Given& given, const AddressKey::Parts& parts, RowAnswer& answer) const {
+    using Place = EstablishmentMatcher::Place;
+    const std::vector<std::uint32_t>* owners =
+        given.Shape == Given::Form::Current && !parts.Rest.empty() ? establishments_.WithCode(given.Digits) : nullptr;
+    if (owners == nullptr) {
+        return false;
+    }
+    Place best = Place::None;
+    std::uint32_t found = 0;
+    NameWords::Relation fit = NameWords::Relation::Other;
+    for (const std::uint32_t index : *owners) {
+        const NameWords::Relation relation = establishments_.Relate(index, keys_.Whole);
+        if (relation == NameWords::Relation::Other || relation == NameWords::Relation::Sibling) {
+            continue;
+        }
+        const Place place = establishments_.PlaceAgreement(index, parts);
+        if (place > best) {
+            best = place;
+            found = index;
+            fit = relation;
+        }
+    }
+    if (best == Place::None) {
+        return false;
+    }
+    const EstablishmentMatcher::Record& record = establishments_[found];
+    answer.RowStatus = RowAnswer::Status::Ok;
+    answer.Code = given.Digits;
+    answer.CodeKind = RowAnswer::Kind::Individual;
+    if (best == Place::Street) {
+        answer.Confidence = fit == NameWords::Relation::Same ? 100 : 98;
+        answer.Reasons.emplace_back("事業所名と住所が一致");
+    } else if (best == Place::Town) {
+        answer.Confidence = 95;
+        answer.Reasons.emplace_back("事業所名と町域が一致");
+        if (!record.Detail.empty()) {
+            answer.Reasons.push_back("番地が日本郵便の記録と異なります: " + record.Detail);
+        }
+    } else {
+        answer.Confidence = RowAnswer::AutomaticAccept - 10;
+        answer.Reasons.emplace_back("事業所名が一致");
+        answer.Reasons.push_back("町域が日本郵便の記録と異なります: " + record.TownArea + record.Detail);
+    }
+    return true;
 }
 
 // A row whose own code is the individual code of an establishment at the row's address keeps it,
@@ -251,7 +382,7 @@ bool ListChecker::GivenEstablishmentAtAddress(const Given& given, const AddressK
         return false;
     }
     for (const std::uint32_t index : *owners) {
-        if (establishments_.AddressAgreement(index, parts) == EstablishmentMatcher::Agreement::Street) {
+        if (establishments_.PlaceAgreement(index, parts) == EstablishmentMatcher::Place::Street) {
             answer.RowStatus = RowAnswer::Status::Ok;
             answer.Code = given.Digits;
             answer.CodeKind = RowAnswer::Kind::Individual;
@@ -286,7 +417,8 @@ void ListChecker::AnswerArea(std::string_view address, const AddressKey::Parts& 
                 answer.Candidates.push_back({place.Code, RowAnswer::Kind::Area, place.Name, {}});
             }
         }
-        answer.Candidates.insert(answer.Candidates.begin(), {area->Best.Code, RowAnswer::Kind::Area, area->Best.Name, {}});
+        answer.Candidates.insert(answer.Candidates.begin(),
+                                 {area->Best.Code, RowAnswer::Kind::Area, area->Best.Name, {}});
         return;
     }
     answer.Code = area->Best.Code;
@@ -299,6 +431,11 @@ void ListChecker::AnswerArea(std::string_view address, const AddressKey::Parts& 
             answer.Candidates.push_back({place.Code, RowAnswer::Kind::Area, place.Name, {}});
         }
     }
+    JudgeGivenAgainstArea(given, area->Best.Name, answer);
+}
+
+// The row's code against the code its address gives.
+void ListChecker::JudgeGivenAgainstArea(const Given& given, const std::string& placeName, RowAnswer& answer) const {
     switch (given.Shape) {
     case Given::Form::None:
         answer.RowStatus = RowAnswer::Status::Area;
@@ -317,6 +454,16 @@ void ListChecker::AnswerArea(std::string_view address, const AddressKey::Parts& 
     }
     if (given.Digits == answer.Code) {
         answer.RowStatus = RowAnswer::Status::Ok;
+    } else if (Exists(given.Digits) && answer.Confidence < WeakArea &&
+               std::string_view(given.Digits).substr(0, 3) == std::string_view(answer.Code).substr(0, 3)) {
+        // A weak answer (the city's code for a town the list lacks) does not outweigh a current code
+        // of the same delivery area: the row's code stays, to be looked at.
+        answer.Candidates.insert(answer.Candidates.begin(), {answer.Code, RowAnswer::Kind::Area, placeName, {}});
+        answer.RowStatus = RowAnswer::Status::Ok;
+        answer.Code = given.Digits;
+        answer.CodeKind =
+            establishments_.WithCode(given.Digits) != nullptr ? RowAnswer::Kind::Individual : RowAnswer::Kind::Area;
+        answer.Reasons.emplace_back("住所からは指定の番号を確かめられない");
     } else if (Exists(given.Digits)) {
         answer.RowStatus = RowAnswer::Status::Area;
         answer.Reasons.emplace_back(establishments_.WithCode(given.Digits) != nullptr ? "指定の番号は別の事業所の番号"

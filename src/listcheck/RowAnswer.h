@@ -16,6 +16,10 @@ struct RowAnswer {
         std::string Address;
     };
 
+    // Answers at this confidence or more are right often enough to be taken without a look; the
+    // window's 要確認 shows the others.
+    static constexpr int AutomaticAccept = 90;
+
     Status RowStatus = Status::Unknown;
     // The code to use; empty for none.
     std::string Code;
@@ -32,6 +36,8 @@ struct RowAnswer {
     static std::string_view StatusLabel(Status status);
     static std::string_view KindName(Kind kind);
     static std::string_view KindLabel(Kind kind);
+    // True when the row is to be looked at: not ok, or ok below AutomaticAccept.
+    bool NeedsLook() const { return RowStatus != Status::Ok || Confidence < AutomaticAccept; }
     // Every reason joined for a cell: "事業所名と住所が一致、旧番号".
     std::string JoinedReasons() const;
 };

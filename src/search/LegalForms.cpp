@@ -22,7 +22,13 @@ constexpr std::array<std::string_view, 3> Iryo{"医療法人", "(医)", "ｲﾘ�
 constexpr std::array<std::string_view, 4> ShakaiFukushi{"社会福祉法人", "(福)", "(社福)", "ｼﾔｶｲﾌｸｼﾎｳｼﾞﾝ"};
 constexpr std::array<std::string_view, 4> Gakko{"学校法人", "(学)", "㈻", "ｶﾞﾂｺｳﾎｳｼﾞﾝ"};
 
-constexpr std::array<LegalForm, 14> Table{{
+constexpr std::array<std::string_view, 2> KokuritsuDaigaku{"国立大学法人", "ｺｸﾘﾂﾀﾞｲｶﾞｸﾎｳｼﾞﾝ"};
+constexpr std::array<std::string_view, 2> KoritsuDaigaku{"公立大学法人", "ｺｳﾘﾂﾀﾞｲｶﾞｸﾎｳｼﾞﾝ"};
+constexpr std::array<std::string_view, 2> DokuritsuGyosei{"独立行政法人", "ﾄﾞｸﾘﾂｷﾞﾖｳｾｲﾎｳｼﾞﾝ"};
+constexpr std::array<std::string_view, 2> ChihoDokuritsuGyosei{"地方独立行政法人", "ﾁﾎｳﾄﾞｸﾘﾂｷﾞﾖｳｾｲﾎｳｼﾞﾝ"};
+constexpr std::array<std::string_view, 2> ShakaiIryo{"社会医療法人", "ｼﾔｶｲｲﾘﾖｳﾎｳｼﾞﾝ"};
+
+constexpr std::array<LegalForm, 19> Table{{
     {"株式会社", KabushikiGaisha},
     {"有限会社", YugenGaisha},
     {"合同会社", GodoGaisha},
@@ -37,6 +43,11 @@ constexpr std::array<LegalForm, 14> Table{{
     {"医療法人", Iryo},
     {"社会福祉法人", ShakaiFukushi},
     {"学校法人", Gakko},
+    {"国立大学法人", KokuritsuDaigaku},
+    {"公立大学法人", KoritsuDaigaku},
+    {"独立行政法人", DokuritsuGyosei},
+    {"地方独立行政法人", ChihoDokuritsuGyosei},
+    {"社会医療法人", ShakaiIryo},
 }};
 
 } // namespace

@@ -21,7 +21,12 @@ SearchQuery::SearchQuery(std::string_view utf8, TextFolding& folding) {
             continue;
         }
         std::string digits = CodeDigitsOf(text);
-        std::string address = TextFolding::FoldAddressWords(text);
+        // Addresses keep their hyphens, which names leave out.
+        std::string whole = folding.Fold(word);
+        if (whole.starts_with(PostalMark)) {
+            whole.erase(0, PostalMark.size());
+        }
+        std::string address = TextFolding::FoldAddressWords(whole);
         joined_ += text;
         words_.push_back({std::move(text), std::move(address), std::move(digits)});
     }

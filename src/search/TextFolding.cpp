@@ -251,6 +251,10 @@ void KanjiNumeralsToDigits(std::string& out) {
     }
 }
 
+bool IsAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 bool EndsWithDigit(const std::string& out) {
     return !out.empty() && out.back() >= '0' && out.back() <= '9';
 }
@@ -434,8 +438,23 @@ void TextFolding::AppendWithoutLegalForms(std::string_view utf8, std::string& ou
     ForEachWord(utf8, [&](std::string_view word) {
         folded_.clear();
         Append(word, folded_);
-        RemoveLegalForms(folded_, out);
+        normalized_.clear();
+        RemoveLegalForms(folded_, normalized_);
+        AppendWithoutJoiningDashes(normalized_, out);
     });
+}
+
+// In a name a dash between two words is written or not (セブン―イレブン, セブンイレブン), and in
+// Japan Post's half-width readings "-" is the long-vowel mark (ｶ-ﾄﾞ for カード), which people
+// also write or leave out: a "-" is kept only between two digits, where it is part of a number.
+void TextFolding::AppendWithoutJoiningDashes(std::string_view folded, std::string& out) {
+    for (std::size_t at = 0; at < folded.size(); ++at) {
+        const bool betweenDigits =
+            at > 0 && at + 1 < folded.size() && IsAsciiDigit(folded[at - 1]) && IsAsciiDigit(folded[at + 1]);
+        if (folded[at] != '-' || betweenDigits) {
+            out += folded[at];
+        }
+    }
 }
 
 void TextFolding::AppendAddress(std::string_view utf8, std::string& out) {

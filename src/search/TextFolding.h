@@ -30,8 +30,10 @@ public:
 
     // Appends the folded text to out.
     void Append(std::string_view utf8, std::string& out);
-    // Appends the folded text with every legal-form word and short form taken out. A form is
-    // only recognised within one run of text between blanks, as it is in a query's words.
+    // Appends the folded text as names are compared: every legal-form word and short form taken
+    // out, and every "-" but those between two digits (a dash joining two words of a name and the
+    // long-vowel mark are written or left out). A form is only recognised within one run of text
+    // between blanks, as it is in a query's words.
     void AppendWithoutLegalForms(std::string_view utf8, std::string& out);
 
     // Appends the folded address with its numbers written one way: kanji numerals before 丁目 as
@@ -56,6 +58,7 @@ private:
     void FoldCodePoints(std::string& out) const;
     void RemoveLegalForms(std::string_view folded, std::string& out) const;
     static void AddressWords(std::string_view folded, std::string& out);
+    static void AppendWithoutJoiningDashes(std::string_view folded, std::string& out);
 
     // The folded legal forms ordered by first character and, within one, longest first; their
     // first characters in the same order; and a quick filter of those characters. Made once.

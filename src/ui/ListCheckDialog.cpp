@@ -97,7 +97,7 @@ void ListCheckDialog::BuildControls() {
     status_->setWordWrap(true);
 
     filterCombo_ = new QComboBox(this);
-    filterCombo_->addItem(QStringLiteral("要確認（正しい以外）"));
+    filterCombo_->addItem(QStringLiteral("要確認（正しい以外と確度%1未満）").arg(RowAnswer::AutomaticAccept));
     filterCombo_->addItem(QStringLiteral("すべて"));
     for (const RowAnswer::Status status : Statuses) {
         filterCombo_->addItem(Text(RowAnswer::StatusLabel(status)));

@@ -42,9 +42,9 @@ void ListCheckModel::Refilter() {
     beginResetModel();
     shown_.clear();
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const RowAnswer::Status status = rows_[i].Answer.RowStatus;
-        const bool shown = filter_ == Filter::All || (filter_ == Filter::NeedsLook && status != RowAnswer::Status::Ok) ||
-                           (filter_ == Filter::Status && status == status_);
+        const RowAnswer& answer = rows_[i].Answer;
+        const bool shown = filter_ == Filter::All || (filter_ == Filter::NeedsLook && answer.NeedsLook()) ||
+                           (filter_ == Filter::Status && answer.RowStatus == status_);
         if (shown) {
             shown_.push_back(i);
         }

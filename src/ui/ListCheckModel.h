@@ -13,8 +13,8 @@
 // The checked rows of a customer list as a table: row number, status (as text, with a colour
 // beside it, never the colour alone), name, address, the code the list has, the code to use, its
 // kind, the confidence and the reasons. Shows the rows of one status, every row, or those that
-// need a look (every status but 正しい, the default). Each row's suggestion can be rejected, which
-// keeps the list's own code in the saved file.
+// need a look (the default: every status but 正しい, and 正しい below the confidence taken without a
+// look). Each row's suggestion can be rejected, which keeps the list's own code in the saved file.
 class ListCheckModel : public QAbstractTableModel {
     Q_OBJECT
 public:

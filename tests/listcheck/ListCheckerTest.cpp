@@ -25,6 +25,13 @@ StringList Establishments() {
              ListRecord("東京都", "千代田区", "霞が関", "１丁目３－２", "株式会社　例商事　東京支店", "1008902"),
              ListRecord("東京都", "西多摩郡瑞穂町", "大字箱根ケ崎", "２３５", "山田電機　株式会社", "1901292"),
              ListRecord("東京都", "港区", "芝公園", "", "ミルテア株式会社", "1058799"),
+             ListRecord("愛知県", "豊橋市", "天伯町", "字雲雀ケ丘１－１", "豊橋技術科学大学", "4418580"),
+             ListRecord("東京都", "千代田区", "二番町", "８－８", "株式会社　セブン―イレブン・ジャパン", "1028455"),
+             ListRecord("東京都", "文京区", "本郷", "７丁目３－１", "東京大学　本部事務組織", "1138654"),
+             ListRecord("東京都", "文京区", "本郷", "７丁目３－１", "東京大学　工学部", "1138656"),
+             ListRecord("埼玉県", "草加市", "学園町", "１－１", "獨協大学　入試部", "3408585"),
+             ListRecord("東京都", "港区", "芝公園", "４丁目１－１", "国立大学法人　架空大学", "1058500"),
+             ListRecord("東京都", "港区", "芝公園", "４丁目１－１", "架空大学附属高等学校", "1058501"),
          }) {
         lines.Add(CodePage::Utf8ToAnsi(line));
     }
@@ -41,6 +48,11 @@ const FakeAreaCodes& Areas() {
         {"大通西", "0600042", 90, {}},
         {"芝公園", "1050011", 90, {}},
         {"瑞穂町", "1901221", 30, {"町域が見つからず市区町村の番号"}},
+        {"天伯町", "4418122", 95, {}},
+        {"本郷", "1130033", 95, {}},
+        {"学園町", "3400042", 95, {}},
+        {"青梅市新町", "1980024", 90, {}},
+        {"青梅市", "1980000", 40, {"町域が見つからず市区町村の番号"}},
     });
     return areas;
 }
@@ -52,6 +64,8 @@ struct RowCase : NamedCase {
     Status Expected;
     const char* Code;
     const char* Reason;
+    // An answer to be looked at though it is ok.
+    bool BelowTheLine = false;
 };
 
 class RowCheck : public testing::TestWithParam<RowCase> {
@@ -82,6 +96,7 @@ TEST_P(RowCheck, GivesTheStatusCodeAndReason) {
     if (answer.CodeKind == RowAnswer::Kind::Individual) {
         EXPECT_GE(answer.Confidence, 80);
     }
+    EXPECT_EQ(answer.NeedsLook(), row.Expected != Status::Ok || row.BelowTheLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,7 +105,37 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{{"IndividualCode"}, "日本経済新聞社 札幌支社 御中", "札幌市中央区北1条西6-1-2", "060-8621", Status::Ok, "0608621", "事業所名と住所が一致"},
         RowCase{{"CodeStoredAsNumber"}, "日本経済新聞社札幌支社", "北海道札幌市中央区北一条西6-1-2", "608621", Status::Ok, "0608621", "事業所名と住所が一致"},
         RowCase{{"AreaCode"}, "山田 太郎 様", "東京都千代田区霞が関2-1-1", "〒100-0013", Status::Ok, "1000013", "住所のみ一致"},
-        RowCase{{"RenamedAtItsAddress"}, "新社名株式会社", "札幌市中央区北4条西4丁目1番地", "0608554", Status::Ok, "0608554", "事業所の番号と住所が一致"}),
+        RowCase{{"WeakAnswerKeepsTheCodeOfItsArea"}, "山田 太郎", "青梅市どこか町1-1", "198-0024", Status::Ok, "1980024", "住所からは指定の番号を確かめられない", true},
+        RowCase{{"RenamedAtItsAddress"}, "新社名株式会社", "札幌市中央区北4条西4丁目1番地", "0608554", Status::Ok, "0608554", "事業所の番号と住所が一致", true}),
+    CaseName());
+
+// A row's code that is the current code of the establishment the row names is right in its town,
+// whatever the street number says; in another town of the city it is still right, to be looked at.
+INSTANTIATE_TEST_SUITE_P(
+    OwnCode, RowCheck,
+    testing::Values(
+        RowCase{{"AzaLeftOut"}, "豊橋技術科学大学", "愛知県豊橋市天伯町雲雀ケ丘1-1", "441-8580", Status::Ok, "4418580", "事業所名と住所が一致"},
+        RowCase{{"StreetNumberDiffers"}, "豊橋技術科学大学 御中", "豊橋市天伯町雲雀ケ丘2-5-30 講義棟3階", "441－8580", Status::Ok, "4418580", "番地が日本郵便の記録と異なります: 字雲雀ケ丘１－１"},
+        RowCase{{"NoStreetNumber"}, "豊橋技術科学大学", "豊橋市天伯町", "4418580", Status::Ok, "4418580", "事業所名と町域が一致"},
+        RowCase{{"TownDiffers"}, "豊橋技術科学大学", "豊橋市花田町1-1", "4418580", Status::Ok, "4418580", "町域が日本郵便の記録と異なります: 天伯町字雲雀ケ丘１－１", true},
+        RowCase{{"AnotherPrefecture"}, "豊橋技術科学大学", "静岡県豊橋市天伯町1-1", "4418580", Status::Area, "4418122", "指定の番号は別の事業所の番号"},
+        RowCase{{"DepartmentsCodeForTheWhole"}, "東京大学", "東京都文京区本郷7-3-1", "113-8654", Status::Ok, "1138654", "事業所名と住所が一致"},
+        RowCase{{"OneOfSeveralAtOneAddress"}, "東京大学 御中", "文京区本郷7丁目3番1号", "1138656", Status::Ok, "1138656", "事業所名と住所が一致"},
+        RowCase{{"WithOperatorsLegalForm"}, "架空大学", "港区芝公園4-1-1", "1058500", Status::Ok, "1058500", "事業所名と住所が一致"}),
+    CaseName());
+
+// One organisation's codes: the row's code is changed to another of them only when the row's own
+// department words name it, and then below the line; a department's code is not given to a row
+// that names the whole organisation.
+INSTANTIATE_TEST_SUITE_P(
+    OneOrganisation, RowCheck,
+    testing::Values(
+        RowCase{{"RowNamesTheOtherDepartment"}, "東京大学 工学部 御中", "文京区本郷7-3-1", "1138654", Status::Changed, "1138656", "指定の番号は同じ組織の別の事業所の番号"},
+        RowCase{{"RowNamesTheDepartment"}, "東京大学 工学部", "文京区本郷7-3-1", "", Status::Individual, "1138656", "事業所名と住所が一致"},
+        RowCase{{"WholeOrganisationKeepsItsAreaCode"}, "獨協大学", "埼玉県草加市学園町1-1", "340-0042", Status::Ok, "3400042", "部署の事業所名と一致（候補）", true},
+        RowCase{{"StationNamedAfterTheUniversity"}, "架空大学前駅", "港区芝公園4-1-1", "", Status::Area, "1050011", "住所のみ一致"},
+        RowCase{{"UniversityIsNotItsHighSchool"}, "架空大学", "港区芝公園4-1-1", "", Status::Individual, "1058500", "事業所名と住所が一致"},
+        RowCase{{"HighSchoolIsNotItsUniversity"}, "架空大学附属高等学校", "港区芝公園4-1-1", "", Status::Individual, "1058501", "事業所名と住所が一致"}),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{{"AreaCodeGiven"}, "日本経済新聞社 札幌支社 総務部", "札幌市中央区北1条西6-1-2", "0600001", Status::Individual, "0608621", "指定の番号は地域の番号"},
         RowCase{{"CountyLeftOutOazaKe"}, "山田電機", "瑞穂町箱根ヶ崎235", "", Status::Individual, "1901292", "事業所名と住所が一致"},
         RowCase{{"HalfWidthNameNoNumber"}, "ﾐﾙﾃｱ(ｶﾌﾞ)", "東京都港区芝公園", "1050011", Status::Individual, "1058799", "事業所名と町域が一致"},
+        RowCase{{"DashAndMiddleDotLeftOut"}, "セブンイレブンジャパン 御中", "千代田区二番町8-8", "", Status::Individual, "1028455", "事業所名と住所が一致"},
+        RowCase{{"HalfWidthWithoutDash"}, "ｾﾌﾞﾝｲﾚﾌﾞﾝ･ｼﾞﾔﾊﾟﾝ", "千代田区二番町8番8号", "", Status::Individual, "1028455", "事業所名と住所が一致"},
         RowCase{{"BranchOfTwoAtOneAddress"}, "例商事 東京支店 経理課 御中", "千代田区霞が関1-3-2", "", Status::Individual, "1008902", "事業所名と住所が一致"}),
     CaseName());
 
@@ -123,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RowCase{{"PersonWithoutCode"}, "山田 太郎 様", "千代田区霞が関1-1-1", "", Status::Area, "1000013", "丁目の範囲で判定"},
         RowCase{{"WrongAreaCode"}, "山田 太郎", "千代田区霞が関2-1-1", "0600001", Status::Area, "1000013", "指定の番号は別の地域の番号"},
+        RowCase{{"WeakAnswerAnotherDeliveryArea"}, "山田 太郎", "青梅市どこか町1-1", "1000013", Status::Area, "1980000", "指定の番号は別の地域の番号"},
         RowCase{{"NameAloneIsNotEnough"}, "日本経済新聞社 札幌支社", "札幌市中央区大通西1-1", "", Status::Area, "0600042", "事業所名のみ一致（住所が異なる）"},
         RowCase{{"UnrelatedNameAtTheAddress"}, "北海商店", "札幌市中央区北1条西6-1-2", "", Status::Area, "0600001", "住所のみ一致"},
         RowCase{{"AnotherStreetNumber"}, "日本経済新聞社札幌支社", "札幌市中央区北1条西6-1-21", "", Status::Area, "0600001", "事業所名のみ一致（住所が異なる）"},
@@ -133,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     Unknown, RowCheck,
     testing::Values(
         RowCase{{"NameOfSeveralAtOneAddress"}, "例商事", "千代田区霞が関1-3-2", "", Status::Unknown, "", "同名の事業所が複数"},
+        RowCase{{"OrganisationOfSeveralDepartments"}, "東京大学", "文京区本郷7-3-1", "", Status::Unknown, "", "同名の事業所が複数"},
         RowCase{{"NoSuchCity"}, "山田 太郎", "架空市どこか町1-1", "", Status::Unknown, "", "市区町村が見つからない"},
         RowCase{{"EmptyAddress"}, "日本経済新聞社札幌支社", " ", "0608621", Status::Unknown, "", "住所が空"},
         RowCase{{"OnlyTheCity"}, "山田 太郎", "瑞穂町", "", Status::Unknown, "", "住所から番号を決められない"}),

@@ -214,8 +214,38 @@ INSTANTIATE_TEST_SUITE_P(
         LegalFormCase{"Foundations", "一般財団法人 公益社団法人 (公財) 社会福祉法人 学校法人ａ", "a"},
         LegalFormCase{"LongestFirst", "一般社団法人あおば会", "アオバ会"},
         LegalFormCase{"OnlyForms", "株式会社（株）", ""}, LegalFormCase{"PartOfAFormStays", "株式市場", "株式市場"},
-        LegalFormCase{"UnclosedShortFormStays", "(株", "(株"}),
+        LegalFormCase{"UnclosedShortFormStays", "(株", "(株"},
+        LegalFormCase{"PublicCorporations", "国立大学法人 奈良教育大学 ｺｳﾘﾂﾀﾞｲｶﾞｸﾎｳｼﾞﾝ", "奈良教育大学"}),
     CaseName());
+
+// Names are compared without the dashes and middle dots between their words and without long-vowel
+// marks, as Japan Post's list and people write them either way; a hyphen between digits stays.
+struct NameDashCase : NamedCase {
+    std::string_view Written;
+    std::string_view Other;
+};
+
+class NameDashTest : public testing::TestWithParam<NameDashCase> {};
+
+TEST_P(NameDashTest, FoldsTheSame) {
+    TextFolding folding;
+    EXPECT_EQ(folding.FoldWithoutLegalForms(GetParam().Written), folding.FoldWithoutLegalForms(GetParam().Other));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameDashTest,
+    testing::Values(NameDashCase{"ListName", "株式会社　セブン―イレブン・ジャパン", "セブンイレブンジャパン"},
+                    NameDashCase{"ListReading", "ｶﾌﾞｼｷｶﾞｲｼﾔ ｾﾌﾞﾝ-ｲﾚﾌﾞﾝ･ｼﾞﾔﾊﾟﾝ", "せぶんいれぶんじゃぱん"},
+                    NameDashCase{"HalfWidthTyped", "ｾﾌﾞﾝｲﾚﾌﾞﾝ", "セブン－イレブン"},
+                    NameDashCase{"LongVowelInTheReading", "ｶ-ﾄﾞ", "カード"},
+                    NameDashCase{"LongVowelLeftOut", "ｾﾝﾀ-", "センタ"}),
+    CaseName());
+
+TEST(NameDashTest, HyphenBetweenDigitsStays) {
+    TextFolding folding;
+    EXPECT_EQ(folding.FoldWithoutLegalForms("０６０－０９０６"), "060-0906");
+    EXPECT_EQ(folding.FoldWithoutLegalForms("ビル２－３"), "ビル2-3");
+}
 
 TEST(LegalFormTableTest, EveryFormFoldsToNothing) {
     TextFolding folding;

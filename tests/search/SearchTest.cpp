@@ -44,7 +44,7 @@ const StringList& Fixture() {
         {"ｻｸﾗﾔﾂｷﾖｸ", "サクラ薬局", "北海道", "札幌市中央区", "北一条西", "２丁目", "0608799"},
         {"ｻｸﾗｲｺｳｷﾞﾖｳ(ｶﾌﾞ)", "桜井工業（株）", "大阪府", "堺市堺区", "南瓦町", "３－１", "5900001"},
         {"ｻｸﾗﾔﾂｷﾖｸﾎﾝﾃﾝ", "サクラヤッキョク本店", "沖縄県", "那覇市", "泉崎", "１－２", "9000001"},
-        {"ｾﾌﾞﾝｲﾚﾌﾞﾝｼﾞﾔﾊﾟﾝ", "株式会社セブン―イレブン・ジャパン", "東京都", "千代田区", "二番町", "８－８", "1028455"},
+        {"ｶﾌﾞｼｷｶﾞｲｼﾔ ｾﾌﾞﾝ-ｲﾚﾌﾞﾝ･ｼﾞﾔﾊﾟﾝ", "株式会社　セブン―イレブン・ジャパン", "東京都", "千代田区", "二番町", "８－８", "1028455"},
         {"ﾀｶｼﾏﾔﾅｶﾞｻｷﾃﾝ", "株式会社髙島屋長﨑店", "長崎県", "長崎市", "浜町", "１－１", "8508799"},
     });
     return lines;
@@ -134,7 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"ChomeAloneAfterNumber", "北一条西2丁目", {{5, Elsewhere}}},
         SearchCase{"NumberWordInANameStays", "5階", {{3, Elsewhere}}},
         SearchCase{"DashInNameAnySpelling", "セブン－イレブン", {{8, Start}}},
-        SearchCase{"DashLeftOutFindsTheReading", "ｾﾌﾞﾝｲﾚﾌﾞﾝ", {{8, InReading}}},
+        SearchCase{"DashLeftOut", "セブンイレブン", {{8, Start}}},
+        SearchCase{"DashLeftOutHalfWidth", "ｾﾌﾞﾝｲﾚﾌﾞﾝ", {{8, Start}}},
+        SearchCase{"HalfWidthDashAsInTheReading", "ｾﾌﾞﾝ-ｲﾚﾌﾞﾝ ｼﾞﾔﾊﾟﾝ", {{8, Whole}}},
+        SearchCase{"MiddleDotTyped", "イレブン・ジャパン", {{8, InName}}},
+        SearchCase{"LongVowelLeftOut", "じぇいぴびる", {{3, InReading}}},
         SearchCase{"VariantKanjiInTheName", "高島屋 﨑", {{9, InName}}},
         SearchCase{"VariantKanjiInTheQuery", "髙島屋 長崎", {{9, Start}}},
         SearchCase{"PrefectureCityAcrossFields", "東京都千代田区丸の内", {{1, Elsewhere}}},

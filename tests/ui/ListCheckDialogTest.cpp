@@ -279,6 +279,26 @@ private slots:
         QVERIFY(!rows.IsNumber(1, 4));
     }
 
+    // 要確認 shows the rows that are right but below the confidence taken without a look: the row's
+    // own code in another town of its city.
+    void rightRowsBelowTheLineNeedALook() {
+        const std::string input = *folder / "customers.csv";
+        WriteBytes(input, "会社名,住所,郵便番号\r\n"
+                          "株式会社Ａ,東京都千代田区丸の内1丁目,1008001\r\n"
+                          "株式会社Ａ,東京都千代田区大手町1-1,1008001\r\n");
+        dialogs->SetChosenFile(QString::fromStdString(input));
+        WithDialog([&](ListCheckDialog* dialog) {
+            QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
+            QTRY_COMPARE(Get<QLineEdit>(dialog, "FileEdit")->text(), QString::fromStdString(input));
+            QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+            QTRY_VERIFY(Get<QLabel>(dialog, "Status")->text().contains("2 行を確認しました"));
+            auto* table = Get<QTableView>(dialog, "RowsTable");
+            QCOMPARE(Column(table, 0), QStringList({"2"}));
+            QCOMPARE(Column(table, 1), QStringList({"正しい"}));
+            QVERIFY(Column(table, 8)[0].contains("町域が日本郵便の記録と異なります"));
+        });
+    }
+
     // Labels take each row's checked code: an establishment's code alone, any other code (also the
     // list's own where the suggestion is rejected, or where nothing better was found) with the
     // address number.
