@@ -27,6 +27,7 @@
 
 #include "datastore/DataLocation.h"
 #include "editions/EditionStore.h"
+#include "listupdate/ListSource.h"
 #include "listupdate/UpdateTarget.h"
 #include "platform/CodePage.h"
 #include "sheets/SheetFile.h"
@@ -367,26 +368,17 @@ private slots:
 
     // With editions kept beside the list, a gone code is told when it went and the establishment's code since.
     void aGoneCodeIsToldFromTheKeptEditions() {
+        // A plain list is kept under the date a person states for it.
         const auto edition = [&](const std::string& name, const char* code, int month) {
             const std::string path = *folder / name;
             WriteBytes(path, CodePage::Utf8ToAnsi(ListRecord("東京都", "千代田区", "丸の内", "１丁目", "株式会社Ａ", "1008001") +
                                                   "\r\n" + ListRecord("東京都", "中央区", "銀座", "２丁目", "株式会社Ｂ", code) +
                                                   "\r\n"));
-            std::tm noon{};
-            noon.tm_year = 2026 - 1900;
-            noon.tm_mon = month - 1;
-            noon.tm_mday = 20;
-            noon.tm_hour = 12;
-            noon.tm_isdst = -1;
-            const timespec times[2] = {{std::mktime(&noon), 0}, {std::mktime(&noon), 0}};
-            if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
-                qFatal("cannot date %s", path.c_str());
-            }
-            return path;
+            return ListSourceReader::WithStatedDate(ListSourceReader::ReadFile(path), EditionDate{2026, month, 20});
         };
         EditionStore store(EditionStore::FolderFor(UpdateTarget::For(DataLocation::ForProgramFolder(folder->Path().string()))));
-        store.AddFile(edition("january.csv", "1048000", 1));
-        store.AddFile(edition("february.csv", "1048001", 2));
+        store.Add(edition("january.csv", "1048000", 1));
+        store.Add(edition("february.csv", "1048001", 2));
         const std::string input = *folder / "customers.csv";
         WriteBytes(input, "会社名,住所,郵便番号\r\n株式会社Ｂ,東京都中央区銀座2丁目,1048000\r\n");
         dialogs->SetChosenFile(QString::fromStdString(input));
