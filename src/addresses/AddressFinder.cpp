@@ -315,15 +315,22 @@ std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::Cit
         return std::nullopt;
     }
     const std::span<const Index::Key> named = towns.subspan(CityLevel(index, towns).size());
-    const std::string_view withoutAza = AddressKeys::WithoutAza(rest);
-    const std::size_t skipped = rest.size() - withoutAza.size();
     KeyMatch match = LongestKey(index, named, rest);
-    if (const KeyMatch other = LongestKey(index, named, withoutAza); other.Length > match.Length) {
-        match = {other.Keys, other.Length + skipped};
+    std::string_view tail = rest.substr(match.Length);
+    // 大字・字 may stand before any part of the town, which the list writes without them; the
+    // text as written still counts, for the names that hold 字 (十文字).
+    thread_local AddressKeys::WithoutAzaWords bare;
+    if (rest.find("字") != std::string_view::npos) {
+        AddressKeys::DropAzaWords(rest, bare);
+        if (const KeyMatch other = LongestKey(index, named, bare.Text);
+            other.Length != 0 && bare.SourceLength(other.Length) >= match.Length) {
+            match = {other.Keys, bare.SourceLength(other.Length)};
+            tail = std::string_view(bare.Text).substr(other.Length);
+        }
     }
     if (match.Length != 0) {
         townEnd = match.Length;
-        return ChooseInGroup(index, match.Keys, rest.substr(match.Length));
+        return ChooseInGroup(index, match.Keys, tail);
     }
     std::size_t inside = 0;
     if (const std::span<const Index::Key> group = TownInside(index, named, rest, inside); !group.empty()) {

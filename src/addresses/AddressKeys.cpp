@@ -15,6 +15,32 @@ std::string_view WithoutAza(std::string_view folded) {
     return folded;
 }
 
+void DropAzaWords(std::string_view folded, WithoutAzaWords& bare) {
+    bare.Text.clear();
+    bare.End.clear();
+    for (std::size_t at = 0; at < folded.size();) {
+        std::size_t skip = 0;
+        for (const std::string_view word :
+             {std::string_view("大字"), std::string_view("小字"), std::string_view("字")}) {
+            if (folded.substr(at).starts_with(word)) {
+                skip = word.size();
+                break;
+            }
+        }
+        if (skip != 0) {
+            at += skip;
+            continue;
+        }
+        bare.Text += folded[at];
+        std::size_t end = at + 1;
+        while (end < folded.size() && (static_cast<unsigned char>(folded[end]) & 0xC0) == 0x80) {
+            bare.Text += folded[end++];
+        }
+        bare.End.insert(bare.End.end(), end - at, static_cast<std::uint32_t>(end));
+        at = end;
+    }
+}
+
 void TownKey(std::string_view name, std::string& key) {
     // Kept between calls: a key is made for every town area of the list.
     thread_local AddressText::Folded folded = [] {

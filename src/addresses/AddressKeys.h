@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,16 @@ std::string TownKey(std::string_view name);
 void TownKey(std::string_view name, std::string& key);
 // The folded text without a leading 大字 or 字.
 std::string_view WithoutAza(std::string_view folded);
+// Folded text without the words 大字, 小字 and 字 wherever they stand ("本庄町大字本庄" as
+// "本庄町本庄"): the list leaves them out, people write them before any part of the town. End holds,
+// for each byte kept, where its character ends in the text given.
+struct WithoutAzaWords {
+    std::string Text;
+    std::vector<std::uint32_t> End;
+    // The length of the text given that the first `length` bytes kept stand for.
+    std::size_t SourceLength(std::size_t length) const { return length == 0 ? 0 : End[length - 1]; }
+};
+void DropAzaWords(std::string_view folded, WithoutAzaWords& bare);
 // A building's name without brackets ("ミッドランドスクエア（高層棟）" as "ミッドランドスクエア高層棟").
 std::string BuildingKey(std::string_view folded);
 // The city's name, and for a town or village of a county (郡) also its name without the county.
