@@ -6,6 +6,7 @@
 #include "addresses/AddressKeys.h"
 #include "addresses/AddressText.h"
 #include "addresses/TownArea.h"
+#include "platform/TextSplit.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr int Certain = 100;
 constexpr int NameOnly = 95;
 constexpr int BuildingNoFloor = 90;
 constexpr int Others = 85;
+constexpr int StreetOnly = 85;
 constexpr int UnreadNote = 75;
 constexpr int OutOfRange = 50;
 constexpr int CityDefault = 40;
@@ -159,7 +161,43 @@ bool StartsWithSubArea(const AddressIndex& index, const Index::Place& place, std
     return false;
 }
 
-Scored Score(const AddressIndex& index, std::uint32_t target, std::string_view tail, const Building& building) {
+// The part of a street note ("御幸町通錦小路上る") before its first 通: the street the place lies on.
+std::string_view StreetOf(std::string_view key) {
+    const std::size_t at = key.find("通");
+    return at == std::string_view::npos ? std::string_view() : key.substr(0, at);
+}
+
+// People leave out 通 (東大路五条下る) where the list writes it, and the other way round.
+std::string WithoutTori(std::string_view key) {
+    std::string text;
+    for (const std::string_view part : SplitOn(key, "通")) {
+        text += part;
+    }
+    return text;
+}
+
+// How well the streets written before the town ("御幸町通錦小路上ル") fit one of the place's street
+// notes: the same corner and direction, the same street only, or neither.
+Scored ScoreStreets(const AddressIndex& index, std::uint32_t target, std::string_view street) {
+    if (street.empty()) {
+        return {target, UnreadNote, "通り名が書かれていません"};
+    }
+    const std::string written = AddressKeys::StreetKey(street);
+    const std::string note = AddressKeys::StreetKey(AddressText::Fold(index.String(index.PlaceRecord(target).Note)));
+    bool sameStreet = false;
+    for (const std::string_view item : SplitOn(note, "、")) {
+        if (WithoutTori(item) == WithoutTori(written)) {
+            return {target, Certain, "通り名と方角で判定"};
+        }
+        const std::string_view street = StreetOf(item);
+        sameStreet = sameStreet || (!street.empty() && street == StreetOf(written));
+    }
+    return {target, sameStreet ? StreetOnly : UnreadNote,
+            sameStreet ? "通り名で判定" : "通り名が町域の注記に当たりません"};
+}
+
+Scored Score(const AddressIndex& index, std::uint32_t target, std::string_view tail, const Building& building,
+             std::string_view street) {
     const Index::Place& place = index.PlaceRecord(target);
     if (!index.String(place.BuildingKey).empty()) {
         return ScoreBuilding(index, target, tail, building);
@@ -180,6 +218,7 @@ Scored Score(const AddressIndex& index, std::uint32_t target, std::string_view t
     case Note::Others:
         return {target, Others, "ほかの町域に当たらないため（その他）の番号"};
     case Note::Streets:
+        return ScoreStreets(index, target, street);
     case Note::Unread:
         return {target, UnreadNote, "町域の注記は確かめていません"};
     case Note::ExceptBuildings:
@@ -201,11 +240,12 @@ std::string CodeText(std::uint32_t code) {
 }
 
 // Chooses among the places of one town area's name.
-CityAnswer ChooseInGroup(const AddressIndex& index, std::span<const Index::Key> group, std::string_view tail) {
+CityAnswer ChooseInGroup(const AddressIndex& index, std::span<const Index::Key> group, std::string_view tail,
+                         std::string_view street = {}) {
     const Building building = FindBuilding(index, group, tail);
     std::vector<Scored> scored;
     for (const Index::Key& key : group) {
-        scored.push_back(Score(index, key.Target, tail, building));
+        scored.push_back(Score(index, key.Target, tail, building, street));
     }
     std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) { return a.Score > b.Score; });
     CityAnswer answer;
@@ -308,6 +348,20 @@ std::span<const Index::Key> TownInside(const AddressIndex& index, std::span<cons
     return best;
 }
 
+// Kyoto's streets and directions before the town ("烏丸通仏光寺上る二帖半敷町"): the town is read
+// after them, never in the streets' names, and the streets choose among towns of one name.
+std::optional<CityAnswer> FindAfterStreets(const AddressIndex& index, std::span<const Index::Key> towns,
+                                           std::string_view rest, std::size_t streetEnd, std::size_t& townEnd) {
+    const std::span<const Index::Key> named = towns.subspan(CityLevel(index, towns).size());
+    const std::string_view after = rest.substr(streetEnd);
+    if (const KeyMatch match = LongestKey(index, named, after); match.Length != 0) {
+        townEnd = streetEnd + match.Length;
+        return ChooseInGroup(index, match.Keys, after.substr(match.Length), rest.substr(0, streetEnd));
+    }
+    townEnd = 0;
+    return ChooseCityLevel(index, towns, after);
+}
+
 std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::City& city, std::string_view rest,
                                      std::size_t& townEnd) {
     const std::span<const Index::Key> towns = index.TownKeysOf(city);
@@ -327,6 +381,9 @@ std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::Cit
             match = {other.Keys, bare.SourceLength(other.Length)};
             tail = std::string_view(bare.Text).substr(other.Length);
         }
+    }
+    if (const std::size_t streetEnd = AddressKeys::StreetDirectionsEnd(rest); match.Length < streetEnd) {
+        return FindAfterStreets(index, towns, rest, streetEnd, townEnd);
     }
     if (match.Length != 0) {
         townEnd = match.Length;

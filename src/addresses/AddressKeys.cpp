@@ -4,7 +4,70 @@
 
 #include "addresses/AddressText.h"
 
+namespace {
+
+struct Spelling {
+    std::string_view Written;
+    std::string_view Key;
+};
+
+// Longer spellings first, so that 東入ル is read whole rather than as 東入.
+constexpr Spelling StreetSpellings[] = {
+    {"東入る", "東入"}, {"東入ル", "東入"}, {"西入る", "西入"}, {"西入ル", "西入"}, {"上がる", "上る"},
+    {"下がる", "下る"}, {"あがる", "上る"}, {"さがる", "下る"}, {"上ル", "上る"},   {"下ル", "下る"},
+    {"東入", "東入"},   {"西入", "西入"},   {"上る", "上る"},   {"下る", "下る"},   {"通り", "通"},
+};
+
+// The spelling at the start of the text, or none.
+const Spelling* SpellingAt(std::string_view text) {
+    for (const Spelling& spelling : StreetSpellings) {
+        if (text.starts_with(spelling.Written)) {
+            return &spelling;
+        }
+    }
+    return nullptr;
+}
+
+std::size_t CharacterLength(std::string_view text, std::size_t at) {
+    std::size_t end = at + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        ++end;
+    }
+    return end - at;
+}
+
+} // namespace
+
 namespace AddressKeys {
+
+std::size_t StreetDirectionsEnd(std::string_view folded) {
+    std::size_t end = 0;
+    for (std::size_t at = 0; at < folded.size();) {
+        const Spelling* spelling = SpellingAt(folded.substr(at));
+        if (spelling != nullptr && at != 0 && spelling->Key != "通") {
+            end = at + spelling->Written.size();
+            at = end;
+            continue;
+        }
+        at += spelling != nullptr ? spelling->Written.size() : CharacterLength(folded, at);
+    }
+    return end;
+}
+
+std::string StreetKey(std::string_view folded) {
+    std::string key;
+    for (std::size_t at = 0; at < folded.size();) {
+        if (const Spelling* spelling = SpellingAt(folded.substr(at)); spelling != nullptr) {
+            key += spelling->Key;
+            at += spelling->Written.size();
+            continue;
+        }
+        const std::size_t length = CharacterLength(folded, at);
+        key += folded.substr(at, length);
+        at += length;
+    }
+    return key;
+}
 
 std::string_view WithoutAza(std::string_view folded) {
     for (const std::string_view prefix : {std::string_view("大字"), std::string_view("字")}) {
@@ -31,11 +94,8 @@ void DropAzaWords(std::string_view folded, WithoutAzaWords& bare) {
             at += skip;
             continue;
         }
-        bare.Text += folded[at];
-        std::size_t end = at + 1;
-        while (end < folded.size() && (static_cast<unsigned char>(folded[end]) & 0xC0) == 0x80) {
-            bare.Text += folded[end++];
-        }
+        const std::size_t end = at + CharacterLength(folded, at);
+        bare.Text += folded.substr(at, end - at);
         bare.End.insert(bare.End.end(), end - at, static_cast<std::uint32_t>(end));
         at = end;
     }

@@ -29,6 +29,13 @@ struct WithoutAzaWords {
     std::size_t SourceLength(std::size_t length) const { return length == 0 ? 0 : End[length - 1]; }
 };
 void DropAzaWords(std::string_view folded, WithoutAzaWords& bare);
+// Kyoto's way of giving a place by the streets that cross there ("新町通四条上ル船屋町"): where the
+// last direction word (上る, 下る, 東入, 西入 and their other spellings) ends, or 0 when there is
+// none after a street's name.
+std::size_t StreetDirectionsEnd(std::string_view folded);
+// Street directions in one spelling, as the list's notes write them: 上ル, 上がる, あがる as 上る;
+// 下ル, 下がる, さがる as 下る; 東入ル, 東入る as 東入 (西 alike); 通り as 通.
+std::string StreetKey(std::string_view folded);
 // A building's name without brackets ("ミッドランドスクエア（高層棟）" as "ミッドランドスクエア高層棟").
 std::string BuildingKey(std::string_view folded);
 // The city's name, and for a town or village of a county (郡) also its name without the county.

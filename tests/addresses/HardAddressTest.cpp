@@ -55,4 +55,30 @@ INSTANTIATE_TEST_SUITE_P(
         HardCase{{"OazaAndAzaAtTheStart"}, "高知県吾川郡いの町大字上八川甲字木ノ瀬100", "7812401", 90}),
     CaseName());
 
+// Kyoto: the streets and the direction before the town, in every spelling, choose among towns of
+// one name; a street's name is never the town.
+INSTANTIATE_TEST_SUITE_P(
+    KyotoStreets, HardAddressTest,
+    testing::Values(HardCase{{"AgaruKatakana"}, "京都市中京区御幸町通錦小路上ル船屋町382", "6048051", 95},
+                    HardCase{{"AgaruHiragana"}, "京都市中京区御幸町通錦小路あがる船屋町", "6048051", 95},
+                    HardCase{{"AgaruOkurigana"}, "京都市中京区東洞院通御池上がる船屋町", "6040836", 95},
+                    HardCase{{"AgaruAsListed"}, "京都府京都市中京区東洞院通御池上る船屋町", "6040836", 95},
+                    HardCase{{"SagaruKatakana"}, "京都市中京区東洞院通押小路下ル船屋町", "6040836", 95},
+                    HardCase{{"SagaruHiragana"}, "京都市中京区東洞院通押小路さがる船屋町", "6040836", 95},
+                    HardCase{{"SagaruOkurigana"}, "京都市中京区御幸町通蛸薬師下がる船屋町", "6048051", 95},
+                    HardCase{{"SagaruAsListed"}, "京都市中京区御幸町通蛸薬師下る船屋町", "6048051", 95},
+                    HardCase{{"HigashiIri"}, "京都市中京区錦小路通御幸町東入船屋町", "6048051", 95},
+                    HardCase{{"HigashiIriKatakana"}, "京都市中京区押小路通東洞院東入ル船屋町", "6040836", 95},
+                    HardCase{{"HigashiIriHiragana"}, "京都市中京区蛸薬師通御幸町東入る船屋町", "6048051", 95},
+                    HardCase{{"NishiIri"}, "京都市中京区押小路通東洞院西入船屋町", "6040836", 95},
+                    HardCase{{"NishiIriKatakana"}, "京都市中京区押小路通寺町西入ル亀屋町", "6040941", 95},
+                    HardCase{{"NishiIriHiragana"}, "京都市中京区御池通御幸町西入る亀屋町", "6040941", 95},
+                    HardCase{{"ToriWithOkurigana"}, "京都市下京区大宮通り松原下ル上五条町396", "6008377", 90},
+                    HardCase{{"ToriLeftOut"}, "京都市東山区東大路五条下る常盤町457", "6050874", 95},
+                    HardCase{{"OnlyTheStreetMatches"}, "京都市下京区室町通五条下る大黒町215番地", "6008161", 80, 90},
+                    HardCase{{"StreetNameIsAlsoATown"}, "京都市下京区烏丸通仏光寺上る二帖半敷町655番地", "6008412", 90},
+                    HardCase{{"StreetNameIsAlsoATownNoTownAfter"}, "京都市下京区正面通大宮西入ル375", "6000000", 0, 40},
+                    HardCase{{"SameNamedTownsNoStreet"}, "京都市中京区船屋町382", "6040836", 0, 60}),
+    CaseName());
+
 } // namespace
