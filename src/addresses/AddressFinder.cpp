@@ -20,6 +20,7 @@ constexpr int NameOnly = 95;
 constexpr int BuildingNoFloor = 90;
 constexpr int Others = 85;
 constexpr int StreetOnly = 85;
+constexpr int NumberShape = 85;
 constexpr int UnreadNote = 75;
 constexpr int OutOfRange = 50;
 constexpr int CityDefault = 40;
@@ -150,15 +151,64 @@ Scored ScoreBuilding(const AddressIndex& index, std::uint32_t target, std::strin
     return {target, floor.Given ? BuildingNoFloor - 10 : BuildingNoFloor, "ビルの地階・階層不明の番号"};
 }
 
+// The text after a leading 丁目 ("14丁目北1番1号" → "北1番1号"), where a part of the town such as
+// 北 or 南 is written; the text itself without one.
+std::string_view AfterChome(std::string_view tail) {
+    const AddressText::Number number = AddressText::LeadingNumber(tail);
+    const std::string_view after = tail.substr(number.Length);
+    return number.Length != 0 && after.starts_with("丁目") ? after.substr(std::string_view("丁目").size()) : tail;
+}
+
 bool StartsWithSubArea(const AddressIndex& index, const Index::Place& place, std::string_view tail) {
     const std::string_view text = AddressKeys::WithoutAza(tail);
+    const std::string_view afterChome = AfterChome(tail);
     for (const std::uint32_t subArea : index.SubAreasOf(place)) {
         const std::string_view key = index.String(subArea);
-        if (!key.empty() && (text.starts_with(key) || tail.starts_with(key))) {
+        if (!key.empty() && (text.starts_with(key) || tail.starts_with(key) || afterChome.starts_with(key))) {
             return true;
         }
     }
     return false;
+}
+
+// Whether the numbers after the town are of 丁目 or of 番地, for the records that the list splits so
+// ("恒久（丁目）", "恒久（番地）"). A 字's name may stand before them ("御城方5743番地2"). The words
+// decide; without them, three numbers are read as 丁目-番-号 and one or two as 番地-号, less surely.
+enum class NumberForm { None, Chome, Banchi, ChomeByDashes, BanchiByDashes };
+
+NumberForm ReadNumberForm(std::string_view tail) {
+    const std::size_t first = tail.find_first_of("0123456789");
+    if (first == std::string_view::npos) {
+        return NumberForm::None;
+    }
+    const std::string_view numbers = tail.substr(first);
+    const std::string_view after = numbers.substr(AddressText::LeadingNumber(numbers).Length);
+    if (after.starts_with("丁目")) {
+        return NumberForm::Chome;
+    }
+    if (after.starts_with("番")) {
+        return NumberForm::Banchi;
+    }
+    std::size_t dashes = 0;
+    for (std::size_t at = 0; at < after.size() && (after[at] == '-' || (after[at] >= '0' && after[at] <= '9')); ++at) {
+        dashes += after[at] == '-' ? 1 : 0;
+    }
+    return dashes >= 2 ? NumberForm::ChomeByDashes : NumberForm::BanchiByDashes;
+}
+
+Scored ScoreNumberForm(std::uint32_t target, std::string_view tail, bool chome) {
+    switch (ReadNumberForm(tail)) {
+    case NumberForm::Chome:
+        return {target, chome ? Certain : -1, "丁目か番地かで判定"};
+    case NumberForm::Banchi:
+        return {target, chome ? -1 : Certain, "丁目か番地かで判定"};
+    case NumberForm::ChomeByDashes:
+        return {target, chome ? NumberShape : -1, "数字の並びから丁目か番地かを判定"};
+    case NumberForm::BanchiByDashes:
+        return {target, chome ? -1 : NumberShape, "数字の並びから丁目か番地かを判定"};
+    default:
+        return {target, UnreadNote, "丁目・番地が書かれていません"};
+    }
 }
 
 // The part of a street note ("御幸町通錦小路上る") before its first 通: the street the place lies on.
@@ -196,6 +246,33 @@ Scored ScoreStreets(const AddressIndex& index, std::uint32_t target, std::string
             sameStreet ? "通り名で判定" : "通り名が町域の注記に当たりません"};
 }
 
+// A note the list writes in more detail than is read ("３丁目、４丁目３〜９番"): where each of its
+// items starts with a 丁目, the address's 丁目 decides whether the place fits, and fits surely when
+// the item is that 丁目 whole.
+Scored ScoreChomeItems(const AddressIndex& index, std::uint32_t target, std::string_view tail) {
+    const std::string note = AddressText::Fold(index.String(index.PlaceRecord(target).Note));
+    const StreetNumber number = ReadStreetNumber(tail);
+    Scored scored{target, UnreadNote, "町域の注記は確かめていません"};
+    bool allChome = true;
+    bool found = false;
+    for (const std::string_view item : SplitOn(note, "、")) {
+        const AddressText::Number chome = AddressText::LeadingNumber(item);
+        const std::string_view after = item.substr(chome.Length);
+        if (chome.Length == 0 || !after.starts_with("丁目")) {
+            allChome = false;
+        } else if (number.Present && number.Chome && chome.Value == number.Value) {
+            found = true;
+            const bool whole = after.size() == std::string_view("丁目").size();
+            scored = {target, whole ? Certain : UnreadNote,
+                      whole ? "丁目で判定" : "丁目で判定（番は確かめていません）"};
+        }
+    }
+    if (allChome && !found && number.Present) {
+        scored.Score = -1;
+    }
+    return scored;
+}
+
 Scored Score(const AddressIndex& index, std::uint32_t target, std::string_view tail, const Building& building,
              std::string_view street) {
     const Index::Place& place = index.PlaceRecord(target);
@@ -203,10 +280,22 @@ Scored Score(const AddressIndex& index, std::uint32_t target, std::string_view t
         return ScoreBuilding(index, target, tail, building);
     }
     const StreetNumber number = ReadStreetNumber(tail);
+    if (static_cast<Kind>(place.Kind) == Kind::NumberAfterCity) {
+        const bool fits =
+            number.Present && (index.RangesOf(place).empty() || InRanges(index.RangesOf(place), number.Value));
+        return {target, fits ? NameOnly : -1, "町域名の次に番地"};
+    }
     switch (static_cast<Note>(place.NoteKind)) {
     case Note::ChomeRanges:
+        if (StartsWithSubArea(index, place, tail)) {
+            return {target, Certain, "字で判定"};
+        }
         return {target, number.Present && number.Chome && InRanges(index.RangesOf(place), number.Value) ? Certain : -1,
                 "丁目の範囲で判定"};
+    case Note::AnyChome:
+        return ScoreNumberForm(target, tail, true);
+    case Note::AnyBanchi:
+        return ScoreNumberForm(target, tail, false);
     case Note::BanchiRanges:
         if (StartsWithSubArea(index, place, tail)) {
             return {target, Certain, "字で判定"};
@@ -220,7 +309,7 @@ Scored Score(const AddressIndex& index, std::uint32_t target, std::string_view t
     case Note::Streets:
         return ScoreStreets(index, target, street);
     case Note::Unread:
-        return {target, UnreadNote, "町域の注記は確かめていません"};
+        return ScoreChomeItems(index, target, tail);
     case Note::ExceptBuildings:
         return {target, building.Key.empty() ? NameOnly : -1, "町域名で判定"};
     default:

@@ -81,4 +81,25 @@ INSTANTIATE_TEST_SUITE_P(
                     HardCase{{"SameNamedTownsNoStreet"}, "京都市中京区船屋町382", "6040836", 0, 60}),
     CaseName());
 
+// The notes that split one town between codes, read against the address; without the deciding
+// detail, no one code is sure.
+INSTANTIATE_TEST_SUITE_P(
+    TownNotes, HardAddressTest,
+    testing::Values(HardCase{{"ChomeRangeBesideSubArea"}, "岩手県盛岡市上田二丁目20番13号", "0200066", 95},
+                    HardCase{{"NorthPartAfterChome"}, "北海道札幌市白石区本通14丁目北1番1号", "0030027", 95},
+                    HardCase{{"SouthPartAfterChome"}, "札幌市白石区本通14丁目南1-1", "0030026", 95},
+                    HardCase{{"NeitherPartWritten"}, "札幌市白石区本通14丁目", "0030026", 0, 60},
+                    HardCase{{"BanchiAfterAzaName"}, "宮崎県宮崎市大字恒久字御城方5743番地2", "8800916", 95},
+                    HardCase{{"ChomeWritten"}, "宮崎市恒久2丁目3-4", "8800913", 95},
+                    HardCase{{"ChomeByThreeNumbers"}, "宮崎市恒久2-3-4", "8800913", 0, 85},
+                    HardCase{{"BanchiByOneNumber"}, "宮崎市恒久1234", "8800916", 0, 85},
+                    HardCase{{"NoNumberToChooseBy"}, "宮崎市恒久", "8800913", 0, 60},
+                    HardCase{{"ChomeBesideAListedOne"}, "高知県高知市高須2丁目17-28", "7818104", 95},
+                    HardCase{{"NumberAfterATownOfTheCity"}, "長崎県西海市大島町1895番地3", "8572427", 90},
+                    HardCase{
+                        {"SubAreaListWithExceptions"}, "青森県上北郡六戸町大字犬落瀬字堀切沢59-107", "0330071", 95},
+                    HardCase{{"ChomeItemOfADetailedNote"}, "東京都江戸川区西瑞江五丁目1番地6", "1340015", 95},
+                    HardCase{{"ChomeSplitByBanNotRead"}, "東京都江戸川区西瑞江4丁目5", "1320015", 0, 60}),
+    CaseName());
+
 } // namespace
