@@ -10,7 +10,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/AnsiDecoding.h"
-#include "search/FoldingTables.h"
+#include "addresses/FoldingTables.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <unicode/utf8.h>
 
 #include "addresses/AddressIndex.h"
-#include "search/FoldingTables.h"
+#include "addresses/FoldingTables.h"
 #include "search/SearchQuery.h"
 #include "search/TextFolding.h"
 

@@ -8,7 +8,7 @@
 #include <unicode/utf8.h>
 
 #include "platform/Exception.h"
-#include "search/FoldingTables.h"
+#include "addresses/FoldingTables.h"
 #include "search/LegalForms.h"
 
 namespace {

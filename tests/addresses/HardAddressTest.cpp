@@ -102,4 +102,18 @@ INSTANTIATE_TEST_SUITE_P(
                     HardCase{{"ChomeSplitByBanNotRead"}, "東京都江戸川区西瑞江4丁目5", "1320015", 0, 60}),
     CaseName());
 
+// Variant kanji and kana in the city, the town and a 字, the list holding either form.
+INSTANTIATE_TEST_SUITE_P(
+    VariantForms, HardAddressTest,
+    testing::Values(HardCase{{"CityStandardListVariant"}, "福岡県糟屋郡須恵町大字旅石115-483", "8112221", 90},
+                    HardCase{{"CityAsListed"}, "福岡県糟屋郡須惠町旅石", "8112221", 90},
+                    HardCase{{"TownVariantListStandard"}, "静岡市駿河区馬渕4-16-12", "4228063", 90},
+                    HardCase{{"TownStandardListVariant"}, "静岡県静岡市駿河区馬淵4-16-12", "4228063", 90},
+                    HardCase{{"TownVariantAfterTownCho"}, "徳島県鳴門市大麻町桧字東山田57番地1", "7790225", 90},
+                    HardCase{{"TownStandardForVariant"}, "鹿児島県姶良市東餅田字中ノ丸433番13号", "8995421", 90},
+                    HardCase{{"ToriWithoutRi"}, "山口県周南市代々木通1丁目14", "7450073", 90},
+                    HardCase{{"SmallKeInTheTown"}, "茨城県龍ケ崎市馴馬町", "3010004", 90},
+                    HardCase{{"CityNewFormOfOldKanji"}, "茨城県竜ケ崎市馴馬町", "3010004", 90}),
+    CaseName());
+
 } // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "search/EstablishmentIndex.h"
-#include "search/FoldingTables.h"
+#include "addresses/FoldingTables.h"
 #include "support/RealList.h"
 
 namespace {
