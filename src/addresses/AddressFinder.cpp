@@ -21,6 +21,10 @@ constexpr int BuildingNoFloor = 90;
 constexpr int Others = 85;
 constexpr int StreetOnly = 85;
 constexpr int NumberShape = 85;
+constexpr int ChoAdded = 85;
+constexpr int WardLeftOut = 85;
+constexpr int FormerName = 75;
+constexpr int UnknownWard = 10;
 constexpr int UnreadNote = 75;
 constexpr int OutOfRange = 50;
 constexpr int CityDefault = 40;
@@ -320,6 +324,8 @@ Scored Score(const AddressIndex& index, std::uint32_t target, std::string_view t
 struct CityAnswer {
     AddressMatch Match;
     std::vector<std::uint32_t> Others;
+    // The town's name stands right after the city's (not found inside the text, nor the city's own).
+    bool TownFirst = false;
 };
 
 std::string CodeText(std::uint32_t code) {
@@ -451,6 +457,70 @@ std::optional<CityAnswer> FindAfterStreets(const AddressIndex& index, std::span<
     return ChooseCityLevel(index, towns, after);
 }
 
+// Where the name before the first number ends ("北白川瓜生山2-116": after 山).
+std::size_t NameLength(std::string_view text) {
+    return std::min(text.find_first_of("0123456789-"), text.size());
+}
+
+// The keys equal to the name before the first number with 町 added, which people leave out
+// (北白川瓜生山 for 北白川瓜生山町); the length of that name.
+KeyMatch KeyWithCho(const AddressIndex& index, std::span<const Index::Key> keys, std::string_view text) {
+    const std::size_t length = NameLength(text);
+    if (length == 0) {
+        return {};
+    }
+    thread_local std::string name;
+    name.assign(text.substr(0, length)).append("町");
+    const auto less = [&index](const Index::Key& key, std::string_view value) {
+        return index.String(key.Text) < value;
+    };
+    const auto first = std::lower_bound(keys.begin(), keys.end(), std::string_view(name), less);
+    auto last = first;
+    while (last != keys.end() && index.String(last->Text) == name) {
+        ++last;
+    }
+    if (first == last) {
+        return {};
+    }
+    return {keys.subspan(static_cast<std::size_t>(first - keys.begin()), static_cast<std::size_t>(last - first)),
+            length};
+}
+
+// The town's keys that the text starts with, the length of the text they stand for and what
+// follows; ChoAdded when 町 was added to the name written.
+struct TownMatch {
+    std::span<const Index::Key> Keys;
+    std::size_t Length = 0;
+    std::string_view Tail;
+    bool ChoAdded = false;
+};
+
+// The longest of: the name as written, with 町 added, and both without 大字・字 (which may stand
+// before any part of the town, where the list writes none; the text as written still counts, for
+// the names that hold 字, as 十文字).
+TownMatch MatchTown(const AddressIndex& index, std::span<const Index::Key> named, std::string_view rest) {
+    const KeyMatch written = LongestKey(index, named, rest);
+    TownMatch found{written.Keys, written.Length, rest.substr(written.Length), false};
+    if (const KeyMatch cho = KeyWithCho(index, named, rest); cho.Length > found.Length) {
+        found = {cho.Keys, cho.Length, rest.substr(cho.Length), true};
+    }
+    if (rest.find("字") == std::string_view::npos) {
+        return found;
+    }
+    thread_local AddressKeys::WithoutAzaWords bare;
+    AddressKeys::DropAzaWords(rest, bare);
+    const std::string_view text = bare.Text;
+    if (const KeyMatch other = LongestKey(index, named, text);
+        other.Length != 0 && bare.SourceLength(other.Length) >= found.Length) {
+        found = {other.Keys, bare.SourceLength(other.Length), text.substr(other.Length), false};
+    }
+    if (const KeyMatch cho = KeyWithCho(index, named, text);
+        cho.Length != 0 && bare.SourceLength(cho.Length) > found.Length) {
+        found = {cho.Keys, bare.SourceLength(cho.Length), text.substr(cho.Length), true};
+    }
+    return found;
+}
+
 std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::City& city, std::string_view rest,
                                      std::size_t& townEnd) {
     const std::span<const Index::Key> towns = index.TownKeysOf(city);
@@ -458,25 +528,19 @@ std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::Cit
         return std::nullopt;
     }
     const std::span<const Index::Key> named = towns.subspan(CityLevel(index, towns).size());
-    KeyMatch match = LongestKey(index, named, rest);
-    std::string_view tail = rest.substr(match.Length);
-    // 大字・字 may stand before any part of the town, which the list writes without them; the
-    // text as written still counts, for the names that hold 字 (十文字).
-    thread_local AddressKeys::WithoutAzaWords bare;
-    if (rest.find("字") != std::string_view::npos) {
-        AddressKeys::DropAzaWords(rest, bare);
-        if (const KeyMatch other = LongestKey(index, named, bare.Text);
-            other.Length != 0 && bare.SourceLength(other.Length) >= match.Length) {
-            match = {other.Keys, bare.SourceLength(other.Length)};
-            tail = std::string_view(bare.Text).substr(other.Length);
-        }
-    }
+    const TownMatch match = MatchTown(index, named, rest);
     if (const std::size_t streetEnd = AddressKeys::StreetDirectionsEnd(rest); match.Length < streetEnd) {
         return FindAfterStreets(index, towns, rest, streetEnd, townEnd);
     }
     if (match.Length != 0) {
         townEnd = match.Length;
-        return ChooseInGroup(index, match.Keys, tail);
+        CityAnswer answer = ChooseInGroup(index, match.Keys, match.Tail);
+        answer.TownFirst = true;
+        if (match.ChoAdded) {
+            answer.Match.Confidence = std::min(answer.Match.Confidence, ChoAdded);
+            answer.Match.Reasons.insert(answer.Match.Reasons.begin(), "町を補って町域名で判定");
+        }
+        return answer;
     }
     std::size_t inside = 0;
     if (const std::span<const Index::Key> group = TownInside(index, named, rest, inside); !group.empty()) {
@@ -488,6 +552,128 @@ std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::Cit
     }
     townEnd = 0;
     return ChooseCityLevel(index, towns, rest);
+}
+
+// The best answer first, lowered when another city's fits as well, the others as its candidates.
+AddressMatch Best(const AddressIndex& index, std::vector<CityAnswer>& answers) {
+    std::stable_sort(answers.begin(), answers.end(),
+                     [](const CityAnswer& a, const CityAnswer& b) { return a.Match.Confidence > b.Match.Confidence; });
+    AddressMatch match = std::move(answers.front().Match);
+    if (answers.size() > 1 && (!answers[1].Match.CityDefault || answers[1].Match.Confidence == match.Confidence)) {
+        match.Confidence = std::max(0, match.Confidence - SeveralCities);
+        match.Reasons.emplace_back("同じ名前の市区町村がほかの都道府県にもあります");
+    }
+    for (std::size_t i = 1; i < answers.size() && match.Candidates.size() < MostCandidates; ++i) {
+        match.Candidates.push_back(std::move(answers[i].Match.Place));
+    }
+    for (const CityAnswer& answer : answers) {
+        for (const std::uint32_t other : answer.Others) {
+            if (match.Candidates.size() >= MostCandidates) {
+                break;
+            }
+            match.Candidates.push_back(AddressFinder::PlaceAt(index, other));
+        }
+    }
+    return match;
+}
+
+// The cities an address names only in part: a city of wards written without its ward or with a
+// ward it no longer has (福岡市博多駅東, 浜松市中区城北), or a city the list no longer has in a
+// known prefecture (浜北市…). Where the part of the text they leave for the town starts.
+struct PartlyNamed {
+    std::vector<std::uint32_t> Cities;
+    std::size_t TownStart = 0;
+    bool Wards = false;
+};
+
+// The first end of a municipality's name within the first few characters ("中区", "浜北市").
+std::size_t MunicipalityEnd(std::string_view text, std::initializer_list<std::string_view> ends) {
+    constexpr std::size_t MostBytes = 5 * 3;
+    std::size_t found = std::string_view::npos;
+    for (const std::string_view end : ends) {
+        if (const std::size_t at = text.find(end); at != std::string_view::npos && at != 0 && at < MostBytes) {
+            found = std::min(found, at + end.size());
+        }
+    }
+    return found;
+}
+
+PartlyNamed FindPartlyNamed(const AddressIndex& index, std::string_view prefecture, std::string_view text,
+                            std::size_t cityStart) {
+    PartlyNamed found;
+    const std::span<const Index::Key> keys = index.CityKeys();
+    const auto inPrefecture = [&](std::uint32_t city) {
+        return city < index.Cities().size() &&
+               (prefecture.empty() || index.String(index.Cities()[city].Prefecture) == prefecture);
+    };
+    const std::string_view rest = text.substr(cityStart);
+    if (const std::size_t cityEnd = rest.find("市"); cityEnd != std::string_view::npos) {
+        const std::string_view city = rest.substr(0, cityEnd + std::string_view("市").size());
+        const auto less = [&index](const Index::Key& key, std::string_view value) {
+            return index.String(key.Text) < value;
+        };
+        for (auto key = std::lower_bound(keys.begin(), keys.end(), city, less);
+             key != keys.end() && index.String(key->Text).starts_with(city); ++key) {
+            if (inPrefecture(key->Target)) {
+                found.Cities.push_back(key->Target);
+            }
+        }
+        if (!found.Cities.empty()) {
+            found.Wards = true;
+            const std::size_t ward = MunicipalityEnd(rest.substr(city.size()), {"区"});
+            found.TownStart = cityStart + city.size() + (ward == std::string_view::npos ? 0 : ward);
+            return found;
+        }
+    }
+    if (prefecture.empty()) {
+        return found;
+    }
+    const std::size_t county = MunicipalityEnd(rest, {"郡"});
+    const std::size_t afterCounty = county == std::string_view::npos ? 0 : county;
+    const std::size_t end = MunicipalityEnd(rest.substr(afterCounty), {"市", "町", "村"});
+    if (end == std::string_view::npos) {
+        return found;
+    }
+    for (std::uint32_t city = 0; city < index.Cities().size(); ++city) {
+        if (inPrefecture(city)) {
+            found.Cities.push_back(city);
+        }
+    }
+    found.TownStart = cityStart + afterCounty + end;
+    return found;
+}
+
+// The town looked up in the cities the address names in part; only a town found by its name
+// counts. Nothing found: the first such city's own code, at a low confidence.
+std::vector<CityAnswer> FindWithoutTheCity(const AddressIndex& index, std::string_view prefecture,
+                                           const AddressText::Folded& folded, std::size_t cityStart) {
+    const PartlyNamed partly = FindPartlyNamed(index, prefecture, folded.Text, cityStart);
+    const bool wardLeftOut =
+        partly.Wards && partly.TownStart == cityStart + folded.Text.substr(cityStart).find("市") + 3;
+    std::vector<CityAnswer> answers;
+    for (const std::uint32_t city : partly.Cities) {
+        std::size_t townEnd = 0;
+        std::optional<CityAnswer> answer =
+            FindInCity(index, index.Cities()[city], std::string_view(folded.Text).substr(partly.TownStart), townEnd);
+        if (answer && answer->TownFirst) {
+            answer->Match.TownEnd = folded.SourceEndOf(partly.TownStart + townEnd);
+            answer->Match.Confidence = std::min(answer->Match.Confidence, wardLeftOut ? WardLeftOut : FormerName);
+            answer->Match.Reasons.insert(answer->Match.Reasons.begin(),
+                                         wardLeftOut ? "区を補って判定" : "旧市区町村名");
+            answers.push_back(std::move(*answer));
+        }
+    }
+    if (answers.empty() && partly.Wards) {
+        std::size_t townEnd = 0;
+        std::optional<CityAnswer> answer = FindInCity(index, index.Cities()[partly.Cities.front()], "", townEnd);
+        if (answer) {
+            answer->Match.TownEnd = folded.SourceEndOf(partly.TownStart);
+            answer->Match.Confidence = std::min(answer->Match.Confidence, UnknownWard);
+            answer->Match.Reasons.insert(answer->Match.Reasons.begin(), "区が分からないため最初の区の番号");
+            answers.push_back(std::move(*answer));
+        }
+    }
+    return answers;
 }
 
 std::uint32_t ReadCode(std::string_view code) {
@@ -585,27 +771,12 @@ std::optional<AddressMatch> Find(const AddressIndex& index, std::string_view utf
         }
     }
     if (answers.empty()) {
+        answers = FindWithoutTheCity(index, prefecture, folded, cityStart);
+    }
+    if (answers.empty()) {
         return std::nullopt;
     }
-    std::stable_sort(answers.begin(), answers.end(),
-                     [](const CityAnswer& a, const CityAnswer& b) { return a.Match.Confidence > b.Match.Confidence; });
-    AddressMatch match = std::move(answers.front().Match);
-    if (answers.size() > 1 && (!answers[1].Match.CityDefault || answers[1].Match.Confidence == match.Confidence)) {
-        match.Confidence = std::max(0, match.Confidence - SeveralCities);
-        match.Reasons.emplace_back("同じ名前の市区町村がほかの都道府県にもあります");
-    }
-    for (std::size_t i = 1; i < answers.size() && match.Candidates.size() < MostCandidates; ++i) {
-        match.Candidates.push_back(std::move(answers[i].Match.Place));
-    }
-    for (const CityAnswer& answer : answers) {
-        for (const std::uint32_t other : answer.Others) {
-            if (match.Candidates.size() >= MostCandidates) {
-                break;
-            }
-            match.Candidates.push_back(PlaceAt(index, other));
-        }
-    }
-    return match;
+    return Best(index, answers);
 }
 
 } // namespace AddressFinder

@@ -135,6 +135,12 @@ std::vector<std::string> CityKeys(std::string_view city) {
         at != std::string::npos && at != 0 && at + County.size() < keys.front().size()) {
         keys.push_back(keys.front().substr(at + County.size()));
     }
+    // A ward of a city written without 市 (横浜鶴見区 for 横浜市鶴見区).
+    constexpr std::string_view City = "市";
+    if (const std::size_t at = keys.front().find(City);
+        at != std::string::npos && at != 0 && keys.front().ends_with("区") && at + City.size() < keys.front().size()) {
+        keys.push_back(keys.front().substr(0, at) + keys.front().substr(at + City.size()));
+    }
     return keys;
 }
 

@@ -38,7 +38,8 @@ std::size_t StreetDirectionsEnd(std::string_view folded);
 std::string StreetKey(std::string_view folded);
 // A building's name without brackets ("ミッドランドスクエア（高層棟）" as "ミッドランドスクエア高層棟").
 std::string BuildingKey(std::string_view folded);
-// The city's name, and for a town or village of a county (郡) also its name without the county.
+// The city's name, and for a town or village of a county (郡) also its name without the county,
+// for a ward of a city also its name without 市 (横浜鶴見区).
 std::vector<std::string> CityKeys(std::string_view city);
 // True for the notes of one building's floors.
 inline bool IsBuildingFloor(TownArea::Note note) {

@@ -116,4 +116,30 @@ INSTANTIATE_TEST_SUITE_P(
                     HardCase{{"CityNewFormOfOldKanji"}, "茨城県竜ケ崎市馴馬町", "3010004", 90}),
     CaseName());
 
+// Parts left out: 市 before the ward, the ward where the town is the city's only one of its name,
+// 町 at the end of the town, the prefecture.
+INSTANTIATE_TEST_SUITE_P(
+    OmittedParts, HardAddressTest,
+    testing::Values(HardCase{{"CityWithoutShi"}, "神奈川県横浜鶴見区末広町1-7-29", "2300045", 90},
+                    HardCase{{"CityWithoutShiNoPrefecture"}, "名古屋中村区名駅南1丁目", "4500003", 90},
+                    HardCase{{"WardLeftOut"}, "福岡県福岡市博多駅東1-19-18", "8120013", 80, 90},
+                    HardCase{{"WardLeftOutNoPrefecture"}, "札幌市大通西5丁目", "0600042", 80, 90},
+                    HardCase{{"ChoLeftOut"}, "京都市左京区北白川瓜生山2-116", "6068271", 80, 90},
+                    HardCase{{"ChoLeftOutAfterOaza"}, "大分県日田市大字上野1番地の1", "8770062", 80, 90},
+                    HardCase{{"NoPrefecture"}, "盛岡市上田二丁目20番13号", "0200066", 95},
+                    HardCase{{"WardUnknownTownUnknown"}, "福岡県福岡市どこにもない町1", "8100000", 0, 20}),
+    CaseName());
+
+// Names the list no longer has: a ward reorganised away (浜松市中区 → 中央区, 北区 → 浜名区), a
+// city merged into another (浜北市 → 浜松市浜名区); the town is looked up where the known part of
+// the name allows.
+INSTANTIATE_TEST_SUITE_P(
+    FormerNames, HardAddressTest,
+    testing::Values(HardCase{{"FormerWard"}, "静岡県浜松市中区城北3-5-1", "4328011", 60, 80},
+                    HardCase{{"FormerWardTownInAnotherNewWard"}, "静岡県浜松市北区都田町1230", "4312102", 60, 80},
+                    HardCase{{"FormerWardNoPrefecture"}, "浜松市中区城北3-5-1", "4328011", 60, 80},
+                    HardCase{{"FormerCityInItsPrefecture"}, "静岡県浜北市貴布祢100", "4340038", 60, 80},
+                    HardCase{{"FormerCityTownNameElsewhereToo"}, "埼玉県大宮市桜木町1丁目", "3300854", 30, 60}),
+    CaseName());
+
 } // namespace
