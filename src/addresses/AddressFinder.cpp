@@ -250,28 +250,45 @@ Scored ScoreStreets(const AddressIndex& index, std::uint32_t target, std::string
             sameStreet ? "通り名で判定" : "通り名が町域の注記に当たりません"};
 }
 
-// A note the list writes in more detail than is read ("３丁目、４丁目３〜９番"): where each of its
-// items starts with a 丁目, the address's 丁目 decides whether the place fits, and fits surely when
-// the item is that 丁目 whole.
-Scored ScoreChomeItems(const AddressIndex& index, std::uint32_t target, std::string_view tail) {
+// The number of the address that a note's numbered items are about: its 丁目 (written as such, or
+// as the first of numbers joined by dashes), 地割, 線 or 条.
+AddressText::UnitNumber TailUnitNumber(std::string_view tail) {
+    AddressText::UnitNumber number = AddressText::ReadUnitNumber(tail);
+    const std::string_view after = tail.substr(number.Length);
+    if (number.Length != 0 && number.Unit.empty() && (after.empty() || after.starts_with('-'))) {
+        number.Unit = "丁目";
+    }
+    return number;
+}
+
+// A note the list writes in more detail than is read ("３丁目、４丁目３〜９番", "１線〜３線",
+// "第９地割〜第１１地割"): where each of its items starts with a numbered 丁目, 地割, 線 or 条 (or a
+// range of them), the address's number of that unit decides whether the place fits, and fits
+// surely when the item says no more.
+Scored ScoreNumberedItems(const AddressIndex& index, std::uint32_t target, std::string_view tail) {
     const std::string note = AddressText::Fold(index.String(index.PlaceRecord(target).Note));
-    const StreetNumber number = ReadStreetNumber(tail);
+    const AddressText::UnitNumber number = TailUnitNumber(tail);
     Scored scored{target, UnreadNote, "町域の注記は確かめていません"};
-    bool allChome = true;
+    bool allNumbered = true;
     bool found = false;
     for (const std::string_view item : SplitOn(note, "、")) {
-        const AddressText::Number chome = AddressText::LeadingNumber(item);
-        const std::string_view after = item.substr(chome.Length);
-        if (chome.Length == 0 || !after.starts_with("丁目")) {
-            allChome = false;
-        } else if (number.Present && number.Chome && chome.Value == number.Value) {
+        const AddressText::UnitNumber from = AddressText::ReadUnitNumber(item);
+        std::string_view rest = item.substr(from.Length);
+        std::uint32_t to = from.Value;
+        if (rest.starts_with('~')) {
+            const AddressText::UnitNumber last = AddressText::ReadUnitNumber(rest.substr(1));
+            to = last.Length != 0 && (last.Unit.empty() || last.Unit == from.Unit) ? last.Value : 0;
+            rest = rest.substr(1 + last.Length);
+        }
+        if (from.Unit.empty() || to < from.Value) {
+            allNumbered = false;
+        } else if (number.Unit == from.Unit && number.Value >= from.Value && number.Value <= to) {
             found = true;
-            const bool whole = after.size() == std::string_view("丁目").size();
-            scored = {target, whole ? Certain : UnreadNote,
-                      whole ? "丁目で判定" : "丁目で判定（番は確かめていません）"};
+            scored = {target, rest.empty() ? Certain : UnreadNote,
+                      rest.empty() ? "注記の番号で判定" : "注記の番号で判定（その先は確かめていません）"};
         }
     }
-    if (allChome && !found && number.Present) {
+    if (allNumbered && !found && number.Length != 0) {
         scored.Score = -1;
     }
     return scored;
@@ -313,7 +330,7 @@ Scored Score(const AddressIndex& index, std::uint32_t target, std::string_view t
     case Note::Streets:
         return ScoreStreets(index, target, street);
     case Note::Unread:
-        return ScoreChomeItems(index, target, tail);
+        return ScoreNumberedItems(index, target, tail);
     case Note::ExceptBuildings:
         return {target, building.Key.empty() ? NameOnly : -1, "町域名で判定"};
     default:
@@ -453,6 +470,14 @@ std::optional<CityAnswer> FindAfterStreets(const AddressIndex& index, std::span<
         townEnd = streetEnd + match.Length;
         return ChooseInGroup(index, match.Keys, after.substr(match.Length), rest.substr(0, streetEnd));
     }
+    // A side or a 丁目 between the directions and the town ("上る東側梶井町", "上る２丁目富永町").
+    std::size_t inside = 0;
+    if (const std::span<const Index::Key> group = TownInside(index, named, after, inside); !group.empty()) {
+        townEnd = streetEnd + inside;
+        CityAnswer answer = ChooseInGroup(index, group, after.substr(inside), rest.substr(0, streetEnd));
+        answer.TownFirst = true;
+        return answer;
+    }
     townEnd = 0;
     return ChooseCityLevel(index, towns, after);
 }
@@ -486,6 +511,61 @@ KeyMatch KeyWithCho(const AddressIndex& index, std::span<const Index::Key> keys,
             length};
 }
 
+// The name before a numbered 地割 ("湯本" of "湯本30地割", "種市" of "種市第23地割").
+std::string_view NameBeforeNumber(std::string_view text) {
+    const std::size_t digit = NameLength(text);
+    const std::size_t ordinal = text.substr(0, digit).rfind("第");
+    return text.substr(0, ordinal == std::string_view::npos ? digit : ordinal);
+}
+
+// Whether a town named by its 地割 ("湯本29地割、湯本30地割", "種市第22地割~第23地割") holds the
+// name's 地割 of that number.
+bool HoldsChiwari(std::string_view key, std::string_view name, std::uint32_t number) {
+    if (NameBeforeNumber(key) != name) {
+        return false;
+    }
+    for (const std::string_view item : SplitOn(key, "、")) {
+        const std::string_view numbered = item.substr(NameBeforeNumber(item).size());
+        const AddressText::UnitNumber from = AddressText::ReadUnitNumber(numbered);
+        std::uint32_t to = from.Value;
+        if (const std::string_view rest = numbered.substr(from.Length); rest.starts_with('~')) {
+            const std::string_view last = rest.substr(1);
+            to = AddressText::ReadUnitNumber(last.substr(NameBeforeNumber(last).size())).Value;
+        }
+        if (from.Unit == "地割" && number >= from.Value && number <= to) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The town whose name lists or spans the 地割 written ("湯本30地割" in "湯本29地割、湯本30地割"),
+// and the length of the text up to that 地割.
+KeyMatch ChiwariKey(const AddressIndex& index, std::span<const Index::Key> named, std::string_view text) {
+    const std::string_view name = NameBeforeNumber(text);
+    const AddressText::UnitNumber number = AddressText::ReadUnitNumber(text.substr(name.size()));
+    if (name.empty() || number.Unit != "地割") {
+        return {};
+    }
+    // The keys that start with the name stand together in their order.
+    const auto less = [&index](const Index::Key& key, std::string_view value) {
+        return index.String(key.Text) < value;
+    };
+    const auto first = std::lower_bound(named.begin(), named.end(), name, less);
+    for (auto i = static_cast<std::size_t>(first - named.begin());
+         i < named.size() && index.String(named[i].Text).starts_with(name); ++i) {
+        const std::string_view key = index.String(named[i].Text);
+        if (key.find("地割") != std::string_view::npos && HoldsChiwari(key, name, number.Value)) {
+            std::size_t same = i + 1;
+            while (same < named.size() && index.String(named[same].Text) == key) {
+                ++same;
+            }
+            return {named.subspan(i, same - i), name.size() + number.Length};
+        }
+    }
+    return {};
+}
+
 // The town's keys that the text starts with, the length of the text they stand for and what
 // follows; ChoAdded when 町 was added to the name written.
 struct TownMatch {
@@ -503,6 +583,11 @@ TownMatch MatchTown(const AddressIndex& index, std::span<const Index::Key> named
     TownMatch found{written.Keys, written.Length, rest.substr(written.Length), false};
     if (const KeyMatch cho = KeyWithCho(index, named, rest); cho.Length > found.Length) {
         found = {cho.Keys, cho.Length, rest.substr(cho.Length), true};
+    }
+    if (rest.find("地割") != std::string_view::npos) {
+        if (const KeyMatch chiwari = ChiwariKey(index, named, rest); chiwari.Length > found.Length) {
+            found = {chiwari.Keys, chiwari.Length, rest.substr(chiwari.Length), false};
+        }
     }
     if (rest.find("字") == std::string_view::npos) {
         return found;

@@ -274,4 +274,23 @@ Number LeadingNumber(std::string_view folded) {
     return number;
 }
 
+UnitNumber ReadUnitNumber(std::string_view folded) {
+    constexpr std::string_view Ordinal = "第";
+    const std::size_t start = folded.starts_with(Ordinal) ? Ordinal.size() : 0;
+    const Number number = LeadingNumber(folded.substr(start));
+    if (number.Length == 0) {
+        return {};
+    }
+    UnitNumber read{number.Value, {}, start + number.Length};
+    const std::string_view after = folded.substr(read.Length);
+    for (const std::string_view unit : {"丁目", "地割", "線", "条", "号"}) {
+        if (after.starts_with(unit)) {
+            read.Unit = unit;
+            read.Length += unit.size();
+            break;
+        }
+    }
+    return read;
+}
+
 } // namespace AddressText

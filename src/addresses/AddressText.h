@@ -47,4 +47,13 @@ struct Number {
 };
 Number LeadingNumber(std::string_view folded);
 
+// A number with its unit at the start of folded text, 第 before it allowed: "第23地割", "2線",
+// "5丁目", "3条"; Unit empty when none of 丁目, 地割, 線, 条, 号 follows. Length covers the unit.
+struct UnitNumber {
+    std::uint32_t Value = 0;
+    std::string_view Unit;
+    std::size_t Length = 0;
+};
+UnitNumber ReadUnitNumber(std::string_view folded);
+
 } // namespace AddressText

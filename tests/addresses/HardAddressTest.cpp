@@ -142,4 +142,20 @@ INSTANTIATE_TEST_SUITE_P(
                     HardCase{{"FormerCityTownNameElsewhereToo"}, "埼玉県大宮市桜木町1丁目", "3300854", 30, 60}),
     CaseName());
 
+// 地割 of Iwate, in the town's name or in its note, written with or without 第 and in kanji; 線
+// and 条 of Hokkaido in a note, never one taken for the other.
+INSTANTIATE_TEST_SUITE_P(
+    ChiwariAndSen, HardAddressTest,
+    testing::Values(HardCase{{"ChiwariListedInTheName"}, "岩手県和賀郡西和賀町湯本30地割80番地8", "0295505", 90},
+                    HardCase{{"ChiwariInKanji"}, "西和賀町湯本二十九地割5", "0295505", 90},
+                    HardCase{{"ChiwariInAnotherName"}, "和賀郡西和賀町湯本31地割5", "0295500", 0, 40},
+                    HardCase{{"ChiwariWithDaiInANameRange"}, "岩手県九戸郡洋野町種市第23地割27番地2", "0287914", 70},
+                    HardCase{{"ChiwariWithoutDaiInANameRange"}, "洋野町種市23地割27", "0287914", 70},
+                    HardCase{{"ChiwariRangeInTheNote"}, "岩手県宮古市川井第10地割5", "0282402", 95},
+                    HardCase{{"ChiwariInKanjiOutsideTheNote"}, "岩手県宮古市川井第五地割", "0282302", 80, 90},
+                    HardCase{{"SenInTheNote"}, "北海道河東郡士幌町字士幌西2線167番地", "0801219", 95},
+                    HardCase{{"JoInTheNote"}, "北海道河東郡士幌町士幌西2条", "0801218", 95},
+                    HardCase{{"JoChomeOfSapporo"}, "札幌市東区北六条東3丁目", "0600906", 95}),
+    CaseName());
+
 } // namespace
