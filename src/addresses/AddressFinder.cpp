@@ -669,6 +669,8 @@ struct PartlyNamed {
     std::vector<std::uint32_t> Cities;
     std::size_t TownStart = 0;
     bool Wards = false;
+    // A ward the city no longer has was written (浜松市中区), rather than none.
+    bool FormerWard = false;
 };
 
 // The first end of a municipality's name within the first few characters ("中区", "浜北市").
@@ -706,7 +708,8 @@ PartlyNamed FindPartlyNamed(const AddressIndex& index, std::string_view prefectu
         if (!found.Cities.empty()) {
             found.Wards = true;
             const std::size_t ward = MunicipalityEnd(rest.substr(city.size()), {"区"});
-            found.TownStart = cityStart + city.size() + (ward == std::string_view::npos ? 0 : ward);
+            found.FormerWard = ward != std::string_view::npos;
+            found.TownStart = cityStart + city.size() + (found.FormerWard ? ward : 0);
             return found;
         }
     }
@@ -733,8 +736,7 @@ PartlyNamed FindPartlyNamed(const AddressIndex& index, std::string_view prefectu
 std::vector<CityAnswer> FindWithoutTheCity(const AddressIndex& index, std::string_view prefecture,
                                            const AddressText::Folded& folded, std::size_t cityStart) {
     const PartlyNamed partly = FindPartlyNamed(index, prefecture, folded.Text, cityStart);
-    const bool wardLeftOut =
-        partly.Wards && partly.TownStart == cityStart + folded.Text.substr(cityStart).find("市") + 3;
+    const bool wardLeftOut = partly.Wards && !partly.FormerWard;
     std::vector<CityAnswer> answers;
     for (const std::uint32_t city : partly.Cities) {
         std::size_t townEnd = 0;
