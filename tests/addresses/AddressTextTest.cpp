@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // Either form of each pair may be in the list and the other in the address: both fold alike.
-TEST(FoldTest, VariantFormsFoldAlike) {
+TEST(VariantKanjiTest, BothFormsFoldAlike) {
     const std::pair<const char*, const char*> pairs[] = {
         {"須恵町", "須惠町"}, {"馬淵", "馬渕"},           {"大麻町檜", "大麻町桧"}, {"東餅田", "東餠田"},
         {"龍ケ崎", "竜ケ崎"}, {"大澤", "大沢"},           {"曾根", "曽根"},         {"髙島", "高島"},
