@@ -25,6 +25,7 @@ constexpr int ChoAdded = 85;
 constexpr int WardLeftOut = 85;
 constexpr int FormerName = 75;
 constexpr int UnknownWard = 10;
+constexpr int PrefectureOnly = 5;
 constexpr int UnreadNote = 75;
 constexpr int OutOfRange = 50;
 constexpr int CityDefault = 40;
@@ -731,6 +732,23 @@ PartlyNamed FindPartlyNamed(const AddressIndex& index, std::string_view prefectu
     return found;
 }
 
+// A city's own code as a guess for an address whose city is not known in full: low, and marked as
+// the city's default so that no one takes it for the address's town.
+void AddGuess(const AddressIndex& index, std::uint32_t city, int confidence, const char* reason, std::size_t end,
+              std::vector<CityAnswer>& answers) {
+    std::size_t townEnd = 0;
+    if (city >= index.Cities().size()) {
+        return;
+    }
+    if (std::optional<CityAnswer> answer = FindInCity(index, index.Cities()[city], "", townEnd)) {
+        answer->Match.TownEnd = end;
+        answer->Match.Confidence = std::min(answer->Match.Confidence, confidence);
+        answer->Match.Reasons.insert(answer->Match.Reasons.begin(), reason);
+        answer->Match.CityDefault = true;
+        answers.push_back(std::move(*answer));
+    }
+}
+
 // The town looked up in the cities the address names in part; only a town found by its name
 // counts. Nothing found: the first such city's own code, at a low confidence.
 std::vector<CityAnswer> FindWithoutTheCity(const AddressIndex& index, std::string_view prefecture,
@@ -750,15 +768,19 @@ std::vector<CityAnswer> FindWithoutTheCity(const AddressIndex& index, std::strin
             answers.push_back(std::move(*answer));
         }
     }
-    if (answers.empty() && partly.Wards) {
-        std::size_t townEnd = 0;
-        std::optional<CityAnswer> answer = FindInCity(index, index.Cities()[partly.Cities.front()], "", townEnd);
-        if (answer) {
-            answer->Match.TownEnd = folded.SourceEndOf(partly.TownStart);
-            answer->Match.Confidence = std::min(answer->Match.Confidence, UnknownWard);
-            answer->Match.Reasons.insert(answer->Match.Reasons.begin(), "区が分からないため最初の区の番号");
-            answers.push_back(std::move(*answer));
-        }
+    if (!answers.empty()) {
+        return answers;
+    }
+    if (partly.Wards) {
+        AddGuess(index, partly.Cities.front(), UnknownWard, "区が分からないため最初の区の番号",
+                 folded.SourceEndOf(partly.TownStart), answers);
+    } else if (!prefecture.empty()) {
+        // The prefecture's first city in the list's order, its seat.
+        const auto first = std::find_if(index.Cities().begin(), index.Cities().end(), [&](const Index::City& city) {
+            return index.String(city.Prefecture) == prefecture;
+        });
+        AddGuess(index, static_cast<std::uint32_t>(first - index.Cities().begin()), PrefectureOnly,
+                 "市区町村が分からないため都道府県の最初の市区町村の番号", folded.SourceEndOf(cityStart), answers);
     }
     return answers;
 }

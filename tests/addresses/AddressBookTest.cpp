@@ -91,8 +91,21 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(FindTest, NothingWithoutAKnownCity) {
-    for (const char* address : {"", "東京都", "大阪府大阪市北区梅田1-1", "霞が関1-3-2", "\xff\xfe"}) {
+    for (const char* address : {"", "大阪府大阪市北区梅田1-1", "霞が関1-3-2", "\xff\xfe"}) {
         EXPECT_FALSE(Sample().Find(address).has_value()) << address;
+    }
+}
+
+// A prefecture read but no city of it: its first city's own code, as a guess at the lowest
+// confidence, marked as a city's default so that no one takes it for the town.
+TEST(FindTest, KnownPrefectureAloneGivesAGuess) {
+    for (const char* address : {"東京都", "東京都架空市1-1"}) {
+        const std::optional<AddressMatch> match = Sample().Find(address);
+        ASSERT_TRUE(match.has_value()) << address;
+        EXPECT_EQ(match->Place.Prefecture, "東京都");
+        EXPECT_LE(match->Confidence, 5);
+        EXPECT_TRUE(match->CityDefault);
+        EXPECT_EQ(std::string(address).substr(0, match->TownEnd), "東京都");
     }
 }
 

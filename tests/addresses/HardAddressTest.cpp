@@ -127,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HardCase{{"ChoLeftOut"}, "京都市左京区北白川瓜生山2-116", "6068271", 80, 90},
                     HardCase{{"ChoLeftOutAfterOaza"}, "大分県日田市大字上野1番地の1", "8770062", 80, 90},
                     HardCase{{"NoPrefecture"}, "盛岡市上田二丁目20番13号", "0200066", 95},
-                    HardCase{{"WardUnknownTownUnknown"}, "福岡県福岡市どこにもない町1", "8100000", 0, 20}),
+                    HardCase{{"WardUnknownTownUnknown"}, "福岡県福岡市どこにもない町1", "8100000", 0, 20},
+                    HardCase{{"OnlyThePrefectureKnown"}, "岩手県どこにもない村1", "0200000", 0, 5}),
     CaseName());
 
 // Names the list no longer has: a ward reorganised away (浜松市中区 → 中央区, 北区 → 浜名区), a
