@@ -6,8 +6,8 @@
 #include <unicode/utf8.h>
 #include <vector>
 
-#include "search/EstablishmentIndex.h"
 #include "addresses/FoldingTables.h"
+#include "search/EstablishmentIndex.h"
 #include "support/RealList.h"
 
 namespace {
