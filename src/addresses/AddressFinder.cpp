@@ -663,6 +663,37 @@ AddressMatch Best(const AddressIndex& index, std::vector<CityAnswer>& answers) {
     return match;
 }
 
+// Whether one of the prefecture's cities is named at the start of the text.
+bool StartsWithCityOf(const AddressIndex& index, std::string_view prefecture, std::string_view text) {
+    for (const Index::Key& key : LongestKey(index, index.CityKeys(), text).Keys) {
+        if (key.Target < index.Cities().size() && index.String(index.Cities()[key.Target].Prefecture) == prefecture) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The prefecture the text starts with and where its city starts: written whole, or without 都,
+// 府 or 県 when one of its cities follows (東京千代田区, 岩手盛岡市; not 京都 of 京都市).
+std::pair<std::string_view, std::size_t> ReadPrefecture(const AddressIndex& index, std::string_view text) {
+    for (const std::uint32_t name : index.Prefectures()) {
+        if (const std::string_view candidate = index.String(name); !candidate.empty() && text.starts_with(candidate)) {
+            return {candidate, candidate.size()};
+        }
+    }
+    for (const std::uint32_t name : index.Prefectures()) {
+        const std::string_view candidate = index.String(name);
+        if (!candidate.ends_with("都") && !candidate.ends_with("府") && !candidate.ends_with("県")) {
+            continue;
+        }
+        const std::string_view bare = candidate.substr(0, candidate.size() - std::string_view("県").size());
+        if (!bare.empty() && text.starts_with(bare) && StartsWithCityOf(index, candidate, text.substr(bare.size()))) {
+            return {candidate, bare.size()};
+        }
+    }
+    return {{}, 0};
+}
+
 // The cities an address names only in part: a city of wards written without its ward or with a
 // ward it no longer has (福岡市博多駅東, 浜松市中区城北), or a city the list no longer has in a
 // known prefecture (浜北市…). Where the part of the text they leave for the town starts.
@@ -853,15 +884,7 @@ std::optional<AddressMatch> Find(const AddressIndex& index, std::string_view utf
     AddressText::Folded folded;
     AddressText::Fold(utf8Address, folded);
     const std::string_view text = folded.Text;
-    std::size_t cityStart = 0;
-    std::string_view prefecture;
-    for (const std::uint32_t name : index.Prefectures()) {
-        if (const std::string_view candidate = index.String(name); !candidate.empty() && text.starts_with(candidate)) {
-            prefecture = candidate;
-            cityStart = candidate.size();
-            break;
-        }
-    }
+    const auto [prefecture, cityStart] = ReadPrefecture(index, text);
     const KeyMatch cityMatch = LongestKey(index, index.CityKeys(), text.substr(cityStart));
     std::vector<CityAnswer> answers;
     for (const Index::Key& key : cityMatch.Keys) {

@@ -127,6 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
                     HardCase{{"ChoLeftOut"}, "京都市左京区北白川瓜生山2-116", "6068271", 80, 90},
                     HardCase{{"ChoLeftOutAfterOaza"}, "大分県日田市大字上野1番地の1", "8770062", 80, 90},
                     HardCase{{"NoPrefecture"}, "盛岡市上田二丁目20番13号", "0200066", 95},
+                    HardCase{{"TokyoWithoutTo"}, "東京千代田区霞が関1-3-2", "1000013", 90},
+                    HardCase{{"PrefectureWithoutKen"}, "岩手盛岡市上田二丁目20", "0200066", 95},
+                    HardCase{{"PrefectureWithoutFuBeforeItsCity"}, "大阪大阪市北区梅田1", "5300001", 90},
+                    HardCase{{"CityStartingLikeAPrefecture"}, "大阪狭山市狭山1丁目", "5890005", 90},
                     HardCase{{"WardUnknownTownUnknown"}, "福岡県福岡市どこにもない町1", "8100000", 0, 20},
                     HardCase{{"OnlyThePrefectureKnown"}, "岩手県どこにもない村1", "0200000", 0, 5}),
     CaseName());
