@@ -344,6 +344,9 @@ struct CityAnswer {
     std::vector<std::uint32_t> Others;
     // The town's name stands right after the city's (not found inside the text, nor the city's own).
     bool TownFirst = false;
+    // The city's name is in the address as the list writes it, not only alike once folded (鹿島市
+    // and 鹿嶋市 fold alike).
+    bool CityAsListed = false;
 };
 
 std::string CodeText(std::uint32_t code) {
@@ -642,8 +645,10 @@ std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::Cit
 
 // The best answer first, lowered when another city's fits as well, the others as its candidates.
 AddressMatch Best(const AddressIndex& index, std::vector<CityAnswer>& answers) {
-    std::stable_sort(answers.begin(), answers.end(),
-                     [](const CityAnswer& a, const CityAnswer& b) { return a.Match.Confidence > b.Match.Confidence; });
+    std::stable_sort(answers.begin(), answers.end(), [](const CityAnswer& a, const CityAnswer& b) {
+        return a.Match.Confidence != b.Match.Confidence ? a.Match.Confidence > b.Match.Confidence
+                                                        : a.CityAsListed && !b.CityAsListed;
+    });
     AddressMatch match = std::move(answers.front().Match);
     if (answers.size() > 1 && (!answers[1].Match.CityDefault || answers[1].Match.Confidence == match.Confidence)) {
         match.Confidence = std::max(0, match.Confidence - SeveralCities);
@@ -899,6 +904,7 @@ std::optional<AddressMatch> Find(const AddressIndex& index, std::string_view utf
         std::size_t townEnd = 0;
         if (std::optional<CityAnswer> answer = FindInCity(index, city, text.substr(cityEnd), townEnd)) {
             answer->Match.TownEnd = folded.SourceEndOf(cityEnd + townEnd);
+            answer->CityAsListed = utf8Address.find(index.String(city.Name)) != std::string_view::npos;
             answers.push_back(std::move(*answer));
         }
     }

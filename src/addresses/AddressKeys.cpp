@@ -131,8 +131,10 @@ std::string BuildingKey(std::string_view folded) {
 std::vector<std::string> CityKeys(std::string_view city) {
     std::vector<std::string> keys{AddressText::Fold(city)};
     constexpr std::string_view County = "郡";
+    // Only a town or village has a county: 小郡市 is a city whose name holds 郡.
+    const bool townOrVillage = keys.front().ends_with("町") || keys.front().ends_with("村");
     if (const std::size_t at = keys.front().find(County);
-        at != std::string::npos && at != 0 && at + County.size() < keys.front().size()) {
+        townOrVillage && at != std::string::npos && at != 0 && at + County.size() < keys.front().size()) {
         keys.push_back(keys.front().substr(at + County.size()));
     }
     // A ward of a city written without 市 (横浜鶴見区 for 横浜市鶴見区).

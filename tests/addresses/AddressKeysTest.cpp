@@ -50,6 +50,7 @@ TEST(CityKeysTest, WardWithoutShiAndTownWithoutCounty) {
     EXPECT_EQ(AddressKeys::CityKeys("横浜市鶴見区"), (std::vector<std::string>{"横浜市鶴見区", "横浜鶴見区"}));
     EXPECT_EQ(AddressKeys::CityKeys("糟屋郡須惠町"), (std::vector<std::string>{"糟屋郡須恵町", "須恵町"}));
     EXPECT_EQ(AddressKeys::CityKeys("千代田区"), (std::vector<std::string>{"千代田区"}));
+    EXPECT_EQ(AddressKeys::CityKeys("小郡市"), (std::vector<std::string>{"小郡市"}));
 }
 
 } // namespace
