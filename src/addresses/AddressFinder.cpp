@@ -585,8 +585,10 @@ struct TownMatch {
 TownMatch MatchTown(const AddressIndex& index, std::span<const Index::Key> named, std::string_view rest) {
     const KeyMatch written = LongestKey(index, named, rest);
     TownMatch found{written.Keys, written.Length, rest.substr(written.Length), false};
-    if (const KeyMatch cho = KeyWithCho(index, named, rest); cho.Length > found.Length) {
-        found = {cho.Keys, cho.Length, rest.substr(cho.Length), true};
+    if (found.Length < NameLength(rest)) {
+        if (const KeyMatch cho = KeyWithCho(index, named, rest); cho.Length > found.Length) {
+            found = {cho.Keys, cho.Length, rest.substr(cho.Length), true};
+        }
     }
     if (rest.find("地割") != std::string_view::npos) {
         if (const KeyMatch chiwari = ChiwariKey(index, named, rest); chiwari.Length > found.Length) {
@@ -904,7 +906,8 @@ std::optional<AddressMatch> Find(const AddressIndex& index, std::string_view utf
         std::size_t townEnd = 0;
         if (std::optional<CityAnswer> answer = FindInCity(index, city, text.substr(cityEnd), townEnd)) {
             answer->Match.TownEnd = folded.SourceEndOf(cityEnd + townEnd);
-            answer->CityAsListed = utf8Address.find(index.String(city.Name)) != std::string_view::npos;
+            answer->CityAsListed =
+                cityMatch.Keys.size() > 1 && utf8Address.find(index.String(city.Name)) != std::string_view::npos;
             answers.push_back(std::move(*answer));
         }
     }

@@ -41,6 +41,11 @@ std::size_t CharacterLength(std::string_view text, std::size_t at) {
 namespace AddressKeys {
 
 std::size_t StreetDirectionsEnd(std::string_view folded) {
+    // Every spelling holds one of these: most addresses are passed over without a closer look.
+    if (folded.find("上") == std::string_view::npos && folded.find("下") == std::string_view::npos &&
+        folded.find("入") == std::string_view::npos && folded.find("がる") == std::string_view::npos) {
+        return 0;
+    }
     std::size_t end = 0;
     for (std::size_t at = 0; at < folded.size();) {
         const Spelling* spelling = SpellingAt(folded.substr(at));
