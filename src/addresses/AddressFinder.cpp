@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "addresses/AddressKeys.h"
 #include "addresses/AddressText.h"
@@ -267,7 +268,12 @@ AddressText::UnitNumber TailUnitNumber(std::string_view tail) {
 // range of them), the address's number of that unit decides whether the place fits, and fits
 // surely when the item says no more.
 Scored ScoreNumberedItems(const AddressIndex& index, std::uint32_t target, std::string_view tail) {
-    const std::string note = AddressText::Fold(index.String(index.PlaceRecord(target).Note));
+    const std::string_view written = index.String(index.PlaceRecord(target).Note);
+    if (written.find("丁目") == std::string_view::npos && written.find("地割") == std::string_view::npos &&
+        written.find("線") == std::string_view::npos && written.find("条") == std::string_view::npos) {
+        return {target, UnreadNote, "町域の注記は確かめていません"};
+    }
+    const std::string note = AddressText::Fold(written);
     const AddressText::UnitNumber number = TailUnitNumber(tail);
     Scored scored{target, UnreadNote, "町域の注記は確かめていません"};
     bool allNumbered = true;
@@ -585,17 +591,19 @@ struct TownMatch {
 TownMatch MatchTown(const AddressIndex& index, std::span<const Index::Key> named, std::string_view rest) {
     const KeyMatch written = LongestKey(index, named, rest);
     TownMatch found{written.Keys, written.Length, rest.substr(written.Length), false};
-    if (found.Length < NameLength(rest)) {
+    // The words these readings look for stand in the name before the first number.
+    const std::size_t nameLength = NameLength(rest);
+    if (found.Length < nameLength) {
         if (const KeyMatch cho = KeyWithCho(index, named, rest); cho.Length > found.Length) {
             found = {cho.Keys, cho.Length, rest.substr(cho.Length), true};
         }
     }
-    if (rest.find("地割") != std::string_view::npos) {
+    if (AddressText::ReadUnitNumber(rest.substr(nameLength)).Unit == "地割") {
         if (const KeyMatch chiwari = ChiwariKey(index, named, rest); chiwari.Length > found.Length) {
             found = {chiwari.Keys, chiwari.Length, rest.substr(chiwari.Length), false};
         }
     }
-    if (rest.find("字") == std::string_view::npos) {
+    if (rest.substr(0, nameLength).find("字") == std::string_view::npos) {
         return found;
     }
     thread_local AddressKeys::WithoutAzaWords bare;
@@ -620,7 +628,9 @@ std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::Cit
     }
     const std::span<const Index::Key> named = towns.subspan(CityLevel(index, towns).size());
     const TownMatch match = MatchTown(index, named, rest);
-    if (const std::size_t streetEnd = AddressKeys::StreetDirectionsEnd(rest); match.Length < streetEnd) {
+    // The streets and their directions come before the first number.
+    if (const std::size_t streetEnd = AddressKeys::StreetDirectionsEnd(rest.substr(0, NameLength(rest)));
+        match.Length < streetEnd) {
         return FindAfterStreets(index, towns, rest, streetEnd, townEnd);
     }
     if (match.Length != 0) {
@@ -680,14 +690,19 @@ bool StartsWithCityOf(const AddressIndex& index, std::string_view prefecture, st
     return false;
 }
 
-// The prefecture the text starts with and where its city starts: written whole, or without 都,
-// 府 or 県 when one of its cities follows (東京千代田区, 岩手盛岡市; not 京都 of 京都市).
+// The prefecture the text starts with, written whole, and where its city starts. Written without
+// 都, 府 or 県, it is read when one of its cities follows (東京千代田区, 岩手盛岡市; not 京都 of 京都市).
 std::pair<std::string_view, std::size_t> ReadPrefecture(const AddressIndex& index, std::string_view text) {
     for (const std::uint32_t name : index.Prefectures()) {
         if (const std::string_view candidate = index.String(name); !candidate.empty() && text.starts_with(candidate)) {
             return {candidate, candidate.size()};
         }
     }
+    return {{}, 0};
+}
+
+// A prefecture written without 都, 府 or 県, read only where the text names no city at its start.
+std::pair<std::string_view, std::size_t> ReadShortPrefecture(const AddressIndex& index, std::string_view text) {
     for (const std::uint32_t name : index.Prefectures()) {
         const std::string_view candidate = index.String(name);
         if (!candidate.ends_with("都") && !candidate.ends_with("府") && !candidate.ends_with("県")) {
@@ -891,8 +906,12 @@ std::optional<AddressMatch> Find(const AddressIndex& index, std::string_view utf
     AddressText::Folded folded;
     AddressText::Fold(utf8Address, folded);
     const std::string_view text = folded.Text;
-    const auto [prefecture, cityStart] = ReadPrefecture(index, text);
-    const KeyMatch cityMatch = LongestKey(index, index.CityKeys(), text.substr(cityStart));
+    auto [prefecture, cityStart] = ReadPrefecture(index, text);
+    KeyMatch cityMatch = LongestKey(index, index.CityKeys(), text.substr(cityStart));
+    if (prefecture.empty() && cityMatch.Length == 0) {
+        std::tie(prefecture, cityStart) = ReadShortPrefecture(index, text);
+        cityMatch = LongestKey(index, index.CityKeys(), text.substr(cityStart));
+    }
     std::vector<CityAnswer> answers;
     for (const Index::Key& key : cityMatch.Keys) {
         if (key.Target >= index.Cities().size()) {
