@@ -628,9 +628,7 @@ std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::Cit
     }
     const std::span<const Index::Key> named = towns.subspan(CityLevel(index, towns).size());
     const TownMatch match = MatchTown(index, named, rest);
-    // The streets and their directions come before the first number.
-    if (const std::size_t streetEnd = AddressKeys::StreetDirectionsEnd(rest.substr(0, NameLength(rest)));
-        match.Length < streetEnd) {
+    if (const std::size_t streetEnd = AddressKeys::StreetDirectionsEnd(rest); match.Length < streetEnd) {
         return FindAfterStreets(index, towns, rest, streetEnd, townEnd);
     }
     if (match.Length != 0) {
