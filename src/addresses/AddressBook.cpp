@@ -71,7 +71,8 @@ bool AddressBook::IndexReused() const {
 }
 
 AddressPlace AddressBook::PlaceAt(std::size_t at) const {
-    return Ask([at](const AddressIndex& index) { return AddressFinder::PlaceAt(index, static_cast<std::uint32_t>(at)); });
+    return Ask(
+        [at](const AddressIndex& index) { return AddressFinder::PlaceAt(index, static_cast<std::uint32_t>(at)); });
 }
 
 void AddressBook::Read(const std::function<void(const AddressIndex&)>& reader) const {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "addresses/AddressKeys.h"
 #include "addresses/AddressText.h"
 #include "addresses/TownArea.h"
+#include "platform/TextSplit.h"
 
 namespace {
 
@@ -18,6 +20,13 @@ constexpr int Certain = 100;
 constexpr int NameOnly = 95;
 constexpr int BuildingNoFloor = 90;
 constexpr int Others = 85;
+constexpr int StreetOnly = 85;
+constexpr int NumberShape = 85;
+constexpr int ChoAdded = 85;
+constexpr int WardLeftOut = 85;
+constexpr int FormerName = 75;
+constexpr int UnknownWard = 10;
+constexpr int PrefectureOnly = 5;
 constexpr int UnreadNote = 75;
 constexpr int OutOfRange = 50;
 constexpr int CityDefault = 40;
@@ -148,27 +157,173 @@ Scored ScoreBuilding(const AddressIndex& index, std::uint32_t target, std::strin
     return {target, floor.Given ? BuildingNoFloor - 10 : BuildingNoFloor, "ビルの地階・階層不明の番号"};
 }
 
+// The text after a leading 丁目 ("14丁目北1番1号" → "北1番1号"), where a part of the town such as
+// 北 or 南 is written; the text itself without one.
+std::string_view AfterChome(std::string_view tail) {
+    const AddressText::Number number = AddressText::LeadingNumber(tail);
+    const std::string_view after = tail.substr(number.Length);
+    return number.Length != 0 && after.starts_with("丁目") ? after.substr(std::string_view("丁目").size()) : tail;
+}
+
 bool StartsWithSubArea(const AddressIndex& index, const Index::Place& place, std::string_view tail) {
     const std::string_view text = AddressKeys::WithoutAza(tail);
+    const std::string_view afterChome = AfterChome(tail);
     for (const std::uint32_t subArea : index.SubAreasOf(place)) {
         const std::string_view key = index.String(subArea);
-        if (!key.empty() && (text.starts_with(key) || tail.starts_with(key))) {
+        if (!key.empty() && (text.starts_with(key) || tail.starts_with(key) || afterChome.starts_with(key))) {
             return true;
         }
     }
     return false;
 }
 
-Scored Score(const AddressIndex& index, std::uint32_t target, std::string_view tail, const Building& building) {
+// Whether the numbers after the town are of 丁目 or of 番地, for the records that the list splits so
+// ("恒久（丁目）", "恒久（番地）"). A 字's name may stand before them ("御城方5743番地2"). The words
+// decide; without them, three numbers are read as 丁目-番-号 and one or two as 番地-号, less surely.
+enum class NumberForm { None, Chome, Banchi, ChomeByDashes, BanchiByDashes };
+
+NumberForm ReadNumberForm(std::string_view tail) {
+    const std::size_t first = tail.find_first_of("0123456789");
+    if (first == std::string_view::npos) {
+        return NumberForm::None;
+    }
+    const std::string_view numbers = tail.substr(first);
+    const std::string_view after = numbers.substr(AddressText::LeadingNumber(numbers).Length);
+    if (after.starts_with("丁目")) {
+        return NumberForm::Chome;
+    }
+    if (after.starts_with("番")) {
+        return NumberForm::Banchi;
+    }
+    std::size_t dashes = 0;
+    for (std::size_t at = 0; at < after.size() && (after[at] == '-' || (after[at] >= '0' && after[at] <= '9')); ++at) {
+        dashes += after[at] == '-' ? 1 : 0;
+    }
+    return dashes >= 2 ? NumberForm::ChomeByDashes : NumberForm::BanchiByDashes;
+}
+
+Scored ScoreNumberForm(std::uint32_t target, std::string_view tail, bool chome) {
+    switch (ReadNumberForm(tail)) {
+    case NumberForm::Chome:
+        return {target, chome ? Certain : -1, "丁目か番地かで判定"};
+    case NumberForm::Banchi:
+        return {target, chome ? -1 : Certain, "丁目か番地かで判定"};
+    case NumberForm::ChomeByDashes:
+        return {target, chome ? NumberShape : -1, "数字の並びから丁目か番地かを判定"};
+    case NumberForm::BanchiByDashes:
+        return {target, chome ? -1 : NumberShape, "数字の並びから丁目か番地かを判定"};
+    default:
+        return {target, UnreadNote, "丁目・番地が書かれていません"};
+    }
+}
+
+// The part of a street note ("御幸町通錦小路上る") before its first 通: the street the place lies on.
+std::string_view StreetOf(std::string_view key) {
+    const std::size_t at = key.find("通");
+    return at == std::string_view::npos ? std::string_view() : key.substr(0, at);
+}
+
+// People leave out 通 (東大路五条下る) where the list writes it, and the other way round.
+std::string WithoutTori(std::string_view key) {
+    std::string text;
+    for (const std::string_view part : SplitOn(key, "通")) {
+        text += part;
+    }
+    return text;
+}
+
+// How well the streets written before the town ("御幸町通錦小路上ル") fit one of the place's street
+// notes: the same corner and direction, the same street only, or neither.
+Scored ScoreStreets(const AddressIndex& index, std::uint32_t target, std::string_view street) {
+    if (street.empty()) {
+        return {target, UnreadNote, "通り名が書かれていません"};
+    }
+    const std::string written = AddressKeys::StreetKey(street);
+    const std::string note = AddressKeys::StreetKey(AddressText::Fold(index.String(index.PlaceRecord(target).Note)));
+    bool sameStreet = false;
+    for (const std::string_view item : SplitOn(note, "、")) {
+        if (WithoutTori(item) == WithoutTori(written)) {
+            return {target, Certain, "通り名と方角で判定"};
+        }
+        const std::string_view street = StreetOf(item);
+        sameStreet = sameStreet || (!street.empty() && street == StreetOf(written));
+    }
+    return {target, sameStreet ? StreetOnly : UnreadNote,
+            sameStreet ? "通り名で判定" : "通り名が町域の注記に当たりません"};
+}
+
+// The number of the address that a note's numbered items are about: its 丁目 (written as such, or
+// as the first of numbers joined by dashes), 地割, 線 or 条.
+AddressText::UnitNumber TailUnitNumber(std::string_view tail) {
+    AddressText::UnitNumber number = AddressText::ReadUnitNumber(tail);
+    const std::string_view after = tail.substr(number.Length);
+    if (number.Length != 0 && number.Unit.empty() && (after.empty() || after.starts_with('-'))) {
+        number.Unit = "丁目";
+    }
+    return number;
+}
+
+// A note the list writes in more detail than is read ("３丁目、４丁目３〜９番", "１線〜３線",
+// "第９地割〜第１１地割"): where each of its items starts with a numbered 丁目, 地割, 線 or 条 (or a
+// range of them), the address's number of that unit decides whether the place fits, and fits
+// surely when the item says no more.
+Scored ScoreNumberedItems(const AddressIndex& index, std::uint32_t target, std::string_view tail) {
+    const std::string_view written = index.String(index.PlaceRecord(target).Note);
+    if (written.find("丁目") == std::string_view::npos && written.find("地割") == std::string_view::npos &&
+        written.find("線") == std::string_view::npos && written.find("条") == std::string_view::npos) {
+        return {target, UnreadNote, "町域の注記は確かめていません"};
+    }
+    const std::string note = AddressText::Fold(written);
+    const AddressText::UnitNumber number = TailUnitNumber(tail);
+    Scored scored{target, UnreadNote, "町域の注記は確かめていません"};
+    bool allNumbered = true;
+    bool found = false;
+    for (const std::string_view item : SplitOn(note, "、")) {
+        const AddressText::UnitNumber from = AddressText::ReadUnitNumber(item);
+        std::string_view rest = item.substr(from.Length);
+        std::uint32_t to = from.Value;
+        if (rest.starts_with('~')) {
+            const AddressText::UnitNumber last = AddressText::ReadUnitNumber(rest.substr(1));
+            to = last.Length != 0 && (last.Unit.empty() || last.Unit == from.Unit) ? last.Value : 0;
+            rest = rest.substr(1 + last.Length);
+        }
+        if (from.Unit.empty() || to < from.Value) {
+            allNumbered = false;
+        } else if (number.Unit == from.Unit && number.Value >= from.Value && number.Value <= to) {
+            found = true;
+            scored = {target, rest.empty() ? Certain : UnreadNote,
+                      rest.empty() ? "注記の番号で判定" : "注記の番号で判定（その先は確かめていません）"};
+        }
+    }
+    if (allNumbered && !found && number.Length != 0) {
+        scored.Score = -1;
+    }
+    return scored;
+}
+
+Scored Score(const AddressIndex& index, std::uint32_t target, std::string_view tail, const Building& building,
+             std::string_view street) {
     const Index::Place& place = index.PlaceRecord(target);
     if (!index.String(place.BuildingKey).empty()) {
         return ScoreBuilding(index, target, tail, building);
     }
     const StreetNumber number = ReadStreetNumber(tail);
+    if (static_cast<Kind>(place.Kind) == Kind::NumberAfterCity) {
+        const bool fits =
+            number.Present && (index.RangesOf(place).empty() || InRanges(index.RangesOf(place), number.Value));
+        return {target, fits ? NameOnly : -1, "町域名の次に番地"};
+    }
     switch (static_cast<Note>(place.NoteKind)) {
     case Note::ChomeRanges:
+        if (StartsWithSubArea(index, place, tail)) {
+            return {target, Certain, "字で判定"};
+        }
         return {target, number.Present && number.Chome && InRanges(index.RangesOf(place), number.Value) ? Certain : -1,
                 "丁目の範囲で判定"};
+    case Note::AnyChome:
+        return ScoreNumberForm(target, tail, true);
+    case Note::AnyBanchi:
+        return ScoreNumberForm(target, tail, false);
     case Note::BanchiRanges:
         if (StartsWithSubArea(index, place, tail)) {
             return {target, Certain, "字で判定"};
@@ -180,8 +335,9 @@ Scored Score(const AddressIndex& index, std::uint32_t target, std::string_view t
     case Note::Others:
         return {target, Others, "ほかの町域に当たらないため（その他）の番号"};
     case Note::Streets:
+        return ScoreStreets(index, target, street);
     case Note::Unread:
-        return {target, UnreadNote, "町域の注記は確かめていません"};
+        return ScoreNumberedItems(index, target, tail);
     case Note::ExceptBuildings:
         return {target, building.Key.empty() ? NameOnly : -1, "町域名で判定"};
     default:
@@ -192,6 +348,11 @@ Scored Score(const AddressIndex& index, std::uint32_t target, std::string_view t
 struct CityAnswer {
     AddressMatch Match;
     std::vector<std::uint32_t> Others;
+    // The town's name stands right after the city's (not found inside the text, nor the city's own).
+    bool TownFirst = false;
+    // The city's name is in the address as the list writes it, not only alike once folded (鹿島市
+    // and 鹿嶋市 fold alike).
+    bool CityAsListed = false;
 };
 
 std::string CodeText(std::uint32_t code) {
@@ -201,11 +362,12 @@ std::string CodeText(std::uint32_t code) {
 }
 
 // Chooses among the places of one town area's name.
-CityAnswer ChooseInGroup(const AddressIndex& index, std::span<const Index::Key> group, std::string_view tail) {
+CityAnswer ChooseInGroup(const AddressIndex& index, std::span<const Index::Key> group, std::string_view tail,
+                         std::string_view street = {}) {
     const Building building = FindBuilding(index, group, tail);
     std::vector<Scored> scored;
     for (const Index::Key& key : group) {
-        scored.push_back(Score(index, key.Target, tail, building));
+        scored.push_back(Score(index, key.Target, tail, building, street));
     }
     std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) { return a.Score > b.Score; });
     CityAnswer answer;
@@ -308,6 +470,156 @@ std::span<const Index::Key> TownInside(const AddressIndex& index, std::span<cons
     return best;
 }
 
+// Kyoto's streets and directions before the town ("烏丸通仏光寺上る二帖半敷町"): the town is read
+// after them, never in the streets' names, and the streets choose among towns of one name.
+std::optional<CityAnswer> FindAfterStreets(const AddressIndex& index, std::span<const Index::Key> towns,
+                                           std::string_view rest, std::size_t streetEnd, std::size_t& townEnd) {
+    const std::span<const Index::Key> named = towns.subspan(CityLevel(index, towns).size());
+    const std::string_view after = rest.substr(streetEnd);
+    if (const KeyMatch match = LongestKey(index, named, after); match.Length != 0) {
+        townEnd = streetEnd + match.Length;
+        return ChooseInGroup(index, match.Keys, after.substr(match.Length), rest.substr(0, streetEnd));
+    }
+    // A side or a 丁目 between the directions and the town ("上る東側梶井町", "上る２丁目富永町").
+    std::size_t inside = 0;
+    if (const std::span<const Index::Key> group = TownInside(index, named, after, inside); !group.empty()) {
+        townEnd = streetEnd + inside;
+        CityAnswer answer = ChooseInGroup(index, group, after.substr(inside), rest.substr(0, streetEnd));
+        answer.TownFirst = true;
+        return answer;
+    }
+    townEnd = 0;
+    return ChooseCityLevel(index, towns, after);
+}
+
+// Where the name before the first number ends ("北白川瓜生山2-116": after 山).
+std::size_t NameLength(std::string_view text) {
+    return std::min(text.find_first_of("0123456789-"), text.size());
+}
+
+// The keys equal to the name before the first number with 町 added, which people leave out
+// (北白川瓜生山 for 北白川瓜生山町); the length of that name.
+KeyMatch KeyWithCho(const AddressIndex& index, std::span<const Index::Key> keys, std::string_view text) {
+    const std::size_t length = NameLength(text);
+    if (length == 0) {
+        return {};
+    }
+    thread_local std::string name;
+    name.assign(text.substr(0, length)).append("町");
+    const auto less = [&index](const Index::Key& key, std::string_view value) {
+        return index.String(key.Text) < value;
+    };
+    const auto first = std::lower_bound(keys.begin(), keys.end(), std::string_view(name), less);
+    auto last = first;
+    while (last != keys.end() && index.String(last->Text) == name) {
+        ++last;
+    }
+    if (first == last) {
+        return {};
+    }
+    return {keys.subspan(static_cast<std::size_t>(first - keys.begin()), static_cast<std::size_t>(last - first)),
+            length};
+}
+
+// The name before a numbered 地割 ("湯本" of "湯本30地割", "種市" of "種市第23地割").
+std::string_view NameBeforeNumber(std::string_view text) {
+    const std::size_t digit = NameLength(text);
+    const std::size_t ordinal = text.substr(0, digit).rfind("第");
+    return text.substr(0, ordinal == std::string_view::npos ? digit : ordinal);
+}
+
+// Whether a town named by its 地割 ("湯本29地割、湯本30地割", "種市第22地割~第23地割") holds the
+// name's 地割 of that number.
+bool HoldsChiwari(std::string_view key, std::string_view name, std::uint32_t number) {
+    if (NameBeforeNumber(key) != name) {
+        return false;
+    }
+    for (const std::string_view item : SplitOn(key, "、")) {
+        const std::string_view numbered = item.substr(NameBeforeNumber(item).size());
+        const AddressText::UnitNumber from = AddressText::ReadUnitNumber(numbered);
+        std::uint32_t to = from.Value;
+        if (const std::string_view rest = numbered.substr(from.Length); rest.starts_with('~')) {
+            const std::string_view last = rest.substr(1);
+            to = AddressText::ReadUnitNumber(last.substr(NameBeforeNumber(last).size())).Value;
+        }
+        if (from.Unit == "地割" && number >= from.Value && number <= to) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The town whose name lists or spans the 地割 written ("湯本30地割" in "湯本29地割、湯本30地割"),
+// and the length of the text up to that 地割.
+KeyMatch ChiwariKey(const AddressIndex& index, std::span<const Index::Key> named, std::string_view text) {
+    const std::string_view name = NameBeforeNumber(text);
+    const AddressText::UnitNumber number = AddressText::ReadUnitNumber(text.substr(name.size()));
+    if (name.empty() || number.Unit != "地割") {
+        return {};
+    }
+    // The keys that start with the name stand together in their order.
+    const auto less = [&index](const Index::Key& key, std::string_view value) {
+        return index.String(key.Text) < value;
+    };
+    const auto first = std::lower_bound(named.begin(), named.end(), name, less);
+    for (auto i = static_cast<std::size_t>(first - named.begin());
+         i < named.size() && index.String(named[i].Text).starts_with(name); ++i) {
+        const std::string_view key = index.String(named[i].Text);
+        if (key.find("地割") != std::string_view::npos && HoldsChiwari(key, name, number.Value)) {
+            std::size_t same = i + 1;
+            while (same < named.size() && index.String(named[same].Text) == key) {
+                ++same;
+            }
+            return {named.subspan(i, same - i), name.size() + number.Length};
+        }
+    }
+    return {};
+}
+
+// The town's keys that the text starts with, the length of the text they stand for and what
+// follows; ChoAdded when 町 was added to the name written.
+struct TownMatch {
+    std::span<const Index::Key> Keys;
+    std::size_t Length = 0;
+    std::string_view Tail;
+    bool ChoAdded = false;
+};
+
+// The longest of: the name as written, with 町 added, and both without 大字・字 (which may stand
+// before any part of the town, where the list writes none; the text as written still counts, for
+// the names that hold 字, as 十文字).
+TownMatch MatchTown(const AddressIndex& index, std::span<const Index::Key> named, std::string_view rest) {
+    const KeyMatch written = LongestKey(index, named, rest);
+    TownMatch found{written.Keys, written.Length, rest.substr(written.Length), false};
+    // The words these readings look for stand in the name before the first number.
+    const std::size_t nameLength = NameLength(rest);
+    if (found.Length < nameLength) {
+        if (const KeyMatch cho = KeyWithCho(index, named, rest); cho.Length > found.Length) {
+            found = {cho.Keys, cho.Length, rest.substr(cho.Length), true};
+        }
+    }
+    if (AddressText::ReadUnitNumber(rest.substr(nameLength)).Unit == "地割") {
+        if (const KeyMatch chiwari = ChiwariKey(index, named, rest); chiwari.Length > found.Length) {
+            found = {chiwari.Keys, chiwari.Length, rest.substr(chiwari.Length), false};
+        }
+    }
+    if (rest.substr(0, nameLength).find("字") == std::string_view::npos) {
+        return found;
+    }
+    thread_local AddressKeys::WithoutAzaWords bare;
+    AddressKeys::DropAzaWords(rest, bare);
+    const std::string_view text = bare.Text;
+    if (const KeyMatch other = LongestKey(index, named, text);
+        other.Length != 0 && bare.SourceLength(other.Length) >= found.Length) {
+        found = {other.Keys, bare.SourceLength(other.Length), text.substr(other.Length), false};
+    }
+    if (const KeyMatch cho = KeyWithCho(index, named, text);
+        cho.Length != 0 && bare.SourceLength(cho.Length) > found.Length) {
+        found = {cho.Keys, bare.SourceLength(cho.Length), text.substr(cho.Length), true};
+    }
+    return found;
+}
+
 std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::City& city, std::string_view rest,
                                      std::size_t& townEnd) {
     const std::span<const Index::Key> towns = index.TownKeysOf(city);
@@ -315,15 +627,19 @@ std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::Cit
         return std::nullopt;
     }
     const std::span<const Index::Key> named = towns.subspan(CityLevel(index, towns).size());
-    const std::string_view withoutAza = AddressKeys::WithoutAza(rest);
-    const std::size_t skipped = rest.size() - withoutAza.size();
-    KeyMatch match = LongestKey(index, named, rest);
-    if (const KeyMatch other = LongestKey(index, named, withoutAza); other.Length > match.Length) {
-        match = {other.Keys, other.Length + skipped};
+    const TownMatch match = MatchTown(index, named, rest);
+    if (const std::size_t streetEnd = AddressKeys::StreetDirectionsEnd(rest); match.Length < streetEnd) {
+        return FindAfterStreets(index, towns, rest, streetEnd, townEnd);
     }
     if (match.Length != 0) {
         townEnd = match.Length;
-        return ChooseInGroup(index, match.Keys, rest.substr(match.Length));
+        CityAnswer answer = ChooseInGroup(index, match.Keys, match.Tail);
+        answer.TownFirst = true;
+        if (match.ChoAdded) {
+            answer.Match.Confidence = std::min(answer.Match.Confidence, ChoAdded);
+            answer.Match.Reasons.insert(answer.Match.Reasons.begin(), "町を補って町域名で判定");
+        }
+        return answer;
     }
     std::size_t inside = 0;
     if (const std::span<const Index::Key> group = TownInside(index, named, rest, inside); !group.empty()) {
@@ -335,6 +651,189 @@ std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::Cit
     }
     townEnd = 0;
     return ChooseCityLevel(index, towns, rest);
+}
+
+// The best answer first, lowered when another city's fits as well, the others as its candidates.
+AddressMatch Best(const AddressIndex& index, std::vector<CityAnswer>& answers) {
+    std::stable_sort(answers.begin(), answers.end(), [](const CityAnswer& a, const CityAnswer& b) {
+        return a.Match.Confidence != b.Match.Confidence ? a.Match.Confidence > b.Match.Confidence
+                                                        : a.CityAsListed && !b.CityAsListed;
+    });
+    AddressMatch match = std::move(answers.front().Match);
+    if (answers.size() > 1 && (!answers[1].Match.CityDefault || answers[1].Match.Confidence == match.Confidence)) {
+        match.Confidence = std::max(0, match.Confidence - SeveralCities);
+        match.Reasons.emplace_back("同じ名前の市区町村がほかの都道府県にもあります");
+    }
+    for (std::size_t i = 1; i < answers.size() && match.Candidates.size() < MostCandidates; ++i) {
+        match.Candidates.push_back(std::move(answers[i].Match.Place));
+    }
+    for (const CityAnswer& answer : answers) {
+        for (const std::uint32_t other : answer.Others) {
+            if (match.Candidates.size() >= MostCandidates) {
+                break;
+            }
+            match.Candidates.push_back(AddressFinder::PlaceAt(index, other));
+        }
+    }
+    return match;
+}
+
+// Whether one of the prefecture's cities is named at the start of the text.
+bool StartsWithCityOf(const AddressIndex& index, std::string_view prefecture, std::string_view text) {
+    for (const Index::Key& key : LongestKey(index, index.CityKeys(), text).Keys) {
+        if (key.Target < index.Cities().size() && index.String(index.Cities()[key.Target].Prefecture) == prefecture) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The prefecture the text starts with, written whole, and where its city starts. Written without
+// 都, 府 or 県, it is read when one of its cities follows (東京千代田区, 岩手盛岡市; not 京都 of 京都市).
+std::pair<std::string_view, std::size_t> ReadPrefecture(const AddressIndex& index, std::string_view text) {
+    for (const std::uint32_t name : index.Prefectures()) {
+        if (const std::string_view candidate = index.String(name); !candidate.empty() && text.starts_with(candidate)) {
+            return {candidate, candidate.size()};
+        }
+    }
+    return {{}, 0};
+}
+
+// A prefecture written without 都, 府 or 県, read only where the text names no city at its start.
+std::pair<std::string_view, std::size_t> ReadShortPrefecture(const AddressIndex& index, std::string_view text) {
+    for (const std::uint32_t name : index.Prefectures()) {
+        const std::string_view candidate = index.String(name);
+        if (!candidate.ends_with("都") && !candidate.ends_with("府") && !candidate.ends_with("県")) {
+            continue;
+        }
+        const std::string_view bare = candidate.substr(0, candidate.size() - std::string_view("県").size());
+        if (!bare.empty() && text.starts_with(bare) && StartsWithCityOf(index, candidate, text.substr(bare.size()))) {
+            return {candidate, bare.size()};
+        }
+    }
+    return {{}, 0};
+}
+
+// The cities an address names only in part: a city of wards written without its ward or with a
+// ward it no longer has (福岡市博多駅東, 浜松市中区城北), or a city the list no longer has in a
+// known prefecture (浜北市…). Where the part of the text they leave for the town starts.
+struct PartlyNamed {
+    std::vector<std::uint32_t> Cities;
+    std::size_t TownStart = 0;
+    bool Wards = false;
+    // A ward the city no longer has was written (浜松市中区), rather than none.
+    bool FormerWard = false;
+};
+
+// The first end of a municipality's name within the first few characters ("中区", "浜北市").
+std::size_t MunicipalityEnd(std::string_view text, std::initializer_list<std::string_view> ends) {
+    constexpr std::size_t MostBytes = 5 * 3;
+    std::size_t found = std::string_view::npos;
+    for (const std::string_view end : ends) {
+        if (const std::size_t at = text.find(end); at != std::string_view::npos && at != 0 && at < MostBytes) {
+            found = std::min(found, at + end.size());
+        }
+    }
+    return found;
+}
+
+PartlyNamed FindPartlyNamed(const AddressIndex& index, std::string_view prefecture, std::string_view text,
+                            std::size_t cityStart) {
+    PartlyNamed found;
+    const std::span<const Index::Key> keys = index.CityKeys();
+    const auto inPrefecture = [&](std::uint32_t city) {
+        return city < index.Cities().size() &&
+               (prefecture.empty() || index.String(index.Cities()[city].Prefecture) == prefecture);
+    };
+    const std::string_view rest = text.substr(cityStart);
+    if (const std::size_t cityEnd = rest.find("市"); cityEnd != std::string_view::npos) {
+        const std::string_view city = rest.substr(0, cityEnd + std::string_view("市").size());
+        const auto less = [&index](const Index::Key& key, std::string_view value) {
+            return index.String(key.Text) < value;
+        };
+        for (auto key = std::lower_bound(keys.begin(), keys.end(), city, less);
+             key != keys.end() && index.String(key->Text).starts_with(city); ++key) {
+            if (inPrefecture(key->Target)) {
+                found.Cities.push_back(key->Target);
+            }
+        }
+        if (!found.Cities.empty()) {
+            found.Wards = true;
+            const std::size_t ward = MunicipalityEnd(rest.substr(city.size()), {"区"});
+            found.FormerWard = ward != std::string_view::npos;
+            found.TownStart = cityStart + city.size() + (found.FormerWard ? ward : 0);
+            return found;
+        }
+    }
+    if (prefecture.empty()) {
+        return found;
+    }
+    const std::size_t county = MunicipalityEnd(rest, {"郡"});
+    const std::size_t afterCounty = county == std::string_view::npos ? 0 : county;
+    const std::size_t end = MunicipalityEnd(rest.substr(afterCounty), {"市", "町", "村"});
+    if (end == std::string_view::npos) {
+        return found;
+    }
+    for (std::uint32_t city = 0; city < index.Cities().size(); ++city) {
+        if (inPrefecture(city)) {
+            found.Cities.push_back(city);
+        }
+    }
+    found.TownStart = cityStart + afterCounty + end;
+    return found;
+}
+
+// A city's own code as a guess for an address whose city is not known in full: low, and marked as
+// the city's default so that no one takes it for the address's town.
+void AddGuess(const AddressIndex& index, std::uint32_t city, int confidence, const char* reason, std::size_t end,
+              std::vector<CityAnswer>& answers) {
+    std::size_t townEnd = 0;
+    if (city >= index.Cities().size()) {
+        return;
+    }
+    if (std::optional<CityAnswer> answer = FindInCity(index, index.Cities()[city], "", townEnd)) {
+        answer->Match.TownEnd = end;
+        answer->Match.Confidence = std::min(answer->Match.Confidence, confidence);
+        answer->Match.Reasons.insert(answer->Match.Reasons.begin(), reason);
+        answer->Match.CityDefault = true;
+        answers.push_back(std::move(*answer));
+    }
+}
+
+// The town looked up in the cities the address names in part; only a town found by its name
+// counts. Nothing found: the first such city's own code, at a low confidence.
+std::vector<CityAnswer> FindWithoutTheCity(const AddressIndex& index, std::string_view prefecture,
+                                           const AddressText::Folded& folded, std::size_t cityStart) {
+    const PartlyNamed partly = FindPartlyNamed(index, prefecture, folded.Text, cityStart);
+    const bool wardLeftOut = partly.Wards && !partly.FormerWard;
+    std::vector<CityAnswer> answers;
+    for (const std::uint32_t city : partly.Cities) {
+        std::size_t townEnd = 0;
+        std::optional<CityAnswer> answer =
+            FindInCity(index, index.Cities()[city], std::string_view(folded.Text).substr(partly.TownStart), townEnd);
+        if (answer && answer->TownFirst) {
+            answer->Match.TownEnd = folded.SourceEndOf(partly.TownStart + townEnd);
+            answer->Match.Confidence = std::min(answer->Match.Confidence, wardLeftOut ? WardLeftOut : FormerName);
+            answer->Match.Reasons.insert(answer->Match.Reasons.begin(),
+                                         wardLeftOut ? "区を補って判定" : "旧市区町村名");
+            answers.push_back(std::move(*answer));
+        }
+    }
+    if (!answers.empty()) {
+        return answers;
+    }
+    if (partly.Wards) {
+        AddGuess(index, partly.Cities.front(), UnknownWard, "区が分からないため最初の区の番号",
+                 folded.SourceEndOf(partly.TownStart), answers);
+    } else if (!prefecture.empty()) {
+        // The prefecture's first city in the list's order, its seat.
+        const auto first = std::find_if(index.Cities().begin(), index.Cities().end(), [&](const Index::City& city) {
+            return index.String(city.Prefecture) == prefecture;
+        });
+        AddGuess(index, static_cast<std::uint32_t>(first - index.Cities().begin()), PrefectureOnly,
+                 "市区町村が分からないため都道府県の最初の市区町村の番号", folded.SourceEndOf(cityStart), answers);
+    }
+    return answers;
 }
 
 std::uint32_t ReadCode(std::string_view code) {
@@ -405,16 +904,12 @@ std::optional<AddressMatch> Find(const AddressIndex& index, std::string_view utf
     AddressText::Folded folded;
     AddressText::Fold(utf8Address, folded);
     const std::string_view text = folded.Text;
-    std::size_t cityStart = 0;
-    std::string_view prefecture;
-    for (const std::uint32_t name : index.Prefectures()) {
-        if (const std::string_view candidate = index.String(name); !candidate.empty() && text.starts_with(candidate)) {
-            prefecture = candidate;
-            cityStart = candidate.size();
-            break;
-        }
+    auto [prefecture, cityStart] = ReadPrefecture(index, text);
+    KeyMatch cityMatch = LongestKey(index, index.CityKeys(), text.substr(cityStart));
+    if (prefecture.empty() && cityMatch.Length == 0) {
+        std::tie(prefecture, cityStart) = ReadShortPrefecture(index, text);
+        cityMatch = LongestKey(index, index.CityKeys(), text.substr(cityStart));
     }
-    const KeyMatch cityMatch = LongestKey(index, index.CityKeys(), text.substr(cityStart));
     std::vector<CityAnswer> answers;
     for (const Index::Key& key : cityMatch.Keys) {
         if (key.Target >= index.Cities().size()) {
@@ -428,31 +923,18 @@ std::optional<AddressMatch> Find(const AddressIndex& index, std::string_view utf
         std::size_t townEnd = 0;
         if (std::optional<CityAnswer> answer = FindInCity(index, city, text.substr(cityEnd), townEnd)) {
             answer->Match.TownEnd = folded.SourceEndOf(cityEnd + townEnd);
+            answer->CityAsListed =
+                cityMatch.Keys.size() > 1 && utf8Address.find(index.String(city.Name)) != std::string_view::npos;
             answers.push_back(std::move(*answer));
         }
     }
     if (answers.empty()) {
+        answers = FindWithoutTheCity(index, prefecture, folded, cityStart);
+    }
+    if (answers.empty()) {
         return std::nullopt;
     }
-    std::stable_sort(answers.begin(), answers.end(),
-                     [](const CityAnswer& a, const CityAnswer& b) { return a.Match.Confidence > b.Match.Confidence; });
-    AddressMatch match = std::move(answers.front().Match);
-    if (answers.size() > 1 && (!answers[1].Match.CityDefault || answers[1].Match.Confidence == match.Confidence)) {
-        match.Confidence = std::max(0, match.Confidence - SeveralCities);
-        match.Reasons.emplace_back("同じ名前の市区町村がほかの都道府県にもあります");
-    }
-    for (std::size_t i = 1; i < answers.size() && match.Candidates.size() < MostCandidates; ++i) {
-        match.Candidates.push_back(std::move(answers[i].Match.Place));
-    }
-    for (const CityAnswer& answer : answers) {
-        for (const std::uint32_t other : answer.Others) {
-            if (match.Candidates.size() >= MostCandidates) {
-                break;
-            }
-            match.Candidates.push_back(PlaceAt(index, other));
-        }
-    }
-    return match;
+    return Best(index, answers);
 }
 
 } // namespace AddressFinder

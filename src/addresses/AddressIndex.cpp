@@ -24,7 +24,7 @@ namespace {
 
 constexpr char Magic[8] = {'M', 'L', 'T', 'A', 'D', 'D', 'R', '\n'};
 // Raised whenever the layout of the block changes; an index of another version is rebuilt.
-constexpr std::uint32_t FormatVersion = 3;
+constexpr std::uint32_t FormatVersion = 7;
 // The body is checked in blocks of this size, each against its own checksum.
 constexpr std::size_t BlockSize = 4096;
 static_assert(BlockSize == std::size_t{1} << 12);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "addresses/FoldingTables.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -171,6 +172,9 @@ char32_t FoldOne(const std::vector<Character>& characters, std::size_t at, char3
     if (c == U'が' && IsKanji(previous) && IsKanji(next)) {
         return 0x30B1;
     }
+    if (c >= 0x3400) {
+        return FoldingTables::StandardKanji(c);
+    }
     if (c == U'ノ' && IsKanji(previous)) {
         return U'の';
     }
@@ -209,6 +213,11 @@ void Fold(std::string_view utf8, Folded& folded) {
                 previous = U'0';
                 continue;
             }
+        }
+        if (c.CodePoint == U'り' && previous == U'通') {
+            // 代々木通り and 代々木通 are one name, written either way.
+            ++at;
+            continue;
         }
         const char32_t out = FoldOne(characters, at, previous);
         Append(folded, out, c.Start, c.End);
@@ -263,6 +272,25 @@ Number LeadingNumber(std::string_view folded) {
         ++number.Length;
     }
     return number;
+}
+
+UnitNumber ReadUnitNumber(std::string_view folded) {
+    constexpr std::string_view Ordinal = "第";
+    const std::size_t start = folded.starts_with(Ordinal) ? Ordinal.size() : 0;
+    const Number number = LeadingNumber(folded.substr(start));
+    if (number.Length == 0) {
+        return {};
+    }
+    UnitNumber read{number.Value, {}, start + number.Length};
+    const std::string_view after = folded.substr(read.Length);
+    for (const std::string_view unit : {"丁目", "地割", "線", "条", "号"}) {
+        if (after.starts_with(unit)) {
+            read.Unit = unit;
+            read.Length += unit.size();
+            break;
+        }
+    }
+    return read;
 }
 
 } // namespace AddressText

@@ -14,6 +14,8 @@
 // - every dash (－ − ‐ ― and ー after a digit) becomes '-', 〜 and ～ become '~';
 // - ヶ, ヵ and ケ become ケ, and が between kanji too (霞が関, 霞ヶ関, 霞ケ関); ノ after a kanji
 //   becomes の (丸ノ内);
+// - a variant kanji becomes its standard character (淵 and 渕 as 淵, 檜 and 桧 as 檜: the search's
+//   table, FoldingTables), and 通り becomes 通;
 // - a kanji numeral in front of 丁目, 番, 号, 条, 線, 地割 or 区 becomes Arabic (五丁目, 二十三番);
 // - brackets （） become ( ) like the other full-width ASCII.
 // Text that is not valid UTF-8 keeps its valid characters; a broken byte is dropped.
@@ -44,5 +46,14 @@ struct Number {
     std::size_t Length = 0;
 };
 Number LeadingNumber(std::string_view folded);
+
+// A number with its unit at the start of folded text, 第 before it allowed: "第23地割", "2線",
+// "5丁目", "3条"; Unit empty when none of 丁目, 地割, 線, 条, 号 follows. Length covers the unit.
+struct UnitNumber {
+    std::uint32_t Value = 0;
+    std::string_view Unit;
+    std::size_t Length = 0;
+};
+UnitNumber ReadUnitNumber(std::string_view folded);
 
 } // namespace AddressText

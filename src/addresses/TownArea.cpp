@@ -79,10 +79,39 @@ bool IsStreetDirections(std::string_view note) {
             note.find("入") != std::string_view::npos);
 }
 
+constexpr std::string_view ExceptOpen = "「";
+
+// A 字 of the list with the numbers it leaves to another record ("下久保「１７４を除く」"): the 字.
+std::string_view NameBeforeExceptions(std::string_view item) {
+    const std::size_t at = item.find(ExceptOpen);
+    return at == std::string_view::npos || at == 0 || !item.ends_with("」") ? item : item.substr(0, at);
+}
+
+// The items of a note separated by 、 outside 「」 ("坪毛沢「２５、６３７を除く」、堀切沢": two).
+std::vector<std::string_view> NoteItems(std::string_view note) {
+    std::vector<std::string_view> items;
+    std::size_t start = 0;
+    int depth = 0;
+    for (std::size_t at = 0; at < note.size();) {
+        const std::string_view rest = note.substr(at);
+        if (rest.starts_with(ListComma) && depth == 0) {
+            items.push_back(note.substr(start, at - start));
+            at += ListComma.size();
+            start = at;
+            continue;
+        }
+        depth += rest.starts_with(ExceptOpen) ? 1 : rest.starts_with("」") && depth > 0 ? -1 : 0;
+        ++at;
+    }
+    items.push_back(note.substr(start));
+    return items;
+}
+
 bool IsNameList(std::string_view note) {
-    for (const std::string_view item : SplitOn(note, ListComma)) {
-        if (item.empty() || item.find_first_of("0123456789") != std::string_view::npos ||
-            item.find("「") != std::string_view::npos || item.find("～") != std::string_view::npos ||
+    for (std::string_view item : NoteItems(note)) {
+        item = NameBeforeExceptions(item);
+        if (item.empty() || item.find_first_of("0123456789~") != std::string_view::npos ||
+            item.find(ExceptOpen) != std::string_view::npos || item.find("～") != std::string_view::npos ||
             item.find("〜") != std::string_view::npos) {
             return false;
         }
@@ -90,12 +119,12 @@ bool IsNameList(std::string_view note) {
     return true;
 }
 
-// A list of 番地 ranges and 字 names ("１７００番地～、内川内"): both kept.
-bool ReadRangesAndNames(std::string_view folded, TownArea& area) {
+// A list of 番地 or 丁目 ranges and 字 names ("１７００番地～、内川内", "１〜４丁目、北山"): both kept.
+bool ReadRangesAndNames(std::string_view folded, std::string_view unit, TownArea& area) {
     std::string numbers;
     std::vector<std::string> names;
     for (const std::string_view item : SplitOn(folded, ListComma)) {
-        if (item.empty() || item.find("「") != std::string_view::npos) {
+        if (item.empty() || item.find(ExceptOpen) != std::string_view::npos) {
             return false;
         }
         if (item.find_first_of("0123456789") == std::string_view::npos) {
@@ -105,7 +134,7 @@ bool ReadRangesAndNames(std::string_view folded, TownArea& area) {
             numbers += item;
         }
     }
-    if (names.empty() || numbers.empty() || !ReadRanges(numbers, "番地", area.Ranges)) {
+    if (names.empty() || numbers.empty() || !ReadRanges(numbers, unit, area.Ranges)) {
         return false;
     }
     area.SubAreas = std::move(names);
@@ -133,14 +162,16 @@ void ReadNote(TownArea& area) {
         area.NoteKind = Note::ChomeRanges;
     } else if (ReadRanges(folded, "番地", area.Ranges) || ReadRanges(folded, "番", area.Ranges)) {
         area.NoteKind = Note::BanchiRanges;
-    } else if (ReadRangesAndNames(folded, area)) {
+    } else if (ReadRangesAndNames(folded, "番地", area)) {
         area.NoteKind = Note::BanchiRanges;
+    } else if (ReadRangesAndNames(folded, "丁目", area)) {
+        area.NoteKind = Note::ChomeRanges;
     } else if (IsStreetDirections(area.NoteText)) {
         area.NoteKind = Note::Streets;
     } else if (IsNameList(folded)) {
         area.NoteKind = Note::SubAreas;
-        for (const std::string_view item : SplitOn(area.NoteText, ListComma)) {
-            area.SubAreas.emplace_back(item);
+        for (const std::string_view item : NoteItems(area.NoteText)) {
+            area.SubAreas.emplace_back(NameBeforeExceptions(item));
         }
     } else {
         area.NoteKind = Note::Unread;
@@ -179,11 +210,17 @@ bool IsWholeCity(std::string_view town, std::string_view city) {
     return EndsWith(city, DropEnd(town, Whole));
 }
 
-// "…の次に番地がくる場合", "…の次に１〜６６３番地がくる場合": the ranges between 次に and がくる.
-void ReadNumberAfterCity(TownArea& area) {
+// "…の次に番地がくる場合", "…の次に１〜６６３番地がくる場合": the ranges between 次に and がくる;
+// the name before の次に when it is a town's rather than the city's.
+void ReadNumberAfterCity(TownArea& area, std::string_view city) {
     constexpr std::string_view Next = "の次に";
     constexpr std::string_view Comes = "がくる場合";
-    const std::size_t from = area.NoteText.find(Next) + Next.size();
+    const std::size_t named = area.NoteText.find(Next);
+    // "大島町の次に番地がくる場合" of 西海市: a town of the city, whose name the number follows.
+    if (const std::string_view before = std::string_view(area.NoteText).substr(0, named); !EndsWith(city, before)) {
+        area.Base = before;
+    }
+    const std::size_t from = named + Next.size();
     const std::string folded =
         AddressText::Fold(std::string_view(area.NoteText).substr(from, area.NoteText.size() - Comes.size() - from));
     if (folded != "番地" && !ReadRanges(folded, "番地", area.Ranges)) {
@@ -212,7 +249,7 @@ void ParseTownArea(std::string_view town, std::string_view city, TownArea& area)
     if (town.find("の次に") != std::string_view::npos && EndsWith(town, "がくる場合")) {
         area.TownKind = TownArea::Kind::NumberAfterCity;
         area.NoteText = town;
-        ReadNumberAfterCity(area);
+        ReadNumberAfterCity(area, city);
         return;
     }
     if (IsWholeCity(town, city)) {

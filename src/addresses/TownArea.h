@@ -36,7 +36,8 @@ struct TownArea {
 
     Kind TownKind = Kind::Named;
     Note NoteKind = Note::None;
-    // The name without its note; empty for the kinds that name no town area.
+    // The name without its note; empty for the kinds that name no town area, but for a
+    // NumberAfterCity that names a town of the city ("大島町の次に番地がくる場合").
     std::string Base;
     // The note without its outer brackets, or the whole text for the kinds without a name.
     std::string NoteText;

@@ -6,11 +6,10 @@
 #include <limits>
 #include <unicode/utf8.h>
 
+#include "addresses/FoldingTables.h"
 #include "platform/AnsiDecoding.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "platform/AnsiDecoding.h"
-#include "search/FoldingTables.h"
 
 namespace {
 

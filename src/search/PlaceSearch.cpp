@@ -7,7 +7,7 @@
 #include <unicode/utf8.h>
 
 #include "addresses/AddressIndex.h"
-#include "search/FoldingTables.h"
+#include "addresses/FoldingTables.h"
 #include "search/SearchQuery.h"
 #include "search/TextFolding.h"
 
@@ -165,7 +165,8 @@ SearchResult PlaceSearch::Search(std::string_view query, const SearchOptions& op
         for (std::size_t at = 0; at < index.PlaceCount(); ++at) {
             const AddressIndex::Place& place = index.PlaceRecord(static_cast<std::uint32_t>(at));
             const AddressIndex::City* city = index.CityOf(place);
-            if (city == nullptr || (!options.Prefecture.empty() && index.String(city->Prefecture) != options.Prefecture)) {
+            if (city == nullptr ||
+                (!options.Prefecture.empty() && index.String(city->Prefecture) != options.Prefecture)) {
                 continue;
             }
             const std::size_t cityAt = static_cast<std::size_t>(city - index.Cities().data());

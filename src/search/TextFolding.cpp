@@ -7,8 +7,8 @@
 #include <unicode/normalizer2.h>
 #include <unicode/utf8.h>
 
+#include "addresses/FoldingTables.h"
 #include "platform/Exception.h"
-#include "search/FoldingTables.h"
 #include "search/LegalForms.h"
 
 namespace {

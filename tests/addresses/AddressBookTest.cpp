@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{{"KyotoStreetFirst"},
                  "京都市上京区東堀川通上長者町上る一町目",
                  "6028064",
-                 60,
-                 80,
+                 95,
+                 100,
                  "京都市上京区東堀川通上長者町上る一町目"},
         FindCase{{"SameCityNameTownDecides"}, "府中市府中町1-1", "1830055", 90, 100, "府中市府中町"},
         FindCase{{"SameCityNamePrefectureDecides"}, "広島県府中市府川町", "7260004", 90, 100, "広島県府中市府川町"},
@@ -91,8 +91,21 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(FindTest, NothingWithoutAKnownCity) {
-    for (const char* address : {"", "東京都", "大阪府大阪市北区梅田1-1", "霞が関1-3-2", "\xff\xfe"}) {
+    for (const char* address : {"", "大阪府大阪市北区梅田1-1", "霞が関1-3-2", "\xff\xfe"}) {
         EXPECT_FALSE(Sample().Find(address).has_value()) << address;
+    }
+}
+
+// A prefecture read but no city of it: its first city's own code, as a guess at the lowest
+// confidence, marked as a city's default so that no one takes it for the town.
+TEST(FindTest, KnownPrefectureAloneGivesAGuess) {
+    for (const char* address : {"東京都", "東京都架空市1-1"}) {
+        const std::optional<AddressMatch> match = Sample().Find(address);
+        ASSERT_TRUE(match.has_value()) << address;
+        EXPECT_EQ(match->Place.Prefecture, "東京都");
+        EXPECT_LE(match->Confidence, 5);
+        EXPECT_TRUE(match->CityDefault);
+        EXPECT_EQ(std::string(address).substr(0, match->TownEnd), "東京都");
     }
 }
 

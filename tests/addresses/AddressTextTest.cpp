@@ -37,6 +37,20 @@ INSTANTIATE_TEST_SUITE_P(
                     FoldCase{{"BrokenBytesDropped"}, "千\xff代田", "千代田"}),
     CaseName());
 
+// Either form of each pair may be in the list and the other in the address: both fold alike.
+TEST(VariantKanjiTest, BothFormsFoldAlike) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"須恵町", "須惠町"}, {"馬淵", "馬渕"},           {"大麻町檜", "大麻町桧"}, {"東餅田", "東餠田"},
+        {"龍ケ崎", "竜ケ崎"}, {"大澤", "大沢"},           {"曾根", "曽根"},         {"髙島", "高島"},
+        {"螢池", "蛍池"},     {"代々木通り", "代々木通"}, {"霞ヶ関", "霞が関"},
+    };
+    for (const auto& [one, other] : pairs) {
+        EXPECT_EQ(AddressText::Fold(one), AddressText::Fold(other)) << one << " / " << other;
+    }
+    // Two characters that are not variants of each other stay apart.
+    EXPECT_NE(AddressText::Fold("南鍛治町"), AddressText::Fold("南鍛冶町"));
+}
+
 TEST(KanjiNumberTest, ReadsPositionalAndDigitForms) {
     EXPECT_EQ(AddressText::KanjiNumber(U"二十三"), 23U);
     EXPECT_EQ(AddressText::KanjiNumber(U"十"), 10U);

@@ -97,8 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         BothCase{{"townOnlyOffices"}, "飯田橋", SearchKind::Office, "", {"office:1028001"}},
         // The ordinary list's reading (half-width katakana) found from hiragana.
         BothCase{{"reading"}, "くだんみなみ", SearchKind::All, "", {"area:1020074"}},
-        // Words of city and town area; the note in brackets is no part of the name.
-        BothCase{{"cityAndTown"}, "札幌市 大通西", SearchKind::All, "", {"area:0600042", "area:0640820"}},
+        // Words of city and town area; the note in brackets is no part of the name. The city of
+        // wards written without its ward reads as an address too: its place comes first.
+        BothCase{{"cityAndTown"}, "札幌市 大通西", SearchKind::All, "", {"address:0600042", "area:0640820"}},
+        BothCase{{"cityWardAndTown"}, "中央区 大通西", SearchKind::All, "", {"area:0600042", "area:0640820"}},
         BothCase{{"variantSpelling"}, "旭ヶ丘", SearchKind::All, "", {"area:0640941"}},
         BothCase{{"codeStart"}, "〒100-60", SearchKind::All, "", {"area:1006090", "area:1006001", "area:1006036"}},
         BothCase{{"prefecture"}, "府中市", SearchKind::All, "広島県", {"area:7260000", "area:7260004"}},

@@ -5,7 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
-#include "search/FoldingTables.h"
+#include "addresses/FoldingTables.h"
 #include "search/LegalForms.h"
 #include "search/SearchQuery.h"
 #include "search/TextFolding.h"

@@ -6,8 +6,8 @@
 #include <unicode/utf8.h>
 #include <vector>
 
+#include "addresses/FoldingTables.h"
 #include "search/EstablishmentIndex.h"
-#include "search/FoldingTables.h"
 #include "support/RealList.h"
 
 namespace {

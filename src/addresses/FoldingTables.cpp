@@ -1,4 +1,4 @@
-#include "search/FoldingTables.h"
+#include "addresses/FoldingTables.h"
 
 #include <algorithm>
 #include <array>

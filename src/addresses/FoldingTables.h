@@ -3,7 +3,8 @@
 #include <span>
 #include <utility>
 
-// The character tables of the search's folding, made at build time from maintained data.
+// The character tables of the folding of addresses and of the search, made at build time from
+// maintained data.
 namespace FoldingTables {
 
 // Whether the character is read as a hyphen: Unicode's dashes and the hyphen-minus look-alikes

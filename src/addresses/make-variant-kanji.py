@@ -7,9 +7,9 @@ listed as a variant of another). The sources link characters: Unihan's official 
 its Z-variants and semantic variants, and SKK's itaiji dictionaries where two characters list each
 other. Those sources also link characters that are only related (広 with 弘 and 宏), so:
 - two standard characters never fold into each other;
-- a variant folds into the one standard character it is linked to, the Japanese sources (Jinmeiyō
-  variants, SKK) before Unihan's others; where it is linked to several, only into the one with its
-  radical, and otherwise it stays itself.
+- a variant folds into the one standard character it is linked to, the Jinmeiyō variants first
+  (惠 → 恵, though SKK links 惠 with 慧 too), then SKK, then Unihan's others; where it is linked to
+  several, only into the one with its radical, and otherwise it stays itself.
 
 Usage: make-variant-kanji.py OUTPUT UNIHAN_FOLDER SKK_DICTIONARY...
 """
@@ -54,6 +54,7 @@ def main():
     standard = set()
     links = defaultdict(set)
     japanese = defaultdict(set)
+    official = defaultdict(set)
     for c, field, value in unihan(folder, "OtherMappings"):
         # A standard compatibility ideograph (祐 U+FA4F) stands for the character NFKC writes for it.
         if field == "kJoyoKanji" or (field == "kJinmeiyoKanji" and "U+" not in value):
@@ -61,6 +62,7 @@ def main():
         if field == "kJinmeiyoKanji":
             for match in CODE.finditer(value):
                 japanese[c].add(int(match.group(1), 16))
+                official[c].add(int(match.group(1), 16))
     for c, field, value in unihan(folder, "Variants"):
         if field in ("kZVariant", "kSemanticVariant"):
             for match in CODE.finditer(value):
@@ -86,7 +88,7 @@ def main():
     for variant in sorted(set(links) | set(japanese)):
         if variant in standard or not is_ideograph(variant):
             continue
-        found = partners(variant, japanese) or partners(variant, links)
+        found = partners(variant, official) or partners(variant, japanese) or partners(variant, links)
         if len(found) > 1:
             found = {c for c in found if radicals[c] & radicals[variant]}
         if len(found) == 1:
