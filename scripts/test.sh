@@ -36,10 +36,10 @@ step "Every program the tests and scripts start comes from a package scripts/ins
 fuzz_seconds=${MILTEA_FUZZ_SECONDS:-60}
 fuzz_count=$("$root/scripts/fuzz.sh" --count)
 # The benchmarks are compiled here, not run, so they never rot unnoticed.
-step "Test suite: Debug build with the benchmarks compiled, warnings as errors, then CTest (about 6 minutes on 2 cores)" \
+step "Test suite: Debug build with the benchmarks compiled, warnings as errors, then CTest (about 11 minutes on 2 cores: 8 to build, 3 to test)" \
     suite "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DMILTEA_BENCH=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    step "Test suite under AddressSanitizer and UndefinedBehaviorSanitizer: a second build and CTest (about 9 minutes)" \
+    step "Test suite under AddressSanitizer and UndefinedBehaviorSanitizer: a second build and CTest (about 17 minutes: 10 to build, 7 to test)" \
     suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMILTEA_SANITIZE=ON
-step "Fuzz targets (scripts/fuzz.sh): a clang build, then $fuzz_count targets for $fuzz_seconds s each, two at a time" \
+step "Fuzz targets (scripts/fuzz.sh): a clang build (about 2 minutes), then $fuzz_count targets for $fuzz_seconds s each, two at a time" \
     "$root/scripts/fuzz.sh" "$fuzz_seconds"
