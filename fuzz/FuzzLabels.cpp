@@ -48,8 +48,8 @@ void CheckBarcode(const std::vector<BarcodeSymbol>& symbols) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view address(reinterpret_cast<const char*>(data), size);
     const PlainTownAreaSplit split;
-    const std::optional<std::size_t> end = split.TownEnd(address);
-    Check(!end || *end <= address.size(), "split inside the address");
+    const std::optional<TownAreaEnd> end = split.TownEnd(address);
+    Check(!end || end->Offset <= address.size(), "split inside the address");
 
     const std::string number = AddressNumber(address);
     CheckNumber(number);

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <iostream>
+#include <utility>
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
@@ -15,11 +16,13 @@
 #include "BarcodeAnswers.h"
 #include "DataListOutput.h"
 #include "Interruption.h"
+#include "LabelCodeLookup.h"
 #include "labels/BarcodeGeometry.h"
 #include "labels/LabelLayout.h"
 #include "labels/LabelRecord.h"
 #include "labels/LabelRowText.h"
 #include "labels/LabelSheetRows.h"
+#include "listcheck/ListCheck.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "sheets/SheetFile.h"
@@ -33,7 +36,7 @@ const char* const HelperName = "miltea-labels";
 // The rows of the list, CSV (UTF-8 or code page 932) or XLSX, with their columns from the header.
 bool ReadRows(const std::string& path, std::vector<LabelRecord>& labels, std::string& problem) {
     try {
-        labels = LabelSheetRows(SheetFile::Read(path, {}).Rows());
+        labels = LabelSheetRows(SheetFile::Read(path, {}).Rows(), ListCheck::AddedHeaders[1]);
         return true;
     } catch (const EFOpenError&) {
         problem = "「" + path + "」を開けません。ファイル名と読み取りの権限を確かめてください。(cannot open the input)";
@@ -144,6 +147,74 @@ int RunHelper(std::vector<std::string> arguments, const std::vector<std::string>
     return WaitForHelper(helper);
 }
 
+const char* const NotPlaced = "住所から番号を決められません";
+const char* const NotSure = "住所から調べた番号が確かではありません（確かめてください）";
+const char* const TooNarrow = "ラベルの幅が狭く、バーコードが入りません";
+
+// The barcode of a label. A row without a code of seven digits gets the one the list check would
+// give it, printed on the label, and a barcode only when that code is sure.
+CustomerBarcode LabelBarcode(LookupSession& session, LabelCodeLookup& lookup, LabelRecord& label, bool& lookedUp) {
+    if (!SevenDigitCode(label.Code).empty()) {
+        return BarcodeAnswers::Make(session, label.Code, label.Address);
+    }
+    const LabelCodeLookup::Found found = lookup.Find(label.Name, label.Address);
+    lookedUp = !found.Code.empty();
+    if (!lookedUp) {
+        return CustomerBarcode{{}, {}, {}, NotPlaced, {}};
+    }
+    label.Code = found.Code;
+    if (!found.Sure) {
+        return CustomerBarcode{found.Code, {}, {}, NotSure, {}};
+    }
+    return BarcodeAnswers::Make(session, found.Code, label.Address);
+}
+
+// How many labels have no barcode for each reason, in the order the reasons were first met.
+class MissingBarcodes {
+public:
+    void Add(const std::string& reason) {
+        for (auto& [known, count] : counts_) {
+            if (known == reason) {
+                ++count;
+                return;
+            }
+        }
+        counts_.emplace_back(reason, 1);
+    }
+    bool Empty() const { return counts_.empty(); }
+    // One line per reason: 「12 件はバーコードなし: 住所から番号を決められません」.
+    void Write(std::ostream& out) const {
+        for (const auto& [reason, count] : counts_) {
+            out << count << " 件はバーコードなし: " << reason << " (" << count << " without a barcode)\n";
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::size_t>> counts_;
+};
+
+// Gives each label its barcode (or the reason it has none) and its line for the helper; false
+// when interrupted.
+bool PrepareLabels(LookupSession& session, std::vector<LabelRecord>& labels, bool barcodeFits,
+                   std::vector<std::string>& lines, MissingBarcodes& missing, std::size_t& lookedUp) {
+    LabelCodeLookup lookup(session.Where());
+    for (LabelRecord& label : labels) {
+        if (Interruption::Signal() != 0) {
+            return false;
+        }
+        bool found = false;
+        label.Barcode = LabelBarcode(session, lookup, label, found);
+        lookedUp += found ? 1 : 0;
+        if (label.Barcode.Symbols.empty()) {
+            missing.Add(label.Barcode.Reason);
+        } else if (!barcodeFits) {
+            missing.Add(TooNarrow);
+        }
+        lines.push_back(LabelRowLine(label));
+    }
+    return true;
+}
+
 // Why the output cannot be written, checked before any label is made: it is the list read
 // (however its path is written), or something that is no regular file stands at its name.
 std::string OutputProblem(const LabelsRequest& request) {
@@ -165,7 +236,10 @@ namespace LabelCommands {
 void Add(CLI::App& app, LabelsRequest& request, std::function<void()> selected) {
     CLI::App* labels = app.add_subcommand(
         "labels", "宛名ラベルの PDF を作る（カスタマバーコード付き）/ make a PDF of address labels with barcodes");
-    labels->add_option("INPUT", request.Input, "住所録（CSV か Excel の .xlsx）/ address list (CSV or .xlsx)")
+    labels->add_option("INPUT", request.Input,
+                       "住所録（CSV か Excel の .xlsx）。check の結果の「郵便番号（確認後）」の列があればその番号を使い、"
+                       "番号のない行は住所と名前から調べる / address list (CSV or .xlsx); a checked list's "
+                       "郵便番号（確認後） column is used, rows without a code are looked up")
         ->required();
     labels->add_option("--output", request.Output, "書き出す PDF / the PDF to write")->required()->type_name("OUT.pdf");
     std::string layouts;
@@ -209,23 +283,19 @@ void Run(LookupSession& session, const LabelsRequest& request, ExitStatus& statu
         status.Note(ExitStatus::Failed);
         return;
     }
-    std::vector<std::string> lines;
-    bool allBarcodes = true;
-    for (LabelRecord& label : labels) {
-        if (Interruption::Signal() != 0) {
-            return;
-        }
-        label.Barcode = BarcodeAnswers::Make(session, label.Code, label.Address);
-        allBarcodes = allBarcodes && !label.Barcode.Symbols.empty();
-        lines.push_back(LabelRowLine(label));
-    }
     const LabelLayout& layout = *FindLabelLayout(request.Layout);
-    if (!FitBarcode(layout.LabelWidth - 2 * LabelPaddingX)) {
+    const bool barcodeFits = FitBarcode(layout.LabelWidth - 2 * LabelPaddingX).has_value();
+    if (!barcodeFits) {
         std::cerr << "用紙 " << request.Layout
                   << " のラベルは幅が狭く、バーコードが入りません。バーコードを付けるには幅の広い用紙を選んでください。"
                      "(the labels of this sheet are too narrow for the barcode)"
                   << std::endl;
-        allBarcodes = false;
+    }
+    std::vector<std::string> lines;
+    MissingBarcodes missing;
+    std::size_t lookedUp = 0;
+    if (!PrepareLabels(session, labels, barcodeFits, lines, missing, lookedUp)) {
+        return;
     }
     const std::string helper = FileSystem::ExecutableDir() + "/" + HelperName;
     const int helperStatus = RunHelper({helper, "--output", request.Output, "--layout", request.Layout, "--honorific",
@@ -244,7 +314,11 @@ void Run(LookupSession& session, const LabelsRequest& request, ExitStatus& statu
     }
     std::cerr << labels.size() << " 枚のラベルを " << request.Output << " に書き出しました。(" << labels.size()
               << " labels written)" << std::endl;
-    status.NoteAnswer(allBarcodes);
+    if (lookedUp != 0) {
+        std::cerr << lookedUp << " 件の郵便番号を住所と名前から調べました。(" << lookedUp << " codes looked up)\n";
+    }
+    missing.Write(std::cerr);
+    status.NoteAnswer(missing.Empty());
 }
 
 } // namespace LabelCommands

@@ -1,10 +1,13 @@
 #include "LookupSession.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 
 #include "Interruption.h"
+#include "datastore/AddressListLocation.h"
 #include "editions/EditionStore.h"
+#include "listupdate/BundledSamples.h"
 #include "platform/CodePage.h"
 #include "platform/TextSplit.h"
 
@@ -171,4 +174,17 @@ std::vector<std::string> LookupSession::CodeRecordColumns(const AnsiString& reco
     const AnsiString city = prefecture.empty() ? AnsiString() : LongestPrefix(CitiesOf(prefecture), rest);
     const std::string_view place = rest.substr(city.size());
     return {CodePage::AnsiToUtf8(prefecture), CodePage::AnsiToUtf8(city), CodePage::AnsiToUtf8(place)};
+}
+
+const AddressBook* LookupSession::TownListIfAny() {
+    const AddressBook* book = AddressBookIfAny();
+    if (book != nullptr && !OrdinaryListIsSample) {
+        // Only a list as small as the samples is read to be told; a real one is a thousand times larger.
+        constexpr std::uintmax_t LargestSample = 1 << 20;
+        std::error_code error;
+        const std::string list = AddressListPath(Location);
+        const std::uintmax_t size = std::filesystem::file_size(list, error);
+        OrdinaryListIsSample = !error && size <= LargestSample && BundledSamples::IsSample(FileSystem::ReadFile(list));
+    }
+    return OrdinaryListIsSample.value_or(false) ? nullptr : book;
 }

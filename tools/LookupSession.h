@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ public:
     Answer Address(const std::string& text) { return Addresses.Address(text); }
     // The list of ordinary codes, or none without it (for the town-area split of barcodes).
     const AddressBook* AddressBookIfAny() { return Addresses.BookIfPresent(); }
+    // The list of ordinary codes for splitting barcodes' addresses: none without it, and none when
+    // it is the bundled sample, whose few made-up towns would leave every real address unsplit.
+    const AddressBook* TownListIfAny();
 
 private:
     // The business list once loaded: the data store, its prefectures and the search over it.
@@ -81,4 +85,5 @@ private:
     DataLocation Location;
     std::unique_ptr<BusinessList> Business;
     AddressAnswers Addresses{Location};
+    std::optional<bool> OrdinaryListIsSample;
 };

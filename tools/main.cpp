@@ -244,6 +244,9 @@ void RunBarcode(LookupSession& session, const ToolRequest& request, ExitStatus& 
     } else if (!barcode.Symbols.empty()) {
         AnswerWriter(std::cout, AnswerWriter::Format::Text, AnswerWriter::Layout::ItemPerLine)
             .Write(BarcodeAnswers::ToAnswer(barcode, request.Code, request.Address));
+        if (const std::string note = BarcodeAnswers::SplitNote(barcode); !note.empty()) {
+            std::cerr << note << std::endl;
+        }
     } else {
         std::cerr << barcode.Reason << std::endl;
     }

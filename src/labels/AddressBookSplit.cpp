@@ -2,10 +2,10 @@
 
 #include "addresses/AddressBook.h"
 
-std::optional<std::size_t> AddressBookSplit::TownEnd(std::string_view address) const {
+std::optional<TownAreaEnd> AddressBookSplit::TownEnd(std::string_view address) const {
     const std::optional<AddressMatch> match = book_.Find(address);
     if (!match || match->CityDefault || match->TownEnd > address.size()) {
-        return std::nullopt;
+        return plain_.TownEnd(address);
     }
-    return match->TownEnd;
+    return TownAreaEnd{match->TownEnd, SplitWay::TownList};
 }

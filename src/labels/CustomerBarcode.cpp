@@ -118,13 +118,14 @@ CustomerBarcode CustomerBarcodeMaker::Make(std::string_view code, std::string_vi
                          "町域まで正しい郵便番号を確かめてください。";
         return barcode;
     }
-    const std::optional<std::size_t> townEnd = split_.TownEnd(address);
+    const std::optional<TownAreaEnd> townEnd = split_.TownEnd(address);
     if (!townEnd) {
         barcode.Reason = "住所を町域とそれ以降（番地など）に分けられないため、バーコードを付けられません。"
                          "番地まで書かれているか確かめてください。";
         return barcode;
     }
-    barcode.AddressNumber = AddressNumber(address.substr(*townEnd));
+    barcode.AddressNumber = AddressNumber(address.substr(townEnd->Offset));
+    barcode.Split = townEnd->Way;
     barcode.Symbols = BarcodeSymbols(barcode.Code, barcode.AddressNumber);
     return barcode;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,8 @@ struct CustomerBarcode {
     std::string AddressNumber;
     std::vector<BarcodeSymbol> Symbols;
     std::string Reason;
+    // How the address was split for its number; none for an establishment's code or no barcode.
+    std::optional<SplitWay> Split;
 };
 
 // Makes the barcode of a code and an address, splitting the address after its town area.

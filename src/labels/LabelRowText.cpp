@@ -1,5 +1,6 @@
 #include "labels/LabelRowText.h"
 
+#include <array>
 #include <vector>
 
 #include "platform/TextSplit.h"
@@ -8,14 +9,10 @@ namespace {
 
 constexpr std::size_t FieldCount = 8;
 
-std::string Field(std::string_view text) {
-    std::string field(text);
-    for (char& c : field) {
-        if (c == '\t' || c == '\n' || c == '\r') {
-            c = ' ';
-        }
+void AppendField(std::string& line, std::string_view text) {
+    for (const char c : text) {
+        line.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
     }
-    return field;
 }
 
 std::optional<BarcodeSymbol> SymbolNamed(std::string_view name) {
@@ -32,13 +29,23 @@ std::optional<BarcodeSymbol> SymbolNamed(std::string_view name) {
 std::string LabelRowLine(const LabelRecord& label) {
     std::string symbols;
     for (const BarcodeSymbol symbol : label.Barcode.Symbols) {
-        symbols += (symbols.empty() ? "" : " ") + std::string(SymbolName(symbol));
+        if (!symbols.empty()) {
+            symbols.push_back(' ');
+        }
+        symbols.append(SymbolName(symbol));
     }
+    const std::array<const std::string*, FieldCount> fields{&label.Code,         &label.Address,
+                                                            &label.Building,     &label.Name,
+                                                            &label.Department,   &label.Barcode.AddressNumber,
+                                                            &symbols,            &label.Barcode.Reason};
+    // Appended in place, a separator before every field but the first, so an empty field (a row
+    // without a code) keeps its place.
     std::string line;
-    for (const std::string* field : std::initializer_list<const std::string*>{
-             &label.Code, &label.Address, &label.Building, &label.Name, &label.Department, &label.Barcode.AddressNumber,
-             &symbols, &label.Barcode.Reason}) {
-        line += (line.empty() ? "" : "\t") + Field(*field);
+    for (std::size_t at = 0; at < fields.size(); ++at) {
+        if (at != 0) {
+            line.push_back('\t');
+        }
+        AppendField(line, *fields[at]);
     }
     return line;
 }

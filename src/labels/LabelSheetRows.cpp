@@ -1,6 +1,6 @@
 #include "labels/LabelSheetRows.h"
 
-#include <array>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -10,12 +10,13 @@
 
 namespace {
 
-std::optional<std::size_t> DepartmentColumn(const Table& table, std::size_t headerRow) {
-    constexpr std::array<std::string_view, 4> words{"部署", "部署名", "所属", "部課"};
+// The first column whose header is one of the words.
+std::optional<std::size_t> ColumnHeaded(const Table& table, std::size_t headerRow,
+                                        std::initializer_list<std::string_view> words) {
     for (std::size_t column = 0; column < table.CellCount(headerRow); ++column) {
         const std::string_view header = table.Cell(headerRow, column);
         for (const std::string_view word : words) {
-            if (header == word) {
+            if (!word.empty() && header == word) {
                 return column;
             }
         }
@@ -39,20 +40,25 @@ std::string CodeOf(const Table& table, std::size_t row, std::optional<std::size_
 
 } // namespace
 
-std::vector<LabelRecord> LabelSheetRows(const Table& table) {
+std::vector<LabelRecord> LabelSheetRows(const Table& table, std::string_view checkedCodeHeader) {
     const std::optional<Columns> columns = Columns::Detect(table);
     if (!columns) {
         throw ESheetError(
             "住所の列が見つかりません。先頭の行に「住所」「郵便番号」「会社名」などの見出しを付けてください。");
     }
-    const std::optional<std::size_t> department = DepartmentColumn(table, columns->HeaderRow);
+    const std::optional<std::size_t> department =
+        ColumnHeaded(table, columns->HeaderRow, {"部署", "部署名", "所属", "部課"});
+    std::optional<std::size_t> code = ColumnHeaded(table, columns->HeaderRow, {checkedCodeHeader});
+    if (!code) {
+        code = columns->Code;
+    }
     std::vector<LabelRecord> labels;
     for (std::size_t row = columns->HeaderRow + 1; row < table.RowCount(); ++row) {
         if (table.IsBlankRow(row)) {
             continue;
         }
         LabelRecord label;
-        label.Code = CodeOf(table, row, columns->Code);
+        label.Code = CodeOf(table, row, code);
         label.Address = columns->AddressOf(table, row);
         label.Name = CellOf(table, row, columns->Name);
         label.Department = CellOf(table, row, department);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "labels/LabelRecord.h"
@@ -9,6 +10,7 @@ class Table;
 // The labels of a customer file: one per row below the header that has an address or a code, its
 // columns found from the header as the list check finds them (name, address parts joined, code),
 // and the department from a header of 部署, 部署名, 所属 or 部課; a code kept as a number gets its
-// leading zeros back. The barcodes are left to the caller.
+// leading zeros back. A column headed checkedCodeHeader (the code a list check settled on) is taken
+// in place of the code column where the list has one. The barcodes are left to the caller.
 // Throws ESheetError when no header names an address column.
-std::vector<LabelRecord> LabelSheetRows(const Table& table);
+std::vector<LabelRecord> LabelSheetRows(const Table& table, std::string_view checkedCodeHeader = {});

@@ -27,19 +27,23 @@ bool StartsWithNumberWord(std::string_view rest) {
 
 } // namespace
 
-std::optional<std::size_t> PlainTownAreaSplit::TownEnd(std::string_view address) const {
+std::string_view SplitWayName(SplitWay way) {
+    return way == SplitWay::TownList ? "town-list" : "first-numeral";
+}
+
+std::optional<TownAreaEnd> PlainTownAreaSplit::TownEnd(std::string_view address) const {
     std::optional<std::size_t> numeralStart;
     for (std::size_t at = 0; at < address.size();) {
         const Utf8::Character character = Utf8::Decode(address.substr(at));
         const std::size_t length = character.Length == 0 ? 1 : character.Length;
         if (character.Length != 0 && IsArabicDigit(character.CodePoint)) {
-            return at;
+            return TownAreaEnd{at, SplitWay::FirstNumeral};
         }
         if (character.Length != 0 && IsKanjiNumeral(character.CodePoint)) {
             numeralStart = numeralStart.value_or(at);
         } else {
             if (numeralStart && StartsWithNumberWord(address.substr(at))) {
-                return numeralStart;
+                return TownAreaEnd{*numeralStart, SplitWay::FirstNumeral};
             }
             numeralStart.reset();
         }

@@ -4,12 +4,25 @@
 #include <optional>
 #include <string_view>
 
-// Where the town area of an address ends: the byte offset in the UTF-8 address after which the
-// street number, building and room follow. Empty when the address cannot be split.
+// How an address was split after its town area: by the list of ordinary codes, or before its first
+// numeral (where the list does not know the town, or is the bundled sample).
+enum class SplitWay { TownList, FirstNumeral };
+
+// The name the tool writes: "town-list" or "first-numeral".
+std::string_view SplitWayName(SplitWay way);
+
+// Where a town area ends: the byte offset in the UTF-8 address after which the street number,
+// building and room follow, and how that was found.
+struct TownAreaEnd {
+    std::size_t Offset;
+    SplitWay Way;
+};
+
+// Where the town area of an address ends; empty when the address cannot be split.
 class TownAreaSplit {
 public:
     virtual ~TownAreaSplit() = default;
-    virtual std::optional<std::size_t> TownEnd(std::string_view address) const = 0;
+    virtual std::optional<TownAreaEnd> TownEnd(std::string_view address) const = 0;
 };
 
 // The split without the ordinary-codes list: the town area ends before the first Arabic numeral
@@ -18,5 +31,5 @@ public:
 // the ordinary-codes lookup knows better and is used where it is there.
 class PlainTownAreaSplit : public TownAreaSplit {
 public:
-    std::optional<std::size_t> TownEnd(std::string_view address) const override;
+    std::optional<TownAreaEnd> TownEnd(std::string_view address) const override;
 };

@@ -102,9 +102,12 @@ INSTANTIATE_TEST_SUITE_P(Rules, AddressNumbers,
 // A split that knows where the town areas of the test addresses end.
 class FakeSplit : public TownAreaSplit {
 public:
-    std::optional<std::size_t> TownEnd(std::string_view address) const override {
+    std::optional<TownAreaEnd> TownEnd(std::string_view address) const override {
         const std::size_t at = address.find("霞が関");
-        return at == std::string_view::npos ? std::nullopt : std::optional(at + std::string_view("霞が関").size());
+        if (at == std::string_view::npos) {
+            return std::nullopt;
+        }
+        return TownAreaEnd{at + std::string_view("霞が関").size(), SplitWay::TownList};
     }
 };
 
@@ -114,6 +117,7 @@ TEST(CustomerBarcodeMaker, SplitsTheAddressAfterTheTownArea) {
         CustomerBarcodeMaker(split).Make("100-0013", "東京都千代田区霞が関1丁目3番2号", CodeKind::Area);
     EXPECT_EQ(barcode.Code, "1000013");
     EXPECT_EQ(barcode.AddressNumber, "1-3-2");
+    EXPECT_EQ(barcode.Split, SplitWay::TownList);
     EXPECT_TRUE(barcode.Reason.empty());
     EXPECT_EQ(barcode.Symbols.size(), 23U);
 }
@@ -153,7 +157,9 @@ TEST(PlainTownAreaSplit, EndsBeforeTheStreetNumber) {
         {"東京都青ヶ島村無番地", std::nullopt},
     };
     for (const auto& [address, end] : cases) {
-        EXPECT_EQ(split.TownEnd(address), end) << address;
+        const std::optional<TownAreaEnd> found = split.TownEnd(address);
+        EXPECT_EQ(found ? std::optional(found->Offset) : std::nullopt, end) << address;
+        EXPECT_TRUE(!found || found->Way == SplitWay::FirstNumeral) << address;
     }
 }
 

@@ -96,6 +96,44 @@ TEST_F(LabelsToolTest, WritesEveryRowThroughTheHelper) {
     }
 }
 
+// A customer list without codes, as most are: each row's code is looked up as the check does (the
+// establishment whose name and address agree, else the address's area code), printed, and given a
+// barcode; a row that cannot be placed still gets its label, and the run ends with a count per reason.
+TEST_F(LabelsToolTest, RowsWithoutACodeAreLookedUpAndNeverStopTheRun) {
+    WriteAnsi(folder_.Data() / "KEN_ALL.CSV",
+              "13101,\"100  \",\"1000013\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ｶｽﾐｶﾞｾｷ\",\"東京都\",\"千代田区\",\"霞が関\","
+              "0,0,1,0,0,0\r\n");
+    const std::string list = folder_ / "nocodes.csv";
+    std::ofstream(list) << "会社名,郵便番号,住所\r\n"
+                           "株式会社Ａ,,東京都千代田区丸の内１丁目\r\n"
+                           "見本商事,,東京都千代田区霞が関1丁目3番2号\r\n"
+                           "どこか商店,,月の裏側\r\n"
+                           "遠く商店,,遠い国の町\r\n";
+    const std::string pdf = folder_ / "out.pdf";
+    const ToolResult result = Run({"labels", list, "--output", pdf});
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_NE(result.Err.find("4 枚"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("2 件はバーコードなし: 住所から番号を決められません"), std::string::npos) << result.Err;
+    const std::string text = PdfText(pdf);
+    for (const char* expected : {"100-8001", "100-0013", "どこか商店", "遠く商店", "住所から番号を決められません"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+}
+
+// A list written by `check --output` carries the code the check settled on: labels use it, not
+// the code the list had.
+TEST_F(LabelsToolTest, ACheckedListsSettledCodeIsUsed) {
+    const std::string list = folder_ / "checked.csv";
+    std::ofstream(list) << "会社名,郵便番号,住所,判定,郵便番号（確認後）,種別,信頼度,根拠\r\n"
+                           "株式会社Ａ,100-8002,東京都千代田区丸の内１丁目,変更あり,1008001,個別,95,\r\n";
+    const std::string pdf = folder_ / "out.pdf";
+    const ToolResult result = Run({"labels", list, "--output", pdf});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("100-8001"), std::string::npos) << text;
+    EXPECT_EQ(text.find("100-8002"), std::string::npos) << text;
+}
+
 // A workbook written by another program (openpyxl), its code stored as a number without its
 // leading zero, is read with its columns found from the header.
 TEST_F(LabelsToolTest, ReadsAWorkbookFromAnotherWriter) {
