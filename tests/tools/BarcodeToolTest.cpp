@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,31 @@ TEST_F(BarcodeToolTest, TheListOfOrdinaryCodesSplitsTheTownArea) {
     const nlohmann::json barcode = nlohmann::json::parse(Run(arguments).Out);
     EXPECT_EQ(barcode["address_number"], "4-6");
     EXPECT_EQ(barcode["symbols"][8], "4");
+    EXPECT_EQ(barcode["split"], "town-list");
+}
+
+// Where the list of ordinary codes does not know the address's town, and whenever the list is the
+// bundled sample, the address is split before its first numeral, and the answer says so.
+TEST_F(BarcodeToolTest, AnUnknownTownOrTheBundledSampleSplitsBeforeTheFirstNumeral) {
+    const std::vector<std::string> kyobashi{"barcode", "1040031", "東京都中央区京橋1-1-1"};
+    const std::vector<std::string> kitaRokujo{"barcode", "060-0906", "北海道札幌市東区北6条東4丁目 郵便センター6号館"};
+    WriteAnsi(folder_.Data() / "KEN_ALL.CSV",
+              "01103,\"060  \",\"0600906\",\"ﾎｯｶｲﾄﾞｳ\",\"ｻｯﾎﾟﾛｼﾋｶﾞｼｸ\",\"ｷﾀ6ｼﾞｮｳﾋｶﾞｼ(1-7ﾁｮｳﾒ)\",\"北海道\","
+              "\"札幌市東区\",\"北六条東（１～７丁目）\",1,0,1,0,0,0\r\n");
+    const ToolResult unknownTown = Run(kyobashi);
+    EXPECT_EQ(unknownTown.Status, 0) << unknownTown.Err;
+    EXPECT_EQ(unknownTown.Out, "STC 1 0 4 0 0 3 1 1 - 1 - 1 CC4 CC4 CC4 CC4 CC4 CC4 CC4 CC4 8 SPC\n");
+    EXPECT_NE(unknownTown.Err.find("最初の数字の前"), std::string::npos) << unknownTown.Err;
+    std::vector<std::string> json = kitaRokujo;
+    json.insert(json.begin(), "--json");
+    EXPECT_EQ(nlohmann::json::parse(Run(json).Out)["split"], "town-list");
+
+    std::filesystem::copy_file(MILTEA_SAMPLE_ADDRESS_LIST, folder_.Data() / "KEN_ALL.CSV",
+                               std::filesystem::copy_options::overwrite_existing);
+    const nlohmann::json sample = nlohmann::json::parse(Run(json).Out);
+    EXPECT_EQ(sample["address_number"], "6-4-6");
+    EXPECT_EQ(sample["split"], "first-numeral");
+    EXPECT_EQ(Run(kyobashi).Status, 0);
 }
 
 TEST_F(BarcodeToolTest, BatchAnswersEachLineAndGivesTheReasonWhereThereIsNoBarcode) {
