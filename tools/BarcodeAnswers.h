@@ -15,8 +15,8 @@ namespace BarcodeAnswers {
 CustomerBarcode Make(LookupSession& session, const std::string& code, const std::string& address);
 
 // The answer for the batch and the text output: one item (code, address_number, symbols separated
-// by blanks, reason, split: how the address was split); text shows the symbols, or the reason where there is no barcode. JSON gives
-// the item as the object that Json() writes.
+// by blanks, reason, split: how the address was split); text shows the symbols, or the reason where there is no
+// barcode. JSON gives the item as the object that Json() writes.
 Answer ToAnswer(const CustomerBarcode& barcode, const std::string& code, const std::string& address);
 
 // {"code":…,"address_number":…,"symbols":["STC",…,"SPC"]|null,"reason":…|null,

@@ -4,13 +4,13 @@
 #include <csignal>
 #include <fcntl.h>
 #include <iostream>
-#include <utility>
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "BarcodeAnswers.h"
@@ -236,10 +236,11 @@ namespace LabelCommands {
 void Add(CLI::App& app, LabelsRequest& request, std::function<void()> selected) {
     CLI::App* labels = app.add_subcommand(
         "labels", "宛名ラベルの PDF を作る（カスタマバーコード付き）/ make a PDF of address labels with barcodes");
-    labels->add_option("INPUT", request.Input,
-                       "住所録（CSV か Excel の .xlsx）。check の結果の「郵便番号（確認後）」の列があればその番号を使い、"
-                       "番号のない行は住所と名前から調べる / address list (CSV or .xlsx); a checked list's "
-                       "郵便番号（確認後） column is used, rows without a code are looked up")
+    labels
+        ->add_option("INPUT", request.Input,
+                     "住所録（CSV か Excel の .xlsx）。check の結果の「郵便番号（確認後）」の列があればその番号を使い、"
+                     "番号のない行は住所と名前から調べる / address list (CSV or .xlsx); a checked list's "
+                     "郵便番号（確認後） column is used, rows without a code are looked up")
         ->required();
     labels->add_option("--output", request.Output, "書き出す PDF / the PDF to write")->required()->type_name("OUT.pdf");
     std::string layouts;

@@ -34,10 +34,10 @@ std::string LabelRowLine(const LabelRecord& label) {
         }
         symbols.append(SymbolName(symbol));
     }
-    const std::array<const std::string*, FieldCount> fields{&label.Code,         &label.Address,
-                                                            &label.Building,     &label.Name,
-                                                            &label.Department,   &label.Barcode.AddressNumber,
-                                                            &symbols,            &label.Barcode.Reason};
+    const std::array<const std::string*, FieldCount> fields{&label.Code,       &label.Address,
+                                                            &label.Building,   &label.Name,
+                                                            &label.Department, &label.Barcode.AddressNumber,
+                                                            &symbols,          &label.Barcode.Reason};
     // Appended in place, a separator before every field but the first, so an empty field (a row
     // without a code) keeps its place.
     std::string line;

@@ -20,7 +20,10 @@ namespace {
 
 constexpr double PaddingX = LabelPaddingX;
 constexpr double PaddingY = LabelPaddingY;
-constexpr double BarcodeGap = 1.0;
+constexpr double NameGap = 1.0;
+// The blank kept on every side of the barcode; the label's padding keeps it at the sides and below.
+constexpr double BarcodeClearance = 2.0;
+static_assert(LabelPaddingX >= BarcodeClearance && LabelPaddingY >= BarcodeClearance);
 constexpr double SmallestTextPoints = 5.0;
 const char* const FontFamily = "IPAGothic";
 
@@ -90,7 +93,8 @@ private:
 
     double Height(double points, double width) { return Lay(points, 0, 0, width, false); }
 
-    // Lays the label out from its top left corner; draws it when asked. The height it takes.
+    // Lays the label out from its top left corner; draws it when asked. The height it takes. The
+    // barcode stands alone directly below the addressee's name, with a clear band around it.
     double Lay(double points, double x, double y, double width, bool draw) {
         const double top = y;
         const auto [street, building] = SplitBuilding(label_.Address);
@@ -98,20 +102,19 @@ private:
         y += TextLine(QStringLiteral("〒") + CodeText(), points * 0.9, x, y, width, draw);
         y += TextLine(Text(street), points, x, y, width, draw);
         y += TextLine(Text(buildingLine), points, x, y, width, draw);
-        y += BarcodeGap;
+        y += NameGap;
+        y += TextLine(NameLines(), points * 1.1, x, y, width, draw);
         if (barcode_) {
+            y += BarcodeClearance;
             if (draw) {
                 DrawBarcode(x, y);
             }
-            y += barcode_->LongBar;
-        } else {
-            y += TextLine(Text(label_.Barcode.Reason.empty()
-                                   ? std::string("（このラベルの幅ではバーコードが入りません）")
-                                   : "（" + label_.Barcode.Reason + "）"),
-                          std::max(points * 0.55, 4.0), x, y, width, draw);
+            return y + barcode_->LongBar - top;
         }
-        y += BarcodeGap;
-        y += TextLine(NameLines(), points * 1.1, x, y, width, draw);
+        y += NameGap;
+        y += TextLine(Text(label_.Barcode.Reason.empty() ? std::string("（このラベルの幅ではバーコードが入りません）")
+                                                         : "（" + label_.Barcode.Reason + "）"),
+                      std::max(points * 0.55, 4.0), x, y, width, draw);
         return y - top;
     }
 

@@ -20,10 +20,11 @@ struct LabelSheetOptions {
 };
 
 // Draws labels on a paged device, a PDF writer or a printer, one sheet per page: on each label 〒
-// and the code, the address wrapped with its building on a line of its own, the customer barcode
-// under it as filled rectangles (or, in small type, why there is none), then the name and
-// department with the honorific. Text is set in IPA Gothic, which the PDF embeds. Sizes are in
-// millimetres from the paper's corner; a printer must be set to print on the full page.
+// and the code, the address wrapped with its building on a line of its own, the name and
+// department with the honorific, and directly below the name the customer barcode alone, as
+// filled rectangles with 2 mm of blank around it (or, in small type, why there is none). Text is set in IPA Gothic,
+// which the PDF embeds. Sizes are in millimetres from the paper's corner; a printer must be set to print on the full
+// page.
 class LabelSheetPainter {
 public:
     // Called after each label with the labels done and in all; false stops the drawing.

@@ -69,8 +69,7 @@ TEST(LabelRowText, RoundTripsAndRefusesBrokenLines) {
 // helper reads it as the label it is.
 TEST(LabelRowText, EmptyFieldsKeepTheirPlaces) {
     for (const LabelRecord& label : {LabelRecord{"", "東京都千代田区霞が関1-3-2", "", "見本商事", "", {}},
-                                     LabelRecord{"", "", "", "", "", {}},
-                                     LabelRecord{"1000013", "", "", "", "", {}}}) {
+                                     LabelRecord{"", "", "", "", "", {}}, LabelRecord{"1000013", "", "", "", "", {}}}) {
         const std::optional<LabelRecord> back = ParseLabelRow(LabelRowLine(label));
         ASSERT_TRUE(back.has_value()) << label.Address << label.Name;
         EXPECT_EQ(std::tie(back->Code, back->Address, back->Name), std::tie(label.Code, label.Address, label.Name));

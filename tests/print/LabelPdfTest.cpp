@@ -6,8 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <sstream>
@@ -233,6 +233,79 @@ TEST_P(LabelPdfTest, BarsMeasureWithinToleranceAndDecodeToTheSymbols) {
     }
 }
 
+// A word of the PDF's text and its box, in millimetres from the page's top left corner.
+struct Word {
+    std::string Text;
+    double Left;
+    double Top;
+    double Right;
+    double Bottom;
+};
+
+double Attribute(const std::string& line, const std::string& name) {
+    const std::size_t at = line.find(name + "=\"");
+    return at == std::string::npos ? 0.0 : std::stod(line.substr(at + name.size() + 2)) * 25.4 / 72;
+}
+
+std::vector<Word> Words(const std::string& pdf, int page) {
+    std::istringstream lines(RunPoppler("pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page),
+                                                      QString::fromStdString(pdf), "-"}));
+    std::vector<Word> words;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t open = line.find("<word ");
+        const std::size_t textStart = line.find('>', open);
+        const std::size_t textEnd = line.find("</word>");
+        if (open == std::string::npos || textEnd == std::string::npos) {
+            continue;
+        }
+        words.push_back({line.substr(textStart + 1, textEnd - textStart - 1), Attribute(line, "xMin"),
+                         Attribute(line, "yMin"), Attribute(line, "xMax"), Attribute(line, "yMax")});
+    }
+    return words;
+}
+
+// The barcode stands alone directly below the addressee's name: the name's last line (the one with
+// the honorific) is the lowest text of the label, the bars begin 2 mm under it, and no ink but the
+// bars lies within 2 mm of them on any side.
+TEST_P(LabelPdfTest, TheBarcodeStandsAloneDirectlyBelowTheName) {
+    const LabelLayout& layout = *FindLabelLayout(GetParam().Layout);
+    const std::string pdf = WritePdf({SampleLabels()[0]}, 1);
+    const LabelRect label = LabelPosition(layout, 1);
+    const Page page = Render(pdf, 1, folder_ / "page");
+    const std::vector<MeasuredBar> bars = FindBars(page, label);
+    ASSERT_EQ(bars.size(), 67U);
+    int top = bars.front().Top;
+    int bottom = bars.front().Bottom;
+    for (const MeasuredBar& bar : bars) {
+        top = std::min(top, bar.Top);
+        bottom = std::max(bottom, bar.Bottom);
+    }
+    const int left = bars.front().Columns.Begin;
+    const int right = bars.back().Columns.End;
+    const int clear = static_cast<int>((2.0 - 0.05) / MmPerPixel);
+    int stray = 0;
+    for (int y = top - clear; y < bottom + clear; ++y) {
+        for (int x = left - clear; x < right + clear; ++x) {
+            stray += page.Black(x, y) && (y < top || y >= bottom || x < left || x >= right) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(stray, 0) << "ink within 2 mm of the barcode";
+
+    const double barsTop = top * MmPerPixel;
+    double lowest = 0;
+    double honorificBottom = -1;
+    for (const Word& word : Words(pdf, 1)) {
+        if (word.Left >= label.X && word.Right <= label.X + label.Width && word.Top >= label.Y &&
+            word.Bottom <= label.Y + label.Height) {
+            lowest = std::max(lowest, word.Bottom);
+            honorificBottom = word.Text.find("御中") != std::string::npos ? word.Bottom : honorificBottom;
+        }
+    }
+    EXPECT_NEAR(honorificBottom, lowest, 0.3) << "the name is the lowest text of the label";
+    EXPECT_GE(barsTop - lowest, 2.0 - 0.1);
+    EXPECT_LE(barsTop - lowest, 3.0) << "the barcode stands directly below the name";
+}
+
 // A label without a barcode has no bars and says why; the PDF's text holds every name, address
 // and code, in the embedded IPA font.
 TEST_P(LabelPdfTest, TextHoldsEveryLabelAndALabelWithoutBarcodeSaysWhy) {
@@ -251,7 +324,7 @@ TEST_P(LabelPdfTest, TextHoldsEveryLabelAndALabelWithoutBarcodeSaysWhy) {
         }
         return text;
     };
-    const std::string text = squeezed(RunPoppler("pdftotext", {QString::fromStdString(pdf), "-"}));
+    const std::string text = squeezed(RunPoppler("pdftotext", {"-raw", QString::fromStdString(pdf), "-"}));
     for (const std::string expected : {"〒100-0013", "〒100-8792", "〒100-0000", "東京都千代田区霞が関1丁目3番2号",
                                        "郵便プラザ503室", "東京都千代田区大手町二丁目3番1号", "株式会社見本商事",
                                        "総務部御中", "日本郵便株式会社御中", "見本太郎御中"}) {
