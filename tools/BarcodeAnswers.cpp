@@ -4,6 +4,7 @@
 
 #include "labels/AddressBookSplit.h"
 #include "labels/TownAreaSplit.h"
+#include "platform/PostalCode.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::string SplitNote(const CustomerBarcode& barcode) {
 }
 
 CustomerBarcode Make(LookupSession& session, const std::string& code, const std::string& address) {
-    const std::string digits = SevenDigitCode(code);
+    const std::string digits = PostalCode::SevenDigits(code);
     const bool individual = !digits.empty() && session.Code(digits).Found;
     const CodeKind kind = individual ? CodeKind::Individual : CodeKind::Area;
     // The list of ordinary codes knows where town areas end; without it the plain rule splits.

@@ -25,6 +25,7 @@
 #include "listcheck/ListCheck.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
+#include "platform/PostalCode.h"
 #include "sheets/SheetFile.h"
 
 extern char** environ;
@@ -154,7 +155,7 @@ const char* const TooNarrow = "ラベルの幅が狭く、バーコードが入�
 // The barcode of a label. A row without a code of seven digits gets the one the list check would
 // give it, printed on the label, and a barcode only when that code is sure.
 CustomerBarcode LabelBarcode(LookupSession& session, LabelCodeLookup& lookup, LabelRecord& label, bool& lookedUp) {
-    if (!SevenDigitCode(label.Code).empty()) {
+    if (!PostalCode::SevenDigits(label.Code).empty()) {
         return BarcodeAnswers::Make(session, label.Code, label.Address);
     }
     const LabelCodeLookup::Found found = lookup.Find(label.Name, label.Address);

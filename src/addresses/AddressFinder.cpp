@@ -7,6 +7,7 @@
 #include "addresses/AddressKeys.h"
 #include "addresses/AddressText.h"
 #include "addresses/TownArea.h"
+#include "platform/PostalCode.h"
 #include "platform/TextSplit.h"
 
 namespace {
@@ -837,19 +838,8 @@ std::vector<CityAnswer> FindWithoutTheCity(const AddressIndex& index, std::strin
 }
 
 std::uint32_t ReadCode(std::string_view code) {
-    const std::string folded = AddressText::Fold(code);
-    std::string digits;
-    for (const char c : folded) {
-        if (c >= '0' && c <= '9') {
-            digits += c;
-        } else if (c != '-') {
-            return UINT32_MAX;
-        }
-    }
-    if (digits.size() != 7) {
-        return UINT32_MAX;
-    }
-    return static_cast<std::uint32_t>(std::stoul(digits));
+    const std::string digits = PostalCode::SevenDigits(code);
+    return digits.empty() ? UINT32_MAX : static_cast<std::uint32_t>(std::stoul(digits));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "labels/AddressNumber.h"
+#include "platform/PostalCode.h"
 
 namespace {
 
@@ -33,16 +34,6 @@ void AppendAddressCharacter(std::vector<BarcodeSymbol>& out, char c) {
     } else {
         out.push_back(BarcodeSymbol::Hyphen);
     }
-}
-
-std::string_view TrimmedBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 } // namespace
@@ -80,31 +71,9 @@ std::vector<BarcodeSymbol> BarcodeSymbols(std::string_view code, std::string_vie
     return data;
 }
 
-std::string SevenDigitCode(std::string_view code) {
-    std::string digits;
-    while (!code.empty()) {
-        if (code.front() >= '0' && code.front() <= '9') {
-            digits += code.front();
-            code.remove_prefix(1);
-        } else if (code.starts_with("\xEF\xBC") && code.size() >= 3 && static_cast<unsigned char>(code[2]) >= 0x90 &&
-                   static_cast<unsigned char>(code[2]) <= 0x99) {
-            // U+FF10–U+FF19, the full-width digits.
-            digits += static_cast<char>('0' + static_cast<unsigned char>(code[2]) - 0x90);
-            code.remove_prefix(3);
-        } else if (code.front() == '-' || code.front() == ' ') {
-            code.remove_prefix(1);
-        } else if (code.starts_with("－") || code.starts_with("ー") || code.starts_with("〒")) {
-            code.remove_prefix(3);
-        } else {
-            return {};
-        }
-    }
-    return digits.size() == 7 ? digits : std::string();
-}
-
 CustomerBarcode CustomerBarcodeMaker::Make(std::string_view code, std::string_view address, CodeKind kind) const {
     CustomerBarcode barcode;
-    barcode.Code = SevenDigitCode(TrimmedBlanks(code));
+    barcode.Code = PostalCode::SevenDigits(code);
     if (barcode.Code.empty()) {
         barcode.Reason = "郵便番号が 7 けたの数字ではないため、バーコードを付けられません。";
         return barcode;

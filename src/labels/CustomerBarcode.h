@@ -72,12 +72,9 @@ class CustomerBarcodeMaker {
 public:
     explicit CustomerBarcodeMaker(const TownAreaSplit& split) : split_(split) {}
 
-    // The code may be written with a hyphen and in full width; the address is UTF-8.
+    // The code is read as PostalCode reads one; the address is UTF-8.
     CustomerBarcode Make(std::string_view code, std::string_view address, CodeKind kind) const;
 
 private:
     const TownAreaSplit& split_;
 };
-
-// The code as 7 ASCII digits (hyphen, full width and blanks removed), or empty when it is not one.
-std::string SevenDigitCode(std::string_view code);

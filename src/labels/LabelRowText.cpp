@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/PostalCode.h"
 #include "platform/TextSplit.h"
 
 namespace {
@@ -57,7 +58,7 @@ std::optional<LabelRecord> ParseLabelRow(std::string_view line) {
     }
     LabelRecord label{std::string(fields[0]), std::string(fields[1]), std::string(fields[2]),
                       std::string(fields[3]), std::string(fields[4]), {}};
-    label.Barcode.Code = SevenDigitCode(fields[0]);
+    label.Barcode.Code = PostalCode::SevenDigits(fields[0]);
     label.Barcode.AddressNumber = fields[5];
     label.Barcode.Reason = fields[7];
     for (const std::string_view name : fields[6].empty() ? std::vector<std::string_view>{} : SplitOn(fields[6], " ")) {

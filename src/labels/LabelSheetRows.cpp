@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/PostalCode.h"
 #include "sheets/Columns.h"
 #include "sheets/SheetError.h"
 #include "sheets/Table.h"
@@ -31,9 +32,10 @@ std::string CellOf(const Table& table, std::size_t row, std::optional<std::size_
 // A code a spreadsheet keeps as a number has lost its leading zeros: 600042 is 060-0042.
 std::string CodeOf(const Table& table, std::size_t row, std::optional<std::size_t> column) {
     std::string code = CellOf(table, row, column);
-    if (column && table.IsNumber(row, *column) && !code.empty() && code.size() < 7 &&
-        code.find_first_not_of("0123456789") == std::string::npos) {
-        code.insert(0, 7 - code.size(), '0');
+    if (column && table.IsNumber(row, *column)) {
+        if (std::string digits = PostalCode::SevenDigits(code, PostalCode::Source::Number); !digits.empty()) {
+            return digits;
+        }
     }
     return code;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editions/DateText.h"
-#include "platform/Utf8.h"
+#include "platform/PostalCode.h"
 
 namespace {
 
@@ -34,23 +34,9 @@ struct ListChecker::Given {
     std::string Digits;
 
     explicit Given(std::string_view written) {
-        bool other = false;
-        while (!written.empty()) {
-            const Utf8::Character c = Utf8::Decode(written);
-            written.remove_prefix(c.Length == 0 ? 1 : c.Length);
-            const char32_t code =
-                c.CodePoint >= U'０' && c.CodePoint <= U'９' ? c.CodePoint - U'０' + U'0' : c.CodePoint;
-            if (code >= U'0' && code <= U'9') {
-                Digits += static_cast<char>(code);
-            } else if (c.Length == 0 || !(code == U'-' || code == U'－' || code == U'ー' || code == U'‐' ||
-                                          code == U'〒' || code == U' ' || code == U'\u3000')) {
-                other = true;
-            }
-        }
-        if (Digits.size() == 6) {
-            Digits.insert(Digits.begin(), '0');
-        }
-        Shape = other                                      ? Form::Malformed
+        const PostalCode::Reading reading = PostalCode::Read(written);
+        Digits = reading.Digits;
+        Shape = !reading.OnlyCodeCharacters                ? Form::Malformed
                 : Digits.empty()                           ? Form::None
                 : Digits.size() == 7                       ? Form::Current
                 : Digits.size() == 3 || Digits.size() == 5 ? Form::Old
