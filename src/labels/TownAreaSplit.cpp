@@ -32,7 +32,9 @@ std::string_view SplitWayName(SplitWay way) {
 }
 
 std::optional<TownAreaEnd> PlainTownAreaSplit::TownEnd(std::string_view address) const {
-    std::optional<std::size_t> numeralStart;
+    constexpr std::size_t None = std::string_view::npos;
+    // Where the kanji numerals just read begin, or None.
+    std::size_t numeralStart = None;
     for (std::size_t at = 0; at < address.size();) {
         const Utf8::Character character = Utf8::Decode(address.substr(at));
         const std::size_t length = character.Length == 0 ? 1 : character.Length;
@@ -40,12 +42,12 @@ std::optional<TownAreaEnd> PlainTownAreaSplit::TownEnd(std::string_view address)
             return TownAreaEnd{at, SplitWay::FirstNumeral};
         }
         if (character.Length != 0 && IsKanjiNumeral(character.CodePoint)) {
-            numeralStart = numeralStart.value_or(at);
+            numeralStart = numeralStart == None ? at : numeralStart;
         } else {
-            if (numeralStart && StartsWithNumberWord(address.substr(at))) {
-                return TownAreaEnd{*numeralStart, SplitWay::FirstNumeral};
+            if (numeralStart != None && StartsWithNumberWord(address.substr(at))) {
+                return TownAreaEnd{numeralStart, SplitWay::FirstNumeral};
             }
-            numeralStart.reset();
+            numeralStart = None;
         }
         at += length;
     }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "labels/BarcodeGeometry.h"
+#include "labels/LineBreaks.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 
@@ -58,23 +59,65 @@ private:
         return {x * unitsPerMm_, y * unitsPerMm_, width * unitsPerMm_, height * unitsPerMm_};
     }
 
-    // The height in millimetres of a text wrapped in the width.
-    double TextHeight(const QString& text, double points, double width) const {
+    // A text's lines at a size, each paragraph broken in the width by the line-breaking rules; the
+    // last keepWithEnd characters of the last paragraph stay with the character before them.
+    std::vector<QString> Lines(const QString& text, const QFontMetricsF& metrics, double width,
+                               std::size_t keepWithEnd) const {
+        const auto advance = [&metrics](char32_t c) { return metrics.horizontalAdvance(QString::fromUcs4(&c, 1)); };
+        const QStringList paragraphs = text.split(QLatin1Char('\n'));
+        std::vector<QString> lines;
+        for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+            const std::size_t keep = p + 1 == paragraphs.size() ? keepWithEnd : 0;
+            for (const std::u32string& line :
+                 BreakLines(paragraphs[p].toStdU32String(), width * unitsPerMm_, advance, keep)) {
+                lines.push_back(QString::fromStdU32String(line));
+            }
+        }
+        return lines;
+    }
+
+    // Lays a text out in the width from (x, y); draws it when asked. The height it takes.
+    double TextLine(const QString& text, double points, double x, double y, double width, bool draw,
+                    std::size_t keepWithEnd = 0) {
         if (text.isEmpty()) {
             return 0.0;
         }
-        const QFontMetricsF metrics(FontAt(points), painter_.device());
-        const QRectF bounds = metrics.boundingRect(Mm(0, 0, width, 1000), Qt::TextWrapAnywhere, text);
-        return bounds.height() / unitsPerMm_;
+        const QFont font = FontAt(points);
+        const QFontMetricsF metrics(font, painter_.device());
+        const std::vector<QString> lines = Lines(text, metrics, width, keepWithEnd);
+        if (draw) {
+            painter_.setFont(font);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const double baseline =
+                    y * unitsPerMm_ + static_cast<double>(i) * metrics.lineSpacing() + metrics.ascent();
+                painter_.drawText(QPointF(x * unitsPerMm_, baseline), lines[i]);
+            }
+        }
+        return static_cast<double>(lines.size()) * metrics.lineSpacing() / unitsPerMm_;
     }
 
-    double TextLine(const QString& text, double points, double x, double y, double width, bool draw) {
-        const double height = TextHeight(text, points, width);
-        if (draw && height > 0) {
-            painter_.setFont(FontAt(points));
-            painter_.drawText(Mm(x, y, width, height), Qt::TextWrapAnywhere, text);
+    // The name's size: shrunk (to no less than 70 %) until its widest line fits the width whole,
+    // before any line of it is broken.
+    double NamePoints(const QString& names, double points, double width) const {
+        const double least = std::max(points * 0.7, SmallestTextPoints);
+        for (; points > least; points -= 0.25) {
+            const QFontMetricsF metrics(FontAt(points), painter_.device());
+            double widest = 0;
+            for (const QString& line : names.split(QLatin1Char('\n'))) {
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+            }
+            if (widest <= width * unitsPerMm_) {
+                break;
+            }
         }
-        return height;
+        return std::max(points, least);
+    }
+
+    // The blank and the honorific that end the name, kept on the name's last line.
+    std::size_t HonorificLength() const {
+        const std::string_view honorific = HonorificText(honorific_);
+        return honorific.empty() ? 0
+                                 : 1 + static_cast<std::size_t>(Text(std::string(honorific)).toStdU32String().size());
     }
 
     QString NameLines() const {
@@ -103,7 +146,8 @@ private:
         y += TextLine(Text(street), points, x, y, width, draw);
         y += TextLine(Text(buildingLine), points, x, y, width, draw);
         y += NameGap;
-        y += TextLine(NameLines(), points * 1.1, x, y, width, draw);
+        const QString names = NameLines();
+        y += TextLine(names, NamePoints(names, points * 1.1, width), x, y, width, draw, HonorificLength());
         if (barcode_) {
             y += BarcodeClearance;
             if (draw) {

@@ -349,6 +349,31 @@ TEST_P(LabelPdfTest, TextHoldsEveryLabelAndALabelWithoutBarcodeSaysWhy) {
     EXPECT_GT(fontCount, 0) << fonts;
 }
 
+// A name too long for one line is shrunk, then broken by the line-breaking rules: no line of the
+// label begins with a closing bracket or a full stop, the Latin word stays whole, and the honorific
+// stays on the line of the name's last characters.
+TEST_P(LabelPdfTest, LongNamesBreakByTheLineBreakingRules) {
+    LabelRecord label{"100-0013", "東京都千代田区霞が関1丁目3番2号", "", "", "", {}};
+    label.Name = "株式会社ＢＥＳＴＯ／Ｍホールディングス東日本統括営業本部第一営業部（東京・大手町）。";
+    for (int extra = 0; extra < 3; ++extra) {
+        label.Name += "（関東支社）。";
+    }
+    const std::string pdf = WritePdf({label}, 1);
+    std::istringstream lines(RunPoppler("pdftotext", {"-raw", QString::fromStdString(pdf), "-"}));
+    bool wholeWord = false;
+    int nameLines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        for (const std::string closing : {"）", "。", "、", "」", "ー", "／"}) {
+            EXPECT_FALSE(line.starts_with(closing)) << line;
+        }
+        EXPECT_FALSE(line.starts_with("御中")) << line;
+        wholeWord = wholeWord || line.find("ＢＥＳＴＯ／Ｍ") != std::string::npos;
+        nameLines += line.find("（関東支社") != std::string::npos || line.find("株式会社") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_TRUE(wholeWord);
+    EXPECT_GT(nameLines, 1) << "the name is broken into lines";
+}
+
 INSTANTIATE_TEST_SUITE_P(Sheets, LabelPdfTest,
                          testing::Values(SheetCase{{"Twelve"}, "a4-12"}, SheetCase{{"TwentyOne"}, "a4-21"},
                                          SheetCase{{"Envelope"}, "chou3"}),
