@@ -77,17 +77,19 @@ pid_t StartHelper(const std::vector<std::string>& arguments, int input) {
     return spawned == 0 ? pid : -1;
 }
 
-// Writes the lines to the helper, until the tool is interrupted or the helper stops reading.
+// Writes the lines to the helper in large writes, until the tool is interrupted or the helper stops
+// reading.
 void SendLines(int output, const std::vector<std::string>& lines) {
+    std::string text;
     for (const std::string& line : lines) {
-        const std::string text = line + '\n';
-        for (std::size_t written = 0; written < text.size();) {
-            const ssize_t n = write(output, text.data() + written, text.size() - written);
-            if (Interruption::Signal() != 0 || (n < 0 && errno != EINTR) || n == 0) {
-                return;
-            }
-            written += n > 0 ? static_cast<std::size_t>(n) : 0;
+        text.append(line).push_back('\n');
+    }
+    for (std::size_t written = 0; written < text.size();) {
+        const ssize_t n = write(output, text.data() + written, text.size() - written);
+        if (Interruption::Signal() != 0 || (n < 0 && errno != EINTR) || n == 0) {
+            return;
         }
+        written += n > 0 ? static_cast<std::size_t>(n) : 0;
     }
 }
 

@@ -5,19 +5,23 @@
 namespace {
 
 bool IsIn(std::u32string_view set, char32_t c) {
-    return set.find(c) != std::u32string_view::npos;
+    return std::find(set.begin(), set.end(), c) != set.end();
 }
 
 // What may not begin a line.
+constexpr std::u32string_view NoStart =
+    U"、。，．,.）)」』】〕〉》］]｝}〙〗〟’”｠»!！?？‼⁇⁈⁉:：;；・‥…ー‐゠–〜～々〻ゝゞヽヾ"
+    U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿｧｨｩｪｫｯｬｭｮｰ％%";
+
 bool NoLineStart(char32_t c) {
-    return IsIn(U"、。，．,.）)」』】〕〉》］]｝}〙〗〟’”｠»!！?？‼⁇⁈⁉:：;；・‥…ー‐゠–〜～々〻ゝゞヽヾ"
-                U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿｧｨｩｪｫｯｬｭｮｰ％%",
-                c);
+    return IsIn(NoStart, c);
 }
 
 // What may not end a line.
+constexpr std::u32string_view NoEnd = U"（(「『【〔〈《［[｛{〘〖〝‘“｟«￥¥＄$＃#〒";
+
 bool NoLineEnd(char32_t c) {
-    return IsIn(U"（(「『【〔〈《［[｛{〘〖〝‘“｟«￥¥＄$＃#〒", c);
+    return IsIn(NoEnd, c);
 }
 
 bool IsLatinOrDigit(char32_t c) {
@@ -26,8 +30,10 @@ bool IsLatinOrDigit(char32_t c) {
 }
 
 // The marks that join letters and digits into one word: ＢＥＳＴＯ／Ｍ, Ｏ’Ｈａｒａ, 1-2-3, A&B.
+constexpr std::u32string_view Joiners = U"/／.．-－‐‑−&＆'’+＋_＿";
+
 bool IsWordJoiner(char32_t c) {
-    return IsIn(U"/／.．-－‐‑−&＆'’+＋_＿", c);
+    return IsIn(Joiners, c);
 }
 
 bool IsBlank(char32_t c) {

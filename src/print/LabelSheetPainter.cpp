@@ -5,12 +5,16 @@
 #include <QIODevice>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "labels/BarcodeGeometry.h"
 #include "labels/LineBreaks.h"
@@ -32,11 +36,47 @@ QString Text(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+// The fonts of one run at each size used, with their metrics and every character's width measured
+// once, so that a thousand labels measure little more than one does.
+class FontSizes {
+public:
+    struct Size {
+        QFont Font;
+        QFontMetricsF Metrics;
+        std::unordered_map<char32_t, double> Advances;
+    };
+
+    explicit FontSizes(QPaintDevice* device) : device_(device) {}
+
+    Size& At(double points) {
+        const long key = std::lround(points * 100);
+        auto found = sizes_.find(key);
+        if (found == sizes_.end()) {
+            QFont font(FontFamily);
+            font.setPointSizeF(points);
+            found = sizes_.emplace(key, Size{font, QFontMetricsF(font, device_), {}}).first;
+        }
+        return found->second;
+    }
+
+    static double Advance(Size& size, char32_t c) {
+        const auto [at, added] = size.Advances.try_emplace(c, 0.0);
+        if (added) {
+            at->second = size.Metrics.horizontalAdvance(QString::fromUcs4(&c, 1));
+        }
+        return at->second;
+    }
+
+private:
+    QPaintDevice* device_;
+    std::map<long, Size> sizes_;
+};
+
 // Millimetres to the device's units, and the text of one label laid out at one size.
 class LabelDrawing {
 public:
-    LabelDrawing(QPainter& painter, double unitsPerMm, const LabelRecord& label, Honorific honorific)
-        : painter_(painter), unitsPerMm_(unitsPerMm), label_(label), honorific_(honorific) {}
+    LabelDrawing(QPainter& painter, FontSizes& fonts, double unitsPerMm, const LabelRecord& label, Honorific honorific)
+        : painter_(painter), fonts_(fonts), unitsPerMm_(unitsPerMm), label_(label), honorific_(honorific) {}
 
     void Draw(const LabelRect& rect) {
         const double width = rect.Width - 2 * PaddingX;
@@ -49,21 +89,15 @@ public:
     }
 
 private:
-    QFont FontAt(double points) const {
-        QFont font(FontFamily);
-        font.setPointSizeF(points);
-        return font;
-    }
-
     QRectF Mm(double x, double y, double width, double height) const {
         return {x * unitsPerMm_, y * unitsPerMm_, width * unitsPerMm_, height * unitsPerMm_};
     }
 
     // A text's lines at a size, each paragraph broken in the width by the line-breaking rules; the
     // last keepWithEnd characters of the last paragraph stay with the character before them.
-    std::vector<QString> Lines(const QString& text, const QFontMetricsF& metrics, double width,
+    std::vector<QString> Lines(const QString& text, FontSizes::Size& size, double width,
                                std::size_t keepWithEnd) const {
-        const auto advance = [&metrics](char32_t c) { return metrics.horizontalAdvance(QString::fromUcs4(&c, 1)); };
+        const auto advance = [&size](char32_t c) { return FontSizes::Advance(size, c); };
         const QStringList paragraphs = text.split(QLatin1Char('\n'));
         std::vector<QString> lines;
         for (qsizetype p = 0; p < paragraphs.size(); ++p) {
@@ -82,11 +116,11 @@ private:
         if (text.isEmpty()) {
             return 0.0;
         }
-        const QFont font = FontAt(points);
-        const QFontMetricsF metrics(font, painter_.device());
-        const std::vector<QString> lines = Lines(text, metrics, width, keepWithEnd);
+        FontSizes::Size& size = fonts_.At(points);
+        const QFontMetricsF& metrics = size.Metrics;
+        const std::vector<QString> lines = Lines(text, size, width, keepWithEnd);
         if (draw) {
-            painter_.setFont(font);
+            painter_.setFont(size.Font);
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 const double baseline =
                     y * unitsPerMm_ + static_cast<double>(i) * metrics.lineSpacing() + metrics.ascent();
@@ -101,10 +135,14 @@ private:
     double NamePoints(const QString& names, double points, double width) const {
         const double least = std::max(points * 0.7, SmallestTextPoints);
         for (; points > least; points -= 0.25) {
-            const QFontMetricsF metrics(FontAt(points), painter_.device());
+            FontSizes::Size& size = fonts_.At(points);
             double widest = 0;
             for (const QString& line : names.split(QLatin1Char('\n'))) {
-                widest = std::max(widest, metrics.horizontalAdvance(line));
+                double lineWidth = 0;
+                for (const char32_t c : line.toStdU32String()) {
+                    lineWidth += FontSizes::Advance(size, c);
+                }
+                widest = std::max(widest, lineWidth);
             }
             if (widest <= width * unitsPerMm_) {
                 break;
@@ -171,8 +209,10 @@ private:
         return text;
     }
 
+    // The bars as one path, filled once: a PDF holds one drawing per barcode, not 67.
     void DrawBarcode(double x, double y) {
         const BarcodeGeometry& g = *barcode_;
+        QPainterPath bars;
         int index = 0;
         for (const BarcodeSymbol symbol : label_.Barcode.Symbols) {
             for (const Bar bar : BarsOf(symbol)) {
@@ -187,12 +227,14 @@ private:
                     top = g.LowerBarTop();
                     bottom = g.UpperBarBottom();
                 }
-                painter_.fillRect(Mm(left, y + top, g.BarWidth, bottom - top), Qt::black);
+                bars.addRect(Mm(left, y + top, g.BarWidth, bottom - top));
             }
         }
+        painter_.fillPath(bars, Qt::black);
     }
 
     QPainter& painter_;
+    FontSizes& fonts_;
     double unitsPerMm_;
     const LabelRecord& label_;
     Honorific honorific_;
@@ -215,13 +257,14 @@ bool LabelSheetPainter::Paint(QPagedPaintDevice& device, const std::vector<Label
     QPainter painter(&device);
     const double unitsPerMm = device.logicalDpiX() / 25.4;
     const std::vector<LabelPlace> places = PlaceLabels(layout, static_cast<int>(labels.size()), options.Start);
+    FontSizes fonts(&device);
     int sheet = 0;
     for (std::size_t i = 0; i < labels.size(); ++i) {
         if (places[i].Sheet != sheet) {
             device.newPage();
             sheet = places[i].Sheet;
         }
-        LabelDrawing(painter, unitsPerMm, labels[i], options.NameHonorific)
+        LabelDrawing(painter, fonts, unitsPerMm, labels[i], options.NameHonorific)
             .Draw(LabelPosition(layout, places[i].Position));
         if (progress && !progress(static_cast<int>(i + 1), static_cast<int>(labels.size()))) {
             return false;
