@@ -42,3 +42,20 @@ LabelCodeLookup::Found LabelCodeLookup::Find(std::string_view name, std::string_
     const RowAnswer answer = lists_->Checker.Check(name, address, {});
     return {answer.Code, !answer.Code.empty() && answer.Confidence >= RowAnswer::AutomaticAccept};
 }
+
+std::string LabelCodeLookup::Limits() const {
+    if (!tried_) {
+        return {};
+    }
+    if (!lists_) {
+        return "事業所の郵便番号の一覧を読めないため、番号のない行の番号を調べられませんでした。"
+               "(cannot read the list of establishments: rows without a code were not looked up)";
+    }
+    if (!lists_->Areas.Lookup->Available()) {
+        const std::string& problem = lists_->Areas.Problem;
+        return (problem.empty() ? std::string() : problem + "\n") +
+               "地域の郵便番号の一覧（KEN_ALL.CSV）がないため、番号のない行は事業所の番号だけを調べました。"
+               "(no KEN_ALL.CSV: only establishments' codes were looked up)";
+    }
+    return {};
+}

@@ -23,6 +23,10 @@ public:
     ~LabelCodeLookup();
 
     Found Find(std::string_view name, std::string_view address);
+    // Why rows were looked up in one list or none (Japanese and English): the establishments'
+    // list could not be read, or there is no list of ordinary codes. Empty when nothing was missing
+    // or no row was looked up.
+    std::string Limits() const;
 
 private:
     struct Lists;

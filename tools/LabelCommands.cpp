@@ -198,9 +198,8 @@ private:
 
 // Gives each label its barcode (or the reason it has none) and its line for the helper; false
 // when interrupted.
-bool PrepareLabels(LookupSession& session, std::vector<LabelRecord>& labels, bool barcodeFits,
+bool PrepareLabels(LookupSession& session, LabelCodeLookup& lookup, std::vector<LabelRecord>& labels, bool barcodeFits,
                    std::vector<std::string>& lines, MissingBarcodes& missing, std::size_t& lookedUp) {
-    LabelCodeLookup lookup(session.Where());
     for (LabelRecord& label : labels) {
         if (Interruption::Signal() != 0) {
             return false;
@@ -298,7 +297,8 @@ void Run(LookupSession& session, const LabelsRequest& request, ExitStatus& statu
     std::vector<std::string> lines;
     MissingBarcodes missing;
     std::size_t lookedUp = 0;
-    if (!PrepareLabels(session, labels, barcodeFits, lines, missing, lookedUp)) {
+    LabelCodeLookup lookup(session.Where());
+    if (!PrepareLabels(session, lookup, labels, barcodeFits, lines, missing, lookedUp)) {
         return;
     }
     const std::string helper = FileSystem::ExecutableDir() + "/" + HelperName;
@@ -322,6 +322,9 @@ void Run(LookupSession& session, const LabelsRequest& request, ExitStatus& statu
         std::cerr << lookedUp << " 件の郵便番号を住所と名前から調べました。(" << lookedUp << " codes looked up)\n";
     }
     missing.Write(std::cerr);
+    if (const std::string limits = lookup.Limits(); !limits.empty()) {
+        std::cerr << limits << std::endl;
+    }
     status.NoteAnswer(missing.Empty());
 }
 

@@ -118,6 +118,14 @@ TEST_F(LabelsToolTest, RowsWithoutACodeAreLookedUpAndNeverStopTheRun) {
     for (const char* expected : {"100-8001", "100-0013", "どこか商店", "遠く商店", "住所から番号を決められません"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
+    EXPECT_EQ(result.Err.find("KEN_ALL"), std::string::npos) << result.Err;
+
+    // Without the list of ordinary codes only establishments are found, and the tool says why.
+    std::filesystem::remove(folder_.Data() / "KEN_ALL.CSV");
+    const ToolResult withoutAreas = Run({"labels", list, "--output", pdf});
+    EXPECT_EQ(withoutAreas.Status, 1) << withoutAreas.Err;
+    EXPECT_NE(withoutAreas.Err.find("3 件はバーコードなし"), std::string::npos) << withoutAreas.Err;
+    EXPECT_NE(withoutAreas.Err.find("KEN_ALL.CSV"), std::string::npos) << withoutAreas.Err;
 }
 
 // A list written by `check --output` carries the code the check settled on: labels use it, not
