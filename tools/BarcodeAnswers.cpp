@@ -11,7 +11,10 @@ namespace {
 std::string SymbolsText(const CustomerBarcode& barcode) {
     std::string text;
     for (const BarcodeSymbol symbol : barcode.Symbols) {
-        text += (text.empty() ? "" : " ") + std::string(SymbolName(symbol));
+        if (!text.empty()) {
+            text.push_back(' ');
+        }
+        text.append(SymbolName(symbol));
     }
     return text;
 }

@@ -247,7 +247,7 @@ void Add(CLI::App& app, LabelsRequest& request, std::function<void()> selected) 
     labels->add_option("--output", request.Output, "書き出す PDF / the PDF to write")->required()->type_name("OUT.pdf");
     std::string layouts;
     for (const LabelLayout& layout : LabelLayouts()) {
-        layouts += (layouts.empty() ? "" : ", ") + std::string(layout.Name);
+        layouts.append(layouts.empty() ? "" : ", ").append(layout.Name);
     }
     labels->add_option("--layout", request.Layout, "用紙 / sheet: " + layouts + "（既定 / default a4-12）")
         ->type_name("NAME");
