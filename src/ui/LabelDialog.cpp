@@ -23,9 +23,8 @@
 namespace {
 
 QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+    auto* button = NewButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
     button->setAccessibleName(SpokenCaption(text));
     return button;
 }
@@ -116,12 +115,7 @@ void LabelDialog::LayOut() {
     }
     layout->addWidget(layoutNote_, 4, 0, 1, 2);
     layout->addLayout(buttons, 5, 0, 1, 2);
-    setTabOrder(layoutBox_, honorificBox_);
-    setTabOrder(honorificBox_, startBox_);
-    setTabOrder(startBox_, previewButton_);
-    setTabOrder(previewButton_, printButton_);
-    setTabOrder(printButton_, pdfButton_);
-    setTabOrder(pdfButton_, closeButton_);
+    ChainTabOrder({layoutBox_, honorificBox_, startBox_, previewButton_, printButton_, pdfButton_, closeButton_});
 }
 
 void LabelDialog::BindEvents() {
