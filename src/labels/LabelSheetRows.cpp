@@ -8,8 +8,6 @@
 #include "sheets/SheetError.h"
 #include "sheets/Table.h"
 
-namespace {
-
 std::optional<std::size_t> DepartmentColumn(const Table& table, std::size_t headerRow) {
     constexpr std::array<std::string_view, 4> words{"部署", "部署名", "所属", "部課"};
     for (std::size_t column = 0; column < table.CellCount(headerRow); ++column) {
@@ -22,6 +20,8 @@ std::optional<std::size_t> DepartmentColumn(const Table& table, std::size_t head
     }
     return std::nullopt;
 }
+
+namespace {
 
 std::string CellOf(const Table& table, std::size_t row, std::optional<std::size_t> column) {
     return column ? std::string(table.Cell(row, *column)) : std::string();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "labels/LabelRecord.h"
@@ -12,3 +14,6 @@ class Table;
 // leading zeros back. The barcodes are left to the caller.
 // Throws ESheetError when no header names an address column.
 std::vector<LabelRecord> LabelSheetRows(const Table& table);
+
+// The department's column: the first header cell of 部署, 部署名, 所属 or 部課 on the header row.
+std::optional<std::size_t> DepartmentColumn(const Table& table, std::size_t headerRow);

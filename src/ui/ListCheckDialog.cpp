@@ -543,14 +543,33 @@ void ListCheckDialog::MakeLabels() {
     if (const AddressBook* book = areas_.Book()) {
         byBook.emplace(*book);
     }
-    std::vector<LabelRecord> labels =
-        model_->Labels(byBook ? static_cast<const TownAreaSplit&>(*byBook) : static_cast<const TownAreaSplit&>(plain));
+    const bool confirmedOnly = !AllRowsForLabels();
+    std::vector<LabelRecord> labels = model_->Labels(
+        byBook ? static_cast<const TownAreaSplit&>(*byBook) : static_cast<const TownAreaSplit&>(plain), confirmedOnly);
     if (labels.empty()) {
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information,
+                                      QStringLiteral("ラベルにする行がありません。行の提案を採用するか却下してください。"));
         return;
     }
     auto* dialog = new LabelDialog(std::move(labels), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
+}
+
+// Labels are for the confirmed rows (正しい, accepted or rejected) unless the person also wants
+// the rows still to be looked at; asked only when there are such rows.
+bool ListCheckDialog::AllRowsForLabels() {
+    const std::size_t confirmed = model_->ConfirmedCount();
+    const std::size_t others = model_->CheckedCount() - confirmed;
+    if (others == 0) {
+        return true;
+    }
+    return Dialogs::Current().Confirm(this,
+                                      QStringLiteral("宛名ラベルは確認済みの %1 行（正しい、採用・却下した行）に作ります。"
+                                                     "まだ確認していない %2 行も含めますか？")
+                                          .arg(confirmed)
+                                          .arg(others),
+                                      QStringLiteral("ラベルにする行"));
 }
 
 void ListCheckDialog::SetBusy(bool busy) {

@@ -83,6 +83,7 @@ private:
     void ShowSaveFailure(const QString& message);
     void Cancel();
     void MakeLabels();
+    bool AllRowsForLabels();
     void SetBusy(bool busy);
     void ResetProgress();
     void StopWorker();

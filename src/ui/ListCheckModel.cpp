@@ -2,6 +2,7 @@
 
 #include <QColor>
 
+#include "labels/LabelSheetRows.h"
 #include "labels/TownAreaSplit.h"
 
 namespace {
@@ -179,11 +180,27 @@ std::vector<std::vector<std::string>> ListCheckModel::AddedCells() const {
 
 // An individual business code's barcode is the code alone; any other code takes the address number.
 // A rejected suggestion leaves the list's own code, whose kind the check did not establish.
-std::vector<LabelRecord> ListCheckModel::Labels(const TownAreaSplit& split) const {
+bool ListCheckModel::Confirmed(std::size_t i) const {
+    return decisions_[i].Made != Decision::What::None || rows_[i].Answer.RowStatus == RowAnswer::Status::Ok;
+}
+
+std::size_t ListCheckModel::ConfirmedCount() const {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        count += Confirmed(i) ? 1 : 0;
+    }
+    return count;
+}
+
+std::vector<LabelRecord> ListCheckModel::Labels(const TownAreaSplit& split, bool confirmedOnly) const {
     const CustomerBarcodeMaker maker(split);
+    const std::optional<std::size_t> department = DepartmentColumn(*table_, columns_.HeaderRow);
     std::vector<LabelRecord> labels;
     labels.reserve(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (confirmedOnly && !Confirmed(i)) {
+            continue;
+        }
         const ListCheck::CheckedRow& row = rows_[i];
         LabelRecord label;
         const Decision& decision = decisions_[i];
@@ -195,6 +212,9 @@ std::vector<LabelRecord> ListCheckModel::Labels(const TownAreaSplit& split) cons
         label.Address = columns_.AddressOf(*table_, row.TableRow);
         if (columns_.Name) {
             label.Name = std::string(table_->Cell(row.TableRow, *columns_.Name));
+        }
+        if (department) {
+            label.Department = std::string(table_->Cell(row.TableRow, *department));
         }
         label.Barcode = maker.Make(label.Code, label.Address, individual ? CodeKind::Individual : CodeKind::Area);
         labels.push_back(std::move(label));

@@ -42,9 +42,12 @@ public:
     bool Accepted(int row) const;
     // How many rows the last check answered, whatever the filter shows.
     std::size_t CheckedCount() const { return rows_.size(); }
-    // A label for every checked row: its name and address, the code to use (the list's own where
-    // the suggestion was rejected) and that code's barcode.
-    std::vector<LabelRecord> Labels(const TownAreaSplit& split) const;
+    // A label for each checked row, or only for those confirmed (正しい, or accepted or rejected by
+    // the person): its name, department and address as the command line takes them, the code to use
+    // (the list's own where the suggestion was rejected) and that code's barcode.
+    std::vector<LabelRecord> Labels(const TownAreaSplit& split, bool confirmedOnly = false) const;
+    // How many checked rows are confirmed.
+    std::size_t ConfirmedCount() const;
     // Rows per status, over every checked row.
     std::vector<std::size_t> Counts() const;
     // The cells the saved file adds, with the rejected suggestions replaced by the list's own code
@@ -60,6 +63,7 @@ private:
     };
 
     void Refilter();
+    bool Confirmed(std::size_t i) const;
     void Decide(int row, Decision decision);
     const Decision* DecisionAt(int row) const;
 

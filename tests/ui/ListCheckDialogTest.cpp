@@ -326,10 +326,10 @@ private slots:
     // address number.
     void labelsForTheCheckedRowsByKeys() {
         const std::string input = *folder / "customers.csv";
-        WriteBytes(input, "会社名,住所,郵便番号\r\n"
-                          "株式会社Ａ,東京都千代田区丸の内1丁目,1008001\r\n"
-                          "(株)Ｂ,東京都中央区銀座2-1-1,1040061\r\n"
-                          "山田 太郎,東京都港区芝公園1-1,1050011\r\n");
+        WriteBytes(input, "会社名,部署,住所,郵便番号\r\n"
+                          "株式会社Ａ,,東京都千代田区丸の内1丁目,1008001\r\n"
+                          "(株)Ｂ,総務部,東京都中央区銀座2-1-1,1040061\r\n"
+                          "山田 太郎,,東京都港区芝公園1-1,1050011\r\n");
         dialogs->SetChosenFile(QString::fromStdString(input));
         WithDialog([&](ListCheckDialog* dialog) {
             auto* labelsButton = Get<QPushButton>(dialog, "LabelsButton");
@@ -341,6 +341,9 @@ private slots:
             QTRY_VERIFY(Get<QLabel>(dialog, "Status")->text().contains("3 行を確認しました"));
             QVERIFY(labelsButton->isEnabled());
 
+            // Asked first: only one row is confirmed; はい takes every row.
+            dialogs->Clear();
+            dialogs->SetConfirms(true);
             LabelDialog* labels = nullptr;
             const auto openLabels = [&] {
                 QTest::keyClick(dialog, Qt::Key_L, Qt::AltModifier);
@@ -348,6 +351,9 @@ private slots:
             };
             openLabels();
             QVERIFY(labels != nullptr);
+            QCOMPARE(dialogs->Log().front().What, "question");
+            QVERIFY(dialogs->Log().front().Text.contains("確認済みの 1 行"));
+            QCOMPARE(QString::fromStdString(labels->Labels()[1].Department), "総務部");
             struct Expected {
                 const char* Code;
                 const char* Name;
@@ -377,9 +383,12 @@ private slots:
             QVERIFY(Get<QPushButton>(dialog, "RejectButton")->isEnabled());
             QTest::keyClick(dialog, Qt::Key_J, Qt::AltModifier);
             QTRY_COMPARE(Column(table, 1)[0], "個別番号あり（提案を却下）");
+            // いいえ: the confirmed rows alone, the rejected one among them.
             labels = nullptr;
+            dialogs->SetConfirms(false);
             openLabels();
             QVERIFY(labels != nullptr);
+            QCOMPARE(labels->Labels().size(), 2u);
             QCOMPARE(QString::fromStdString(labels->Labels()[1].Code), "1040061");
             QCOMPARE(QString::fromStdString(labels->Labels()[1].Barcode.AddressNumber), "2-1-1");
             labels->close();
