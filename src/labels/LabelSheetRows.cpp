@@ -42,14 +42,17 @@ std::string CodeOf(const Table& table, std::size_t row, std::optional<std::size_
 
 } // namespace
 
+std::optional<std::size_t> DepartmentColumn(const Table& table, std::size_t headerRow) {
+    return ColumnHeaded(table, headerRow, {"部署", "部署名", "所属", "部課"});
+}
+
 std::vector<LabelRecord> LabelSheetRows(const Table& table, std::string_view checkedCodeHeader) {
     const std::optional<Columns> columns = Columns::Detect(table);
     if (!columns) {
         throw ESheetError(
             "住所の列が見つかりません。先頭の行に「住所」「郵便番号」「会社名」などの見出しを付けてください。");
     }
-    const std::optional<std::size_t> department =
-        ColumnHeaded(table, columns->HeaderRow, {"部署", "部署名", "所属", "部課"});
+    const std::optional<std::size_t> department = DepartmentColumn(table, columns->HeaderRow);
     std::optional<std::size_t> code = ColumnHeaded(table, columns->HeaderRow, {checkedCodeHeader});
     if (!code) {
         code = columns->Code;

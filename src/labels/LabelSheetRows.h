@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -14,3 +16,6 @@ class Table;
 // in place of the code column where the list has one. The barcodes are left to the caller.
 // Throws ESheetError when no header names an address column.
 std::vector<LabelRecord> LabelSheetRows(const Table& table, std::string_view checkedCodeHeader = {});
+
+// The department's column: the first header cell of 部署, 部署名, 所属 or 部課 on the header row.
+std::optional<std::size_t> DepartmentColumn(const Table& table, std::size_t headerRow);

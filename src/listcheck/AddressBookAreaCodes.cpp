@@ -20,6 +20,7 @@ std::optional<AreaCodeLookup::Answer> AddressBookAreaCodes::Find(std::string_vie
     answer.Best = PlaceOf(match->Place);
     answer.Confidence = match->Confidence;
     answer.Reasons = match->Reasons;
+    answer.CityLevel = match->CityDefault;
     for (const AddressPlace& candidate : match->Candidates) {
         answer.Candidates.push_back(PlaceOf(candidate));
     }

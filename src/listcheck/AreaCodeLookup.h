@@ -24,6 +24,8 @@ public:
         // Short Japanese phrases: 丁目の範囲で判定, 町域が見つからず市区町村の番号 …
         std::vector<std::string> Reasons;
         std::vector<Place> Candidates;
+        // True when the address names no town the list has and the city's own code was given.
+        bool CityLevel = false;
     };
 
     virtual ~AreaCodeLookup() = default;

@@ -418,6 +418,11 @@ void ListChecker::AnswerArea(std::string_view address, const AddressKey::Parts& 
         }
     }
     JudgeGivenAgainstArea(given, area->Best.Name, answer);
+    // A row without its town cannot be confirmed by the city's representative code.
+    if (area->CityLevel && answer.RowStatus == RowAnswer::Status::Ok && answer.Code.ends_with("00")) {
+        answer.RowStatus = RowAnswer::Status::Area;
+        answer.Reasons.emplace_back("町域がなく市区町村の代表番号");
+    }
 }
 
 // The row's code against the code its address gives.

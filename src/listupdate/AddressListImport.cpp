@@ -7,6 +7,7 @@
 
 #include "addresses/AddressList.h"
 #include "addresses/AddressListError.h"
+#include "listupdate/EditionDate.h"
 #include "listupdate/ListUpdateError.h"
 #include "listupdate/ShrinkWarning.h"
 #include "platform/Exception.h"
@@ -152,8 +153,8 @@ std::string Replace(const CheckedAddressList& list, const UpdateTarget& target) 
 }
 
 std::string Summary(const AddressListChanges& changes) {
-    return "地域の郵便番号：追加 " + std::to_string(changes.Added) + "、削除 " + std::to_string(changes.Removed) +
-           "、変更 " + std::to_string(changes.Changed) + "（全 " + std::to_string(changes.NewCount) + " 件）";
+    return "地域の郵便番号：追加 " + GroupedDigits(changes.Added) + "、削除 " + GroupedDigits(changes.Removed) +
+           "、変更 " + GroupedDigits(changes.Changed) + "（全 " + GroupedDigits(changes.NewCount) + " 件）";
 }
 
 } // namespace AddressListImport

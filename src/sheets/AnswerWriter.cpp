@@ -18,6 +18,13 @@ std::string Lowered(std::string text) {
     return text;
 }
 
+// A whole number written by the answer (a confidence) is stored as a number; the code columns
+// stay text whatever they hold.
+bool WholeNumber(std::string_view text) {
+    return !text.empty() && text.size() <= 9 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // What a name's extension asks for, when it is a format this does not write.
 std::string FormatNamed(const std::string& extension) {
     static const std::pair<const char*, const char*> Known[] = {{".xls", "Excel 97-2003 形式（.xls）"},
@@ -139,6 +146,6 @@ void AnswerWriter::WriteXlsxRow(std::size_t row, const std::vector<std::string>&
         xlsx_->Cell(row, column, rows.Cell(row, column), rows.IsNumber(row, column));
     }
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        xlsx_->Cell(row, width_ + i, cells[i]);
+        xlsx_->Cell(row, width_ + i, cells[i], WholeNumber(cells[i]));
     }
 }

@@ -62,7 +62,8 @@ SheetFile SheetFile::FromBytes(std::string bytes, const Options& options) {
     if (IsZip(bytes)) {
         file.xlsx_ = Xlsx::Read(bytes, options.SheetName);
         file.format_.FileKind = SheetFormat::Kind::Xlsx;
-        file.format_.SheetName = options.SheetName;
+        // The answer keeps the name of the sheet read (顧客, not Sheet1).
+        file.format_.SheetName = options.SheetName.empty() ? Xlsx::SheetNames(bytes).front() : options.SheetName;
         return file;
     }
     file.csv_ = Csv::Read(std::move(bytes), options.Encoding);

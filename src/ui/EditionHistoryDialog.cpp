@@ -138,7 +138,7 @@ void EditionHistoryDialog::BuildControls() {
     layout->addWidget(editions_, 1, 0, 1, 3);
     layout->addWidget(table_, 2, 0, 1, 3);
     layout->addWidget(addButton_, 3, 0, 1, 2, Qt::AlignLeft);
-    layout->addWidget(closeButton_, 3, 2);
+    layout->addWidget(closeButton_, 3, 2, Qt::AlignRight);
     layout->setColumnStretch(2, 1);
     resize(900, 420);
 }

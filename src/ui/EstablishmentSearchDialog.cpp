@@ -111,10 +111,9 @@ void EstablishmentSearchDialog::SetUpControls() {
     countLabel_ = new QLabel(this);
     countLabel_->setObjectName(QStringLiteral("CountLabel"));
     countLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* closeButton = new QPushButton(QStringLiteral("閉じる"), this);
-    closeButton->setObjectName(QStringLiteral("CloseButton"));
     // Enter belongs to the search box and the table, never to a button that has no focus.
-    closeButton->setAutoDefault(false);
+    auto* closeButton = NewButton(QStringLiteral("閉じる"), this);
+    closeButton->setObjectName(QStringLiteral("CloseButton"));
     closeButton->setAccessibleName(closeButton->text());
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 
@@ -125,19 +124,15 @@ void EstablishmentSearchDialog::SetUpControls() {
 // Tab leaves the table rather than walking its cells; rows are chosen whole; the first header click
 // sorts up, the second down, the third back to rank order.
 void EstablishmentSearchDialog::SetUpTable() {
-    resultView_->setTabKeyNavigation(false);
-    resultView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SetUpRowTable(resultView_);
     resultView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    resultView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    resultView_->setWordWrap(false);
     resultView_->setAlternatingRowColors(true);
-    resultView_->verticalHeader()->hide();
-    resultView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    resultView_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     resultView_->horizontalHeader()->setSortIndicatorClearable(true);
     resultView_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     resultView_->setSortingEnabled(true);
-    const int widths[EstablishmentTableModel::ColumnCount] = {80, 210, 190, 270, 80, 120};
+    // 種別 holds the longest fixed text: 廃止（2025年12月22日版まで）.
+    const int kindWidth = fontMetrics().horizontalAdvance(QStringLiteral("廃止（0000年00月00日版まで）")) + 16;
+    const int widths[EstablishmentTableModel::ColumnCount] = {80, 210, 190, 270, 80, std::max(120, kindWidth)};
     for (int column = 0; column < EstablishmentTableModel::ColumnCount; ++column) {
         resultView_->setColumnWidth(column, widths[column]);
     }
@@ -159,16 +154,12 @@ void EstablishmentSearchDialog::LayOut(QPushButton* closeButton) {
     layout->addWidget(countLabel_, 1, 1, 1, 5);
     layout->addWidget(resultView_, 2, 0, 1, 6);
     layout->addWidget(goneBox_, 3, 0, 1, 5);
-    layout->addWidget(closeButton, 3, 5);
+    layout->addWidget(closeButton, 3, 5, Qt::AlignRight);
     layout->setColumnStretch(1, 1);
     // The open list of prefectures is read out under the same name as its box.
     prefectureBox_->view()->setAccessibleName(prefectureBox_->accessibleName());
     kindBox_->view()->setAccessibleName(kindBox_->accessibleName());
-    setTabOrder(wordsEdit_, prefectureBox_);
-    setTabOrder(prefectureBox_, kindBox_);
-    setTabOrder(kindBox_, goneBox_);
-    setTabOrder(goneBox_, resultView_);
-    setTabOrder(resultView_, closeButton);
+    ChainTabOrder({wordsEdit_, prefectureBox_, kindBox_, goneBox_, resultView_, closeButton});
     resize(1020, 560);
 }
 

@@ -1,7 +1,9 @@
 #include "ui/LabelDialog.h"
 
 #include <QComboBox>
-#include <QFileDialog>
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,16 +25,22 @@
 namespace {
 
 QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+    auto* button = NewButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
     button->setAccessibleName(SpokenCaption(text));
     return button;
 }
 
+// The user's settings keys of the sheet and the honorific chosen last.
+const QString LayoutKey = QStringLiteral("Labels/Layout");
+const QString HonorificKey = QStringLiteral("Labels/Honorific");
+
+// The save dialog starts in the user's documents folder, not wherever the program was started.
 QString DefaultPdfPath(QWidget* parent) {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("PDF に保存"), QStringLiteral("宛名ラベル.pdf"),
-                                        QStringLiteral("PDF (*.pdf)"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString filter = QStringLiteral("PDF (*.pdf)");
+    return Dialogs::Current().SaveFileName(parent, QStringLiteral("PDF に保存"),
+                                           QDir(folder).filePath(QStringLiteral("宛名ラベル.pdf")), filter, &filter);
 }
 
 bool DefaultPrinter(QPrinter& printer, QWidget* parent) {
@@ -55,8 +63,18 @@ LabelDialog::LabelDialog(std::vector<LabelRecord> labels, QWidget* parent, AskPd
     InstallAccessibleControls();
     SetUpControls();
     LayOut();
+    RestoreChoices();
     BindEvents();
     UpdateForLayout();
+}
+
+// The sheet and the honorific chosen last time, when they are still offered.
+void LabelDialog::RestoreChoices() {
+    const QSettings settings;
+    const int layout = layoutBox_->findData(settings.value(LayoutKey).toString());
+    const int honorific = honorificBox_->findText(settings.value(HonorificKey).toString());
+    layoutBox_->setCurrentIndex(layout >= 0 ? layout : 0);
+    honorificBox_->setCurrentIndex(honorific >= 0 ? honorific : 0);
 }
 
 LabelDialog::~LabelDialog() = default;
@@ -116,16 +134,16 @@ void LabelDialog::LayOut() {
     }
     layout->addWidget(layoutNote_, 4, 0, 1, 2);
     layout->addLayout(buttons, 5, 0, 1, 2);
-    setTabOrder(layoutBox_, honorificBox_);
-    setTabOrder(honorificBox_, startBox_);
-    setTabOrder(startBox_, previewButton_);
-    setTabOrder(previewButton_, printButton_);
-    setTabOrder(printButton_, pdfButton_);
-    setTabOrder(pdfButton_, closeButton_);
+    ChainTabOrder({layoutBox_, honorificBox_, startBox_, previewButton_, printButton_, pdfButton_, closeButton_});
 }
 
 void LabelDialog::BindEvents() {
-    connect(layoutBox_, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { UpdateForLayout(); }); });
+    connect(layoutBox_, &QComboBox::currentIndexChanged, this, [this] {
+        QSettings().setValue(LayoutKey, layoutBox_->currentData().toString());
+        Guarded([this] { UpdateForLayout(); });
+    });
+    connect(honorificBox_, &QComboBox::currentIndexChanged, this,
+            [this] { QSettings().setValue(HonorificKey, honorificBox_->currentText()); });
     connect(previewButton_, &QPushButton::clicked, this, [this] { Guarded([this] { ShowPreview(); }); });
     connect(printButton_, &QPushButton::clicked, this, [this] { Guarded([this] { Print(); }); });
     connect(pdfButton_, &QPushButton::clicked, this, [this] { Guarded([this] { SavePdf(); }); });

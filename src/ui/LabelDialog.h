@@ -17,7 +17,8 @@ class QSpinBox;
 // Address labels for chosen rows: the sheet (or envelope), the honorific and the first free label
 // of a used sheet; a preview in Qt's print preview, printing, and saving as PDF. Drawing many
 // labels shows its progress and can be cancelled. Where to save and which printer to use are asked
-// through the two functions given, which the real file and print dialogs answer by default.
+// through the two functions given, which the save dialog (starting in the documents folder) and the
+// print dialog answer by default. The sheet and the honorific chosen are kept for the next time.
 class LabelDialog : public QDialog {
     Q_OBJECT
 public:
@@ -35,6 +36,7 @@ public:
 
 private:
     void SetUpControls();
+    void RestoreChoices();
     void LayOut();
     void BindEvents();
     void UpdateForLayout();

@@ -22,9 +22,9 @@
 #include "labels/TownAreaSplit.h"
 #include "listcheck/EstablishmentMatcher.h"
 #include "platform/Exception.h"
+#include "sheets/SheetFile.h"
 #include "shell/Dialogs.h"
 #include "shell/HandlerGuard.h"
-#include "sheets/SheetFile.h"
 #include "ui/DialogControls.h"
 #include "ui/LabelDialog.h"
 #include "ui/ListCheckModel.h"
@@ -45,10 +45,14 @@ constexpr RowAnswer::Status Statuses[] = {RowAnswer::Status::Unknown,   RowAnswe
                                           RowAnswer::Status::Abolished, RowAnswer::Status::Individual,
                                           RowAnswer::Status::Area,      RowAnswer::Status::Ok};
 
-QPushButton* NewButton(const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setAutoDefault(false);
-    return button;
+// Short columns as wide as their contents; name, address and reasons share the rest, their full
+// text in the tool tip.
+void SizeColumns(QHeaderView* header) {
+    for (int column = 0; column < ListCheckModel::ColumnCount; ++column) {
+        const bool wide =
+            column == ListCheckModel::Name || column == ListCheckModel::Address || column == ListCheckModel::Reasons;
+        header->setSectionResizeMode(column, wide ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    }
 }
 
 } // namespace
@@ -65,16 +69,13 @@ ListCheckDialog::ListCheckDialog(std::function<const StringList*()> list, const 
 
 ListCheckDialog::~ListCheckDialog() { StopWorker(); }
 
-void ListCheckDialog::BuildControls() {
+// The file and its columns, the check's progress and its status, top to bottom.
+void ListCheckDialog::BuildSourceControls(QVBoxLayout* layout) {
     auto* hint = new QLabel(Hint, this);
     hint->setWordWrap(true);
     fileEdit_ = new QLineEdit(this);
     fileEdit_->setReadOnly(true);
     openButton_ = NewButton(QStringLiteral("ファイルを開く(&O)…"), this);
-    auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(fileEdit_, 1);
-    fileRow->addWidget(openButton_);
-
     nameCombo_ = new QComboBox(this);
     addressList_ = new QListWidget(this);
     addressList_->setMaximumHeight(90);
@@ -83,81 +84,59 @@ void ListCheckDialog::BuildControls() {
     columnsForm->addRow(QStringLiteral("名前の列(&N):"), nameCombo_);
     columnsForm->addRow(QStringLiteral("住所の列(&A):"), addressList_);
     columnsForm->addRow(QStringLiteral("郵便番号の列(&Z):"), codeCombo_);
-
     runButton_ = NewButton(QStringLiteral("確認する(&R)"), this);
     progress_ = new QProgressBar(this);
-    progress_->setRange(0, 1);
-    progress_->setValue(0);
+    ResetProgress();
     cancelButton_ = NewButton(QStringLiteral("中止(&T)"), this);
-    auto* runRow = new QHBoxLayout;
-    runRow->addWidget(runButton_);
-    runRow->addWidget(progress_, 1);
-    runRow->addWidget(cancelButton_);
     status_ = new QLabel(this);
     status_->setWordWrap(true);
+    layout->addWidget(hint);
+    layout->addLayout(RowOf({fileEdit_, openButton_}, fileEdit_));
+    layout->addLayout(columnsForm);
+    layout->addLayout(RowOf({runButton_, progress_, cancelButton_}, progress_));
+    layout->addWidget(status_);
+}
 
+// The filter and the counts, the checked rows, and a row's candidates with the decisions on it.
+void ListCheckDialog::BuildRowControls(QVBoxLayout* layout) {
     filterCombo_ = new QComboBox(this);
     filterCombo_->addItem(QStringLiteral("要確認（正しい以外と確度%1未満）").arg(RowAnswer::AutomaticAccept));
     filterCombo_->addItem(QStringLiteral("すべて"));
     for (const RowAnswer::Status status : Statuses) {
         filterCombo_->addItem(Text(RowAnswer::StatusLabel(status)));
     }
-    auto* filterLabel = new QLabel(QStringLiteral("表示(&F):"), this);
-    filterLabel->setBuddy(filterCombo_);
     counts_ = new QLabel(this);
     counts_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    auto* filterRow = new QHBoxLayout;
-    filterRow->addWidget(filterLabel);
-    filterRow->addWidget(filterCombo_);
-    filterRow->addWidget(counts_, 1);
-
     model_ = new ListCheckModel(this);
     table_ = new QTableView(this);
     table_->setModel(model_);
-    table_->setTabKeyNavigation(false);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SetUpRowTable(table_);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->verticalHeader()->hide();
+    SizeColumns(table_->horizontalHeader());
     candidates_ = new QListWidget(this);
     candidates_->setMaximumHeight(90);
-    auto* candidatesLabel = new QLabel(QStringLiteral("候補(&K):"), this);
-    candidatesLabel->setBuddy(candidates_);
     acceptButton_ = NewButton(QStringLiteral("提案を採用(&Y)"), this);
     rejectButton_ = NewButton(QStringLiteral("提案を却下(&J)"), this);
-    auto* decideRow = new QHBoxLayout;
-    decideRow->addWidget(candidatesLabel);
-    decideRow->addStretch();
-    decideRow->addWidget(acceptButton_);
-    decideRow->addWidget(rejectButton_);
+    layout->addLayout(RowOf({LabelFor(QStringLiteral("表示(&F):"), filterCombo_, this), filterCombo_, counts_}, counts_));
+    layout->addWidget(table_, 1);
+    layout->addLayout(
+        RowOf({LabelFor(QStringLiteral("候補(&K):"), candidates_, this), nullptr, acceptButton_, rejectButton_}));
+    layout->addWidget(candidates_);
+}
 
+void ListCheckDialog::BuildControls() {
+    auto* layout = new QVBoxLayout(this);
+    BuildSourceControls(layout);
+    BuildRowControls(layout);
     saveEdit_ = new QLineEdit(this);
     saveEdit_->setReadOnly(true);
     saveEdit_->setPlaceholderText(QStringLiteral("（まだ保存していません）"));
-    auto* saveLabel = new QLabel(QStringLiteral("保存先(&P):"), this);
-    saveLabel->setBuddy(saveEdit_);
     saveButton_ = NewButton(QStringLiteral("保存(&S)…"), this);
     labelsButton_ = NewButton(QStringLiteral("宛名ラベルを作成(&L)…"), this);
     closeButton_ = NewButton(QStringLiteral("閉じる(&C)"), this);
-    auto* saveRow = new QHBoxLayout;
-    saveRow->addWidget(saveLabel);
-    saveRow->addWidget(saveEdit_, 1);
-    saveRow->addWidget(saveButton_);
-    saveRow->addWidget(labelsButton_);
-    saveRow->addWidget(closeButton_);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(hint);
-    layout->addLayout(fileRow);
-    layout->addLayout(columnsForm);
-    layout->addLayout(runRow);
-    layout->addWidget(status_);
-    layout->addLayout(filterRow);
-    layout->addWidget(table_, 1);
-    layout->addLayout(decideRow);
-    layout->addWidget(candidates_);
-    layout->addLayout(saveRow);
+    layout->addLayout(RowOf({LabelFor(QStringLiteral("保存先(&P):"), saveEdit_, this), saveEdit_, saveButton_,
+                             labelsButton_, closeButton_},
+                            saveEdit_));
     resize(900, 640);
 }
 
@@ -183,11 +162,8 @@ void ListCheckDialog::NameControls() {
              {labelsButton_, "LabelsButton", "宛名ラベルを作成"},
              {closeButton_, "CloseButton", "閉じる"}});
     setAccessibleDescription(Hint);
-    QWidget* order[] = {openButton_, nameCombo_, addressList_, codeCombo_, runButton_, cancelButton_, filterCombo_,
-                        table_,      candidates_, acceptButton_, rejectButton_, saveEdit_, saveButton_, labelsButton_, closeButton_};
-    for (std::size_t i = 1; i < std::size(order); ++i) {
-        setTabOrder(order[i - 1], order[i]);
-    }
+    ChainTabOrder({openButton_, nameCombo_, addressList_, codeCombo_, runButton_, cancelButton_, filterCombo_, table_,
+                   candidates_, acceptButton_, rejectButton_, saveEdit_, saveButton_, labelsButton_, closeButton_});
 }
 
 // Every control reaches its handler through the guard; cancelling only raises the worker's flag.
@@ -199,6 +175,12 @@ void ListCheckDialog::BindEvents() {
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { Guarded([this] { ShowCandidates(); }); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { Guarded([this] { ShowCandidates(); }); });
+    // Entering 候補 makes its current candidate the chosen one, as an arrow key would.
+    connect(candidates_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) {
+            candidates_->item(row)->setSelected(true);
+        }
+    });
     connect(acceptButton_, &QPushButton::clicked, this, [this] { Guarded([this] { Decide(true); }); });
     connect(rejectButton_, &QPushButton::clicked, this, [this] { Guarded([this] { Decide(false); }); });
     connect(saveButton_, &QPushButton::clicked, this, [this] { Guarded([this] { Save(); }); });
@@ -229,10 +211,15 @@ void ListCheckDialog::OpenFile(const QString& path) {
     }
     fileEdit_->setText(path);
     saveEdit_->clear();
+    unsaved_ = false;
+    ShowSpokenText(counts_, {});
+    ResetProgress();
     columns_ = Columns::Detect(file_->Rows()).value_or(Columns{});
     ShowColumns();
-    status_->setText(QStringLiteral("%1 行を読み込みました。列を確かめて「確認する」を押してください。")
-                         .arg(file_->Rows().RowCount() > columns_.HeaderRow ? file_->Rows().RowCount() - columns_.HeaderRow - 1 : 0));
+    ShowSpokenText(status_, QStringLiteral("%1 行を読み込みました。列を確かめて「確認する」を押してください。")
+                                .arg(file_->Rows().RowCount() > columns_.HeaderRow
+                                         ? file_->Rows().RowCount() - columns_.HeaderRow - 1
+                                         : 0));
     SetBusy(false);
 }
 
@@ -295,6 +282,9 @@ void ListCheckDialog::Run() {
     }
     columns_ = columns;
     model_->Reset(nullptr, {}, {});
+    unsaved_ = false;
+    ShowSpokenText(counts_, {});
+    ResetProgress();
     cancelled_ = false;
     const Table* table = &file_->Rows();
     const AreaCodeLookup* areas = &areas_;
@@ -317,7 +307,7 @@ void ListCheckDialog::Run() {
         }
     });
     SetBusy(true);
-    status_->setText(QStringLiteral("確認しています…"));
+    ShowSpokenText(status_, QStringLiteral("確認しています…"));
     worker_->start();
 }
 
@@ -346,7 +336,7 @@ bool ListCheckDialog::FinishWorker() {
 void ListCheckDialog::Cancel() {
     if (Running()) {
         cancelled_ = true;
-        status_->setText(QStringLiteral("中止しています…"));
+        ShowSpokenText(status_, QStringLiteral("中止しています…"));
     }
 }
 
@@ -358,15 +348,18 @@ void ListCheckDialog::ShowProgress(std::size_t done, std::size_t total) {
 void ListCheckDialog::ShowChecked(std::vector<ListCheck::CheckedRow> rows, bool cancelled) {
     StopWorker();
     if (cancelled) {
-        status_->setText(QStringLiteral("確認を中止しました。"));
+        ShowSpokenText(status_, QStringLiteral("確認を中止しました。"));
+        ResetProgress();
         SetBusy(false);
         return;
     }
-    status_->setText(areas_.Available() ? QStringLiteral("%1 行を確認しました。").arg(rows.size())
-                                        : QStringLiteral("%1 行を確認しました。地域の郵便番号の一覧（KEN_ALL.CSV）がないため、"
-                                                         "事業所以外の行は「不明」になります。")
-                                              .arg(rows.size()));
+    ShowSpokenText(status_, areas_.Available()
+                                ? QStringLiteral("%1 行を確認しました。").arg(rows.size())
+                                : QStringLiteral("%1 行を確認しました。地域の郵便番号の一覧（KEN_ALL.CSV）がないため、"
+                                                 "事業所以外の行は「不明」になります。")
+                                      .arg(rows.size()));
     model_->Reset(&file_->Rows(), columns_, std::move(rows));
+    progress_->setValue(progress_->maximum());
     ApplyFilter();
     ShowCounts();
     SetBusy(false);
@@ -379,7 +372,7 @@ void ListCheckDialog::ShowChecked(std::vector<ListCheck::CheckedRow> rows, bool 
 void ListCheckDialog::ShowFailure(const QString& message) {
     StopWorker();
     SetBusy(false);
-    status_->setText(QStringLiteral("確認できませんでした。"));
+    ShowSpokenText(status_, QStringLiteral("確認できませんでした。"));
     Dialogs::Current().MessageDlg(this, Dialogs::Kind::Error, message);
 }
 
@@ -389,7 +382,7 @@ void ListCheckDialog::ShowCounts() {
     for (const RowAnswer::Status status : Statuses) {
         parts << QStringLiteral("%1 %2").arg(Text(RowAnswer::StatusLabel(status))).arg(counts[static_cast<std::size_t>(status)]);
     }
-    counts_->setText(parts.join(QStringLiteral("、")));
+    ShowSpokenText(counts_, parts.join(QStringLiteral("、")));
 }
 
 void ListCheckDialog::ApplyFilter() {
@@ -422,9 +415,22 @@ void ListCheckDialog::ShowCandidates() {
     }
 }
 
+// Accepting takes the candidate chosen in 候補 when there is one, the suggestion otherwise.
 void ListCheckDialog::Decide(bool accept) {
     const int row = table_->currentIndex().row();
-    model_->SetRejected(row, !accept);
+    const ListCheck::CheckedRow* checked = model_->RowAt(row);
+    if (checked == nullptr) {
+        return;
+    }
+    const int candidate = candidates_->currentRow();
+    const bool chosen = candidate >= 0 && candidates_->currentItem()->isSelected() &&
+                        static_cast<std::size_t>(candidate) < checked->Answer.Candidates.size();
+    if (!accept) {
+        model_->SetRejected(row, true);
+    } else {
+        model_->Accept(row, chosen ? &checked->Answer.Candidates[static_cast<std::size_t>(candidate)] : nullptr);
+    }
+    unsaved_ = true;
     if (row + 1 < model_->rowCount()) {
         table_->selectRow(row + 1);
     }
@@ -496,7 +502,7 @@ void ListCheckDialog::StartSave(const QString& path, bool overInput) {
         QMetaObject::invokeMethod(this, [this, failure] { ShowSaveFailure(failure); }, Qt::QueuedConnection);
     });
     SetBusy(true);
-    status_->setText(QStringLiteral("%1 に保存しています…").arg(path));
+    ShowSpokenText(status_, QStringLiteral("%1 に保存しています…").arg(path));
     worker_->start();
 }
 
@@ -506,11 +512,14 @@ void ListCheckDialog::ShowSaved(const QString& path, bool cancelled) {
     }
     SetBusy(false);
     if (cancelled) {
-        status_->setText(QStringLiteral("保存を中止しました。保存先には何も書いていません。"));
+        ShowSpokenText(status_, QStringLiteral("保存を中止しました。保存先には何も書いていません。"));
+        ResetProgress();
         return;
     }
+    unsaved_ = false;
+    progress_->setValue(progress_->maximum());
     saveEdit_->setText(path);
-    status_->setText(QStringLiteral("%1 に保存しました。").arg(path));
+    ShowSpokenText(status_, QStringLiteral("%1 に保存しました。").arg(path));
     Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information, QStringLiteral("%1 に保存しました。").arg(path));
 }
 
@@ -519,7 +528,7 @@ void ListCheckDialog::ShowSaveFailure(const QString& message) {
         return;
     }
     SetBusy(false);
-    status_->setText(QStringLiteral("保存できませんでした。"));
+    ShowSpokenText(status_, QStringLiteral("保存できませんでした。"));
     Dialogs::Current().MessageDlg(
         this, Dialogs::Kind::Error,
         message + QStringLiteral("\n確認結果はこの画面に残っています。保存先を変えてもう一度保存してください。"));
@@ -534,14 +543,33 @@ void ListCheckDialog::MakeLabels() {
     if (const AddressBook* book = areas_.Book()) {
         byBook.emplace(*book);
     }
-    std::vector<LabelRecord> labels =
-        model_->Labels(byBook ? static_cast<const TownAreaSplit&>(*byBook) : static_cast<const TownAreaSplit&>(plain));
+    const bool confirmedOnly = !AllRowsForLabels();
+    std::vector<LabelRecord> labels = model_->Labels(
+        byBook ? static_cast<const TownAreaSplit&>(*byBook) : static_cast<const TownAreaSplit&>(plain), confirmedOnly);
     if (labels.empty()) {
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information,
+                                      QStringLiteral("ラベルにする行がありません。行の提案を採用するか却下してください。"));
         return;
     }
     auto* dialog = new LabelDialog(std::move(labels), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
+}
+
+// Labels are for the confirmed rows (正しい, accepted or rejected) unless the person also wants
+// the rows still to be looked at; asked only when there are such rows.
+bool ListCheckDialog::AllRowsForLabels() {
+    const std::size_t confirmed = model_->ConfirmedCount();
+    const std::size_t others = model_->CheckedCount() - confirmed;
+    if (others == 0) {
+        return true;
+    }
+    return Dialogs::Current().Confirm(this,
+                                      QStringLiteral("宛名ラベルは確認済みの %1 行（正しい、採用・却下した行）に作ります。"
+                                                     "まだ確認していない %2 行も含めますか？")
+                                          .arg(confirmed)
+                                          .arg(others),
+                                      QStringLiteral("ラベルにする行"));
 }
 
 void ListCheckDialog::SetBusy(bool busy) {
@@ -558,10 +586,11 @@ void ListCheckDialog::SetBusy(bool busy) {
     acceptButton_->setEnabled(checked);
     rejectButton_->setEnabled(checked);
     labelsButton_->setEnabled(!busy && model_->CheckedCount() > 0);
-    if (!busy) {
-        progress_->setRange(0, 1);
-        progress_->setValue(progress_->maximum());
-    }
+}
+
+void ListCheckDialog::ResetProgress() {
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
 }
 
 void ListCheckDialog::dragEnterEvent(QDragEnterEvent* event) {
@@ -579,8 +608,16 @@ void ListCheckDialog::dropEvent(QDropEvent* event) {
     }
 }
 
-// Closing stops a running check or save first and waits for it.
+// Closing asks first when accepted or rejected rows have not been saved, then stops a running check
+// or save and waits for it.
 void ListCheckDialog::reject() {
+    if (unsaved_ &&
+        !Dialogs::Current().Confirm(this,
+                                    QStringLiteral("採用・却下した行をまだ保存していません。"
+                                                   "保存せずに閉じると、その判断は失われます。閉じますか？"),
+                                    QStringLiteral("未保存の確認結果"))) {
+        return;
+    }
     StopWorker();
     QDialog::reject();
 }

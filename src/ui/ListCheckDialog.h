@@ -22,6 +22,7 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 class QThread;
+class QVBoxLayout;
 class SheetFile;
 
 // Checks the postal codes of a customer list: a CSV or XLSX file chosen or dropped on it, its
@@ -47,10 +48,12 @@ public:
     void OpenFile(const QString& path);
     // True while a check or a save runs.
     bool Running() const { return worker_ != nullptr; }
+    // True once the running check or save has been asked to stop; safe from any thread.
+    bool StopAsked() const { return cancelled_; }
     // Runs on the saving thread at each progress report, before the save looks whether it is to
     // stop: lets a test hold a save at a known point. Set it before saving.
     void OnSaveStep(std::function<void(std::size_t done)> step) { saveStep_ = std::move(step); }
-    // Closing stops a running check or save first.
+    // Closing asks before losing unsaved decisions, and stops a running check or save first.
     void reject() override;
 
 protected:
@@ -59,6 +62,8 @@ protected:
 
 private:
     void BuildControls();
+    void BuildSourceControls(QVBoxLayout* layout);
+    void BuildRowControls(QVBoxLayout* layout);
     void NameControls();
     void BindEvents();
     void ChooseFile();
@@ -78,7 +83,9 @@ private:
     void ShowSaveFailure(const QString& message);
     void Cancel();
     void MakeLabels();
+    bool AllRowsForLabels();
     void SetBusy(bool busy);
+    void ResetProgress();
     void StopWorker();
     bool FinishWorker();
 
@@ -90,6 +97,8 @@ private:
     Columns columns_;
     QThread* worker_ = nullptr;
     std::atomic<bool> cancelled_{false};
+    // Rows accepted or rejected since the last check or save.
+    bool unsaved_ = false;
     std::function<void(std::size_t)> saveStep_;
 
     QLineEdit* fileEdit_ = nullptr;

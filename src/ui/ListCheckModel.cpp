@@ -2,11 +2,16 @@
 
 #include <QColor>
 
+#include "labels/LabelSheetRows.h"
 #include "labels/TownAreaSplit.h"
 
 namespace {
 
-QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+QString Text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+const QColor AcceptedColour(0xD6, 0xE6, 0xFA);
 
 QColor StatusColour(RowAnswer::Status status) {
     switch (status) {
@@ -26,7 +31,7 @@ void ListCheckModel::Reset(const Table* table, const Columns& columns, std::vect
     table_ = table;
     columns_ = columns;
     rows_ = std::move(rows);
-    rejected_.assign(rows_.size(), false);
+    decisions_.assign(rows_.size(), {});
     shown_.clear();
     endResetModel();
     Refilter();
@@ -60,18 +65,41 @@ int ListCheckModel::columnCount(const QModelIndex& parent) const { return parent
 
 const ListCheck::CheckedRow* ListCheckModel::RowAt(int row) const {
     return row >= 0 && static_cast<std::size_t>(row) < shown_.size() ? &rows_[shown_[static_cast<std::size_t>(row)]]
-                                                                    : nullptr;
+                                                                     : nullptr;
+}
+
+const ListCheckModel::Decision* ListCheckModel::DecisionAt(int row) const {
+    return RowAt(row) != nullptr ? &decisions_[shown_[static_cast<std::size_t>(row)]] : nullptr;
 }
 
 bool ListCheckModel::Rejected(int row) const {
-    return RowAt(row) != nullptr && rejected_[shown_[static_cast<std::size_t>(row)]];
+    const Decision* decision = DecisionAt(row);
+    return decision != nullptr && decision->Made == Decision::What::Rejected;
+}
+
+bool ListCheckModel::Accepted(int row) const {
+    const Decision* decision = DecisionAt(row);
+    return decision != nullptr && decision->Made == Decision::What::Accepted;
 }
 
 void ListCheckModel::SetRejected(int row, bool rejected) {
+    Decide(row, {rejected ? Decision::What::Rejected : Decision::What::None, {}, RowAnswer::Kind::None});
+}
+
+void ListCheckModel::Accept(int row, const RowAnswer::Candidate* chosen) {
+    const ListCheck::CheckedRow* checked = RowAt(row);
+    if (checked == nullptr) {
+        return;
+    }
+    Decide(row, chosen != nullptr ? Decision{Decision::What::Accepted, chosen->Code, chosen->CodeKind}
+                                  : Decision{Decision::What::Accepted, checked->Answer.Code, checked->Answer.CodeKind});
+}
+
+void ListCheckModel::Decide(int row, Decision decision) {
     if (RowAt(row) == nullptr) {
         return;
     }
-    rejected_[shown_[static_cast<std::size_t>(row)]] = rejected;
+    decisions_[shown_[static_cast<std::size_t>(row)]] = std::move(decision);
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
@@ -82,15 +110,20 @@ QVariant ListCheckModel::data(const QModelIndex& index, int role) const {
     }
     const RowAnswer& answer = row->Answer;
     if (role == Qt::BackgroundRole && index.column() == Status) {
-        return StatusColour(answer.RowStatus);
+        return Accepted(index.row()) ? AcceptedColour : StatusColour(answer.RowStatus);
     }
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) {
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) {
         return {};
     }
+    const Decision& decision = *DecisionAt(index.row());
+    const bool accepted = decision.Made == Decision::What::Accepted;
     switch (index.column()) {
     case Row:
         return static_cast<qulonglong>(row->DataRow);
     case Status:
+        if (accepted) {
+            return QStringLiteral("✔ 採用");
+        }
         return Text(RowAnswer::StatusLabel(answer.RowStatus)) +
                (Rejected(index.row()) ? QStringLiteral("（提案を却下）") : QString());
     case Name:
@@ -100,9 +133,9 @@ QVariant ListCheckModel::data(const QModelIndex& index, int role) const {
     case Given:
         return Text(answer.GivenCode);
     case Code:
-        return Text(answer.Code);
+        return Text(accepted ? decision.Code : answer.Code);
     case Kind:
-        return Text(RowAnswer::KindLabel(answer.CodeKind));
+        return Text(RowAnswer::KindLabel(accepted ? decision.CodeKind : answer.CodeKind));
     case Confidence:
         return answer.Code.empty() ? QVariant() : QVariant(answer.Confidence);
     case Reasons:
@@ -131,10 +164,15 @@ std::vector<std::size_t> ListCheckModel::Counts() const {
 std::vector<std::vector<std::string>> ListCheckModel::AddedCells() const {
     std::vector<std::vector<std::string>> added = ListCheck::AddedCells(*table_, columns_, rows_);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (rejected_[i]) {
-            std::vector<std::string>& cells = added[rows_[i].TableRow];
+        std::vector<std::string>& cells = added[rows_[i].TableRow];
+        const Decision& decision = decisions_[i];
+        if (decision.Made == Decision::What::Rejected) {
             cells[0] += "（提案を却下）";
             cells[1] = rows_[i].Answer.GivenCode;
+        } else if (decision.Made == Decision::What::Accepted) {
+            cells[0] = "採用";
+            cells[1] = decision.Code;
+            cells[2] = std::string(RowAnswer::KindLabel(decision.CodeKind));
         }
     }
     return added;
@@ -142,19 +180,41 @@ std::vector<std::vector<std::string>> ListCheckModel::AddedCells() const {
 
 // An individual business code's barcode is the code alone; any other code takes the address number.
 // A rejected suggestion leaves the list's own code, whose kind the check did not establish.
-std::vector<LabelRecord> ListCheckModel::Labels(const TownAreaSplit& split) const {
+bool ListCheckModel::Confirmed(std::size_t i) const {
+    return decisions_[i].Made != Decision::What::None || rows_[i].Answer.RowStatus == RowAnswer::Status::Ok;
+}
+
+std::size_t ListCheckModel::ConfirmedCount() const {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        count += Confirmed(i) ? 1 : 0;
+    }
+    return count;
+}
+
+std::vector<LabelRecord> ListCheckModel::Labels(const TownAreaSplit& split, bool confirmedOnly) const {
     const CustomerBarcodeMaker maker(split);
+    const std::optional<std::size_t> department = DepartmentColumn(*table_, columns_.HeaderRow);
     std::vector<LabelRecord> labels;
     labels.reserve(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (confirmedOnly && !Confirmed(i)) {
+            continue;
+        }
         const ListCheck::CheckedRow& row = rows_[i];
         LabelRecord label;
-        const bool useGiven = rejected_[i] || row.Answer.Code.empty();
-        label.Code = useGiven ? row.Answer.GivenCode : row.Answer.Code;
-        const bool individual = !useGiven && row.Answer.CodeKind == RowAnswer::Kind::Individual;
+        const Decision& decision = decisions_[i];
+        const bool accepted = decision.Made == Decision::What::Accepted;
+        const bool useGiven = decision.Made == Decision::What::Rejected || (!accepted && row.Answer.Code.empty());
+        label.Code = useGiven ? row.Answer.GivenCode : accepted ? decision.Code : row.Answer.Code;
+        const RowAnswer::Kind kind = accepted ? decision.CodeKind : row.Answer.CodeKind;
+        const bool individual = !useGiven && kind == RowAnswer::Kind::Individual;
         label.Address = columns_.AddressOf(*table_, row.TableRow);
         if (columns_.Name) {
             label.Name = std::string(table_->Cell(row.TableRow, *columns_.Name));
+        }
+        if (department) {
+            label.Department = std::string(table_->Cell(row.TableRow, *department));
         }
         label.Barcode = maker.Make(label.Code, label.Address, individual ? CodeKind::Individual : CodeKind::Area);
         labels.push_back(std::move(label));

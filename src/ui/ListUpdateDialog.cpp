@@ -1,6 +1,7 @@
 #include "ui/ListUpdateDialog.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include <QAccessible>
@@ -50,14 +51,32 @@ const QString Hint = QStringLiteral("新しいデータを日本郵便から取�
 // The user's settings key of the download address; absent while Japan Post's own is used.
 const QString AddressKey = QStringLiteral("ListUpdate/DownloadAddress");
 
-QString Count(std::size_t number) {
-    return QLocale(QLocale::Japanese).toString(static_cast<qulonglong>(number)) + QStringLiteral("件");
+bool Before(const EditionDate& a, const EditionDate& b) {
+    return std::tie(a.Year, a.Month, a.Day) < std::tie(b.Year, b.Month, b.Day);
 }
 
-QPushButton* NewButton(const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setAutoDefault(true);
-    return button;
+// A list older than the one in use is said plainly before the person is asked; empty otherwise.
+QString OlderWarning(const CheckedList& list) {
+    if (!list.Source.Date.Known() || !list.CurrentEdition.Known() || !Before(list.Source.Date, list.CurrentEdition)) {
+        return {};
+    }
+    return QStringLiteral("選んだデータ（%1版）は現在のデータ（%2版）より古い版です。")
+        .arg(QString::fromStdString(JapaneseDateText(list.Source.Date)),
+             QString::fromStdString(JapaneseDateText(list.CurrentEdition)));
+}
+
+// The same records under the same edition: putting it in place would change nothing.
+bool SameAsCurrent(const CheckedList& list) {
+    return list.Comparison.NoChange() && list.Source.Date == list.CurrentEdition;
+}
+
+bool SameAsCurrent(const CheckedAddressList& list) {
+    const AddressListChanges& c = list.Changes;
+    return c.Added == 0 && c.Removed == 0 && c.Changed == 0 && c.OldCount == c.NewCount && c.OldCount > 0;
+}
+
+QString Count(std::size_t number) {
+    return QLocale(QLocale::Japanese).toString(static_cast<qulonglong>(number)) + QStringLiteral("件");
 }
 
 } // namespace
@@ -92,94 +111,70 @@ ListUpdateDialog::~ListUpdateDialog() {
     worker_.reset();
 }
 
-void ListUpdateDialog::BuildControls() {
+// The list in use, where a new one comes from, and the progress of taking it.
+void ListUpdateDialog::BuildSourceControls(QVBoxLayout* layout) {
     auto* currentBox = new QGroupBox(QStringLiteral("現在のデータ"), this);
     currentEdition_ = new QLabel(currentBox);
     currentCount_ = new QLabel(currentBox);
     auto* currentLayout = new QVBoxLayout(currentBox);
     currentLayout->addWidget(currentEdition_);
     currentLayout->addWidget(currentCount_);
-
     hint_ = new QLabel(Hint, this);
     hint_->setWordWrap(true);
     address_ = new QLineEdit(QSettings().value(AddressKey, QString::fromUtf8(Download::JapanPostAddress)).toString(),
                              this);
     address_->setPlaceholderText(QString::fromUtf8(Download::JapanPostAddress));
-    auto* addressLabel = new QLabel(QStringLiteral("取得先(&A):"), this);
-    addressLabel->setBuddy(address_);
-    auto* addressRow = new QHBoxLayout;
-    addressRow->addWidget(addressLabel);
-    addressRow->addWidget(address_, 1);
-    downloadButton_ = NewButton(QStringLiteral("日本郵便から取得"), this);
-    fileButton_ = NewButton(QStringLiteral("ファイルから…"), this);
-    auto* sourceRow = new QHBoxLayout;
-    sourceRow->addWidget(downloadButton_);
-    sourceRow->addWidget(fileButton_);
-    pastButton_ = NewButton(QStringLiteral("過去のデータを追加(&P)…"), this);
-    sourceRow->addWidget(pastButton_);
-    sourceRow->addStretch();
+    downloadButton_ = NewButton(QStringLiteral("日本郵便から取得(&D)"), this, true);
+    fileButton_ = NewButton(QStringLiteral("ファイルから(&F)…"), this, true);
+    pastButton_ = NewButton(QStringLiteral("過去のデータを追加(&P)…"), this, true);
     editionDate_ = new QLineEdit(this);
     editionDate_->setPlaceholderText(QStringLiteral("YYYY-MM-DD（CSV ファイルのとき）"));
-    auto* dateLabel = new QLabel(QStringLiteral("版の日付(&E):"), this);
-    dateLabel->setBuddy(editionDate_);
-    sourceRow->addWidget(dateLabel);
-    sourceRow->addWidget(editionDate_);
-
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 1);
     progress_->setValue(0);
     progress_->setTextVisible(false);
-    cancelButton_ = NewButton(QStringLiteral("中止(&S)"), this);
-    auto* progressRow = new QHBoxLayout;
-    progressRow->addWidget(progress_, 1);
-    progressRow->addWidget(cancelButton_);
+    cancelButton_ = NewButton(QStringLiteral("中止(&S)"), this, true);
+    layout->addWidget(currentBox);
+    layout->addWidget(hint_);
+    layout->addLayout(RowOf({LabelFor(QStringLiteral("取得先(&A):"), address_, this), address_}, address_));
+    layout->addLayout(RowOf({downloadButton_, fileButton_, pastButton_, nullptr,
+                             LabelFor(QStringLiteral("版の日付(&E):"), editionDate_, this), editionDate_}));
+    layout->addLayout(RowOf({progress_, cancelButton_}, progress_));
+}
 
+// One line per record: the kind and code as wide as they need, the name, the address and the
+// changes sharing the rest (a long name would leave them no room); a cut cell shows its whole text
+// as a tool tip.
+void ListUpdateDialog::BuildChangesTable() {
+    model_ = new ComparisonModel(this);
+    table_ = new QTableView(this);
+    table_->setModel(model_);
+    SetUpRowTable(table_);
+    QHeaderView* columns = table_->horizontalHeader();
+    for (int column = 0; column < 5; ++column) {
+        columns->setSectionResizeMode(column, column < 2 ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
+    }
+}
+
+void ListUpdateDialog::BuildControls() {
+    auto* layout = new QVBoxLayout(this);
+    BuildSourceControls(layout);
     status_ = new QLabel(this);
     status_->setWordWrap(true);
     summary_ = new QLabel(this);
     summary_->setWordWrap(true);
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    model_ = new ComparisonModel(this);
-    table_ = new QTableView(this);
-    table_->setModel(model_);
-    table_->setTabKeyNavigation(false);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // One line per record: the kind, code and name as wide as they need, the address and the
-    // changes sharing the rest; a cut cell shows its whole text as a tool tip.
-    table_->setWordWrap(false);
-    table_->verticalHeader()->hide();
-    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
-    QHeaderView* columns = table_->horizontalHeader();
-    for (int column = 0; column < 3; ++column) {
-        columns->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    }
-    columns->setSectionResizeMode(3, QHeaderView::Stretch);
-    columns->setSectionResizeMode(4, QHeaderView::Stretch);
+    BuildChangesTable();
     question_ = new QLabel(Question, this);
     question_->setWordWrap(true);
     confirm_ = new QCheckBox(QStringLiteral("少ないことを確かめました(&K)"), this);
-    replaceButton_ = NewButton(QStringLiteral("置き換える(&R)"), this);
-    closeButton_ = NewButton(QStringLiteral("閉じる(&C)"), this);
-    auto* answerRow = new QHBoxLayout;
-    answerRow->addWidget(question_, 1);
-    // Takes the question's room while it is hidden, so the buttons keep their size.
-    answerRow->addStretch();
-    answerRow->addWidget(confirm_);
-    answerRow->addWidget(replaceButton_);
-    answerRow->addWidget(closeButton_);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(currentBox);
-    layout->addWidget(hint_);
-    layout->addLayout(addressRow);
-    layout->addLayout(sourceRow);
-    layout->addLayout(progressRow);
+    replaceButton_ = NewButton(QStringLiteral("置き換える(&R)"), this, true);
+    closeButton_ = NewButton(QStringLiteral("閉じる(&C)"), this, true);
     layout->addWidget(status_);
     layout->addWidget(summary_);
     layout->addWidget(table_, 1);
-    layout->addLayout(answerRow);
+    // The empty room takes the question's place while it is hidden, so the buttons keep their size.
+    layout->addLayout(RowOf({question_, nullptr, confirm_, replaceButton_, closeButton_}, question_));
     resize(720, 520);
 }
 
@@ -215,16 +210,8 @@ void ListUpdateDialog::NameControls() {
              {replaceButton_, "ReplaceButton", "置き換える"},
              {closeButton_, "CloseButton", "閉じる"}});
     setAccessibleDescription(Hint);
-    setTabOrder(address_, downloadButton_);
-    setTabOrder(downloadButton_, fileButton_);
-    setTabOrder(fileButton_, pastButton_);
-    setTabOrder(pastButton_, editionDate_);
-    setTabOrder(editionDate_, cancelButton_);
-    setTabOrder(cancelButton_, summary_);
-    setTabOrder(summary_, table_);
-    setTabOrder(table_, confirm_);
-    setTabOrder(confirm_, replaceButton_);
-    setTabOrder(replaceButton_, closeButton_);
+    ChainTabOrder({address_, downloadButton_, fileButton_, pastButton_, editionDate_, cancelButton_, summary_, table_,
+                   confirm_, replaceButton_, closeButton_});
 }
 
 // The edition is the second non-empty line of about.dat, as the About box shows it, when about.dat
@@ -343,10 +330,11 @@ void ListUpdateDialog::ShowChecked(std::shared_ptr<const CheckedList> list) {
         return;
     }
     SetBusy(false, false);
-    SetStatus(next ? QStringLiteral("新しいデータを確かめました。地域の郵便番号のデータ（ken_all.zip）は、取得先のアドレスが "
-                                    "…/office/zip/jigyosyo.zip で終わらないため、取得していません。")
-                   : QStringLiteral("新しいデータを確かめました。"));
-    replaceButton_->setFocus();
+    SetStatus(
+        next ? QStringLiteral("新しいデータを確かめました。地域の郵便番号のデータ（ken_all.zip）は、取得先のアドレスが "
+                              "…/office/zip/jigyosyo.zip で終わらないため、取得していません。")
+             : QStringLiteral("新しいデータを確かめました。"));
+    FocusAnswer();
 }
 
 // The counts of the ordinary codes follow the business list's summary, when there is one.
@@ -361,7 +349,23 @@ void ListUpdateDialog::ShowAddressChecked(std::shared_ptr<const CheckedAddressLi
     }
     summary_->setText(text + QString::fromStdString(AddressListImport::Summary(checkedAddress_->Changes)));
     ShowQuestion();
-    replaceButton_->setFocus();
+    FocusAnswer();
+}
+
+// The focus goes to 置き換える only when replacing is what the person most likely wants: not for a
+// list older than the one in use, nor for one that changes nothing.
+void ListUpdateDialog::FocusAnswer() {
+    const bool older = checked_ && !OlderWarning(*checked_).isEmpty();
+    if (older || !Offered()) {
+        closeButton_->setFocus();
+    } else {
+        replaceButton_->setFocus();
+    }
+}
+
+// True when a checked list would change something once put in place.
+bool ListUpdateDialog::Offered() const {
+    return (checked_ && !SameAsCurrent(*checked_)) || (checkedAddress_ && !SameAsCurrent(*checkedAddress_));
 }
 
 // A failed or cancelled second download keeps the business list checked before it, ready to be put in place.
@@ -408,7 +412,8 @@ void ListUpdateDialog::ShowComparison(const CheckedList* list) {
     summary_->setText(text);
 }
 
-// A much smaller list, of either kind, is said plainly, and replaced only once the person ticks the box.
+// A much smaller list, of either kind, is said plainly, and replaced only once the person ticks the
+// box; an older list is said plainly too.
 void ListUpdateDialog::ShowQuestion() {
     QStringList warnings;
     if (checked_) {
@@ -421,7 +426,14 @@ void ListUpdateDialog::ShowQuestion() {
     }
     warnings.removeAll(QString());
     const QString warning = warnings.join(u'\n');
-    question_->setText(warning.isEmpty() ? Question : warning + u'\n' + QStringLiteral("それでも、") + Question);
+    QStringList said{checked_ ? OlderWarning(*checked_) : QString(), warning};
+    said.removeAll(QString());
+    if (!Offered()) {
+        question_->setText(QStringLiteral("現在のデータと同じ版・同じ内容です。置き換えるものはありません。"));
+    } else {
+        question_->setText(said.isEmpty() ? Question
+                                          : said.join(u'\n') + u'\n' + QStringLiteral("それでも、") + Question);
+    }
     question_->setVisible(checked_ || checkedAddress_);
     confirm_->setChecked(false);
     confirm_->setVisible(!warning.isEmpty());
@@ -436,7 +448,7 @@ void ListUpdateDialog::SetStatus(const QString& text) {
 }
 
 void ListUpdateDialog::EnableReplace() {
-    replaceButton_->setEnabled((checked_ || checkedAddress_) && !busy_ && (confirm_->isHidden() || confirm_->isChecked()));
+    replaceButton_->setEnabled(Offered() && !busy_ && (confirm_->isHidden() || confirm_->isChecked()));
 }
 
 // A failed replacement leaves the current list in place, and the dialog open to try again.

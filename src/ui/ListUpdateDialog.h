@@ -17,6 +17,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 struct CheckedAddressList;
 struct CheckedList;
 struct CurrentListInfo;
@@ -48,6 +49,8 @@ protected:
 
 private:
     void BuildControls();
+    void BuildSourceControls(QVBoxLayout* layout);
+    void BuildChangesTable();
     void NameControls();
     void BindEvents();
     void ShowCurrentList(const CurrentListInfo& current);
@@ -64,6 +67,8 @@ private:
     void ShowQuestion();
     void SetStatus(const QString& text);
     void EnableReplace();
+    void FocusAnswer();
+    bool Offered() const;
     void ReplaceList();
     static QString DroppedList(const QDropEvent* event);
 

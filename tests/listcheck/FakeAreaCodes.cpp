@@ -3,7 +3,7 @@
 std::optional<AreaCodeLookup::Answer> FakeAreaCodes::Find(std::string_view utf8Address) const {
     for (const Entry& entry : entries_) {
         if (utf8Address.find(entry.Text) != std::string_view::npos) {
-            return Answer{{entry.Code, entry.Text}, entry.Confidence, entry.Reasons, {}};
+            return Answer{{entry.Code, entry.Text}, entry.Confidence, entry.Reasons, {}, entry.CityLevel};
         }
     }
     return std::nullopt;

@@ -13,6 +13,7 @@ public:
         std::string Code;
         int Confidence = 90;
         std::vector<std::string> Reasons;
+        bool CityLevel = false;
     };
     explicit FakeAreaCodes(std::vector<Entry> entries) : entries_(std::move(entries)) {}
 

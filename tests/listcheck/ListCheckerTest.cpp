@@ -53,6 +53,7 @@ const FakeAreaCodes& Areas() {
         {"学園町", "3400042", 95, {}},
         {"青梅市新町", "1980024", 90, {}},
         {"青梅市", "1980000", 40, {"町域が見つからず市区町村の番号"}},
+        {"那覇市", "9000000", 40, {"町域が見つからず市区町村の番号"}, true},
     });
     return areas;
 }
@@ -171,6 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{{"PersonWithoutCode"}, "山田 太郎 様", "千代田区霞が関1-1-1", "", Status::Area, "1000013", "丁目の範囲で判定"},
         RowCase{{"WrongAreaCode"}, "山田 太郎", "千代田区霞が関2-1-1", "0600001", Status::Area, "1000013", "指定の番号は別の地域の番号"},
         RowCase{{"WeakAnswerAnotherDeliveryArea"}, "山田 太郎", "青梅市どこか町1-1", "1000013", Status::Area, "1980000", "指定の番号は別の地域の番号"},
+        // A row naming no town is not confirmed by the city's representative code it gives.
+        RowCase{{"CityAloneWithItsRepresentativeCode"}, "テスト", "沖縄県那覇市", "900-0000", Status::Area, "9000000", "町域がなく市区町村の代表番号"},
         RowCase{{"NameAloneIsNotEnough"}, "日本経済新聞社 札幌支社", "札幌市中央区大通西1-1", "", Status::Area, "0600042", "事業所名のみ一致（住所が異なる）"},
         RowCase{{"UnrelatedNameAtTheAddress"}, "北海商店", "札幌市中央区北1条西6-1-2", "", Status::Area, "0600001", "住所のみ一致"},
         RowCase{{"AnotherStreetNumber"}, "日本経済新聞社札幌支社", "札幌市中央区北1条西6-1-21", "", Status::Area, "0600001", "事業所名のみ一致（住所が異なる）"},

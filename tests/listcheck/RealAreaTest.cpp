@@ -94,6 +94,9 @@ TEST(RealAreaCheck, PeopleGetTheAreaCodeOfTheirAddress) {
     const RowAnswer gone = checker.Check("山田 花子", people.front().Address, "0009999");
     EXPECT_EQ(gone.RowStatus, RowAnswer::Status::Abolished);
     EXPECT_EQ(gone.Code, people.front().Code);
+    // A junk row naming only a city is not confirmed by the city's representative code.
+    const RowAnswer cityOnly = checker.Check("テスト", "沖縄県那覇市", "900-0000");
+    EXPECT_NE(cityOnly.RowStatus, RowAnswer::Status::Ok) << cityOnly.JoinedReasons();
 }
 
 } // namespace

@@ -81,6 +81,30 @@ TEST(XlsxWrite, WritesCodesAsTextAndNumbersAsNumbersForUsAndForOthers) {
               0);
 }
 
+// The answer to a workbook keeps the name of the sheet read and stores the confidence as a number,
+// read back by another reader.
+TEST(XlsxWrite, AnswerKeepsTheSheetNameAndStoresTheConfidenceAsANumber) {
+    TempFolder folder;
+    const std::string input = folder / "in.xlsx";
+    ASSERT_EQ(RunPython(folder, "import openpyxl\n"
+                                "wb = openpyxl.Workbook()\n"
+                                "ws = wb.active\n"
+                                "ws.title = '顧客'\n"
+                                "ws.append(['会社名', '郵便番号'])\n"
+                                "ws.append(['例', '0600906'])\n"
+                                "wb.save('" + input + "')\n"),
+              0);
+    const std::string book = folder / "out.xlsx";
+    SheetFile::Read(input, {}).WriteAnswer(book, {{"判定", "郵便番号（確認後）", "信頼度"}, {"正しい", "0600906", "95"}},
+                                           {1, 3});
+    ASSERT_EQ(RunPython(folder, "import openpyxl, sys\n"
+                                "wb = openpyxl.load_workbook('" + book + "')\n"
+                                "ws = wb.active\n"
+                                "sys.exit(0 if wb.sheetnames == ['顧客'] and ws['E2'].value == 95 and ws['D2'].value == '0600906' "
+                                "and ws['E1'].value == '信頼度' else 1)\n"),
+              0);
+}
+
 using Rows = std::vector<std::vector<std::string>>;
 
 Rows RowsOf(const Table& table) {

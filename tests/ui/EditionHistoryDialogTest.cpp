@@ -117,6 +117,8 @@ private slots:
         TypeCode(dialog, "1000002");
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(Row(table, 0).mid(0, 3), QStringList({"2026-03-20", "廃止", "前"}));
+        auto* close = Get<QPushButton>(&dialog, "CloseButton");
+        QCOMPARE(close->width(), close->sizeHint().width());
 
         TypeCode(dialog, "9999999");
         QCOMPARE(table->rowCount(), 0);

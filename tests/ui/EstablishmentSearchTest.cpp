@@ -244,6 +244,10 @@ private slots:
         QCOMPARE(Names(), QStringList({"ミルテア商会", "ミルテア商事"}));
         QCOMPARE(CellText(1, 0), "〒900-0009");
         QCOMPARE(CellText(1, 5), "廃止（2025年12月5日版まで）");
+        // The mark is not cut: 種別 is wide enough for the longest date, and 閉じる keeps its size.
+        QVERIFY(Results()->columnWidth(5) > Results()->fontMetrics().horizontalAdvance("廃止（2025年12月25日版まで）"));
+        auto* close = Get<QPushButton>("CloseButton");
+        QCOMPARE(close->width(), close->sizeHint().width());
         QVERIFY(Count().contains("廃止 1 件"));
         // Sorting keeps the gone row among the others.
         ClickHeader(0);

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<TempFolder> folder;
     std::unique_ptr<DialogRecorder> recorder;
     std::unique_ptr<LabelDialog> dialog;
+    std::unique_ptr<TempFolder> settingsFolder;
     QString printedTo;
 
     template <typename T> T* Get(const char* name) const { return Control<T>(dialog.get(), name); }
@@ -101,8 +104,15 @@ private:
     }
 
 private slots:
+    // The sheet and honorific kept go to a settings folder of the test's own.
+    void initTestCase() {
+        settingsFolder = std::make_unique<TempFolder>();
+        ::setenv("XDG_CONFIG_HOME", settingsFolder->Path().c_str(), 1);
+    }
+
     void init() {
         Application::Initialize();
+        QSettings().clear();
         folder = std::make_unique<TempFolder>();
         recorder = std::make_unique<DialogRecorder>();
         printedTo = QString::fromStdString(*folder / "printed.pdf");
@@ -151,6 +161,25 @@ private slots:
              {"〒100-0013", "株式会社見本商事", "総務部御中", "見本太郎御中", "郵便プラザ503室"}) {
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         }
+    }
+
+    // The sheet and honorific chosen are there again in the next window; the save dialog starts in
+    // the documents folder.
+    void choicesAreKeptAndPdfStartsInTheDocumentsFolder() {
+        ChooseByKeys();
+        LabelDialog again(SampleLabels());
+        QCOMPARE(again.Options().Layout->Name, "a4-21");
+        QCOMPARE(again.Options().NameHonorific, Honorific::Onchu);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QApplication::setActiveWindow(&again);
+        recorder->Clear();
+        QTest::keyClick(&again, Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(!recorder->Log().empty());
+        QCOMPARE(recorder->Log().front().What, "save file");
+        QCOMPARE(recorder->Log().front().Text,
+                 QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath("宛名ラベル.pdf"));
+        QCOMPARE(recorder->Log().size(), 1u);
     }
 
     void printingDrawsThroughThePrinter() {

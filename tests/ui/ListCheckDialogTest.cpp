@@ -1,24 +1,27 @@
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 #include <utility>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTableView>
@@ -103,6 +106,24 @@ private:
         QTRY_COMPARE(Get<QLineEdit>(dialog, "FileEdit")->text(), QString::fromStdString(input));
         QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
         QTRY_VERIFY_WITH_TIMEOUT(Get<QLabel>(dialog, "Status")->text().contains("600 行を確認しました"), 20000);
+    }
+
+    // Opens the three-row list and checks it by keys.
+    void OpenAndCheck(ListCheckDialog* dialog, const std::string& input) {
+        dialogs->SetChosenFile(QString::fromStdString(input));
+        QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
+        QTRY_COMPARE(Get<QLineEdit>(dialog, "FileEdit")->text(), QString::fromStdString(input));
+        QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+        QTRY_VERIFY(!dialog->Running() && Get<QLabel>(dialog, "Status")->text().contains("行を確認しました"));
+    }
+
+    std::string ThreeRows(const char* name = "customers.csv") const {
+        const std::string input = *folder / name;
+        WriteBytes(input, "会社名,住所,郵便番号\r\n"
+                          "株式会社Ａ,東京都千代田区丸の内1丁目,1008001\r\n"
+                          "(株)Ｂ 総務部 御中,東京都中央区銀座2-1-1,1040061\r\n"
+                          "山田 太郎,東京都港区芝公園1-1,1050011\r\n");
+        return input;
     }
 
     // The workbook writer's folders go to a temporary folder of this test's own, so that the writers
@@ -305,10 +326,10 @@ private slots:
     // address number.
     void labelsForTheCheckedRowsByKeys() {
         const std::string input = *folder / "customers.csv";
-        WriteBytes(input, "会社名,住所,郵便番号\r\n"
-                          "株式会社Ａ,東京都千代田区丸の内1丁目,1008001\r\n"
-                          "(株)Ｂ,東京都中央区銀座2-1-1,1040061\r\n"
-                          "山田 太郎,東京都港区芝公園1-1,1050011\r\n");
+        WriteBytes(input, "会社名,部署,住所,郵便番号\r\n"
+                          "株式会社Ａ,,東京都千代田区丸の内1丁目,1008001\r\n"
+                          "(株)Ｂ,総務部,東京都中央区銀座2-1-1,1040061\r\n"
+                          "山田 太郎,,東京都港区芝公園1-1,1050011\r\n");
         dialogs->SetChosenFile(QString::fromStdString(input));
         WithDialog([&](ListCheckDialog* dialog) {
             auto* labelsButton = Get<QPushButton>(dialog, "LabelsButton");
@@ -320,6 +341,9 @@ private slots:
             QTRY_VERIFY(Get<QLabel>(dialog, "Status")->text().contains("3 行を確認しました"));
             QVERIFY(labelsButton->isEnabled());
 
+            // Asked first: only one row is confirmed; はい takes every row.
+            dialogs->Clear();
+            dialogs->SetConfirms(true);
             LabelDialog* labels = nullptr;
             const auto openLabels = [&] {
                 QTest::keyClick(dialog, Qt::Key_L, Qt::AltModifier);
@@ -327,6 +351,9 @@ private slots:
             };
             openLabels();
             QVERIFY(labels != nullptr);
+            QCOMPARE(dialogs->Log().front().What, "question");
+            QVERIFY(dialogs->Log().front().Text.contains("確認済みの 1 行"));
+            QCOMPARE(QString::fromStdString(labels->Labels()[1].Department), "総務部");
             struct Expected {
                 const char* Code;
                 const char* Name;
@@ -356,13 +383,17 @@ private slots:
             QVERIFY(Get<QPushButton>(dialog, "RejectButton")->isEnabled());
             QTest::keyClick(dialog, Qt::Key_J, Qt::AltModifier);
             QTRY_COMPARE(Column(table, 1)[0], "個別番号あり（提案を却下）");
+            // いいえ: the confirmed rows alone, the rejected one among them.
             labels = nullptr;
+            dialogs->SetConfirms(false);
             openLabels();
             QVERIFY(labels != nullptr);
+            QCOMPARE(labels->Labels().size(), 2u);
             QCOMPARE(QString::fromStdString(labels->Labels()[1].Code), "1040061");
             QCOMPARE(QString::fromStdString(labels->Labels()[1].Barcode.AddressNumber), "2-1-1");
             labels->close();
             QTRY_VERIFY(dialog->findChild<LabelDialog*>() == nullptr);
+            dialogs->SetConfirms(true); // the rejection is not saved
         });
     }
 
@@ -489,9 +520,11 @@ private slots:
             QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
             QTRY_VERIFY(reached.available() > 0);
             // Closing waits for the worker, so the worker is let go from another thread meanwhile,
-            // long after the key has asked it to stop, even on a loaded machine.
+            // once the key has asked it to stop (bounded, so a failing test does not hang).
             std::thread release([&] {
-                QThread::msleep(1000);
+                for (int waited = 0; !dialog->StopAsked() && waited < 10000; ++waited) {
+                    QThread::msleep(1);
+                }
                 proceed.release();
             });
             QTest::keyClick(dialog, Qt::Key_Escape);
@@ -501,6 +534,115 @@ private slots:
         });
         QTest::qWait(50);
         QCOMPARE(Leftovers(), before);
+    }
+
+    // A candidate chosen in 候補 and taken with 提案を採用 becomes the row's code, marked 採用 in the
+    // window and in the saved file; closing with decisions not saved asks first, and いいえ keeps
+    // the window and its decisions.
+    void aChosenCandidateIsTakenAndClosingAsksFirst() {
+        // A second establishment of the same name: a candidate besides the suggestion.
+        EndWindow();
+        folder->WriteList({ListRecord("東京都", "千代田区", "丸の内", "１丁目", "株式会社Ａ", "1008001"),
+                           ListRecord("東京都", "中央区", "銀座", "２丁目", "株式会社Ｂ", "1048001"),
+                           ListRecord("大阪府", "大阪市北区", "梅田", "１丁目", "株式会社Ｂ", "5308001")});
+        StartWindow();
+        const std::string input = ThreeRows();
+        const std::string output = *folder / "checked.csv";
+        QString taken;
+        WithDialog([&](ListCheckDialog* dialog) {
+            OpenAndCheck(dialog, input);
+            auto* table = Get<QTableView>(dialog, "RowsTable");
+            auto* candidates = Get<QListWidget>(dialog, "Candidates");
+            // The establishment's row: its other candidates are other establishments' codes.
+            QCOMPARE(Column(table, 1)[0], "個別番号あり");
+            const QString suggested = Column(table, 5)[0];
+            table->setFocus();
+            QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+            QCOMPARE(table->currentIndex().row(), 0);
+            QTest::keyClick(dialog, Qt::Key_K, Qt::AltModifier);
+            QCOMPARE(QApplication::focusWidget(), candidates);
+            QTest::keyClick(candidates, Qt::Key_End);
+            taken = candidates->currentItem()->text().section(u' ', 0, 0);
+            QVERIFY2(taken.size() == 7 && taken != suggested, qPrintable(taken));
+            QTest::keyClick(dialog, Qt::Key_Y, Qt::AltModifier);
+            QTRY_COMPARE(Column(table, 1)[0], "✔ 採用");
+            QCOMPARE(Column(table, 5)[0], taken);
+            QVERIFY(table->model()->index(0, 1).data(Qt::BackgroundRole) !=
+                    table->model()->index(1, 1).data(Qt::BackgroundRole));
+
+            dialogs->Clear();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QVERIFY(dialog->isVisible());
+            QTest::keyClick(dialog, Qt::Key_C, Qt::AltModifier);
+            QTRY_COMPARE(dialogs->Log().size(), 2u);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialogs->Log().front().What, "question");
+            QVERIFY(dialogs->Log().front().Text.contains("保存していません"));
+            QCOMPARE(Column(table, 1)[0], "✔ 採用");
+
+            dialogs->SetSaveFile(QString::fromStdString(output));
+            QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+            QTRY_VERIFY(dialogs->Log().back().What == "information");
+            dialogs->Clear();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QVERIFY2(dialogs->Log().empty(), "nothing left to lose once saved");
+            QVERIFY(!dialog->isVisible());
+        });
+        const Table rows = SheetFile::Read(output, {}).Rows();
+        QCOMPARE(QString::fromStdString(std::string(rows.Cell(2, 3))), "採用");
+        QCOMPARE(QString::fromStdString(std::string(rows.Cell(2, 4))), taken);
+    }
+
+    // The status line and the counts are read by a screen reader beside their names; a new
+    // window and a newly opened file show no progress or counts left from before.
+    void statusIsSpokenAndNothingStaleIsShown() {
+        WithDialog([&](ListCheckDialog* dialog) {
+            auto* progress = Get<QProgressBar>(dialog, "CheckProgress");
+            auto* counts = Get<QLabel>(dialog, "Counts");
+            auto* status = Get<QLabel>(dialog, "Status");
+            QVERIFY2(progress->value() < progress->maximum(), "a new window shows no progress");
+            OpenAndCheck(dialog, ThreeRows());
+            QCOMPARE(progress->value(), progress->maximum());
+            for (QLabel* label : {status, counts}) {
+                QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(label);
+                QCOMPARE(reader->text(QAccessible::Description), label->text());
+            }
+            QVERIFY(status->accessibleDescription().contains("3 行を確認しました"));
+            QCOMPARE(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name), "状態");
+
+            const std::string other = *folder / "other.csv";
+            WriteBytes(other, "会社名,住所,郵便番号\r\n株式会社Ａ,東京都千代田区丸の内1丁目,1008001\r\n");
+            dialogs->SetChosenFile(QString::fromStdString(other));
+            QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
+            QTRY_COMPARE(Get<QLineEdit>(dialog, "FileEdit")->text(), QString::fromStdString(other));
+            QCOMPARE(counts->text(), QString());
+            QCOMPARE(counts->accessibleDescription(), QString());
+            QVERIFY(progress->value() < progress->maximum());
+        });
+    }
+
+    // Short columns are as wide as what they hold, name, address and reasons share the rest on one
+    // line each, and every cell's full text is its tool tip.
+    void columnsFitTheirContents() {
+        WithDialog([&](ListCheckDialog* dialog) {
+            dialog->resize(1280, 700);
+            OpenAndCheck(dialog, ThreeRows());
+            QTest::keyClick(dialog, Qt::Key_F, Qt::AltModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            auto* table = Get<QTableView>(dialog, "RowsTable");
+            QHeaderView* header = table->horizontalHeader();
+            QVERIFY(!table->wordWrap());
+            for (int column = 0; column < table->model()->columnCount(); ++column) {
+                const bool wide = column == 2 || column == 3 || column == 8;
+                QCOMPARE(header->sectionResizeMode(column),
+                         wide ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+                for (int row = 0; row < table->model()->rowCount(); ++row) {
+                    const QModelIndex cell = table->model()->index(row, column);
+                    QCOMPARE(cell.data(Qt::ToolTipRole).toString(), cell.data().toString());
+                }
+            }
+            QVERIFY(header->sectionSize(2) > header->sectionSize(0));
+        });
     }
 
     void anUnreadableFileIsReportedAndNothingRuns() {

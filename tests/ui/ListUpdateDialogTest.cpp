@@ -254,6 +254,69 @@ private slots:
         QCOMPARE(Items(Get<QComboBox>(form.get(), "ComboBox2")), QStringList({None, "札幌市中央区"}));
     }
 
+    // Each source has its key, and Tab goes through the controls in the order they are shown.
+    void sourcesByKeysAndTabInScreenOrder() {
+        const std::string chosen = *folder / "jigyosyo.zip";
+        dialogs->SetChosenFile(QString::fromStdString(chosen));
+        WithDialog([&](ListUpdateDialog* dialog) {
+            QTest::keyClick(dialog, Qt::Key_F, Qt::AltModifier);
+            QTRY_VERIFY(Get<QPushButton>(dialog, "ReplaceButton")->isEnabled());
+            QCOMPARE(dialogs->Log().front().What, "open file");
+            QTest::keyClick(dialog, Qt::Key_A, Qt::AltModifier);
+            QStringList visited{QApplication::focusWidget()->objectName()};
+            for (int i = 0; i < 8; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                visited << QApplication::focusWidget()->objectName();
+            }
+            QCOMPARE(visited, QStringList({"DownloadAddress", "DownloadButton", "FileButton", "PastEditionButton",
+                                           "EditionDate", "ChangesTable", "ReplaceButton", "CloseButton",
+                                           "DownloadAddress"}));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+    }
+
+    // A list older than the one in use is said plainly and the focus goes to 閉じる; the same list
+    // again offers nothing to replace.
+    void olderOrSameListIsNotOfferedFirst_data() {
+        QTest::addColumn<bool>("sameList");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("newer") << false << 5 << 26 << "このデータで現在のデータを置き換えますか？" << true
+                               << "ReplaceButton";
+        QTest::newRow("older") << false << 1 << 20
+                               << "選んだデータ（2026年1月20日版）は現在のデータ（2026年2月25日版）より古い版です。\n"
+                                  "それでも、このデータで現在のデータを置き換えますか？"
+                               << true << "CloseButton";
+        QTest::newRow("the same") << true << 2 << 25
+                                  << "現在のデータと同じ版・同じ内容です。置き換えるものはありません。" << false
+                                  << "CloseButton";
+    }
+
+    void olderOrSameListIsNotOfferedFirst() {
+        QFETCH(bool, sameList);
+        QFETCH(int, month);
+        QFETCH(int, day);
+        QFETCH(QString, question);
+        QFETCH(bool, offered);
+        QFETCH(QString, focus);
+        const std::filesystem::path chosen = folder->Path() / "chosen.zip";
+        BuildZip(chosen, {{"JIGYOSYO.CSV", sameList ? CurrentList : NewList, LocalNoon(2026, month, day)}});
+        WithDialog([&](ListUpdateDialog* dialog) {
+            QTRY_COMPARE(Text(dialog, "CurrentEdition"), "データ：日本郵便 2026年2月25日版（3件）");
+            Drop(dialog, chosen);
+            QTRY_VERIFY(Text(dialog, "Status").startsWith("新しいデータを確かめました"));
+            QCOMPARE(Text(dialog, "Question"), question);
+            QCOMPARE(Get<QPushButton>(dialog, "ReplaceButton")->isEnabled(), offered);
+            QVERIFY(!Get<QWidget>(dialog, "ConfirmSmaller")->isVisible());
+            QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        ExpectNothingChanged();
+    }
+
     // Japan Post's list of ordinary codes, as its ZIP dropped or as the plain UTF-8 file chosen: the
     // counts by code, then the list replaced beside the business list, which stays as it was.
     void ordinaryCodesListIsCheckedAndReplaced_data() {
@@ -352,7 +415,8 @@ private slots:
                 QCOMPARE(dialogs->Log().back().What, "error");
                 QVERIFY(dialogs->Log().back().Text.startsWith("データを取得できません。サーバーがエラー 404 を返しました。"));
                 QVERIFY(dialogs->Log().back().Text.endsWith(
-                    "地域の郵便番号のデータ（ken_all.zip）は取得できませんでした。事業所の郵便番号のデータは置き換えることができます。"));
+                    "地域の郵便番号のデータ（ken_all."
+                    "zip）は取得できませんでした。事業所の郵便番号のデータは置き換えることができます。"));
                 QCOMPARE(Text(dialog, "Status"), dialogs->Log().back().Text);
                 QVERIFY(!summary.contains("地域の郵便番号："));
             }
@@ -408,8 +472,10 @@ private slots:
                                              << QString();
         QTest::newRow("CSV without a date, chosen")
             << "new.csv" << QByteArray::fromStdString(NewList) << false
-            << "このデータの版の日付がわかりません（CSV ファイルには版の日付がありません）。日本郵便の ZIP ファイルのまま"
-               "使うか、版の日付を指定してください（miltea-lookup では --date YYYY-MM-DD、更新の画面では「版の日付」の欄）。"
+            << "このデータの版の日付がわかりません（CSV ファイルには版の日付がありません）。日本郵便の ZIP "
+               "ファイルのまま"
+               "使うか、版の日付を指定してください（miltea-lookup では --date "
+               "YYYY-MM-DD、更新の画面では「版の日付」の欄）。"
             << QString();
         QTest::newRow("CSV with a day not in the calendar, dropped")
             << "new.csv" << QByteArray::fromStdString(NewList) << true
