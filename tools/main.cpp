@@ -54,9 +54,15 @@ struct ToolRequest {
     bool Version = false;
 };
 
+// The first two lines of the help; the manual pages and the package's description take them and
+// the commands' lines from the help (packaging/ManPages.cmake).
 const char* const Description =
-    "ミルテア: 日本郵便の事業所の個別郵便番号データ（JIGYOSYO.CSV）を引くコマンドラインツール\n"
-    "Miltea: looks up the individual postal codes of business establishments in Japan Post's JIGYOSYO.CSV\n";
+    "ミルテア: 日本郵便の郵便番号（住所の KEN_ALL.CSV、事業所の個別番号の JIGYOSYO.CSV）を引き、住所から番号を探し、"
+    "顧客リストの番号を確かめ、宛名ラベルとカスタマバーコードを作り、一覧を更新して版ごとの変更を記録するコマンドライン"
+    "ツール\n"
+    "Miltea: looks up Japan Post's postal codes of addresses (KEN_ALL.CSV) and of business establishments "
+    "(JIGYOSYO.CSV), finds the code of an address, checks the codes of a customer list, makes address labels with "
+    "customer barcodes, and updates the lists, keeping what changed in each edition\n";
 
 const char* const Footer =
     "データ: <フォルダ>/data/JIGYOSYO.CSV（フォルダは --dir、既定は実行ファイルのフォルダ）。作業用の\n"
