@@ -43,7 +43,7 @@ release_suite() {
     (source "$root/scripts/release-flags.sh" && CXXFLAGS=${CXXFLAGS/-g /} &&
         suite "$root/build-release" -DCMAKE_BUILD_TYPE=Release)
 }
-step "Test suite: the package's Release build, warnings as errors, then CTest (about 11 minutes on 2 cores: 9 to build, 2 to test)" \
+step "Test suite: the package's Release build, warnings as errors, then CTest (about 9 minutes on 2 cores: 7 to build, 2 to test)" \
     release_suite
 # The benchmarks are compiled here, not run, so they never rot unnoticed.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
