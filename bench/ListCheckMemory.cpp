@@ -31,12 +31,12 @@ int main(int argc, char** argv) {
     }
     StringList lines;
     lines.LoadFromFile(BenchData::RealList()->string());
-    const long beforeIndexes = ResidentMemory::CurrentKiB();
+    const ResidentMemory::Mark beforeIndexes;
     const EstablishmentMatcher establishments(lines);
     const NoAreaCodes areas;
     ListChecker checker(establishments, areas);
-    const long before = ResidentMemory::CurrentKiB();
-    const long peakBefore = ResidentMemory::PeakKiB();
+    const long indexesKiB = beforeIndexes.GrowthKiB();
+    const ResidentMemory::Mark before;
     const std::string output = argc > 2 ? argv[2] : "";
     const bool kept = argc > 3 && std::string(argv[3]) == "kept";
     std::size_t rows = 0;
@@ -68,11 +68,10 @@ int main(int argc, char** argv) {
             writer.Commit();
         }
     }
-    const long peakAfter = ResidentMemory::PeakKiB();
     const double fileBytes = static_cast<double>(std::filesystem::file_size(argv[1]));
-    const double peakGrown = static_cast<double>(peakAfter - std::max(peakBefore, before)) * 1024.0;
+    const double peakGrown = static_cast<double>(before.PeakGrowthKiB()) * 1024.0;
     std::printf("{\"file_bytes\": %.0f, \"rows\": %zu, \"indexes_kib\": %ld, \"peak_growth_kib\": %.0f, "
                 "\"peak_ratio\": %.2f}\n",
-                fileBytes, rows, before - beforeIndexes, peakGrown / 1024.0, peakGrown / fileBytes);
+                fileBytes, rows, indexesKiB, peakGrown / 1024.0, peakGrown / fileBytes);
     return rows > 0 ? 0 : 1;
 }

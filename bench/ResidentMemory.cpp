@@ -1,5 +1,6 @@
 #include "ResidentMemory.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -29,6 +30,14 @@ long CurrentKiB() {
 
 long PeakKiB() {
     return StatusKiB("VmHWM:");
+}
+
+long Mark::GrowthKiB() const {
+    return CurrentKiB() - Current;
+}
+
+long Mark::PeakGrowthKiB() const {
+    return std::max(PeakKiB(), CurrentKiB()) - std::max(Peak, Current);
 }
 
 } // namespace ResidentMemory

@@ -9,4 +9,15 @@ long CurrentKiB();
 // The largest resident size the process has had (VmHWM).
 long PeakKiB();
 
+// The resident sizes at one moment, to measure what the steps after it add.
+struct Mark {
+    long Current = CurrentKiB();
+    long Peak = PeakKiB();
+
+    // How much the resident size has grown since the mark.
+    long GrowthKiB() const;
+    // How far the peak has risen above the larger of the two sizes at the mark.
+    long PeakGrowthKiB() const;
+};
+
 } // namespace ResidentMemory

@@ -29,18 +29,15 @@ int main(int argc, char** argv) {
         StringList lines;
         lines.LoadFromFile(folder->List().string());
         const double listBytes = static_cast<double>(fs::file_size(folder->List()));
-        const long before = ResidentMemory::CurrentKiB();
-        const long peakBefore = ResidentMemory::PeakKiB();
+        const ResidentMemory::Mark before;
         const EstablishmentIndex index(lines);
         const SearchResult result = index.Search("い");
-        const long after = ResidentMemory::CurrentKiB();
-        const long peakAfter = ResidentMemory::PeakKiB();
-        const double grown = static_cast<double>(after - before) * 1024.0;
-        const double peakGrown =
-            static_cast<double>(std::max(peakAfter, after) - std::max(peakBefore, before)) * 1024.0;
+        const long grownKiB = before.GrowthKiB();
+        const double grown = static_cast<double>(grownKiB) * 1024.0;
+        const double peakGrown = static_cast<double>(before.PeakGrowthKiB()) * 1024.0;
         std::printf("{\"list_bytes\": %.0f, \"resident_growth_kib\": %ld, \"ratio\": %.2f, \"peak_ratio\": %.2f, "
                     "\"matches\": %zu}\n",
-                    listBytes, after - before, grown / listBytes, peakGrown / listBytes, result.Total);
+                    listBytes, grownKiB, grown / listBytes, peakGrown / listBytes, result.Total);
         status = result.Total > 0 ? 0 : 1;
     }
     BenchData::ReleaseAll();

@@ -59,15 +59,26 @@ string(REPLACE "\n" "\n " MILTEA_LICENSE_TEXT " ${license}")
 configure_file(debian/copyright.in ${deb_files}/copyright @ONLY)
 install(FILES ${deb_files}/copyright DESTINATION ${deb_doc} COMPONENT Debian EXCLUDE_FROM_ALL)
 
+# The manual pages and the list of commands in the package's description, from the tool's help.
+set(deb_pages ${deb_files}/miltea.1 ${deb_files}/miltea-lookup.1)
+add_custom_command(OUTPUT ${deb_pages} ${deb_files}/PackageDescription.cmake
+    COMMAND ${CMAKE_COMMAND} -DLOOKUP=$<TARGET_FILE:miltea-lookup> -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/debian
+        -DOUTPUT=${deb_files} -P ${CMAKE_CURRENT_SOURCE_DIR}/ManPages.cmake
+    DEPENDS miltea-lookup ${CMAKE_CURRENT_SOURCE_DIR}/ManPages.cmake ${CMAKE_CURRENT_SOURCE_DIR}/debian/miltea.1.in
+        ${CMAKE_CURRENT_SOURCE_DIR}/debian/miltea-lookup.1.in
+    VERBATIM)
+set(CPACK_PROJECT_CONFIG_FILE ${deb_files}/PackageDescription.cmake)
+
 # Changelog and manual pages compressed as Debian requires: gzip -9 without name or time stamp.
-foreach(file IN ITEMS changelog miltea.1 miltea-lookup.1)
+foreach(source IN ITEMS ${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog ${deb_pages})
+    get_filename_component(file ${source} NAME)
     set(compressed ${deb_files}/${file}.gz)
     if(file STREQUAL "changelog")
         set(compressed ${deb_files}/changelog.Debian.gz)
     endif()
     add_custom_command(OUTPUT ${compressed}
-        COMMAND gzip -9nc ${CMAKE_CURRENT_SOURCE_DIR}/debian/${file} > ${compressed}
-        DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/debian/${file} VERBATIM)
+        COMMAND gzip -9nc ${source} > ${compressed}
+        DEPENDS ${source} VERBATIM)
     list(APPEND deb_compressed ${compressed})
 endforeach()
 add_custom_target(miltea-debian-files ALL DEPENDS ${deb_compressed})
@@ -93,14 +104,18 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME miltea)
 set(CPACK_PACKAGE_VERSION ${MILTEA_PRODUCT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${MILTEA_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "find the postal codes of Japanese business establishments")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Japanese postal codes of addresses and business establishments")
+# The list of the tool's commands is added from its help when the package is made.
 set(CPACK_PACKAGE_DESCRIPTION
-    "ミルテア (Miltea) looks up the individual postal codes that Japan Post
-assigns to business establishments, using Japan Post's list JIGYOSYO.CSV:
-by location and name, or by postal code. The package holds the desktop
-program and the command-line tool miltea-lookup, with a sample list of
-fictional establishments; each user may put Japan Post's current list in
-~/.local/share/miltea/JIGYOSYO.CSV.")
+    "ミルテア (Miltea) looks up Japan Post's postal codes offline: the codes of
+addresses (KEN_ALL.CSV) and the individual codes of business establishments
+(JIGYOSYO.CSV). It finds the code of an address and the places of a code,
+searches establishments by name, reading or address, checks the postal codes
+of a customer list (CSV, XLSX), prints address labels with customer barcodes,
+and updates the lists, keeping every edition to tell what changed and when.
+The package holds the desktop program and the command-line tool
+miltea-lookup, with sample lists; each user may put Japan Post's current
+lists in ~/.local/share/miltea/.")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${deb_prefix})
 set(CPACK_STRIP_FILES ON)

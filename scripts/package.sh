@@ -8,10 +8,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
-export CXXFLAGS LDFLAGS
+# shellcheck source=scripts/release-flags.sh
+source "$root/scripts/release-flags.sh"
 
 build="$root/build-package"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMILTEA_TESTS=OFF >/dev/null

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the whole suite with
-# warnings as errors, the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and each fuzz target for a bounded time. Each step shows its runner's own output and ends with
+# Installs what is missing, builds everything and runs every test: the whole suite in the package's
+# Release build (scripts/package.sh's flags), the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer with the benchmarks compiled, both with warnings as errors, and each
+# fuzz target for a bounded time. Each step shows its runner's own output and ends with
 # the runner's exit status; the first step that fails ends the command with that status.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,11 +36,18 @@ step "Every program the tests and scripts start comes from a package scripts/ins
     python3 "$root/tests/packaging/check_programs.py" "$root"
 fuzz_seconds=${MILTEA_FUZZ_SECONDS:-60}
 fuzz_count=$("$root/scripts/fuzz.sh" --count)
+# The package's own build: what users install compiles without a warning and passes the suite.
+# Without -g, which changes no warning and no generated code, only the time the build takes.
+release_suite() {
+    # shellcheck source=scripts/release-flags.sh
+    (source "$root/scripts/release-flags.sh" && CXXFLAGS=${CXXFLAGS/-g /} &&
+        suite "$root/build-release" -DCMAKE_BUILD_TYPE=Release)
+}
+step "Test suite: the package's Release build, warnings as errors, then CTest (about 9 minutes on 2 cores: 7 to build, 2 to test)" \
+    release_suite
 # The benchmarks are compiled here, not run, so they never rot unnoticed.
-step "Test suite: Debug build with the benchmarks compiled, warnings as errors, then CTest (about 11 minutes on 2 cores: 8 to build, 3 to test)" \
-    suite "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DMILTEA_BENCH=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    step "Test suite under AddressSanitizer and UndefinedBehaviorSanitizer: a second build and CTest (about 17 minutes: 10 to build, 7 to test)" \
-    suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMILTEA_SANITIZE=ON
+    step "Test suite under AddressSanitizer and UndefinedBehaviorSanitizer: a Debug build with the benchmarks compiled, warnings as errors, then CTest (about 16 minutes: 11 to build, 5 to test)" \
+    suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMILTEA_SANITIZE=ON -DMILTEA_BENCH=ON
 step "Fuzz targets (scripts/fuzz.sh): a clang build (about 2 minutes), then $fuzz_count targets for $fuzz_seconds s each, two at a time" \
     "$root/scripts/fuzz.sh" "$fuzz_seconds"

@@ -182,7 +182,7 @@ void Add(CLI::App& app, CheckRequest& request) {
         ->type_name("H");
     check->add_option("--encoding", request.Encoding, "CSV の文字コード（既定は自動判別）/ CSV encoding")
         ->type_name("utf-8|cp932")
-        ->check(CLI::IsMember({"utf-8", "cp932"}));
+        ->check(CLI::IsMember({"utf-8", "cp932"}).description(""));
     check->add_option("--sheet", request.Sheet, "XLSX のシート名（既定は最初のシート）/ worksheet name")->type_name("NAME");
     check->add_flag("--overwrite", request.Overwrite, "入力ファイルへの上書きを許す / allow --output to be INPUT");
     check->callback([&request] { request.Selected = true; });

@@ -21,12 +21,13 @@
 #include "GoneAnswers.h"
 #include "HistoryCommands.h"
 #include "InputCheck.h"
+#include "Interruption.h"
 #include "JoinedWords.h"
 #include "LabelCommands.h"
-#include "Interruption.h"
 #include "ListUpdateCommands.h"
 #include "LookupSession.h"
 #include "SearchAnswers.h"
+#include "VersionText.h"
 #include "addresses/AddressListError.h"
 #include "datastore/AddressListLocation.h"
 #include "platform/Exception.h"
@@ -50,11 +51,18 @@ struct ToolRequest {
     LabelsRequest Labels;
     std::string Kind = "all";
     bool Gone = false;
+    bool Version = false;
 };
 
+// The first two lines of the help; the manual pages and the package's description take them and
+// the commands' lines from the help (packaging/ManPages.cmake).
 const char* const Description =
-    "ミルテア: 日本郵便の事業所の個別郵便番号データ（JIGYOSYO.CSV）を引くコマンドラインツール\n"
-    "Miltea: looks up the individual postal codes of business establishments in Japan Post's JIGYOSYO.CSV\n";
+    "ミルテア: 日本郵便の郵便番号（住所の KEN_ALL.CSV、事業所の個別番号の JIGYOSYO.CSV）を引き、住所から番号を探し、"
+    "顧客リストの番号を確かめ、宛名ラベルとカスタマバーコードを作り、一覧を更新して版ごとの変更を記録するコマンドライン"
+    "ツール\n"
+    "Miltea: looks up Japan Post's postal codes of addresses (KEN_ALL.CSV) and of business establishments "
+    "(JIGYOSYO.CSV), finds the code of an address, checks the codes of a customer list, makes address labels with "
+    "customer barcodes, and updates the lists, keeping what changed in each edition\n";
 
 const char* const Footer =
     "データ: <フォルダ>/data/JIGYOSYO.CSV（フォルダは --dir、既定は実行ファイルのフォルダ）。作業用の\n"
@@ -97,7 +105,8 @@ void AddSearch(CLI::App& app, ToolRequest& request) {
                      "all: 事業所と地域（KEN_ALL.CSV があるとき）/ both lists; office: 事業所・私書箱だけ / "
                      "establishments only; area: 地域だけ / ordinary places only")
         ->type_name("all|office|area")
-        ->check(CLI::IsMember({"all", "office", "area"}));
+        // The type name already lists the choices; the validator's own list would repeat them.
+        ->check(CLI::IsMember({"all", "office", "area"}).description(""));
     search->add_option("WORDS", request.Words, "語句（すべてを含むものを探す）/ words, all of which must match")
         ->required();
     search->add_flag("--gone", request.Gone,
@@ -149,6 +158,8 @@ void DescribeTool(CLI::App& app, ToolRequest& request, ListUpdateRequest& listRe
         ->type_name("DIR")
         ->each([&request](const std::string&) { request.DirGiven = true; });
     app.add_flag("--json", request.Json, "1 回答 1 行の JSON で出力 / write one JSON object per answer");
+    app.add_flag("--version", request.Version,
+                 "版と使っている一覧の版を表示 / show the version and the editions of the lists in use");
     app.require_subcommand(1);
     app.fallthrough();
     AddSubcommands(app, request);
@@ -168,22 +179,26 @@ std::string UnknownSubcommand(const std::string& name) {
            "batch, update or diff; see --help)";
 }
 
+bool IsSevenDigits(const std::string& code) {
+    return code.size() == 7 && code.find_first_not_of("0123456789") == std::string::npos;
+}
+
 // The first problem among the texts the request hands to the data store, or the empty text.
 std::string RequestProblem(const ToolRequest& request) {
     if (request.DirGiven && request.Dir.empty()) {
         return "--dir: フォルダ名が空です。(the folder name is empty)";
     }
-    const std::vector<std::pair<const char*, const std::string*>> texts{{"--dir", &request.Dir},
-                                                                        {"PREF", &request.Prefecture},
-                                                                        {"CITY", &request.City},
-                                                                        {"PLACE", &request.Place},
-                                                                        {"CODE", &request.Code},
-                                                                        {"ADDRESS", &request.Address}};
+    const std::vector<std::pair<const char*, const std::string*>> texts{
+        {"--dir", &request.Dir},   {"PREF", &request.Prefecture}, {"CITY", &request.City},
+        {"PLACE", &request.Place}, {"CODE", &request.Code},       {"ADDRESS", &request.Address}};
     for (const auto& [name, text] : texts) {
         const std::string problem = InputCheck::Problem(*text);
         if (!problem.empty()) {
             return std::string(name) + ": " + problem;
         }
+    }
+    if (request.Command == "code" && !IsSevenDigits(request.Code)) {
+        return "CODE: 郵便番号は 7 桁の数字です（例: 1000001）。(a postal code has seven digits, e.g. 1000001)";
     }
     if (request.Command == "labels") {
         if (std::string problem = LabelCommands::Problem(request.Labels); !problem.empty()) {
@@ -366,16 +381,17 @@ int Run(const ToolRequest& request, const ListUpdateRequest& listRequest, const 
         std::cerr << problem << std::endl;
         return ExitStatus::Failed;
     }
+    const DataLocation location = Location(request);
+    // Nothing is read from or written into a user's folder that cannot be trusted; the refusal is
+    // said as it is, not as a failure of the data.
+    if (!location.Problem.empty() && listRequest.Command != "diff") {
+        std::cerr << location.Problem << std::endl;
+        return ExitStatus::Failed;
+    }
     if (AddressCommands::Selected(addressRequest)) {
-        return AddressCommands::Run(addressRequest, Location(request), request.Json);
+        return AddressCommands::Run(addressRequest, location, request.Json);
     }
     if (ListUpdateCommands::Selected(listRequest)) {
-        const DataLocation location = Location(request);
-        // Nothing is read from or written into a user's folder that cannot be trusted.
-        if (!location.Problem.empty() && listRequest.Command != "diff") {
-            std::cerr << location.Problem << std::endl;
-            return ExitStatus::Failed;
-        }
         return ListUpdateCommands::Run(listRequest, location, request.Json, request.DirGiven);
     }
     return RunReportingFailure([&request] { return RunWithSession(request); });
@@ -386,7 +402,21 @@ int RunHistory(const ToolRequest& request, const HistoryRequest& historyRequest)
         std::cerr << problem << std::endl;
         return ExitStatus::Failed;
     }
-    return HistoryCommands::Run(historyRequest, Location(request), request.Json);
+    const DataLocation location = Location(request);
+    if (!location.Problem.empty()) {
+        std::cerr << location.Problem << std::endl;
+        return ExitStatus::Failed;
+    }
+    return HistoryCommands::Run(historyRequest, location, request.Json);
+}
+
+int PrintVersion(const ToolRequest& request) {
+    if (const std::string problem = RequestProblem(request); !problem.empty()) {
+        std::cerr << problem << std::endl;
+        return ExitStatus::Failed;
+    }
+    std::cout << VersionText::For(Location(request)) << std::flush;
+    return std::cout.good() ? 0 : ExitStatus::Failed;
 }
 
 } // namespace
@@ -406,6 +436,10 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
+        // --version alone is no command, so the parser asks for one; the version is the answer.
+        if (request.Version && app.get_subcommands().empty()) {
+            return PrintVersion(request);
+        }
         if (app.get_subcommands().empty() && !app.remaining().empty() && !app.remaining().front().starts_with('-')) {
             std::cerr << UnknownSubcommand(app.remaining().front()) << std::endl;
             return ExitStatus::Failed;
@@ -416,6 +450,9 @@ int main(int argc, char** argv) {
         std::cerr << "引数が正しくありません。使い方は --help で表示します。(invalid arguments; see --help)"
                   << std::endl;
         return ExitStatus::Failed;
+    }
+    if (request.Version) {
+        return PrintVersion(request);
     }
     if (checkRequest.Selected) {
         // The lists are read from the user's folders only where those can be trusted.

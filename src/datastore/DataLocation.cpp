@@ -54,7 +54,10 @@ std::string UntrustedFolder(std::initializer_list<std::string> folders, const ch
     for (const std::string& folder : folders) {
         if (const std::string reason = FileSystem::UntrustedFolderReason(folder); !reason.empty()) {
             return "フォルダー " + folder + " は" + reason + "。安全のため使いません。自分だけが書き込める" +
-                   "フォルダーにするか、環境変数 " + variable + " でほかのフォルダーを指定してください。";
+                   "フォルダーにするか、環境変数 " + variable + " でほかのフォルダーを指定してください。" +
+                   "(the folder " + folder + " is not used, for safety: it is a link, not a folder, another " +
+                   "user's, or writable by others; make it a folder only you can write to, or name another with " +
+                   variable + ")";
         }
     }
     return {};

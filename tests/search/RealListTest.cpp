@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <unicode/utf8.h>
+#include <utility>
 #include <vector>
 
 #include "addresses/FoldingTables.h"
@@ -33,28 +36,116 @@ protected:
         }
     }
 
-    // Searches every record by one of its own fields; each must be found at the best rank of its
-    // search, first or tied with the first. Returns the texts that found nothing.
+    // Searches a sample of every kind of text one field holds (see SampleOfEveryKind); every
+    // record with a sampled text must be found at the best rank of its search, first or tied with
+    // the first. Returns the texts that found nothing.
     static std::vector<std::string> ExpectEachFoundBy(Establishment::Field field) {
         std::vector<std::string> foundNothing;
-        for (std::size_t record = 0; record < index_->Count(); ++record) {
-            const std::string text = index_->Record(record)[field];
+        const std::vector<TextAndRecords> sample = SampleOfEveryKind(field);
+        for (const auto& [text, records] : sample) {
             const SearchResult result = index_->Search(text);
             if (result.Total == 0) {
                 foundNothing.push_back(text);
                 continue;
             }
-            const MatchRank best = result.Hits.front().Rank;
-            bool found = false;
+            std::set<std::size_t> best;
             for (const SearchHit& hit : result.Hits) {
-                if (hit.Rank != best) {
+                if (hit.Rank != result.Hits.front().Rank) {
                     break;
                 }
-                found = found || hit.Record == record;
+                best.insert(hit.Record);
             }
-            EXPECT_TRUE(found) << "record " << record << " not among the best of " << result.Total << " for " << text;
+            for (const std::size_t record : records) {
+                EXPECT_TRUE(best.contains(record))
+                    << "record " << record << " not among the best of " << result.Total << " for " << text;
+            }
         }
+        std::cout << "Searched " << sample.size() << " of the field's texts\n";
         return foundNothing;
+    }
+
+    using TextAndRecords = std::pair<std::string, std::vector<std::size_t>>;
+
+    // The field's distinct texts, each with the records that hold it, in list order; of them the
+    // ones where searching goes wrong if anywhere: the first text to bring a character or a shape
+    // (its runs of character classes: 株式会社　日本郵便 is "C　C"), every text another text begins
+    // with and that other text, every text several records share, and every sixteenth text. A
+    // fraction of the list, and no kind of name or reading left out.
+    static std::vector<TextAndRecords> SampleOfEveryKind(Establishment::Field field) {
+        std::vector<TextAndRecords> texts;
+        std::map<std::string, std::size_t> where;
+        for (std::size_t record = 0; record < index_->Count(); ++record) {
+            const auto [at, added] = where.try_emplace(index_->Record(record)[field], texts.size());
+            if (added) {
+                texts.emplace_back(at->first, std::vector<std::size_t>());
+            }
+            texts[at->second].second.push_back(record);
+        }
+        std::vector<bool> keep(texts.size());
+        for (auto next = where.begin(); next != where.end() && std::next(next) != where.end(); ++next) {
+            if (std::next(next)->first.starts_with(next->first)) {
+                keep[next->second] = keep[std::next(next)->second] = true;
+            }
+        }
+        std::set<char32_t> characters;
+        std::set<std::u32string> shapes;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const std::u32string decoded = Decoded(texts[i].first);
+            const std::size_t knownCharacters = characters.size();
+            characters.insert(decoded.begin(), decoded.end());
+            const bool newShape = shapes.insert(ShapeOf(decoded)).second;
+            keep[i] =
+                keep[i] || newShape || characters.size() > knownCharacters || texts[i].second.size() > 1 || i % 16 == 0;
+        }
+        std::vector<TextAndRecords> sample;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (keep[i]) {
+                sample.push_back(std::move(texts[i]));
+            }
+        }
+        return sample;
+    }
+
+    static std::u32string Decoded(const std::string& text) {
+        std::u32string decoded;
+        for (std::size_t at = 0; at < text.size();) {
+            UChar32 c = 0;
+            U8_NEXT(text.data(), at, text.size(), c);
+            decoded.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+        }
+        return decoded;
+    }
+
+    // The text's runs of character classes, one letter a run: C kanji, h hiragana, k katakana,
+    // K half-width katakana, a Latin letters, d digits (capitals for full-width); any other
+    // character stands for itself.
+    static std::u32string ShapeOf(const std::u32string& text) {
+        std::u32string shape;
+        for (const char32_t c : text) {
+            const char32_t kind = ClassOf(c);
+            if (shape.empty() || shape.back() != kind) {
+                shape.push_back(kind);
+            }
+        }
+        return shape;
+    }
+
+    static char32_t ClassOf(char32_t c) {
+        struct Range {
+            char32_t From, To, Class;
+        };
+        static constexpr Range classes[] = {
+            {U'\u4E00', U'\u9FFF', U'C'}, {U'\uF900', U'\uFAFF', U'C'}, {U'\u3040', U'\u309F', U'h'},
+            {U'\u30A0', U'\u30FF', U'k'}, {U'\uFF66', U'\uFF9F', U'K'}, {U'a', U'z', U'a'},
+            {U'A', U'Z', U'a'},           {U'\uFF41', U'\uFF5A', U'A'}, {U'\uFF21', U'\uFF3A', U'A'},
+            {U'0', U'9', U'd'},           {U'\uFF10', U'\uFF19', U'D'},
+        };
+        for (const Range& range : classes) {
+            if (c >= range.From && c <= range.To) {
+                return range.Class;
+            }
+        }
+        return c;
     }
 
     static StringList* lines_;

@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     ""},
         OneShotCase{"codeNowhere", {"code", "9999999"}, "", 1, NothingFound},
+        OneShotCase{"codeOfFiveDigits", {"code", "12345"}, "", 2, "郵便番号は 7 桁の数字です"},
+        OneShotCase{"codeWithHyphen", {"code", "100-8001"}, "", 2, "(a postal code has seven digits"},
         OneShotCase{"notUtf8", {"cities", "\xff\xfe"}, "", 2, "UTF-8"},
         OneShotCase{"notInCodePage932", {"cities", "𠮷野家"}, "", 2, "U+20BB7"},
         OneShotCase{"controlCharacter", {"code", "100\t8001"}, "", 2, "U+0009"},
@@ -143,6 +145,39 @@ TEST(LookupToolArguments, UnknownSubcommandIsNamedInJapaneseAndEnglish) {
     EXPECT_NE(result.Err.find("unknown subcommand \"zip\""), std::string::npos) << result.Err;
     EXPECT_EQ(result.Err.find("A subcommand is required"), std::string::npos) << result.Err;
 }
+
+// What the command line answers without a list: the version, and each option's choices said once.
+struct CommandLineCase : NamedCase {
+    std::vector<std::string> Arguments;
+    std::vector<std::string> OutParts;
+    std::string NotInOut;
+};
+class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTest, AnswersPlainly) {
+    const CommandLineCase& c = GetParam();
+    TempFolder folder;
+    folder.WriteList(SampleListLines());
+    std::vector<std::string> arguments{"--dir", folder.Path().string()};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    const ToolResult result = RunTool(arguments);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    for (const std::string& part : c.OutParts) {
+        EXPECT_NE(result.Out.find(part), std::string::npos) << part << " in\n" << result.Out;
+    }
+    EXPECT_EQ(result.Out.find(c.NotInOut), std::string::npos) << result.Out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tool, CommandLineTest,
+    testing::Values(CommandLineCase{"version",
+                                    {"--version"},
+                                    {"miltea-lookup 5.", "事業所の個別郵便番号", "地域の郵便番号", "edition unknown"},
+                                    "subcommand"},
+                    CommandLineCase{"checkEncodingChoices", {"check", "--help"}, {"--encoding utf-8|cp932 "}, "{"},
+                    CommandLineCase{"searchKindChoices", {"search", "--help"}, {"--kind all|office|area "}, "{"}),
+    CaseName());
 
 TEST(LookupToolArguments, MissingSubcommandIsStillCalledMissing) {
     const ToolResult result = RunTool({"--json"});

@@ -363,11 +363,16 @@ TEST_P(UntrustedFolderTest, IsRefusedWithItsNameAndWhy) {
                       WriteBytes(home / "customers.csv", "住所\n千代田区霞が関3-2-5\n");
                       for (const std::vector<std::string>& command : {std::vector<std::string>{"area", "1006036"},
                                                                       {"address", "千代田区霞が関3-2-5"},
+                                                                      {"code", "1008001"},
                                                                       {"check", (home / "customers.csv").string()}}) {
                           const BatchRun run =
                               RunBatch(program / "miltea-lookup", command, "", home / "errors.txt", [] {});
                           problems.Expect(run.Status == 2, command[0] + " status " + std::to_string(run.Status));
                           problems.Expect(run.Errors.starts_with(expected), command[0] + ": " + run.Errors);
+                          // A refusal, said in both languages, not reported as the program's failure.
+                          problems.Expect(run.Errors.find("(the folder ") != std::string::npos &&
+                                              run.Errors.find("例外") == std::string::npos,
+                                          command[0] + ": " + run.Errors);
                       }
                       return problems.Text();
                   }),
