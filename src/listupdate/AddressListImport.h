@@ -27,6 +27,8 @@ struct CheckedAddressList {
     AddressListChanges Changes;
     // The prefectures of the list in use that the new one lacks (UTF-8), in the order first met.
     std::vector<std::string> DroppedPrefectures;
+    // The list in use has these very bytes: there is nothing to replace, and nothing is.
+    bool SameContent = false;
 
     // When the new list has fewer than 95% of the codes of the list in use, or lacks a prefecture
     // of it, what a person is told before the list is put in place (UTF-8); otherwise empty.
