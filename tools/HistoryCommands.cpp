@@ -237,6 +237,12 @@ int AddFiles(const UpdateTarget& target, const HistoryRequest& request, bool jso
         std::cerr << "中断しました。(interrupted)" << std::endl;
         return Interruption::ExitCode();
     }
+    // The past editions reach up to the list in use only when it is kept too.
+    for (const ListKind* kind : {&ListKinds::Establishments(), &ListKinds::OrdinaryCodes()}) {
+        if (const std::string told = UpdateEditions::KeepInUse(target, *kind); !told.empty()) {
+            std::cerr << told << std::endl;
+        }
+    }
     return status.Code();
 }
 

@@ -89,8 +89,12 @@ void TellReplaced(const UpdateTarget& target, const DataLocation& location, cons
     }
 }
 
-// The list in use has the new list's bytes already: the folder, its previous list included, is left as it is.
-void TellSame() {
+// The list in use has the new list's bytes already: the folder, its previous list included, is left as it
+// is; the edition is kept when the history lacks it.
+void TellSame(const UpdateTarget& target, const ListSource& list) {
+    if (const std::string notKept = UpdateEditions::KeepUnreplaced(target, list); !notKept.empty()) {
+        std::cerr << notKept << std::endl;
+    }
     std::cerr << ListImport::SameContentText << "(the list in use has the same content; nothing was replaced)"
               << std::endl;
 }
@@ -147,7 +151,7 @@ int UpdateAddressList(ListSource source, const ListUpdateRequest& request, const
     if (request.DryRun) {
         std::cerr << "--dry-run: 置き換えていません。(the list was not replaced)" << std::endl;
     } else if (checked.SameContent) {
-        TellSame();
+        TellSame(target, checked.Source);
     } else if (refused) {
         return ExitStatus::Failed;
     } else if (!kept.empty()) {
@@ -248,7 +252,7 @@ int UpdateBusinessList(ListSource source, const ListUpdateRequest& request, cons
     } else if (request.DryRun) {
         std::cerr << "--dry-run: 置き換えていません。(the list was not replaced)" << std::endl;
     } else if (checked.SameContent) {
-        TellSame();
+        TellSame(target, checked.Source);
     }
     return refused ? ExitStatus::Failed : ExitStatus::AllFound;
 }

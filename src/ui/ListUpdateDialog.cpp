@@ -446,7 +446,14 @@ void ListUpdateDialog::ReplaceList() {
     }
     // A list whose content is in use already is left as it is, with the copy kept of the one before it.
     if ((!checked_ || checked_->SameContent) && (!checkedAddress_ || checkedAddress_->SameContent)) {
-        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information, QString::fromUtf8(ListImport::SameContentText));
+        QString text = QString::fromUtf8(ListImport::SameContentText);
+        for (const ListSource* list :
+             {checked_ ? &checked_->Source : nullptr, checkedAddress_ ? &checkedAddress_->Source : nullptr}) {
+            if (const std::string kept = list ? UpdateEditions::KeepUnreplaced(target_, *list) : ""; !kept.empty()) {
+                text += u'\n' + QString::fromStdString(kept);
+            }
+        }
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information, text);
         accept();
         return;
     }
