@@ -118,8 +118,9 @@ int UpdateAddressList(ListSource source, const ListUpdateRequest& request, const
     const CheckedAddressList checked = AddressListImport::Check(std::move(source), target);
     const AddressListChanges& c = checked.Changes;
     if (!json) {
-        std::cout << AddressListImport::Summary(c) << "\n(ordinary codes: added " << c.Added << ", removed " << c.Removed
-                  << ", changed " << c.Changed << ", " << c.NewCount << " codes)\n";
+        std::cout << AddressListImport::Summary(c) << "\n(ordinary codes: added " << c.Added << ", removed "
+                  << c.Removed << ", changed " << c.Changed << ", " << c.NewRecords << " records, " << c.NewCount
+                  << " codes)\n";
     }
     if (Interruption::Signal() != 0) {
         throw EListUpdateCancelled();
@@ -136,9 +137,9 @@ int UpdateAddressList(ListSource source, const ListUpdateRequest& request, const
         }
     }
     if (json) {
-        nlohmann::ordered_json object{{"list", checked.FileName}, {"current", c.OldCount}, {"new", c.NewCount},
-                                      {"added", c.Added},         {"removed", c.Removed},  {"changed", c.Changed},
-                                      {"replaced", replace}};
+        nlohmann::ordered_json object{{"list", checked.FileName},    {"current", c.OldCount}, {"new", c.NewCount},
+                                      {"new_records", c.NewRecords}, {"added", c.Added},      {"removed", c.Removed},
+                                      {"changed", c.Changed},        {"replaced", replace}};
         if (checked.SameContent) {
             object["same_content"] = true;
         }

@@ -136,6 +136,7 @@ CheckedAddressList Check(ListSource source, const UpdateTarget& target) {
     checked.DroppedPrefectures = Dropped(currentRecords, freshRecords);
     checked.Changes.OldCount = current.size();
     checked.Changes.NewCount = fresh.size();
+    checked.Changes.NewRecords = freshRecords.size();
     for (const auto& [code, places] : fresh) {
         const auto old = current.find(code);
         checked.Changes.Added += old == current.end() ? 1 : 0;
@@ -165,7 +166,8 @@ std::string Replace(const CheckedAddressList& list, const UpdateTarget& target) 
 
 std::string Summary(const AddressListChanges& changes) {
     return "地域の郵便番号：追加 " + std::to_string(changes.Added) + "、削除 " + std::to_string(changes.Removed) +
-           "、変更 " + std::to_string(changes.Changed) + "（全 " + std::to_string(changes.NewCount) + " 件）";
+           "、変更 " + std::to_string(changes.Changed) + "（全 " + std::to_string(changes.NewRecords) + " 件、" +
+           std::to_string(changes.NewCount) + " 番号）";
 }
 
 } // namespace AddressListImport

@@ -193,6 +193,26 @@ TEST_F(HistoryToolTest, TheListInUseCountsAsAnEdition) {
     ASSERT_EQ(ordinary.size(), 2u) << ordinary;
     EXPECT_EQ(ordinary[1]["edition"], "2026-03-31");
     EXPECT_EQ(ordinary[1]["list"], "ken_all");
+    // Each list's editions are counted apart.
+    EXPECT_NE(
+        Run({"history", "9999999"})
+            .Err.find("事業所の個別郵便番号の 2026-01-20 から 2026-03-20 までの 3 版、地域の郵便番号の 2026-02-27 から "
+                      "2026-03-31 までの 2 版で、9999999 の変更は記録されていません。"),
+        std::string::npos);
+}
+
+// A code carried by two records: the update and the editions kept count the records alike, and the
+// update names the codes apart.
+TEST_F(HistoryToolTest, TheUpdateAndTheEditionsCountTheOrdinaryListAlike) {
+    BuildZip(folder_ / "ken_all.zip",
+             {{"KEN_ALL.CSV",
+               ListBytes({Place("1000001", "千代田"), Place("1000001", "大手町"), Place("1000002", "皇居外苑")}),
+               LocalNoon(2026, 2, 27)}});
+    const ToolResult update = Run({"update", folder_ / "ken_all.zip"});
+    ASSERT_EQ(update.Status, 0) << update.Err;
+    EXPECT_NE(update.Out.find("（全 3 件、2 番号）"), std::string::npos) << update.Out;
+    EXPECT_NE(update.Out.find("3 records, 2 codes"), std::string::npos) << update.Out;
+    EXPECT_EQ(Run({"history", "--editions"}).Out, "2026-02-27\t3\tken_all\n");
 }
 
 // A replaced list of no known edition is not dated by its file's time: the update says so and how

@@ -62,7 +62,7 @@ TEST_F(AddressListUpdateTest, ZipReplacesTheListAndTheIndexFollows) {
     ASSERT_TRUE(AddressListImport::IsAddressList(source.Bytes));
     const CheckedAddressList checked = AddressListImport::Check(std::move(source), Target());
     EXPECT_STREQ(checked.FileName, "KEN_ALL.CSV");
-    EXPECT_EQ(AddressListImport::Summary(checked.Changes), "地域の郵便番号：追加 2、削除 1、変更 1（全 4 件）");
+    EXPECT_EQ(AddressListImport::Summary(checked.Changes), "地域の郵便番号：追加 2、削除 1、変更 1（全 4 件、4 番号）");
 
     EXPECT_EQ(AddressListImport::Replace(checked, Target()), "KEN_ALL.previous.CSV");
     EXPECT_EQ(ReadBytes(Data() / "KEN_ALL.CSV"), ListBytes(NewLines));

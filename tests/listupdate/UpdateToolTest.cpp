@@ -263,8 +263,8 @@ protected:
     std::string kenAllZip_;
 };
 
-const std::string KenAllSummary = "地域の郵便番号：追加 2、削除 1、変更 0（全 3 件）\n"
-                                  "(ordinary codes: added 2, removed 1, changed 0, 3 codes)\n";
+const std::string KenAllSummary = "地域の郵便番号：追加 2、削除 1、変更 0（全 3 件、3 番号）\n"
+                                  "(ordinary codes: added 2, removed 1, changed 0, 3 records, 3 codes)\n";
 
 TEST_F(AddressListToolTest, UpdateFromKenAllZipReplacesTheOrdinaryList) {
     const ToolResult result = Run({"update", (folder_.Path() / "ken_all.zip").string()});

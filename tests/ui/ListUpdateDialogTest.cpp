@@ -89,7 +89,7 @@ const std::string CurrentKenAll =
 const std::vector<std::string> NewPlaces = {Place("1000001", "千代田"), Place("1000002", "皇居外苑（新）"),
                                             Place("1000004", "大手町"), Place("1000005", "丸の内")};
 const std::string NewKenAll = ListBytes(NewPlaces);
-const QString KenAllSummary = QStringLiteral("地域の郵便番号：追加 2、削除 1、変更 1（全 4 件）");
+const QString KenAllSummary = QStringLiteral("地域の郵便番号：追加 2、削除 1、変更 1（全 4 件、4 番号）");
 
 } // namespace
 
