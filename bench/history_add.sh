@@ -7,7 +7,8 @@
 #
 #   bench/history_add.sh [BUILD_FOLDER] [RUNS]
 #
-# Reads ../shared/data/jigyosyo-2025-12-24.zip; ends without measuring when it is not there.
+# Reads jigyosyo-2025-12-24.zip from ../shared/data (or $SHARED_DATA); ends without measuring when it is
+# not there.
 set -euo pipefail
 export LC_ALL=C
 
@@ -15,7 +16,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 build=${1:-$root/build}
 runs=${2:-5}
 tool=$build/tools/miltea-lookup
-real=$shared_data/jigyosyo-2025-12-24.zip
+real=${SHARED_DATA:-$shared_data}/jigyosyo-2025-12-24.zip
 
 need_programs "$tool"
 need_real_file "$real"

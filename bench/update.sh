@@ -8,7 +8,7 @@
 #
 #   bench/update.sh [BUILD_FOLDER] [RUNS]
 #
-# Reads ../shared/data/jigyosyo-2026-01-27.zip and jigyosyo-2026-02-25.zip; ends without measuring
+# Reads jigyosyo-2026-01-27.zip and jigyosyo-2026-02-25.zip from ../shared/data (or $SHARED_DATA); ends without measuring
 # when they are not there.
 set -euo pipefail
 export LC_ALL=C
@@ -17,8 +17,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 build=${1:-$root/build}
 runs=${2:-11}
 tool=$build/tools/miltea-lookup
-before=$shared_data/jigyosyo-2026-01-27.zip
-zip=$shared_data/jigyosyo-2026-02-25.zip
+before=${SHARED_DATA:-$shared_data}/jigyosyo-2026-01-27.zip
+zip=${SHARED_DATA:-$shared_data}/jigyosyo-2026-02-25.zip
 
 need_programs "$tool"
 need_real_file "$before"
