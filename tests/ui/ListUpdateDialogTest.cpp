@@ -254,6 +254,23 @@ private slots:
         QCOMPARE(Items(Get<QComboBox>(form.get(), "ComboBox2")), QStringList({None, "札幌市中央区"}));
     }
 
+    // A list with the bytes of the list in use replaces nothing: the person is told so.
+    void sameContentReplacesNothing() {
+        BuildZip(folder->Path() / "same.zip", {{"JIGYOSYO.CSV", CurrentList, LocalNoon(2026, 2, 25)}});
+        WithDialog([&](ListUpdateDialog* dialog) {
+            Drop(dialog, folder->Path() / "same.zip");
+            auto* replace = Get<QPushButton>(dialog, "ReplaceButton");
+            QTRY_VERIFY(replace->isEnabled());
+            QTest::keyClick(replace, Qt::Key_Return);
+        });
+        QCOMPARE(ReadBytes(folder->List()), CurrentList);
+        QCOMPARE(ReadBytes(folder->Data() / "about.dat"), CurrentAbout);
+        QVERIFY(!std::filesystem::exists(folder->Data() / "JIGYOSYO.previous.CSV"));
+        QCOMPARE(dialogs->Log().size(), 1u);
+        QCOMPARE(dialogs->Log().front().What, "information");
+        QVERIFY(dialogs->Log().front().Text.startsWith("同じ内容です。置き換えませんでした。"));
+    }
+
     // Japan Post's list of ordinary codes, as its ZIP dropped or as the plain UTF-8 file chosen: the
     // counts by code, then the list replaced beside the business list, which stays as it was.
     void ordinaryCodesListIsCheckedAndReplaced_data() {
