@@ -26,11 +26,7 @@ python3 "$root/bench/monthly_lists.py" "$real" "$work/lists" 63
 zips=("$work"/lists/*.zip)
 
 cpu_seconds() {
-    python3 -c '
-import resource, subprocess, sys
-subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-print("%.5f" % (usage.ru_utime + usage.ru_stime))' "$@"
+    python3 "$root/bench/cpu_time.py" "$@"
 }
 
 cat > "$work/least.sh" <<'LEAST'

@@ -25,13 +25,8 @@ need_real_file "$before"
 need_real_file "$zip"
 make_work
 
-# CPU seconds (user + system) of the command and every process it starts; its output is dropped.
 cpu_seconds() {
-    python3 -c '
-import resource, subprocess, sys
-subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-print("%.5f" % (usage.ru_utime + usage.ru_stime))' "$@"
+    python3 "$root/bench/cpu_time.py" "$@"
 }
 
 # The least work: the member unpacked beside the list, flushed, renamed over it.
