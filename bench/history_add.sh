@@ -25,6 +25,7 @@ mkdir "$work/lists"
 python3 "$root/bench/monthly_lists.py" "$real" "$work/lists" 63
 zips=("$work"/lists/*.zip)
 
+# CPU seconds (user + system) of the command and every process it starts; its output is dropped.
 cpu_seconds() {
     python3 "$root/bench/cpu_time.py" "$@"
 }

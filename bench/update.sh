@@ -25,6 +25,7 @@ need_real_file "$before"
 need_real_file "$zip"
 make_work
 
+# CPU seconds (user + system) of the command and every process it starts; its output is dropped.
 cpu_seconds() {
     python3 "$root/bench/cpu_time.py" "$@"
 }
