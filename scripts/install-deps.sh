@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config python3
+    build-essential cmake pkg-config python3 unzip
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libcli11-dev nlohmann-json3-dev
     libzip-dev libcurl4-openssl-dev

@@ -61,17 +61,17 @@ void Changes(std::ostream& out, const char* heading, char mark, const std::vecto
 
 } // namespace
 
-void Summary(std::ostream& out, const ListComparison& c) {
-    out << "現在 " << c.OldCount << " 件 → 新しいデータ " << c.NewCount << " 件: 追加 " << c.Added.size()
-        << " 件、削除 " << c.Removed.size() << " 件、変更 " << c.Changed.size() << " 件、番号の変更 " << c.Moved.size()
-        << " 件、変わらず " << c.Unchanged << " 件\n"
-        << "(current " << c.OldCount << ", new " << c.NewCount << ": added " << c.Added.size() << ", removed "
-        << c.Removed.size() << ", changed " << c.Changed.size() << ", moved " << c.Moved.size() << ", unchanged "
-        << c.Unchanged << ")" << std::endl;
+void Summary(std::ostream& out, const ListComparison& c, const Sides& sides) {
+    out << sides.Old << " " << c.OldCount << " 件 → " << sides.New << " " << c.NewCount << " 件: 追加 "
+        << c.Added.size() << " 件、削除 " << c.Removed.size() << " 件、変更 " << c.Changed.size() << " 件、番号の変更 "
+        << c.Moved.size() << " 件、変わらず " << c.Unchanged << " 件\n"
+        << "(" << sides.OldGloss << " " << c.OldCount << ", " << sides.NewGloss << " " << c.NewCount << ": added "
+        << c.Added.size() << ", removed " << c.Removed.size() << ", changed " << c.Changed.size() << ", moved "
+        << c.Moved.size() << ", unchanged " << c.Unchanged << ")" << std::endl;
 }
 
-void Text(std::ostream& out, const ListComparison& c) {
-    Summary(out, c);
+void Text(std::ostream& out, const ListComparison& c, const Sides& sides) {
+    Summary(out, c, sides);
     Records(out, "追加 (added)", '+', c.Added);
     Records(out, "削除 (removed)", '-', c.Removed);
     Changes(out, "変更 (changed)", '~', c.Changed);

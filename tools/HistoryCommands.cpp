@@ -103,6 +103,23 @@ std::vector<KeptEdition> AllEditions(const Stores& stores, Json& lists) {
     return all;
 }
 
+// The editions kept, counted per list, as "事業所の個別郵便番号の 2025-12-24 から 2026-02-25 までの 3 版、…":
+// each list has editions of its own, so one count over both would say neither list's span.
+std::string EditionsText(const Stores& stores) {
+    std::string text;
+    for (const EditionStore& store : stores) {
+        const std::vector<KeptEdition> editions = store.Editions();
+        if (editions.empty()) {
+            continue;
+        }
+        text += (text.empty() ? "" : "、") + std::string(store.Kind().Title) + "の ";
+        text += editions.size() == 1 ? DateText(editions.front().Date) + " の 1 版"
+                                     : DateText(editions.front().Date) + " から " + DateText(editions.back().Date) +
+                                           " までの " + std::to_string(editions.size()) + " 版";
+    }
+    return text;
+}
+
 int CodeHistory(const Stores& stores, const std::string& code, bool json) {
     Json lists = Json::array();
     const std::vector<KeptEdition> all = AllEditions(stores, lists);
@@ -132,9 +149,8 @@ int CodeHistory(const Stores& stores, const std::string& code, bool json) {
     if (all.empty()) {
         std::cerr << NoEditions << std::endl;
     } else if (history.empty() && unread.empty() && !json) {
-        std::cerr << DateText(all.front().Date) << " から " << DateText(all.back().Date) << " までの " << all.size()
-                  << " 版で、" << code << " の変更は記録されていません。(no change recorded in " << all.size()
-                  << " editions)" << std::endl;
+        std::cerr << EditionsText(stores) << "で、" << code << " の変更は記録されていません。(no change recorded in "
+                  << all.size() << " editions)" << std::endl;
     }
     return status;
 }
@@ -236,6 +252,12 @@ int AddFiles(const UpdateTarget& target, const HistoryRequest& request, bool jso
     if (Interruption::Signal() != 0) {
         std::cerr << "中断しました。(interrupted)" << std::endl;
         return Interruption::ExitCode();
+    }
+    // The past editions reach up to the list in use only when it is kept too.
+    for (const ListKind* kind : {&ListKinds::Establishments(), &ListKinds::OrdinaryCodes()}) {
+        if (const std::string told = UpdateEditions::KeepInUse(target, *kind); !told.empty()) {
+            std::cerr << told << std::endl;
+        }
     }
     return status.Code();
 }

@@ -89,6 +89,16 @@ void TellReplaced(const UpdateTarget& target, const DataLocation& location, cons
     }
 }
 
+// The list in use has the new list's bytes already: the folder, its previous list included, is left as it
+// is; the edition is kept when the history lacks it.
+void TellSame(const UpdateTarget& target, const ListSource& list) {
+    if (const std::string notKept = UpdateEditions::KeepUnreplaced(target, list); !notKept.empty()) {
+        std::cerr << notKept << std::endl;
+    }
+    std::cerr << ListImport::SameContentText << "(the list in use has the same content; nothing was replaced)"
+              << std::endl;
+}
+
 // Tells why a much smaller list is not put in place, or that it is put in place anyway; true when refused.
 bool RefuseSmaller(const std::string& warning, const ListUpdateRequest& request) {
     if (warning.empty()) {
@@ -108,8 +118,9 @@ int UpdateAddressList(ListSource source, const ListUpdateRequest& request, const
     const CheckedAddressList checked = AddressListImport::Check(std::move(source), target);
     const AddressListChanges& c = checked.Changes;
     if (!json) {
-        std::cout << AddressListImport::Summary(c) << "\n(ordinary codes: added " << c.Added << ", removed " << c.Removed
-                  << ", changed " << c.Changed << ", " << c.NewCount << " codes)\n";
+        std::cout << AddressListImport::Summary(c) << "\n(ordinary codes: added " << c.Added << ", removed "
+                  << c.Removed << ", changed " << c.Changed << ", " << c.NewRecords << " records, " << c.NewCount
+                  << " codes)\n";
     }
     if (Interruption::Signal() != 0) {
         throw EListUpdateCancelled();
@@ -117,7 +128,7 @@ int UpdateAddressList(ListSource source, const ListUpdateRequest& request, const
     // A much smaller list is put in place only when asked for by --force, as the business list.
     const std::string warning = checked.ShrinkWarning();
     const bool refused = RefuseSmaller(warning, request);
-    const bool replace = !request.DryRun && !refused;
+    const bool replace = !request.DryRun && !refused && !checked.SameContent;
     const std::string kept = replace ? AddressListImport::Replace(checked, target) : std::string();
     if (replace) {
         if (const std::string notKept = UpdateEditions::KeepAddressList(target, checked.Source, kept);
@@ -126,9 +137,12 @@ int UpdateAddressList(ListSource source, const ListUpdateRequest& request, const
         }
     }
     if (json) {
-        nlohmann::ordered_json object{{"list", checked.FileName}, {"current", c.OldCount}, {"new", c.NewCount},
-                                      {"added", c.Added},         {"removed", c.Removed},  {"changed", c.Changed},
-                                      {"replaced", replace}};
+        nlohmann::ordered_json object{{"list", checked.FileName},    {"current", c.OldCount}, {"new", c.NewCount},
+                                      {"new_records", c.NewRecords}, {"added", c.Added},      {"removed", c.Removed},
+                                      {"changed", c.Changed},        {"replaced", replace}};
+        if (checked.SameContent) {
+            object["same_content"] = true;
+        }
         if (!warning.empty()) {
             object["warning"] = warning;
         }
@@ -137,6 +151,8 @@ int UpdateAddressList(ListSource source, const ListUpdateRequest& request, const
     const std::string folder = target.Folder.native();
     if (request.DryRun) {
         std::cerr << "--dry-run: 置き換えていません。(the list was not replaced)" << std::endl;
+    } else if (checked.SameContent) {
+        TellSame(target, checked.Source);
     } else if (refused) {
         return ExitStatus::Failed;
     } else if (!kept.empty()) {
@@ -211,7 +227,7 @@ int UpdateBusinessList(ListSource source, const ListUpdateRequest& request, cons
     // A much smaller list is put in place only when asked for by --force.
     const std::string warning = checked.ShrinkWarning();
     const bool refused = RefuseSmaller(warning, request);
-    const bool replace = !request.DryRun && !refused;
+    const bool replace = !request.DryRun && !refused && !checked.SameContent;
     ReplacementResult result;
     if (replace) {
         result = ListImport::Replace(checked, target);
@@ -224,6 +240,9 @@ int UpdateBusinessList(ListSource source, const ListUpdateRequest& request, cons
         nlohmann::ordered_json object = ComparisonWriter::JsonObject(checked.Comparison);
         object["edition"] = edition;
         object["replaced"] = replace;
+        if (checked.SameContent) {
+            object["same_content"] = true;
+        }
         if (!warning.empty()) {
             object["warning"] = warning;
         }
@@ -233,6 +252,8 @@ int UpdateBusinessList(ListSource source, const ListUpdateRequest& request, cons
         TellReplaced(target, location, result);
     } else if (request.DryRun) {
         std::cerr << "--dry-run: 置き換えていません。(the list was not replaced)" << std::endl;
+    } else if (checked.SameContent) {
+        TellSame(target, checked.Source);
     }
     return refused ? ExitStatus::Failed : ExitStatus::AllFound;
 }
@@ -249,7 +270,7 @@ int Diff(const ListUpdateRequest& request, bool json) {
     if (json) {
         std::cout << ComparisonWriter::JsonObject(comparison).dump() << std::endl;
     } else {
-        ComparisonWriter::Text(std::cout, comparison);
+        ComparisonWriter::Text(std::cout, comparison, ComparisonWriter::DiffSides);
     }
     return ExitStatus::AllFound;
 }

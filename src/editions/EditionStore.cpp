@@ -63,17 +63,18 @@ const char* const EventsRemedy = "次に版を追加するか、データを更�
                         " が壊れています。このファイルを削除してから、過去のデータを追加し直してください。");
 }
 
-void MakeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+void MakeFolder(const std::string& path, FileSystem::Access access) {
+    if (const int error = FileSystem::CreateFolder(path, access); error != 0) {
         throw EEditionError("履歴データのフォルダー " + path + " を作れません。書き込める場所か確かめてください。（" +
-                            std::to_string(errno) + "）");
+                            std::to_string(error) + "）");
     }
 }
 
 // An exclusive lock on a file, held while it lives.
 class FolderLock {
 public:
-    explicit FolderLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    FolderLock(const std::string& path, FileSystem::Access access)
+        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, access == FileSystem::Access::Private ? 0600 : 0644)) {
         if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) {
             if (fd_ >= 0) {
                 ::close(fd_);
@@ -98,9 +99,9 @@ void RemoveStaleTemporaries(const std::string& folder) {
     }
 }
 
-void WriteAtomic(const std::string& path, std::string_view bytes) {
+void WriteAtomic(const std::string& path, std::string_view bytes, FileSystem::Access access) {
     try {
-        FileSystem::WriteFileAtomic(path, bytes);
+        FileSystem::WriteFileAtomic(path, bytes, access);
     } catch (const Exception& error) {
         throw EEditionError("履歴データを書き込めません。" + error.Message());
     }
@@ -138,6 +139,10 @@ EditionStore::EditionStore(FileSystem::Path folder, const ListKind& kind) : fold
 
 FileSystem::Path EditionStore::FolderFor(const UpdateTarget& target) {
     return target.Folder / "editions";
+}
+
+FileSystem::Access EditionStore::Access() const {
+    return FileSystem::AccessWithin(folder_.parent_path());
 }
 
 std::string EditionStore::KindFolder() const {
@@ -192,7 +197,7 @@ void EditionStore::WriteIndex(const std::vector<KeptEdition>& editions) const {
     for (const KeptEdition& edition : editions) {
         text += DateText(edition.Date) + "\t" + edition.Content + "\t" + std::to_string(edition.Records) + "\n";
     }
-    WriteAtomic(KindFolder() + "/index", text);
+    WriteAtomic(KindFolder() + "/index", text, Access());
 }
 
 std::string EditionStore::Inflate(const std::string& path, std::size_t maxBytes, const char* remedy) const {
@@ -246,8 +251,8 @@ bool EditionStore::KeepPairEvents(const KeptEdition& earlier, const KeptEdition&
         }
     }
     const auto events = EditionEvents::Compare(earlierBytes, laterBytes, kind_);
-    WriteAtomic(path,
-                EditionCompression::Compress(EditionEvents::Write(events, earlier.Content + "_" + later.Content)));
+    WriteAtomic(path, EditionCompression::Compress(EditionEvents::Write(events, earlier.Content + "_" + later.Content)),
+                Access());
     return true;
 }
 
@@ -369,9 +374,9 @@ AddResult EditionStore::Add(const ListSource& source, const std::function<void(A
     step(AddStep::Checked);
     for (const std::string& folder :
          {folder_.native(), KindFolder(), KindFolder() + "/lists", KindFolder() + "/events"}) {
-        MakeFolder(folder);
+        MakeFolder(folder, Access());
     }
-    const FolderLock lock(KindFolder() + "/lock");
+    const FolderLock lock(KindFolder() + "/lock", Access());
     for (const char* sub : {"", "/lists", "/events"}) {
         RemoveStaleTemporaries(KindFolder() + sub);
     }
@@ -387,7 +392,7 @@ AddResult EditionStore::RepairKept(const std::vector<KeptEdition>& editions, con
                                    std::string_view bytes, const EditionDate& date) const {
     bool repaired = false;
     if (!TryLoadList(kept.Content)) {
-        WriteAtomic(ListFile(kept.Content), EditionCompression::Compress(StoredList(bytes, {}, {})));
+        WriteAtomic(ListFile(kept.Content), EditionCompression::Compress(StoredList(bytes, {}, {})), Access());
         repaired = true;
     }
     repaired = RepairEvents(editions) || repaired;
@@ -414,7 +419,8 @@ void EditionStore::Insert(std::vector<KeptEdition> editions, const KeptEdition& 
         const std::optional<LoadedList>& next = earlier ? earlier : later;
         WriteAtomic(ListFile(added.Content),
                     EditionCompression::Compress(StoredList(bytes, next ? next->Root : std::string(),
-                                                            next ? next->RootList() : std::string_view())));
+                                                            next ? next->RootList() : std::string_view())),
+                    Access());
     }
     step(AddStep::ListWritten);
     if (earlier) {

@@ -115,6 +115,8 @@ public:
     std::vector<GoneCode> Gone(Unread* unread = nullptr) const;
 
 private:
+    // What the store makes is as private as the data folder it lies in.
+    FileSystem::Access Access() const;
     std::string KindFolder() const;
     std::string ListFile(const std::string& content) const;
     std::string EventsFile(const std::string& earlier, const std::string& later) const;

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "editions/DateText.h"
 #include "editions/EditionStore.h"
 #include "listupdate/AddressListImport.h"
 #include "listupdate/BundledSamples.h"
@@ -108,6 +109,14 @@ std::string KeepAddressList(const UpdateTarget& target, const ListSource& newLis
     }
 }
 
+std::string KeepUnreplaced(const UpdateTarget& target, const ListSource& list) noexcept {
+    try {
+        return KeepBoth(target, list, EditionStore::KindOf(list.Bytes), {}, {});
+    } catch (const std::exception&) {
+        return "データを履歴に記録できませんでした。";
+    }
+}
+
 EditionDate InUseDate(const UpdateTarget& target, const ListKind& kind) {
     if (&kind == &ListKinds::Establishments()) {
         if (const std::optional<AnsiString> line = ListReplacement::DataLineInUse(target.CurrentFolder())) {
@@ -131,6 +140,39 @@ AddResult AddPast(const UpdateTarget& target, const ListSource& source, const Li
     EditionStore store(EditionStore::FolderFor(target), *kind);
     store.SetInUseDate(InUseDate(target, *kind));
     return store.Add(source);
+}
+
+} // namespace UpdateEditions
+
+namespace UpdateEditions {
+
+std::string KeepInUse(const UpdateTarget& target, const ListKind& kind) noexcept {
+    const std::string title(kind.Title);
+    try {
+        const FileSystem::Path list = InUseList(target, kind);
+        if (list.empty()) {
+            return {};
+        }
+        ListSource source = ListSourceReader::ReadFile(list);
+        EditionStore store(EditionStore::FolderFor(target), kind);
+        if (BundledSamples::IsSample(source.Bytes) || store.DateOf(source.Bytes).Known()) {
+            return {};
+        }
+        source.Date = InUseDate(target, kind);
+        if (!source.Date.Known()) {
+            return "使用中の" + title + "のデータ（" + list.native() +
+                   "）は版の日付がわからないため、履歴に含めていません。日付を指定して追加してください"
+                   "（miltea-lookup history add --date YYYY-MM-DD " +
+                   list.native() + "）。(the list in use has no known date; it is not in the history)";
+        }
+        store.Add(source);
+        return "使用中の" + title + "のデータ（" + DateText(source.Date) +
+               " 版）も履歴に記録しました。(the list in use is kept as an edition too)";
+    } catch (const Exception& error) {
+        return "使用中の" + title + "のデータは履歴に記録できませんでした。" + error.Message();
+    } catch (const std::exception&) {
+        return "使用中の" + title + "のデータは履歴に記録できませんでした。";
+    }
 }
 
 } // namespace UpdateEditions

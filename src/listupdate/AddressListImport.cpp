@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -63,12 +64,21 @@ FileSystem::Path CurrentList(const UpdateTarget& target) {
     return {};
 }
 
-// The records of the list in use; none when it is missing or cannot be read, so that a good list
-// can always replace a broken one.
-std::vector<AddressRecord> CurrentRecords(const UpdateTarget& target) {
+// The bytes of the list in use, read once.
+std::optional<std::string> CurrentBytes(const UpdateTarget& target) {
     const FileSystem::Path path = CurrentList(target);
     try {
-        return path.empty() ? std::vector<AddressRecord>{} : ReadAddressList(FileSystem::ReadFile(path), path.native());
+        return path.empty() ? std::nullopt : std::optional(FileSystem::ReadFile(path));
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
+// The records of the list in use; none when it is missing or cannot be read, so that a good list
+// can always replace a broken one.
+std::vector<AddressRecord> CurrentRecords(const std::optional<std::string>& bytes) {
+    try {
+        return bytes ? ReadAddressList(*bytes, "の使用中のデータ") : std::vector<AddressRecord>{};
     } catch (const Exception&) {
         return {};
     }
@@ -119,13 +129,15 @@ CheckedAddressList Check(ListSource source, const UpdateTarget& target) {
     }
     const std::vector<AddressRecord> freshRecords = Read(source.Bytes, "の新しいデータ");
     ListSourceReader::RequireDate(source);
-    const std::vector<AddressRecord> currentRecords = CurrentRecords(target);
+    const std::optional<std::string> currentBytes = CurrentBytes(target);
+    const std::vector<AddressRecord> currentRecords = CurrentRecords(currentBytes);
     const Places fresh = PlacesByCode(freshRecords);
     const Places current = PlacesByCode(currentRecords);
     CheckedAddressList checked;
     checked.DroppedPrefectures = Dropped(currentRecords, freshRecords);
     checked.Changes.OldCount = current.size();
     checked.Changes.NewCount = fresh.size();
+    checked.Changes.NewRecords = freshRecords.size();
     for (const auto& [code, places] : fresh) {
         const auto old = current.find(code);
         checked.Changes.Added += old == current.end() ? 1 : 0;
@@ -135,6 +147,7 @@ CheckedAddressList Check(ListSource source, const UpdateTarget& target) {
         checked.Changes.Removed += fresh.contains(code) ? 0 : 1;
     }
     checked.FileName = ValidUtf8(source.Bytes) ? UtfKenAllName : KenAllName;
+    checked.SameContent = currentBytes == source.Bytes;
     checked.Source = std::move(source);
     return checked;
 }
@@ -154,7 +167,8 @@ std::string Replace(const CheckedAddressList& list, const UpdateTarget& target) 
 
 std::string Summary(const AddressListChanges& changes) {
     return "地域の郵便番号：追加 " + GroupedDigits(changes.Added) + "、削除 " + GroupedDigits(changes.Removed) +
-           "、変更 " + GroupedDigits(changes.Changed) + "（全 " + GroupedDigits(changes.NewCount) + " 件）";
+           "、変更 " + GroupedDigits(changes.Changed) + "（全 " + GroupedDigits(changes.NewRecords) + " 件、" +
+           GroupedDigits(changes.NewCount) + " 番号）";
 }
 
 } // namespace AddressListImport

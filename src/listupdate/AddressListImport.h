@@ -14,6 +14,8 @@
 struct AddressListChanges {
     std::size_t OldCount = 0;
     std::size_t NewCount = 0;
+    // The new list's records (a town area over several lines counted once), as its kept edition counts them.
+    std::size_t NewRecords = 0;
     std::size_t Added = 0;
     std::size_t Removed = 0;
     std::size_t Changed = 0;
@@ -27,6 +29,8 @@ struct CheckedAddressList {
     AddressListChanges Changes;
     // The prefectures of the list in use that the new one lacks (UTF-8), in the order first met.
     std::vector<std::string> DroppedPrefectures;
+    // The list in use has these very bytes: there is nothing to replace, and nothing is.
+    bool SameContent = false;
 
     // When the new list has fewer than 95% of the codes of the list in use, or lacks a prefecture
     // of it, what a person is told before the list is put in place (UTF-8); otherwise empty.
@@ -50,7 +54,8 @@ CheckedAddressList Check(ListSource source, const UpdateTarget& target);
 // name the replaced list is kept under (KEN_ALL.previous.CSV, utf_ken_all.previous.csv), or
 // empty when there was none.
 std::string Replace(const CheckedAddressList& list, const UpdateTarget& target);
-// The one-line Japanese summary of the changes ("地域の郵便番号：追加 3、削除 1、変更 2（全 120 件）").
+// The one-line Japanese summary of the changes, by code, with the new list's records and codes
+// ("地域の郵便番号：追加 3、削除 1、変更 2（全 124 件、120 番号）").
 std::string Summary(const AddressListChanges& changes);
 
 } // namespace AddressListImport

@@ -61,13 +61,16 @@ CheckedList Check(ListSource source, const UpdateTarget& target, const ListValid
     // After the check, so a list that cannot be used is told so first.
     ListSourceReader::RequireDate(source);
     const FileSystem::Path current = target.CurrentFolder() / ListReplacement::ListName;
+    const std::optional<std::string> currentBytes =
+        FileSystem::Exists(current) ? std::optional(FileSystem::ReadFile(current)) : std::nullopt;
     const std::vector<ListRecord> currentRecords =
-        FileSystem::Exists(current) ? ReadRecords(current) : std::vector<ListRecord>{};
+        currentBytes ? RecordsOfBytes(*currentBytes) : std::vector<ListRecord>{};
     if (cancelled && cancelled()) {
         throw EListUpdateCancelled();
     }
     CheckedList checked;
     checked.RecordCount = records.size();
+    checked.SameContent = currentBytes == source.Bytes;
     checked.Comparison = CompareLists(currentRecords, records);
     checked.DroppedPrefectures = Dropped(currentRecords, records);
     if (const std::optional<AnsiString> line = ListReplacement::DataLineInUse(target.CurrentFolder())) {

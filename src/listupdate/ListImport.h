@@ -19,6 +19,8 @@ struct CheckedList {
     std::vector<AnsiString> DroppedPrefectures;
     // The edition of the current list, when about.dat names it (unknown for the bundled sample).
     EditionDate CurrentEdition;
+    // The list in use has these very bytes: there is nothing to replace, and nothing is.
+    bool SameContent = false;
 
     // The data line about.dat gets with this list.
     AnsiString DataLine() const { return EditionText(Source.Date, RecordCount); }
@@ -31,6 +33,9 @@ struct CheckedList {
 // and compare it with the current one, then replace the current one. The window and the
 // command-line tool both go through here. Failures throw EListUpdateError.
 namespace ListImport {
+
+// What an update to the list already in use says instead of replacing it (UTF-8).
+inline constexpr const char* SameContentText = "同じ内容です。置き換えませんでした。";
 
 // Japan Post's ZIP from the address.
 ListSource DownloadSource(const Download::Request& request);

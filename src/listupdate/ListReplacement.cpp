@@ -31,8 +31,8 @@ const std::string Heading = "データを置き換えられません。";
 }
 
 // Writes the file under its name, which must not exist yet, and flushes it to disk.
-void WriteSynced(const FileSystem::Path& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+void WriteSynced(const FileSystem::Path& path, std::string_view bytes, mode_t mode) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         Fail(path, "作成");
     }
@@ -61,14 +61,14 @@ void WriteSynced(const FileSystem::Path& path, std::string_view bytes) {
 }
 
 // A second name for the file; a copy, flushed, where the file system has no hard links.
-void LinkOrCopy(const FileSystem::Path& from, const FileSystem::Path& to) {
+void LinkOrCopy(const FileSystem::Path& from, const FileSystem::Path& to, mode_t mode) {
     if (::link(from.c_str(), to.c_str()) == 0) {
         return;
     }
     if (errno != EPERM && errno != EXDEV && errno != ENOTSUP && errno != EMLINK) {
         Fail(from, "保存");
     }
-    WriteSynced(to, FileSystem::ReadFile(from));
+    WriteSynced(to, FileSystem::ReadFile(from), mode);
 }
 
 void Rename(const FileSystem::Path& from, const FileSystem::Path& to) {
@@ -236,6 +236,7 @@ void ListReplacement::Step(ReplacementStep step) {
 template <typename Work> ReplacementResult ListReplacement::Locked(std::uint64_t listBytes, Work work) {
     try {
         const FolderLock lock(folder_, lockWaitMs_);
+        mode_ = FileSystem::AccessWithin(folder_) == FileSystem::Access::Private ? 0600 : 0644;
         RollBackStopped();
         for (const std::string& name : StaleNames(folder_)) {
             ::unlink(Path(name.c_str()).c_str());
@@ -275,10 +276,10 @@ ReplacementResult ListReplacement::ReplaceSideFiles(SideName list, std::string_v
     const bool hasList = FileSystem::Exists(target);
 
     Step(ReplacementStep::WriteList);
-    WriteSynced(fresh, listBytes);
+    WriteSynced(fresh, listBytes, mode_);
     Step(ReplacementStep::HoldCurrent);
     if (hasList) {
-        LinkOrCopy(target, held);
+        LinkOrCopy(target, held, mode_);
     }
     Step(ReplacementStep::PlaceList);
     Rename(fresh, target);
@@ -341,19 +342,19 @@ ReplacementResult ListReplacement::ReplaceFiles(std::string_view listBytes, cons
     const bool hasList = FileSystem::Exists(Path(ListName));
 
     Step(ReplacementStep::WriteList);
-    WriteSynced(temporary.List, listBytes);
+    WriteSynced(temporary.List, listBytes, mode_);
 
     Step(ReplacementStep::WriteAbout);
     // Without an about.dat the folder gets one, so the edition is not lost.
     const std::string aboutText = about ? *about : "Version " + std::string(Version::ProductVersion) + "\r\n";
-    WriteSynced(temporary.About, WithListMark(WithDataLine(aboutText, dataLine), ListMark(listBytes)));
+    WriteSynced(temporary.About, WithListMark(WithDataLine(aboutText, dataLine), ListMark(listBytes)), mode_);
 
     Step(ReplacementStep::HoldCurrent);
     if (hasList) {
-        LinkOrCopy(Path(ListName), temporary.HeldList);
+        LinkOrCopy(Path(ListName), temporary.HeldList, mode_);
     }
     if (about) {
-        LinkOrCopy(Path(AboutName), temporary.HeldAbout);
+        LinkOrCopy(Path(AboutName), temporary.HeldAbout, mode_);
     }
 
     Step(ReplacementStep::PlaceAbout);

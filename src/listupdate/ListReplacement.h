@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <sys/types.h>
 
 #include "platform/AnsiString.h"
 #include "platform/FileSystem.h"
@@ -91,4 +92,6 @@ private:
     FreeSpaceProbe freeSpace_;
     FileSystem::Path cacheFolder_;
     int lockWaitMs_ = 3000;
+    // The mode of the files written: the user's alone in a folder no one else may enter.
+    mode_t mode_ = 0644;
 };

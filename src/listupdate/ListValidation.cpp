@@ -1,9 +1,10 @@
 #include "listupdate/ListValidation.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/StringList.h"
+#include "platform/SystemCalls.h"
 
 namespace ListValidation {
 namespace {
@@ -205,9 +207,15 @@ std::vector<ListRecord> CheckedRecords(const StringList& lines, std::string_view
 
 void CheckSplit(std::string_view bytes) {
     const ScratchFolder folder;
+    const FileSystem::Path data = folder.Root() / "data";
+    const int fd = ::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     try {
-        FileSystem::WriteFileAtomic(folder.Root() / "data" / "JIGYOSYO.CSV", bytes);
+        // A trial copy, removed at once: nothing to flush to the disk.
+        FileSystem::WriteFileAtomicAt(fd, "JIGYOSYO.CSV", bytes, data / "JIGYOSYO.CSV", FileSystem::Access::Private,
+                                      SystemCalls::Real(), FileSystem::Durability::UntilRestart);
+        ::close(fd);
     } catch (const Exception& error) {
+        ::close(fd);
         throw EListUpdateError(Heading + "確認用の一時ファイルを書けません。" + error.Message());
     }
     const std::string report = TrialSplitReport(folder.Root());

@@ -46,7 +46,7 @@ void UpdateTarget::Prepare() const {
     const FileSystem::Path inUseAbout = InUseFolder / ListReplacement::AboutName;
     if (!FileSystem::Exists(about) && FileSystem::Exists(inUseAbout)) {
         try {
-            FileSystem::WriteFileAtomic(about, FileSystem::ReadFile(inUseAbout));
+            FileSystem::WriteFileAtomic(about, FileSystem::ReadFile(inUseAbout), FileSystem::AccessWithin(Folder));
         } catch (const Exception& error) {
             throw EListUpdateError(error.Message());
         }

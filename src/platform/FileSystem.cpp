@@ -519,6 +519,11 @@ int MakeFolder(const std::string& folder, Access access, const SystemCalls& call
 
 } // namespace
 
+Access AccessWithin(const Path& folder) noexcept {
+    struct stat status {};
+    return ::stat(folder.c_str(), &status) == 0 && (status.st_mode & 077) == 0 ? Access::Private : Access::Shared;
+}
+
 int CreateFolder(const Path& path, Access access) noexcept {
     return MakeFolder(path, access, SystemCalls::Real());
 }

@@ -148,6 +148,9 @@ bool Exists(const Path& path) noexcept;
 // Creates one folder level. Returns 0, or the errno value when it could not be made; a folder
 // already there counts as made.
 int CreateFolder(const Path& path, Access access = Access::Shared) noexcept;
+// Who may read what is made inside the folder: the user alone where the folder lets no one else in
+// (the user's data folder, 0700), as the umask allows elsewhere (a folder shared with other users).
+Access AccessWithin(const Path& folder) noexcept;
 // The names in the open folder, "." and ".." left out.
 std::vector<std::string> FolderNames(int folder);
 // Creates every missing folder of the absolute path; those it creates are the user's alone

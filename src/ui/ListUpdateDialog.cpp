@@ -456,7 +456,20 @@ void ListUpdateDialog::ReplaceList() {
     if (!replaceButton_->isEnabled()) {
         return;
     }
-    if (checked_) {
+    // A list whose content is in use already is left as it is, with the copy kept of the one before it.
+    if ((!checked_ || checked_->SameContent) && (!checkedAddress_ || checkedAddress_->SameContent)) {
+        QString text = QString::fromUtf8(ListImport::SameContentText);
+        for (const ListSource* list :
+             {checked_ ? &checked_->Source : nullptr, checkedAddress_ ? &checkedAddress_->Source : nullptr}) {
+            if (const std::string kept = list ? UpdateEditions::KeepUnreplaced(target_, *list) : ""; !kept.empty()) {
+                text += u'\n' + QString::fromStdString(kept);
+            }
+        }
+        Dialogs::Current().MessageDlg(this, Dialogs::Kind::Information, text);
+        accept();
+        return;
+    }
+    if (checked_ && !checked_->SameContent) {
         try {
             ListImport::Replace(*checked_, target_);
         } catch (const Exception& error) {
@@ -470,7 +483,7 @@ void ListUpdateDialog::ReplaceList() {
         }
     }
     // The list of ordinary codes goes second: its failure leaves the business list as just replaced.
-    if (checkedAddress_) {
+    if (checkedAddress_ && !checkedAddress_->SameContent) {
         try {
             const std::string keptName = AddressListImport::Replace(*checkedAddress_, target_);
             if (const std::string kept = UpdateEditions::KeepAddressList(target_, checkedAddress_->Source, keptName);

@@ -161,6 +161,60 @@ TEST_F(HistoryToolTest, UpdateKeepsTheReplacedListAsTheEditionAboutDatNames) {
               "2026-01-20\t2\tjigyosyo\n2026-02-20\t2\tjigyosyo\n2026-03-20\t1\tjigyosyo\n");
 }
 
+// Past editions added after the list in use reach up to it: the list in use is kept too, dated by
+// about.dat; one of no known date is named with the way to add it.
+TEST_F(HistoryToolTest, TheListInUseCountsAsAnEdition) {
+    WriteBytes(folder_.Data() / "JIGYOSYO.CSV", March);
+    WriteBytes(folder_.Data() / "about.dat", AboutFor("データ：日本郵便 2026年3月20日版（1件）"));
+    const std::string kenAll = (folder_.Data() / "KEN_ALL.CSV").string();
+    WriteBytes(kenAll, ListBytes({Place("1000001", "千代田（１～３丁目）")}));
+    BuildZip(folder_ / "ken_all.zip",
+             {{"KEN_ALL.CSV", ListBytes({Place("1000001", "千代田"), Place("1000002", "皇居外苑")}),
+               LocalNoon(2026, 2, 27)}});
+
+    const ToolResult added = Run({"history", "add", Zip(1), Zip(2), folder_ / "ken_all.zip"});
+    EXPECT_EQ(added.Status, 0) << added.Err;
+    EXPECT_NE(added.Err.find("使用中の事業所の個別郵便番号のデータ（2026-03-20 版）も履歴に記録しました。"),
+              std::string::npos)
+        << added.Err;
+    EXPECT_NE(added.Err.find("使用中の地域の郵便番号のデータ（" + kenAll +
+                             "）は版の日付がわからないため、履歴に含めていません。"),
+              std::string::npos)
+        << added.Err;
+    EXPECT_NE(added.Err.find("history add --date YYYY-MM-DD " + kenAll), std::string::npos) << added.Err;
+    EXPECT_EQ(Run({"history", "1000002"}).Out,
+              "2026-03-20\tremoved\tbefore\t1000002\tＢ\t東京都千代田区丸の内１丁目\tjigyosyo\n");
+
+    // Dated as asked, the ordinary list in use answers too, and is not named again.
+    const ToolResult dated = Run({"history", "add", "--date", "2026-03-31", kenAll});
+    EXPECT_EQ(dated.Status, 0) << dated.Err;
+    EXPECT_EQ(dated.Err.find("使用中の"), std::string::npos) << dated.Err;
+    const Json ordinary = Json::parse(Run({"history", "1000002", "--json"}).Out)["events"];
+    ASSERT_EQ(ordinary.size(), 2u) << ordinary;
+    EXPECT_EQ(ordinary[1]["edition"], "2026-03-31");
+    EXPECT_EQ(ordinary[1]["list"], "ken_all");
+    // Each list's editions are counted apart.
+    EXPECT_NE(
+        Run({"history", "9999999"})
+            .Err.find("事業所の個別郵便番号の 2026-01-20 から 2026-03-20 までの 3 版、地域の郵便番号の 2026-02-27 から "
+                      "2026-03-31 までの 2 版で、9999999 の変更は記録されていません。"),
+        std::string::npos);
+}
+
+// A code carried by two records: the update and the editions kept count the records alike, and the
+// update names the codes apart.
+TEST_F(HistoryToolTest, TheUpdateAndTheEditionsCountTheOrdinaryListAlike) {
+    BuildZip(folder_ / "ken_all.zip",
+             {{"KEN_ALL.CSV",
+               ListBytes({Place("1000001", "千代田"), Place("1000001", "大手町"), Place("1000002", "皇居外苑")}),
+               LocalNoon(2026, 2, 27)}});
+    const ToolResult update = Run({"update", folder_ / "ken_all.zip"});
+    ASSERT_EQ(update.Status, 0) << update.Err;
+    EXPECT_NE(update.Out.find("（全 3 件、2 番号）"), std::string::npos) << update.Out;
+    EXPECT_NE(update.Out.find("3 records, 2 codes"), std::string::npos) << update.Out;
+    EXPECT_EQ(Run({"history", "--editions"}).Out, "2026-02-27\t3\tken_all\n");
+}
+
 // A replaced list of no known edition is not dated by its file's time: the update says so and how
 // to add it. A plain list is added with the date stated, which a ZIP's own date overrules, and no
 // edition after the list in use is kept.

@@ -62,10 +62,10 @@ TEST_F(AddressListUpdateTest, ZipReplacesTheListAndTheIndexFollows) {
     ASSERT_TRUE(AddressListImport::IsAddressList(source.Bytes));
     const CheckedAddressList checked = AddressListImport::Check(std::move(source), Target());
     EXPECT_STREQ(checked.FileName, "KEN_ALL.CSV");
-    EXPECT_EQ(AddressListImport::Summary(checked.Changes), "地域の郵便番号：追加 2、削除 1、変更 1（全 4 件）");
+    EXPECT_EQ(AddressListImport::Summary(checked.Changes), "地域の郵便番号：追加 2、削除 1、変更 1（全 4 件、4 番号）");
     // Counts are grouped by thousands, as the window writes them.
-    EXPECT_EQ(AddressListImport::Summary({120600, 120645, 1200, 1155, 34}),
-              "地域の郵便番号：追加 1,200、削除 1,155、変更 34（全 120,645 件）");
+    EXPECT_EQ(AddressListImport::Summary({120600, 120645, 124508, 1200, 1155, 34}),
+              "地域の郵便番号：追加 1,200、削除 1,155、変更 34（全 124,508 件、120,645 番号）");
 
     EXPECT_EQ(AddressListImport::Replace(checked, Target()), "KEN_ALL.previous.CSV");
     EXPECT_EQ(ReadBytes(Data() / "KEN_ALL.CSV"), ListBytes(NewLines));

@@ -7,10 +7,12 @@
 #include <chrono>
 #include <csignal>
 #include <grp.h>
+#include <map>
 #include <optional>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 #include "listupdate/AboutText.h"
@@ -261,8 +263,8 @@ protected:
     std::string kenAllZip_;
 };
 
-const std::string KenAllSummary = "地域の郵便番号：追加 2、削除 1、変更 0（全 3 件）\n"
-                                  "(ordinary codes: added 2, removed 1, changed 0, 3 codes)\n";
+const std::string KenAllSummary = "地域の郵便番号：追加 2、削除 1、変更 0（全 3 件、3 番号）\n"
+                                  "(ordinary codes: added 2, removed 1, changed 0, 3 records, 3 codes)\n";
 
 TEST_F(AddressListToolTest, UpdateFromKenAllZipReplacesTheOrdinaryList) {
     const ToolResult result = Run({"update", (folder_.Path() / "ken_all.zip").string()});
@@ -282,6 +284,38 @@ TEST_F(AddressListToolTest, UpdateFromKenAllZipReplacesTheOrdinaryList) {
     const ToolResult area = Run({"area", "1000004"});
     EXPECT_EQ(area.Status, 0) << area.Err;
     EXPECT_NE(area.Out.find("町1000004"), std::string::npos) << area.Out;
+}
+
+// A second update from the same ZIP, of either list, says so and leaves every file as the first left
+// it: the copy of the list before the first update stays the previous one.
+TEST_F(AddressListToolTest, AnUpdateToTheSameContentChangesNothing) {
+    const fs::path data = folder_.Data();
+    for (const auto& [zip, list, previous] :
+         {std::tuple{ZipPath(), "JIGYOSYO.CSV", "JIGYOSYO.previous.CSV"},
+          std::tuple{(folder_.Path() / "ken_all.zip").string(), "KEN_ALL.CSV", "KEN_ALL.previous.CSV"}}) {
+        SCOPED_TRACE(list);
+        ASSERT_EQ(Run({"update", zip}).Status, 0);
+        std::map<std::string, std::string> before;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data)) {
+            before[entry.path().string()] = entry.is_regular_file() ? ReadBytes(entry.path()) : "";
+        }
+        const std::string previousBytes = ReadBytes(data / previous);
+
+        const ToolResult again = Run({"update", zip});
+        EXPECT_EQ(again.Status, 0) << again.Err;
+        EXPECT_NE(again.Err.find("同じ内容です。置き換えませんでした。"), std::string::npos) << again.Err;
+        EXPECT_EQ(again.Err.find("置き換えました"), std::string::npos) << again.Err;
+        std::map<std::string, std::string> after;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data)) {
+            after[entry.path().string()] = entry.is_regular_file() ? ReadBytes(entry.path()) : "";
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(ReadBytes(data / previous), previousBytes);
+
+        const nlohmann::json json = nlohmann::json::parse(Run({"--json", "update", zip}).Out);
+        EXPECT_EQ(json["replaced"], false);
+        EXPECT_EQ(json["same_content"], true);
+    }
 }
 
 TEST_F(AddressListToolTest, DownloadFetchesBothListsAndSaysWhichWasUpdated) {
@@ -541,8 +575,8 @@ TEST(DiffToolTest, PrintsTheComparisonAsTextOrJson) {
     const ToolResult text = RunTool({"diff", lists[0], lists[1]});
     EXPECT_EQ(text.Status, 0) << text.Err;
     EXPECT_EQ(text.Out,
-              "現在 2 件 → 新しいデータ 3 件: 追加 2 件、削除 1 件、変更 0 件、番号の変更 0 件、変わらず 1 件\n"
-              "(current 2, new 3: added 2, removed 1, changed 0, moved 0, unchanged 1)\n"
+              "古いデータ 2 件 → 新しいデータ 3 件: 追加 2 件、削除 1 件、変更 0 件、番号の変更 0 件、変わらず 1 件\n"
+              "(old 2, new 3: added 2, removed 1, changed 0, moved 0, unchanged 1)\n"
               "追加 (added) 2\n"
               "+ 1048001\t株式会社Ｂ\t東京都中央区銀座２丁目\t銀座\t0\n"
               "+ 5308001\t株式会社Ｃ\t大阪府大阪市北区梅田１丁目\t銀座\t0\n"

@@ -89,7 +89,7 @@ const std::string CurrentKenAll =
 const std::vector<std::string> NewPlaces = {Place("1000001", "千代田"), Place("1000002", "皇居外苑（新）"),
                                             Place("1000004", "大手町"), Place("1000005", "丸の内")};
 const std::string NewKenAll = ListBytes(NewPlaces);
-const QString KenAllSummary = QStringLiteral("地域の郵便番号：追加 2、削除 1、変更 1（全 4 件）");
+const QString KenAllSummary = QStringLiteral("地域の郵便番号：追加 2、削除 1、変更 1（全 4 件、4 番号）");
 
 } // namespace
 
@@ -315,6 +315,23 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         });
         ExpectNothingChanged();
+    }
+
+    // A list with the bytes of the list in use under a later date replaces nothing: the person is told so.
+    void sameContentReplacesNothing() {
+        BuildZip(folder->Path() / "same.zip", {{"JIGYOSYO.CSV", CurrentList, LocalNoon(2026, 3, 25)}});
+        WithDialog([&](ListUpdateDialog* dialog) {
+            Drop(dialog, folder->Path() / "same.zip");
+            auto* replace = Get<QPushButton>(dialog, "ReplaceButton");
+            QTRY_VERIFY(replace->isEnabled());
+            QTest::keyClick(replace, Qt::Key_Return);
+        });
+        QCOMPARE(ReadBytes(folder->List()), CurrentList);
+        QCOMPARE(ReadBytes(folder->Data() / "about.dat"), CurrentAbout);
+        QVERIFY(!std::filesystem::exists(folder->Data() / "JIGYOSYO.previous.CSV"));
+        QCOMPARE(dialogs->Log().size(), 1u);
+        QCOMPARE(dialogs->Log().front().What, "information");
+        QVERIFY(dialogs->Log().front().Text.startsWith("同じ内容です。置き換えませんでした。"));
     }
 
     // Japan Post's list of ordinary codes, as its ZIP dropped or as the plain UTF-8 file chosen: the

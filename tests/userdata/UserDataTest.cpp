@@ -26,6 +26,7 @@
 #include "support/OrdinaryUser.h"
 #include "support/ReportRecorder.h"
 #include "support/TempFolder.h"
+#include "support/ZipBuilder.h"
 
 extern char** environ;
 
@@ -530,6 +531,37 @@ TEST_F(UserDataTest, FoldersAndFilesMadeAreTheUsersAloneWhateverTheUmask) {
                                           (fs::perms::owner_read | fs::perms::owner_write),
                                       "the prefecture file is not 0600");
                       problems.Expect(recorder.Reports().empty(), "a data error was reported");
+                      return problems.Text();
+                  }),
+              "");
+}
+
+// Everything an update makes in the user's data folder is the user's alone, whatever the umask: the
+// lists, about.dat and the kept editions, folders and files.
+TEST_F(UserDataTest, WhatAnUpdateMakesInTheUsersDataFolderIsTheUsersAlone) {
+    const fs::path zip = folder.Path() / "jigyosyo.zip";
+    const std::string list =
+        CodePage::Utf8ToAnsi(ListRecord("東京都", "千代田区", "丸の内", "１丁目", "共有の商事", "1008001")) + "\r\n" +
+        CodePage::Utf8ToAnsi(ListRecord("東京都", "千代田区", "丸の内", "２丁目", "新しい商事", "1008002")) + "\r\n";
+    BuildZip(zip, {{"JIGYOSYO.CSV", list, LocalNoon(2026, 5, 26)}});
+    fs::permissions(zip, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const fs::path data = home / ".local" / "share" / "miltea";
+    EXPECT_EQ(Run({{"HOME", home}},
+                  [&] {
+                      ::umask(0);
+                      Problems problems;
+                      const BatchRun run =
+                          RunBatch(program / "miltea-lookup", {"update", zip.string()}, "", home / "errors.txt", [] {});
+                      problems.Expect(run.Status == 0, "status " + std::to_string(run.Status) + ": " + run.Errors);
+                      problems.Expect(fs::exists(data / "JIGYOSYO.CSV") && fs::exists(data / "about.dat") &&
+                                          fs::exists(data / "editions" / "jigyosyo" / "index"),
+                                      "the list, about.dat or the edition is missing");
+                      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data)) {
+                          const fs::perms mode = entry.symlink_status().permissions() & fs::perms::all;
+                          const fs::perms alone = entry.is_directory() ? fs::perms::owner_all
+                                                                       : fs::perms::owner_read | fs::perms::owner_write;
+                          problems.Expect(mode == alone, entry.path().string() + " is open to others");
+                      }
                       return problems.Text();
                   }),
               "");
