@@ -18,7 +18,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 tool=${1:-$root/build/tools/miltea-lookup}
 list=${2:-$shared_data/JIGYOSYO.CSV}
 runs=${3:-7}
-baselines=$root/../shared/baselines
+# The baselines lie beside the project; MILTEA_BASELINES names another folder.
+baselines=${MILTEA_BASELINES:-$root/../shared/baselines}
 
 need_programs "$tool"
 need_list "$list"
@@ -26,7 +27,8 @@ need_real_file "$baselines/naive_search.py"
 make_work_with_list "$list"
 
 python3 "$baselines/gen_search.py" "$list" "$work/queries.txt" "$work/cases.txt"
-run_a() { "$tool" --dir "$work" batch; }
+# Some queries are not found or hold a character code page 932 lacks: the status says so.
+run_a() { "$tool" --dir "$work" batch || true; }
 run_b() { python3 "$baselines/naive_search.py" "$work/data/JIGYOSYO.CSV"; }
 run_a < "$work/queries.txt" > /dev/null
 time_pair "$runs" "$work/queries.txt" "$work/tool.times" "$work/naive.times"
