@@ -1,9 +1,9 @@
 #!/bin/bash
-# Times `miltea-lookup batch` as whole processes, side by side with its yardstick, the Python
-# script bench/batch_baseline.py that reads the list into dicts once: 10,000 `find` lines in the
-# largest prefecture (after one `cities` line that selects it), and 10,000 `code` lines. The two
-# programs run in turn, several times each; the medians and their ratio are printed, and both
-# programs' answers are compared. Target: each ratio at most 1.5.
+# P2 and P2b: `miltea-lookup batch` as whole processes, side by side with its yardstick, the Python
+# script bench/batch_baseline.py that reads the list into dicts once: 10,000 `code` lines (P2), and
+# 10,000 `find` lines in the largest prefecture after one `cities` line that selects it (P2b).
+# CPU time, the two in turn; medians and minima; both programs' answers are compared byte for
+# byte. Goals: median ratio at most 1.0 (code) and 0.5 (find).
 #
 #   bench/batch.sh [MILTEA_LOOKUP] [JIGYOSYO.CSV] [RUNS]
 #
@@ -24,26 +24,21 @@ need_programs "$tool"
 need_list "$list"
 make_work_with_list "$list"
 
+run_a() { "$tool" --dir "$work" batch; }
+run_b() { python3 "$baseline" "$work/data/JIGYOSYO.CSV"; }
 status=0
-for kind in find code; do
+for kind in code find; do
     input=$work/$kind.txt
     python3 "$baseline" "$list" --make "$kind" "$lines" > "$input"
-    "$tool" --dir "$work" batch < "$input" > "$work/tool.out"
-    python3 "$baseline" "$work/data/JIGYOSYO.CSV" < "$input" > "$work/baseline.out"
+    run_a < "$input" > "$work/tool.out"
+    run_b < "$input" > "$work/baseline.out"
     if ! cmp -s "$work/tool.out" "$work/baseline.out"; then
         echo "$kind: the answers differ from the baseline's" >&2
         status=1
     fi
-    : > "$work/tool.times"
-    : > "$work/baseline.times"
-    for ((run = 0; run < runs; run++)); do
-        seconds "$tool" --dir "$work" batch < "$input" >> "$work/tool.times"
-        seconds python3 "$baseline" "$work/data/JIGYOSYO.CSV" < "$input" >> "$work/baseline.times"
-    done
-    tool_s=$(median < "$work/tool.times")
-    baseline_s=$(median < "$work/baseline.times")
-    awk -v k="$kind" -v n="$lines" -v t="$tool_s" -v b="$baseline_s" 'BEGIN {
-        printf "%d %s lines: miltea-lookup %.3f s, Python dicts %.3f s, ratio %.2f (target <= 1.5)\n", n, k, t, b, t / b
-    }'
+    goal=$([[ $kind == code ]] && echo 1.0 || echo 0.5)
+    figure=$([[ $kind == code ]] && echo P2 || echo P2b)
+    time_pair "$runs" "$input" "$work/tool.times" "$work/baseline.times"
+    report_pair "$figure $lines $kind lines" miltea-lookup "$work/tool.times" "Python dicts" "$work/baseline.times" "$goal"
 done
 exit "$status"

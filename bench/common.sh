@@ -58,3 +58,43 @@ seconds() {
 median() {
     sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+
+# CPU seconds (user and system) of one run of a command, as the kernel counts them; its output is
+# dropped, its input is the caller's.
+cpu_seconds() {
+    local TIMEFORMAT='%3U %3S'
+    { time "$@" > /dev/null 2> /dev/null; } 2>&1 | awk '{ printf "%.4f\n", $1 + $2 }'
+}
+
+# The smallest of the numbers on standard input, one a line.
+minimum() {
+    sort -n | head -n 1
+}
+
+# Prints one figure: the medians and minima of two files of CPU seconds timed in turn, the ratio of
+# the medians and of the minima, and the goal for the median ratio.
+#   report_pair LABEL A_NAME A_TIMES B_NAME B_TIMES GOAL
+report_pair() {
+    local a_med a_min b_med b_min
+    a_med=$(median < "$3")
+    a_min=$(minimum < "$3")
+    b_med=$(median < "$5")
+    b_min=$(minimum < "$5")
+    awk -v l="$1" -v an="$2" -v am="$a_med" -v ai="$a_min" -v bn="$4" -v bm="$b_med" -v bi="$b_min" -v g="$6" 'BEGIN {
+        printf "%s: %s %.1f ms (min %.1f), %s %.1f ms (min %.1f), CPU ratio %.2f (min %.2f; goal <= %s)\n",
+            l, an, am * 1000, ai * 1000, bn, bm * 1000, bi * 1000, am / bm, ai / bi, g
+    }'
+}
+
+# Times the shell functions run_a and run_b in turn, RUNS times each, into the files A_TIMES and
+# B_TIMES, with the standard input INPUT (/dev/null when empty).
+#   time_pair RUNS INPUT A_TIMES B_TIMES
+time_pair() {
+    local runs=$1 input=${2:-/dev/null} run
+    : > "$3"
+    : > "$4"
+    for ((run = 0; run < runs; run++)); do
+        cpu_seconds run_a < "$input" >> "$3"
+        cpu_seconds run_b < "$input" >> "$4"
+    done
+}

@@ -4,6 +4,7 @@
 #
 #   /usr/lib/miltea/miltea, miltea-lookup   the programs, which find their data beside them
 #   /usr/lib/miltea/miltea-fetch            the tool's download helper
+#   /usr/lib/miltea/miltea-formats.so       the tool's module for ICU, ZIP and workbooks
 #   /usr/lib/miltea/data, 最新版のダウンロード.html
 #                                           links into /usr/share/miltea
 #   /usr/bin/miltea, miltea-lookup          links to the programs
@@ -27,6 +28,9 @@ endforeach()
 # The tool's download helper lies beside it, with no link in /usr/bin.
 if(TARGET miltea-fetch)
     install(TARGETS miltea-fetch RUNTIME DESTINATION ${deb_programs} COMPONENT Debian EXCLUDE_FROM_ALL)
+endif()
+if(TARGET miltea-formats)
+    install(TARGETS miltea-formats LIBRARY DESTINATION ${deb_programs} COMPONENT Debian EXCLUDE_FROM_ALL)
 endif()
 if(TARGET miltea-labels)
     install(TARGETS miltea-labels RUNTIME DESTINATION ${deb_programs} COMPONENT Debian EXCLUDE_FROM_ALL)

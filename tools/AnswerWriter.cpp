@@ -101,7 +101,9 @@ void AnswerWriter::Write(const Answer& answer) {
     } else {
         WriteText(answer);
     }
-    out_.flush();
+    if (flushing_ == Flushing::EachAnswer) {
+        out_.flush();
+    }
 }
 
 void AnswerWriter::WriteText(const Answer& answer) {

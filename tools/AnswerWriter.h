@@ -14,10 +14,15 @@ public:
     enum class Format { Text, Json };
     enum class Layout { ItemPerLine, AnswerPerLine };
 
-    AnswerWriter(std::ostream& out, Format format, Layout layout) : out_(out), format_(format), layout_(layout) {}
+    // Each answer flushed as it is written, or only when Flush is called.
+    enum class Flushing { EachAnswer, WhenAsked };
 
-    // Writes the answer and flushes it, so a script that waits for it gets it at once.
+    AnswerWriter(std::ostream& out, Format format, Layout layout, Flushing flushing = Flushing::EachAnswer)
+        : out_(out), format_(format), layout_(layout), flushing_(flushing) {}
+
+    // Writes the answer, and flushes it unless flushing waits to be asked.
     void Write(const Answer& answer);
+    void Flush() { out_.flush(); }
     // False once a write has failed.
     bool Good() const { return out_.good(); }
 
@@ -28,4 +33,5 @@ private:
     std::ostream& out_;
     Format format_;
     Layout layout_;
+    Flushing flushing_;
 };

@@ -102,7 +102,7 @@ std::string LineTooLong() {
 void BatchRunner::Run(std::istream& in, ExitStatus& status) {
     std::string line;
     // Room for the CR of a CR LF ending beyond the longest line.
-    for (std::size_t lineNumber = 1; !MustStop() && ReadLine(in, line, MaxLineBytes + 1); ++lineNumber) {
+    for (std::size_t lineNumber = 1; !MustStop() && ReadNextLine(in, line, MaxLineBytes + 1); ++lineNumber) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
@@ -115,6 +115,8 @@ void BatchRunner::Run(std::istream& in, ExitStatus& status) {
         }
         answer.Line = lineNumber;
         if (!answer.Error.empty()) {
+            // The answers before it come first, where both outputs go to one place.
+            writer_.Flush();
             messages_ << lineNumber << " 行目 (line " << lineNumber << "): " << answer.Error << std::endl;
             status.Note(ExitStatus::Failed);
         } else {
@@ -122,6 +124,14 @@ void BatchRunner::Run(std::istream& in, ExitStatus& status) {
         }
         writer_.Write(answer);
     }
+    writer_.Flush();
+}
+
+bool BatchRunner::ReadNextLine(std::istream& in, std::string& line, std::size_t limit) {
+    if (inputWaits_ && inputWaits_()) {
+        writer_.Flush();
+    }
+    return ReadLine(in, line, limit);
 }
 
 Answer BatchRunner::AnswerLine(std::string_view line) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -24,12 +25,16 @@ public:
     // The longest line answered, without its line ending: 64 KiB.
     static constexpr std::size_t MaxLineBytes = 65536;
 
-    BatchRunner(LookupSession& session, AnswerWriter& writer, std::ostream& messages)
-        : session_(session), writer_(writer), messages_(messages) {}
+    // inputWaits tells whether the next read of the input would wait; the answers written so far
+    // are flushed before it does, so a caller that waits for them before writing on gets them.
+    BatchRunner(LookupSession& session, AnswerWriter& writer, std::ostream& messages,
+                std::function<bool()> inputWaits = {})
+        : session_(session), writer_(writer), messages_(messages), inputWaits_(std::move(inputWaits)) {}
 
     void Run(std::istream& in, ExitStatus& status);
 
 private:
+    bool ReadNextLine(std::istream& in, std::string& line, std::size_t limit);
     Answer AnswerLine(std::string_view line);
     Answer Ask(const std::vector<std::string>& fields);
     bool MustStop() const;
@@ -37,6 +42,7 @@ private:
     LookupSession& session_;
     AnswerWriter& writer_;
     std::ostream& messages_;
+    std::function<bool()> inputWaits_;
     // True once a line could not be answered because the business list it needs could not be loaded.
     bool unanswered_ = false;
 };

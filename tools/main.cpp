@@ -2,10 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "ListUpdateCommands.h"
 #include "LookupSession.h"
 #include "SearchAnswers.h"
+#include "StandardInput.h"
 #include "VersionText.h"
 #include "addresses/AddressListError.h"
 #include "datastore/AddressListLocation.h"
@@ -273,8 +276,17 @@ void RunCommand(LookupSession& session, const ToolRequest& request, ExitStatus& 
     if (request.Command == "batch") {
         // std::cin stays synchronised with stdio on purpose: its reads then return when a signal
         // arrives, where the unsynchronised stream would retry them and keep waiting for input.
-        AnswerWriter writer(std::cout, format, AnswerWriter::Layout::AnswerPerLine);
-        BatchRunner(session, writer, std::cerr).Run(std::cin, status);
+        // Into a file or a pipe the answers go in large writes, flushed whenever the input would
+        // wait, so a caller that waits for each answer still gets it at once; a terminal gets
+        // each as it is made.
+        const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+        if (!terminal) {
+            std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 16);
+        }
+        std::cin.tie(nullptr);
+        AnswerWriter writer(std::cout, format, AnswerWriter::Layout::AnswerPerLine,
+                            terminal ? AnswerWriter::Flushing::EachAnswer : AnswerWriter::Flushing::WhenAsked);
+        BatchRunner(session, writer, std::cerr, StandardInput::WouldWait).Run(std::cin, status);
         return;
     }
     if (request.Command == "barcode") {

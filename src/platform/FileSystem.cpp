@@ -297,6 +297,15 @@ FileStamp StampOfFile(const Path& path) noexcept {
 
 bool ReadFileAtIfChanged(int folder, const std::string& name, const Path& shownPath, FileStamp& stamp,
                          std::string& bytes, Links links) {
+    // The settled version seen before is only looked at, not opened: whatever would make the open
+    // fail now (the file removed, replaced, its mode changed) changes what is seen, and the open
+    // below then gives the same error as ever.
+    struct stat seen {};
+    if (stamp.Settled &&
+        ::fstatat(folder, name.c_str(), &seen, links == Links::Refuse ? AT_SYMLINK_NOFOLLOW : 0) == 0 &&
+        S_ISREG(seen.st_mode) && stamp.SameFile(StampOf(seen))) {
+        return false;
+    }
     // Opened without blocking: a FIFO in the file's place must not keep the program waiting.
     const FileDescriptor file(
         ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | LinkFlag(links)));

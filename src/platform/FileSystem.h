@@ -71,7 +71,8 @@ struct FileStamp {
     }
 };
 // Opens the file as ReadFileAt does, with the same errors; reads it only when it is not the
-// settled version the stamp describes. Returns true and updates the stamp when it read it.
+// settled version the stamp describes, which is told without opening the file. Returns true and
+// updates the stamp when it read it.
 bool ReadFileAtIfChanged(int folder, const std::string& name, const Path& shownPath, FileStamp& stamp,
                          std::string& bytes, Links links = Links::Follow);
 // The stamp of the file at the path (a link is followed); Size stays -1 when it cannot be read.

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <unicode/bytestream.h>
-#include <unicode/normalizer2.h>
 #include <unicode/utf8.h>
 
 #include "addresses/FoldingTables.h"
-#include "platform/Exception.h"
 #include "search/LegalForms.h"
+#include "search/NfkcCasefold.h"
 
 namespace {
 
@@ -283,14 +281,6 @@ template <typename Take> void ForEachWord(std::string_view text, Take take) {
 
 } // namespace
 
-TextFolding::TextFolding() {
-    UErrorCode status = U_ZERO_ERROR;
-    normalizer_ = icu::Normalizer2::getNFKCCasefoldInstance(status);
-    if (U_FAILURE(status) || normalizer_ == nullptr) {
-        throw Exception("文字の正規化データを読み込めません。(" + std::string(u_errorName(status)) + ")");
-    }
-}
-
 const TextFolding::LegalFormTable& TextFolding::FoldedLegalForms() {
     static const LegalFormTable table = [] {
         TextFolding folding;
@@ -382,14 +372,7 @@ bool TextFolding::AppendByTable(std::string_view utf8, std::string& out) {
 
 void TextFolding::AppendByNormalizer(std::string_view utf8, std::string& out) {
     normalized_.clear();
-    icu::StringByteSink<std::string> sink(&normalized_, static_cast<int32_t>(utf8.size()));
-    UErrorCode status = U_ZERO_ERROR;
-    normalizer_->normalizeUTF8(0, icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())), sink, nullptr,
-                               status);
-    if (U_FAILURE(status)) {
-        // Only a text beyond ICU's length limit gets here; it is compared as it stands.
-        normalized_.assign(utf8);
-    }
+    NfkcCasefold::Append(utf8, normalized_);
     FoldCodePoints(out);
 }
 

@@ -3,12 +3,7 @@
 #include <bitset>
 #include <string>
 #include <string_view>
-#include <unicode/uversion.h>
 #include <vector>
-
-U_NAMESPACE_BEGIN
-class Normalizer2;
-U_NAMESPACE_END
 
 // Folds UTF-8 text so that spellings a person takes as the same compare equal, byte for byte:
 // Unicode NFKC with case folding (full-width Latin and digits to ASCII, half-width katakana to
@@ -25,9 +20,6 @@ U_NAMESPACE_END
 // and any number of them may work at once on different threads.
 class TextFolding {
 public:
-    // Throws Exception when the Unicode data cannot be loaded.
-    TextFolding();
-
     // Appends the folded text to out.
     void Append(std::string_view utf8, std::string& out);
     // Appends the folded text as names are compared: every legal-form word and short form taken
@@ -69,7 +61,6 @@ private:
     };
     static const LegalFormTable& FoldedLegalForms();
 
-    const icu::Normalizer2* normalizer_;
     std::string normalized_;
     std::string scratch_;
     std::string folded_;

@@ -441,7 +441,7 @@ TEST(ToolLibrariesTest, TheToolDoesNotLoadLibcurl) {
     ::setenv("LD_DEBUG", "libs", 1);
     const ToolResult result = RunTool({"--help"});
     ::unsetenv("LD_DEBUG");
-    EXPECT_NE(result.Err.find("find library=libzip"), std::string::npos) << "the loader did not report";
+    EXPECT_NE(result.Err.find("find library=libstdc++"), std::string::npos) << "the loader did not report";
     EXPECT_EQ(result.Err.find("libcurl"), std::string::npos);
 }
 

@@ -7,9 +7,12 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -424,6 +427,58 @@ TEST(SameFile, SeesThroughDotsLinksAndHardLinks) {
     WriteBytes(temp / "other.csv", "a");
     EXPECT_FALSE(FileSystem::SameFile(temp / "other.csv", temp / "list.csv"));
     EXPECT_FALSE(FileSystem::SameFile(temp / "missing.csv", temp / "list.csv"));
+}
+
+// The opens of a file seen through inotify while the check runs.
+int OpensDuring(const std::string& path, const std::function<void()>& check) {
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(watcher, 0);
+    EXPECT_GE(::inotify_add_watch(watcher, path.c_str(), IN_OPEN), 0);
+    check();
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t got; (got = ::read(watcher, events, sizeof events)) > 0;) {
+        for (char* at = events; at < events + got;
+             at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len) {
+            opens += (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) != 0;
+        }
+    }
+    ::close(watcher);
+    return opens;
+}
+
+// A settled file read before is not opened again while it stays as it was; once it changes, or
+// is removed, it is read again or fails as a fresh read does.
+TEST(ReadIfChanged, ASettledFileIsNotOpenedAgainUntilItChanges) {
+    TempFolder folder;
+    const std::string path = folder / "東京都.dat";
+    WriteBytes(path, "one\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const int dir = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    FileSystem::FileStamp stamp;
+    std::string bytes;
+    EXPECT_EQ(
+        OpensDuring(path, [&] { EXPECT_TRUE(FileSystem::ReadFileAtIfChanged(dir, "東京都.dat", path, stamp, bytes)); }),
+        1);
+    ASSERT_TRUE(stamp.Settled);
+    EXPECT_EQ(OpensDuring(path,
+                          [&] {
+                              for (int again = 0; again < 3; ++again) {
+                                  EXPECT_FALSE(FileSystem::ReadFileAtIfChanged(dir, "東京都.dat", path, stamp, bytes));
+                              }
+                          }),
+              0);
+    ::chmod(path.c_str(), 0400);
+    EXPECT_EQ(
+        OpensDuring(path, [&] { EXPECT_TRUE(FileSystem::ReadFileAtIfChanged(dir, "東京都.dat", path, stamp, bytes)); }),
+        1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    // Read again, now that the change has settled.
+    EXPECT_TRUE(FileSystem::ReadFileAtIfChanged(dir, "東京都.dat", path, stamp, bytes));
+    ASSERT_TRUE(stamp.Settled);
+    std::filesystem::remove(path);
+    EXPECT_THROW(FileSystem::ReadFileAtIfChanged(dir, "東京都.dat", path, stamp, bytes), EFOpenError);
+    ::close(dir);
 }
 
 TEST(RemoveTree, RemovesNestedContent) {

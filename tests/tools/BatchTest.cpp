@@ -165,6 +165,44 @@ TEST_F(BatchTest, EmptyInputAnswersNothing) {
     EXPECT_EQ(result.Status, 0);
 }
 
+// The write system calls a process has made so far, as the kernel counts them.
+long WriteCalls(pid_t pid) {
+    std::istringstream io(ReadBytes("/proc/" + std::to_string(pid) + "/io"));
+    for (std::string name; io >> name;) {
+        long count = 0;
+        io >> count;
+        if (name == "syscw:") {
+            return count;
+        }
+    }
+    return -1;
+}
+
+// Into a pipe, lines that wait in the input are answered in a few large writes, and the answers
+// are flushed as soon as the input runs dry, so a caller that waits for them gets them; each next
+// line sent after that is answered at once.
+TEST(BatchOutput, PipeGetsFewWritesAndEveryAnswerBeforeTheInputWaits) {
+    TempFolder folder;
+    folder.WriteList(SampleListLines());
+    RunningTool tool({"--dir", folder.Path().string(), "batch"});
+    tool.Send("code\t1048001\n");
+    ASSERT_EQ(tool.ReadLine(), "東京都中央区銀座２丁目　株式会社Ｄ");
+    const long before = WriteCalls(tool.Pid());
+    ASSERT_GE(before, 0);
+    const int lines = 500;
+    std::string input;
+    for (int line = 0; line < lines; ++line) {
+        input += line % 2 == 0 ? "code\t1008001\n" : "cities\t大阪府\n";
+    }
+    tool.Send(input);
+    for (int line = 0; line < lines; ++line) {
+        ASSERT_EQ(tool.ReadLine(), line % 2 == 0 ? "東京都千代田区丸の内１丁目　株式会社Ａ" : "大阪市北区") << line;
+    }
+    EXPECT_LT(WriteCalls(tool.Pid()) - before, lines / 10);
+    tool.Send("cities\t東京都\n");
+    EXPECT_EQ(tool.ReadLine(), "千代田区\t中央区");
+}
+
 class BatchSignalTest : public testing::TestWithParam<int> {};
 
 // A signal while the batch waits for input ends the tool through normal destruction.
