@@ -64,6 +64,15 @@ std::string AfterCounty(const std::string& text) {
     return county == std::string::npos ? std::string() : text.substr(county + std::string_view("郡").size());
 }
 
+void SortBestFirst(std::vector<EstablishmentMatcher::NameMatch>& matches) {
+    using NameMatch = EstablishmentMatcher::NameMatch;
+    std::sort(matches.begin(), matches.end(), [](const NameMatch& a, const NameMatch& b) {
+        return a.NameFit != b.NameFit         ? a.NameFit > b.NameFit
+               : a.Similarity != b.Similarity ? a.Similarity > b.Similarity
+                                              : a.Index < b.Index;
+    });
+}
+
 } // namespace
 
 EstablishmentMatcher::EstablishmentMatcher(const StringList& lines) {
@@ -130,6 +139,9 @@ void EstablishmentMatcher::Add(std::string_view utf8Line) {
     }
     recordPairStarts_.push_back(static_cast<std::uint32_t>(recordPairs_.size()));
     byCode_[record.Code].push_back(index);
+    if (!record.WholeName.empty()) {
+        byWholeName_[record.WholeName].push_back(index);
+    }
     if (!record.OldCode.empty()) {
         byOldCode_[record.OldCode].push_back(index);
     }
@@ -244,11 +256,26 @@ std::vector<EstablishmentMatcher::NameMatch> EstablishmentMatcher::MatchName(std
     for (const std::uint32_t id : rowIds_) {
         inRow_[id] = 0;
     }
-    std::sort(matches.begin(), matches.end(), [](const NameMatch& a, const NameMatch& b) {
-        return a.NameFit != b.NameFit         ? a.NameFit > b.NameFit
-               : a.Similarity != b.Similarity ? a.Similarity > b.Similarity
-                                              : a.Index < b.Index;
-    });
+    SortBestFirst(matches);
+    return matches;
+}
+
+std::vector<EstablishmentMatcher::NameMatch> EstablishmentMatcher::MatchName(const NameKey::Keys& keys) const {
+    std::vector<NameMatch> matches = MatchName(keys.Base);
+    const auto sameWhole = byWholeName_.find(keys.Whole);
+    if (sameWhole == byWholeName_.end()) {
+        return matches;
+    }
+    for (const std::uint32_t index : sameWhole->second) {
+        const auto found = std::find_if(matches.begin(), matches.end(),
+                                        [index](const NameMatch& match) { return match.Index == index; });
+        if (found == matches.end()) {
+            matches.push_back({index, Fit::Same, 1.0});
+        } else {
+            *found = {index, Fit::Same, 1.0};
+        }
+    }
+    SortBestFirst(matches);
     return matches;
 }
 

@@ -214,7 +214,7 @@ void ListChecker::FindNamed(const AddressKey::Parts& parts, std::vector<Agreeing
     if (parts.Rest.empty() || keys_.Base.empty()) {
         return;
     }
-    for (const EstablishmentMatcher::NameMatch& match : establishments_.MatchName(keys_.Base)) {
+    for (const EstablishmentMatcher::NameMatch& match : establishments_.MatchName(keys_)) {
         const NameWords::Relation relation = establishments_.Relate(match.Index, keys_.Whole);
         if (relation == NameWords::Relation::Other) {
             continue;

@@ -32,6 +32,10 @@ StringList Establishments() {
              ListRecord("埼玉県", "草加市", "学園町", "１－１", "獨協大学　入試部", "3408585"),
              ListRecord("東京都", "港区", "芝公園", "４丁目１－１", "国立大学法人　架空大学", "1058500"),
              ListRecord("東京都", "港区", "芝公園", "４丁目１－１", "架空大学附属高等学校", "1058501"),
+             ListRecord("兵庫県", "姫路市", "飾磨区中島", "３３２２", "自動車検査独立行政法人　近畿検査部　姫路事務所",
+                        "6728588"),
+             ListRecord("大阪府", "大阪市北区", "梅田", "１丁目１－３", "架空運輸株式会社関西支社業務部梅田出張所",
+                        "5308799"),
          }) {
         lines.Add(CodePage::Utf8ToAnsi(line));
     }
@@ -49,6 +53,8 @@ const FakeAreaCodes& Areas() {
         {"芝公園", "1050011", 90, {}},
         {"瑞穂町", "1901221", 30, {"町域が見つからず市区町村の番号"}},
         {"天伯町", "4418122", 95, {}},
+        {"飾磨区中島", "6728035", 95, {}},
+        {"梅田", "5300001", 95, {}},
         {"本郷", "1130033", 95, {}},
         {"学園町", "3400042", 95, {}},
         {"青梅市新町", "1980024", 90, {}},
@@ -148,6 +154,17 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{{"DashAndMiddleDotLeftOut"}, "セブンイレブンジャパン 御中", "千代田区二番町8-8", "", Status::Individual, "1028455", "事業所名と住所が一致"},
         RowCase{{"HalfWidthWithoutDash"}, "ｾﾌﾞﾝｲﾚﾌﾞﾝ･ｼﾞﾔﾊﾟﾝ", "千代田区二番町8番8号", "", Status::Individual, "1028455", "事業所名と住所が一致"},
         RowCase{{"BranchOfTwoAtOneAddress"}, "例商事 東京支店 経理課 御中", "千代田区霞が関1-3-2", "", Status::Individual, "1008902", "事業所名と住所が一致"}),
+    CaseName());
+
+// A name whose words are split otherwise than the list's: a department word in the middle is one word
+// of the row's name and its own word in the list's, or the other way round.
+INSTANTIATE_TEST_SUITE_P(
+    WordsSplitOtherwise, RowCheck,
+    testing::Values(
+        RowCase{{"OneWordLegalFormInTheMiddle"}, "自動車検査独立行政法人近畿検査部姫路事務所", "兵庫県姫路市飾磨区中島3322", "", Status::Individual, "6728588", "事業所名と住所が一致"},
+        RowCase{{"OneWordAreaCodeGiven"}, "自動車検査独立行政法人近畿検査部姫路事務所 御中", "姫路市飾磨区中島3322", "672-8035", Status::Individual, "6728588", "指定の番号は地域の番号"},
+        RowCase{{"SplitAfterTheDepartment"}, "自動車検査独立行政法人近畿検査部 姫路事務所", "姫路市飾磨区中島3322", "", Status::Individual, "6728588", "事業所名と住所が一致"},
+        RowCase{{"SpacedWhereTheListIsOneWord"}, "架空運輸株式会社 関西支社業務部 梅田出張所", "大阪市北区梅田1-1-3", "", Status::Individual, "5308799", "事業所名と住所が一致"}),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
