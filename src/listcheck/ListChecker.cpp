@@ -23,6 +23,19 @@ constexpr std::string_view SameOrganisation = "指定の番号は同じ組織の
 // Said of a row's code that no establishment has today, when there is no list of area codes to
 // tell whether it is an area's.
 constexpr std::string_view NotAnEstablishmentsCode = "指定の番号は事業所の番号ではない";
+// Said of a row's code that no list has today and no kept edition had: a wrong code, not a changed one.
+constexpr std::string_view NoSuchCode = "存在しない番号";
+// Said instead when a kept edition had it.
+constexpr std::string_view GoneCode = "指定の番号は現在ない番号";
+
+bool Replace(std::vector<std::string>& reasons, std::string_view reason, std::string_view by) {
+    const auto found = std::find(reasons.begin(), reasons.end(), reason);
+    if (found == reasons.end()) {
+        return false;
+    }
+    *found = by;
+    return true;
+}
 
 } // namespace
 
@@ -124,16 +137,21 @@ void ListChecker::AddGoneCode(RowAnswer& answer) const {
     }
     // Without the area codes a code that no establishment has is not known to be gone (it may be an
     // area's); a kept edition that had it as an establishment's says it is.
-    const bool unsure = answer.RowStatus == RowAnswer::Status::Individual;
-    const bool gone =
-        answer.RowStatus == RowAnswer::Status::Changed || answer.RowStatus == RowAnswer::Status::Abolished;
+    const auto has = [&](std::string_view reason) {
+        return std::find(answer.Reasons.begin(), answer.Reasons.end(), reason) != answer.Reasons.end();
+    };
+    const bool unsure = has(NotAnEstablishmentsCode);
     const bool unanswered = answer.Code.empty();
-    if (!gone && !unsure && !unanswered) {
+    if (!has(NoSuchCode) && !unsure && !unanswered) {
         return;
     }
     const std::optional<CodeHistoryLookup::Gone> went = history_.WhenGone(given.Digits);
     if (!went) {
         return;
+    }
+    if (Replace(answer.Reasons, NoSuchCode, GoneCode)) {
+        answer.RowStatus =
+            answer.CodeKind == RowAnswer::Kind::Area ? RowAnswer::Status::Abolished : RowAnswer::Status::Changed;
     }
     if (unsure) {
         // The kept editions had it as an establishment's code: it is gone, which says more.
@@ -290,9 +308,8 @@ void ListChecker::AnswerEstablishment(const Agreeing& found, const Given& given,
         answer.RowStatus = RowAnswer::Status::Individual;
         answer.Reasons.emplace_back("指定の番号は地域の番号");
     } else {
-        answer.RowStatus = areas_.Available() ? RowAnswer::Status::Changed : RowAnswer::Status::Individual;
-        answer.Reasons.emplace_back(areas_.Available() ? std::string_view("指定の番号は現在ない番号")
-                                                       : NotAnEstablishmentsCode);
+        answer.RowStatus = RowAnswer::Status::Individual;
+        answer.Reasons.emplace_back(areas_.Available() ? NoSuchCode : NotAnEstablishmentsCode);
     }
 }
 
@@ -469,7 +486,7 @@ void ListChecker::JudgeGivenAgainstArea(const Given& given, const std::string& p
         answer.Reasons.emplace_back(establishments_.WithCode(given.Digits) != nullptr ? "指定の番号は別の事業所の番号"
                                                                                       : "指定の番号は別の地域の番号");
     } else {
-        answer.RowStatus = RowAnswer::Status::Abolished;
-        answer.Reasons.emplace_back("指定の番号は現在ない番号");
+        answer.RowStatus = RowAnswer::Status::Area;
+        answer.Reasons.emplace_back(NoSuchCode);
     }
 }

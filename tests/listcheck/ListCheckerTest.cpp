@@ -148,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
     Individual, RowCheck,
     testing::Values(
         RowCase{{"NoCodeKanjiNumeralsBuilding"}, "㈱日本経済新聞社札幌支社", "北海道札幌市中央区北一条西六丁目1番2号 アーバンネット札幌ビル2F", "", Status::Individual, "0608621", "郵便番号なし"},
+        RowCase{{"NoSuchCode"}, "伊藤組土建株式会社", "札幌市中央区北4条西4-1", "0608999", Status::Individual, "0608554", "存在しない番号"},
         RowCase{{"AreaCodeGiven"}, "日本経済新聞社 札幌支社 総務部", "札幌市中央区北1条西6-1-2", "0600001", Status::Individual, "0608621", "指定の番号は地域の番号"},
         RowCase{{"CountyLeftOutOazaKe"}, "山田電機", "瑞穂町箱根ヶ崎235", "", Status::Individual, "1901292", "事業所名と住所が一致"},
         RowCase{{"HalfWidthNameNoNumber"}, "ﾐﾙﾃｱ(ｶﾌﾞ)", "東京都港区芝公園", "1050011", Status::Individual, "1058799", "事業所名と町域が一致"},
@@ -171,20 +172,19 @@ INSTANTIATE_TEST_SUITE_P(
     Changed, RowCheck,
     testing::Values(
         RowCase{{"OldCode"}, "伊藤組土建株式会社", "札幌市中央区北4条西4-1", "060", Status::Changed, "0608554", "旧番号"},
-        RowCase{{"CodeGone"}, "伊藤組土建株式会社", "札幌市中央区北4条西4-1", "0608999", Status::Changed, "0608554", "指定の番号は現在ない番号"},
         RowCase{{"AnotherEstablishmentsCode"}, "伊藤組土建株式会社", "札幌市中央区北4条西4-1", "1008901", Status::Changed, "0608554", "指定の番号は別の事業所の番号"}),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Abolished, RowCheck,
     testing::Values(
-        RowCase{{"CodeGone"}, "山田 太郎", "千代田区霞が関2-1-1", "1009999", Status::Abolished, "1000013", "指定の番号は現在ない番号"},
         RowCase{{"OldCode"}, "山田 太郎", "千代田区霞が関2-1-1", "100-01", Status::Abolished, "1000013", "旧番号"}),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Area, RowCheck,
     testing::Values(
+        RowCase{{"NoSuchCode"}, "山田 太郎", "千代田区霞が関2-1-1", "100-8999", Status::Area, "1000013", "存在しない番号"},
         RowCase{{"PersonWithoutCode"}, "山田 太郎 様", "千代田区霞が関1-1-1", "", Status::Area, "1000013", "丁目の範囲で判定"},
         RowCase{{"WrongAreaCode"}, "山田 太郎", "千代田区霞が関2-1-1", "0600001", Status::Area, "1000013", "指定の番号は別の地域の番号"},
         RowCase{{"WeakAnswerAnotherDeliveryArea"}, "山田 太郎", "青梅市どこか町1-1", "1000013", Status::Area, "1980000", "指定の番号は別の地域の番号"},
