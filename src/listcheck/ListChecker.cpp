@@ -1,6 +1,7 @@
 #include "listcheck/ListChecker.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -71,6 +72,31 @@ struct ListChecker::Given {
     }
 };
 
+// A row's code that is not a current one is judged by its form alone: the status when the answer
+// is an establishment's code and when it is an area's, and why.
+bool ListChecker::AnsweredByForm(const Given& given, RowAnswer& answer) {
+    using Status = RowAnswer::Status;
+    struct FormAnswer {
+        Given::Form Shape;
+        Status WithEstablishment;
+        Status WithArea;
+        std::string_view Reason;
+    };
+    static constexpr std::array<FormAnswer, 3> Answers{{
+        {Given::Form::None, Status::Individual, Status::Area, "郵便番号なし"},
+        {Given::Form::Old, Status::Changed, Status::Abolished, "旧番号"},
+        {Given::Form::Malformed, Status::Individual, Status::Area, "郵便番号の形式が正しくない"},
+    }};
+    for (const FormAnswer& form : Answers) {
+        if (form.Shape == given.Shape) {
+            answer.RowStatus = answer.CodeKind == RowAnswer::Kind::Individual ? form.WithEstablishment : form.WithArea;
+            answer.Reasons.emplace_back(form.Reason);
+            return true;
+        }
+    }
+    return false;
+}
+
 struct ListChecker::Agreeing {
     using Relation = NameWords::Relation;
     std::size_t Index;
@@ -83,14 +109,13 @@ struct ListChecker::Agreeing {
                : NameFit != other.NameFit ? NameFit > other.NameFit
                                           : Similarity > other.Similarity;
     }
-    // As good as the other: the same agreement and, when the row's name says less than either
-    // establishment's or says it with a slip, whatever the likeness; otherwise the same likeness.
     bool TiesWith(const Agreeing& other) const {
-        if (Level != other.Level || NameFit != other.NameFit) {
-            return false;
-        }
-        return !NamesTheEstablishment() || NameFit == Relation::Near || Similarity == other.Similarity;
+        return Level == other.Level && NameFit == other.NameFit &&
+               (!LikenessDecides() || Similarity == other.Similarity);
     }
+    // A row's name that says less than the establishment's, or says it with a slip, is as like one
+    // establishment as another.
+    bool LikenessDecides() const { return NamesTheEstablishment() && NameFit != Relation::Near; }
     // The row's name is the establishment's, or the establishment's with a department of it; not
     // the organisation's alone (獨協大学 for 獨協大学 入試部) nor another department's.
     bool NamesTheEstablishment() const {
@@ -186,43 +211,50 @@ RowAnswer ListChecker::Match(std::string_view name, std::string_view address, st
     std::vector<std::size_t> nameOnly;
     FindNamed(parts, agreeing, nameOnly);
     if (!agreeing.empty()) {
-        const Agreeing& best = agreeing.front();
-        const auto tied = std::find_if(agreeing.begin() + 1, agreeing.end(), [&](const Agreeing& other) {
-            return other.TiesWith(best) && establishments_[other.Index].Code != establishments_[best.Index].Code;
-        });
-        if (tied != agreeing.end()) {
-            AnswerTied(agreeing, given, parts, answer);
-        } else if (best.NamesTheEstablishment() || !GivenExists(given)) {
-            AnswerEstablishment(best, given, answer);
-            for (std::size_t i = 1; i < agreeing.size(); ++i) {
-                AddCandidate(agreeing[i].Index, answer);
-            }
-            for (const std::size_t index : nameOnly) {
-                AddCandidate(index, answer);
-            }
-        } else {
-            // The row names the organisation, the establishment is one of its departments: the
-            // row's own code stands, the department's code is offered.
-            if (!GivenEstablishmentAtAddress(given, parts, answer)) {
-                AnswerArea(address, parts, given, answer);
-                answer.Reasons.emplace_back("部署の事業所名と一致（候補）");
-                answer.Confidence = std::min(answer.Confidence, RowAnswer::AutomaticAccept - 5);
-            }
-            AddCandidate(best.Index, answer);
+        AnswerAgreeing(agreeing, nameOnly, Row{address, parts, given}, answer);
+    } else if (!GivenEstablishmentAtAddress(given, parts, answer)) {
+        AnswerArea(address, parts, given, answer);
+        if (!nameOnly.empty()) {
+            answer.Reasons.emplace_back("事業所名のみ一致（住所が異なる）");
         }
-        return answer;
-    }
-    if (GivenEstablishmentAtAddress(given, parts, answer)) {
-        return answer;
-    }
-    AnswerArea(address, parts, given, answer);
-    if (!nameOnly.empty()) {
-        answer.Reasons.emplace_back("事業所名のみ一致（住所が異なる）");
         for (const std::size_t index : nameOnly) {
             AddCandidate(index, answer);
         }
     }
     return answer;
+}
+
+// Establishments whose name and address agree with the row's, best first.
+void ListChecker::AnswerAgreeing(const std::vector<Agreeing>& agreeing, const std::vector<std::size_t>& nameOnly,
+                                 const Row& row, RowAnswer& answer) const {
+    const Agreeing& best = agreeing.front();
+    const auto tied = std::find_if(agreeing.begin() + 1, agreeing.end(), [&](const Agreeing& other) {
+        return other.TiesWith(best) && establishments_[other.Index].Code != establishments_[best.Index].Code;
+    });
+    if (tied != agreeing.end()) {
+        AnswerTied(agreeing, row.Code, row.Parts, answer);
+    } else if (best.NamesTheEstablishment() || !GivenExists(row.Code)) {
+        AnswerEstablishment(best, row.Code, answer);
+        for (std::size_t i = 1; i < agreeing.size(); ++i) {
+            AddCandidate(agreeing[i].Index, answer);
+        }
+        for (const std::size_t index : nameOnly) {
+            AddCandidate(index, answer);
+        }
+    } else {
+        KeepOrganisationsCode(best, row, answer);
+    }
+}
+
+// The row names the organisation, the establishment is one of its departments: the row's own code
+// stands, the department's code is offered.
+void ListChecker::KeepOrganisationsCode(const Agreeing& department, const Row& row, RowAnswer& answer) const {
+    if (!GivenEstablishmentAtAddress(row.Code, row.Parts, answer)) {
+        AnswerArea(row.Address, row.Parts, row.Code, answer);
+        answer.Reasons.emplace_back("部署の事業所名と一致（候補）");
+        answer.Confidence = std::min(answer.Confidence, RowAnswer::AutomaticAccept - 5);
+    }
+    AddCandidate(department.Index, answer);
 }
 
 // The establishments whose name agrees with the row's by words: those whose address agrees too,
@@ -281,21 +313,8 @@ void ListChecker::AnswerEstablishment(const Agreeing& found, const Given& given,
         answer.Confidence = std::min(answer.Confidence, RowAnswer::AutomaticAccept - 5);
     }
     answer.Reasons.emplace_back(street ? "事業所名と住所が一致" : "事業所名と町域が一致");
-    switch (given.Shape) {
-    case Given::Form::None:
-        answer.RowStatus = RowAnswer::Status::Individual;
-        answer.Reasons.emplace_back("郵便番号なし");
+    if (AnsweredByForm(given, answer)) {
         return;
-    case Given::Form::Old:
-        answer.RowStatus = RowAnswer::Status::Changed;
-        answer.Reasons.emplace_back("旧番号");
-        return;
-    case Given::Form::Malformed:
-        answer.RowStatus = RowAnswer::Status::Individual;
-        answer.Reasons.emplace_back("郵便番号の形式が正しくない");
-        return;
-    case Given::Form::Current:
-        break;
     }
     if (given.Digits == record.Code) {
         answer.RowStatus = RowAnswer::Status::Ok;
@@ -453,21 +472,8 @@ void ListChecker::AnswerArea(std::string_view address, const AddressKey::Parts& 
 
 // The row's code against the code its address gives.
 void ListChecker::JudgeGivenAgainstArea(const Given& given, const std::string& placeName, RowAnswer& answer) const {
-    switch (given.Shape) {
-    case Given::Form::None:
-        answer.RowStatus = RowAnswer::Status::Area;
-        answer.Reasons.emplace_back("郵便番号なし");
+    if (AnsweredByForm(given, answer)) {
         return;
-    case Given::Form::Old:
-        answer.RowStatus = RowAnswer::Status::Abolished;
-        answer.Reasons.emplace_back("旧番号");
-        return;
-    case Given::Form::Malformed:
-        answer.RowStatus = RowAnswer::Status::Area;
-        answer.Reasons.emplace_back("郵便番号の形式が正しくない");
-        return;
-    case Given::Form::Current:
-        break;
     }
     if (given.Digits == answer.Code) {
         answer.RowStatus = RowAnswer::Status::Ok;
