@@ -113,4 +113,10 @@ private:
     mutable std::vector<std::uint32_t> rowIds_;
     mutable std::vector<std::uint64_t> rowPairs_;
     mutable std::vector<std::uint8_t> inRow_;
+    mutable std::string relatedRow_;
+    mutable std::vector<std::uint64_t> relatedRowPairs_;
+    mutable std::vector<std::uint64_t> ownPairs_;
+    mutable std::string placeRow_;
+    mutable std::string placeRest_;
+    mutable std::string placeStreet_;
 };
