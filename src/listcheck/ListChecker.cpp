@@ -46,6 +46,8 @@ struct ListChecker::Given {
     enum class Form { None, Current, Old, Malformed };
     Form Shape = Form::None;
     std::string Digits;
+    // Whether a current code is in a list today, once asked (the lists are asked once a row).
+    mutable std::optional<bool> InList;
 
     explicit Given(std::string_view written) {
         bool other = false;
@@ -138,7 +140,13 @@ void ListChecker::AddCandidate(std::size_t index, RowAnswer& answer, std::size_t
 }
 
 bool ListChecker::GivenExists(const Given& given) const {
-    return given.Shape == Given::Form::Current && Exists(given.Digits);
+    if (given.Shape != Given::Form::Current) {
+        return false;
+    }
+    if (!given.InList) {
+        given.InList = Exists(given.Digits);
+    }
+    return *given.InList;
 }
 
 const CodeHistoryLookup& ListChecker::NoHistory() {
@@ -147,17 +155,18 @@ const CodeHistoryLookup& ListChecker::NoHistory() {
 }
 
 RowAnswer ListChecker::Check(std::string_view name, std::string_view address, std::string_view givenCode) {
-    RowAnswer answer = Match(name, address, givenCode);
-    AddGoneCode(answer);
+    const Given given(givenCode);
+    RowAnswer answer = Match(name, address, given);
+    answer.GivenCode = givenCode;
+    AddGoneCode(given, answer);
     return answer;
 }
 
 // A row's code that no list has today, and that a kept edition had: the edition it went missing
 // from, and the establishment's code since. That code is the answer when the row found none, as
 // the kept editions name the establishment the row's code was given to.
-void ListChecker::AddGoneCode(RowAnswer& answer) const {
-    const Given given(answer.GivenCode);
-    if (given.Shape != Given::Form::Current || Exists(given.Digits)) {
+void ListChecker::AddGoneCode(const Given& given, RowAnswer& answer) const {
+    if (given.Shape != Given::Form::Current || GivenExists(given)) {
         return;
     }
     // Without the area codes a code that no establishment has is not known to be gone (it may be an
@@ -198,10 +207,8 @@ void ListChecker::AddGoneCode(RowAnswer& answer) const {
     }
 }
 
-RowAnswer ListChecker::Match(std::string_view name, std::string_view address, std::string_view givenCode) {
+RowAnswer ListChecker::Match(std::string_view name, std::string_view address, const Given& given) {
     RowAnswer answer;
-    answer.GivenCode = givenCode;
-    const Given given(givenCode);
     const AddressKey::Parts parts = addresses_.Split(address);
     names_.Fold(name, keys_);
     if (GivenEstablishmentNamed(given, parts, answer)) {
@@ -323,7 +330,7 @@ void ListChecker::AnswerEstablishment(const Agreeing& found, const Given& given,
     } else if (establishments_.WithCode(given.Digits) != nullptr) {
         answer.RowStatus = RowAnswer::Status::Changed;
         answer.Reasons.emplace_back("指定の番号は別の事業所の番号");
-    } else if (areas_.Exists(given.Digits)) {
+    } else if (GivenExists(given)) {
         answer.RowStatus = RowAnswer::Status::Individual;
         answer.Reasons.emplace_back("指定の番号は地域の番号");
     } else {
@@ -477,7 +484,7 @@ void ListChecker::JudgeGivenAgainstArea(const Given& given, const std::string& p
     }
     if (given.Digits == answer.Code) {
         answer.RowStatus = RowAnswer::Status::Ok;
-    } else if (Exists(given.Digits) && answer.Confidence < WeakArea &&
+    } else if (GivenExists(given) && answer.Confidence < WeakArea &&
                std::string_view(given.Digits).substr(0, 3) == std::string_view(answer.Code).substr(0, 3)) {
         // A weak answer (the city's code for a town the list lacks) does not outweigh a current code
         // of the same delivery area: the row's code stays, to be looked at.
@@ -487,7 +494,7 @@ void ListChecker::JudgeGivenAgainstArea(const Given& given, const std::string& p
         answer.CodeKind =
             establishments_.WithCode(given.Digits) != nullptr ? RowAnswer::Kind::Individual : RowAnswer::Kind::Area;
         answer.Reasons.emplace_back("住所からは指定の番号を確かめられない");
-    } else if (Exists(given.Digits)) {
+    } else if (GivenExists(given)) {
         answer.RowStatus = RowAnswer::Status::Area;
         answer.Reasons.emplace_back(establishments_.WithCode(given.Digits) != nullptr ? "指定の番号は別の事業所の番号"
                                                                                       : "指定の番号は別の地域の番号");

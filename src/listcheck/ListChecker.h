@@ -33,8 +33,8 @@ private:
     struct Given;
 
     static const CodeHistoryLookup& NoHistory();
-    RowAnswer Match(std::string_view name, std::string_view address, std::string_view givenCode);
-    void AddGoneCode(RowAnswer& answer) const;
+    RowAnswer Match(std::string_view name, std::string_view address, const Given& given);
+    void AddGoneCode(const Given& given, RowAnswer& answer) const;
     struct Agreeing;
     // What is known of the row besides its name.
     struct Row {
