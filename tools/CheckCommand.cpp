@@ -3,8 +3,8 @@
 #include <array>
 #include <iostream>
 #include <memory>
-#include <numeric>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <unistd.h>
 
 #include "CommandFailure.h"
@@ -56,7 +56,9 @@ nlohmann::ordered_json JsonOf(const ListCheck::CheckedRow& row) {
                               {"name", candidate.Name},
                               {"address", candidate.Address}});
     }
-    const auto orNull = [](std::string_view text) { return text.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(text); };
+    const auto orNull = [](std::string_view text) {
+        return text.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(text);
+    };
     return {{"row", row.DataRow},
             {"status", RowAnswer::StatusName(answer.RowStatus)},
             {"code", orNull(answer.Code)},
@@ -90,6 +92,31 @@ void WriteSummary(const std::array<std::size_t, 6>& counts) {
     std::cerr << std::endl;
 }
 
+// The output file with the answer columns' headers, or none when the answers go to standard output.
+std::unique_ptr<AnswerWriter> OpenOutput(const CheckRequest& request, const SheetFile& file, const Columns& columns) {
+    if (request.Output.empty()) {
+        return nullptr;
+    }
+    std::vector<std::size_t> codeColumns;
+    if (columns.Code) {
+        codeColumns.push_back(*columns.Code);
+    }
+    codeColumns.push_back(file.Rows().ColumnCount() + 1);
+    auto output = std::make_unique<AnswerWriter>(file, request.Output.native(), codeColumns, request.Overwrite);
+    output->Add(columns.HeaderRow, {ListCheck::AddedHeaders.begin(), ListCheck::AddedHeaders.end()});
+    return output;
+}
+
+ListCheck::Progress TerminalProgress() {
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    return [terminal](std::size_t done, std::size_t total) {
+        if (terminal) {
+            std::cerr << "\r確認中 " << done << " / " << total << " 行" << std::flush;
+        }
+        return Interruption::Signal() == 0;
+    };
+}
+
 int Check(const CheckRequest& request, const DataLocation& location, bool json) {
     if (const std::string problem = DataListOutput::Problem(location, request.Output); !problem.empty()) {
         std::cerr << problem << std::endl;
@@ -109,27 +136,12 @@ int Check(const CheckRequest& request, const DataLocation& location, bool json) 
     const EditionStore editions(EditionStore::FolderFor(UpdateTarget::For(location)));
     const StoreCodeHistory history(editions);
     ListChecker checker(establishments, *areas, history);
-    const bool terminal = isatty(STDERR_FILENO) != 0;
-    const auto progress = [terminal](std::size_t done, std::size_t total) {
-        if (terminal) {
-            std::cerr << "\r確認中 " << done << " / " << total << " 行" << std::flush;
-        }
-        return Interruption::Signal() == 0;
-    };
     // Each answer is written as it is made, to standard output or into the output file, so no
     // answer is kept.
-    std::unique_ptr<AnswerWriter> output;
-    if (!request.Output.empty()) {
-        std::vector<std::size_t> codeColumns;
-        if (columns.Code) {
-            codeColumns.push_back(*columns.Code);
-        }
-        codeColumns.push_back(file.Rows().ColumnCount() + 1);
-        output = std::make_unique<AnswerWriter>(file, request.Output.native(), codeColumns, request.Overwrite);
-        output->Add(columns.HeaderRow, {ListCheck::AddedHeaders.begin(), ListCheck::AddedHeaders.end()});
-    }
+    const std::unique_ptr<AnswerWriter> output = OpenOutput(request, file, columns);
     std::array<std::size_t, 6> counts{};
-    ListCheck::Each(file.Rows(), columns, checker, progress, [&](const ListCheck::CheckedRow& row) {
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    ListCheck::Each(file.Rows(), columns, checker, TerminalProgress(), [&](const ListCheck::CheckedRow& row) {
         ++counts[static_cast<std::size_t>(row.Answer.RowStatus)];
         if (output) {
             output->Add(row.TableRow, ListCheck::AnswerCells(row.Answer));
@@ -169,13 +181,15 @@ void Add(CLI::App& app, CheckRequest& request) {
     check->group("サブコマンド / Subcommands");
     check->set_help_flag("-h,--help", "この説明を表示 / show this help");
     check->add_option("INPUT", request.Input, "顧客リストのファイル / the customer list (.csv, .xlsx)")->required();
-    check->add_option("--output", request.Output,
-                      "確認結果の列を加えたファイルを書く（.xlsx または .csv）/ write the checked file")
+    check
+        ->add_option("--output", request.Output,
+                     "確認結果の列を加えたファイルを書く（.xlsx または .csv）/ write the checked file")
         ->type_name("OUTPUT");
     check->add_option("--name-column", request.NameColumn, "会社名・氏名の列の見出し / header of the name column")
         ->type_name("H");
-    check->add_option("--address-columns", request.AddressColumns,
-                      "住所の列の見出し（順に、カンマ区切り）/ headers of the address columns, in order")
+    check
+        ->add_option("--address-columns", request.AddressColumns,
+                     "住所の列の見出し（順に、カンマ区切り）/ headers of the address columns, in order")
         ->type_name("H,...")
         ->delimiter(',');
     check->add_option("--code-column", request.CodeColumn, "郵便番号の列の見出し / header of the postal code column")
@@ -183,7 +197,8 @@ void Add(CLI::App& app, CheckRequest& request) {
     check->add_option("--encoding", request.Encoding, "CSV の文字コード（既定は自動判別）/ CSV encoding")
         ->type_name("utf-8|cp932")
         ->check(CLI::IsMember({"utf-8", "cp932"}).description(""));
-    check->add_option("--sheet", request.Sheet, "XLSX のシート名（既定は最初のシート）/ worksheet name")->type_name("NAME");
+    check->add_option("--sheet", request.Sheet, "XLSX のシート名（既定は最初のシート）/ worksheet name")
+        ->type_name("NAME");
     check->add_flag("--overwrite", request.Overwrite, "入力ファイルへの上書きを許す / allow --output to be INPUT");
     check->callback([&request] { request.Selected = true; });
 }

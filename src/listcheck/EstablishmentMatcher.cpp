@@ -59,9 +59,18 @@ std::string WithoutAza(std::string text) {
 }
 
 // The text after the county (郡), or empty when it has none.
-std::string AfterCounty(const std::string& text) {
+std::string_view AfterCounty(std::string_view text) {
     const std::size_t county = text.find("郡");
-    return county == std::string::npos ? std::string() : text.substr(county + std::string_view("郡").size());
+    return county == std::string_view::npos ? std::string_view() : text.substr(county + std::string_view("郡").size());
+}
+
+void SortBestFirst(std::vector<EstablishmentMatcher::NameMatch>& matches) {
+    using NameMatch = EstablishmentMatcher::NameMatch;
+    std::sort(matches.begin(), matches.end(), [](const NameMatch& a, const NameMatch& b) {
+        return a.NameFit != b.NameFit         ? a.NameFit > b.NameFit
+               : a.Similarity != b.Similarity ? a.Similarity > b.Similarity
+                                              : a.Index < b.Index;
+    });
 }
 
 } // namespace
@@ -130,6 +139,9 @@ void EstablishmentMatcher::Add(std::string_view utf8Line) {
     }
     recordPairStarts_.push_back(static_cast<std::uint32_t>(recordPairs_.size()));
     byCode_[record.Code].push_back(index);
+    if (!record.WholeName.empty()) {
+        byWholeName_[record.WholeName].push_back(index);
+    }
     if (!record.OldCode.empty()) {
         byOldCode_[record.OldCode].push_back(index);
     }
@@ -244,11 +256,26 @@ std::vector<EstablishmentMatcher::NameMatch> EstablishmentMatcher::MatchName(std
     for (const std::uint32_t id : rowIds_) {
         inRow_[id] = 0;
     }
-    std::sort(matches.begin(), matches.end(), [](const NameMatch& a, const NameMatch& b) {
-        return a.NameFit != b.NameFit         ? a.NameFit > b.NameFit
-               : a.Similarity != b.Similarity ? a.Similarity > b.Similarity
-                                              : a.Index < b.Index;
-    });
+    SortBestFirst(matches);
+    return matches;
+}
+
+std::vector<EstablishmentMatcher::NameMatch> EstablishmentMatcher::MatchName(const NameKey::Keys& keys) const {
+    std::vector<NameMatch> matches = MatchName(keys.Base);
+    const auto sameWhole = byWholeName_.find(keys.Whole);
+    if (sameWhole == byWholeName_.end()) {
+        return matches;
+    }
+    for (const std::uint32_t index : sameWhole->second) {
+        const auto found = std::find_if(matches.begin(), matches.end(),
+                                        [index](const NameMatch& match) { return match.Index == index; });
+        if (found == matches.end()) {
+            matches.push_back({index, Fit::Same, 1.0});
+        } else {
+            *found = {index, Fit::Same, 1.0};
+        }
+    }
+    SortBestFirst(matches);
     return matches;
 }
 
@@ -273,15 +300,24 @@ EstablishmentMatcher::Place EstablishmentMatcher::PlaceAgreement(std::size_t ind
     if (!row.Prefecture.empty() && row.Prefecture != record.Prefecture) {
         return Place::None;
     }
-    std::string rest = WithoutAza(row.Rest);
-    std::erase(rest, ' ');
+    // The row's address is made ready once for all the establishments it is compared with.
+    if (row.Rest != placeRow_) {
+        placeRow_ = row.Rest;
+        placeRest_ = WithoutAza(row.Rest);
+        std::erase(placeRest_, ' ');
+    }
+    const std::string_view rest = placeRest_;
     // Each key also without the county, which people often leave out.
-    const auto startsWith = [&](const std::string& key) {
-        const std::string withoutCounty = AfterCounty(key);
+    const auto startsWith = [&](std::string_view key) {
+        const std::string_view withoutCounty = AfterCounty(key);
         return (!key.empty() && rest.starts_with(key)) || (!withoutCounty.empty() && rest.starts_with(withoutCounty));
     };
-    const std::string street = WithoutAza(record.Street);
-    for (const std::string& key : {street, AfterCounty(street)}) {
+    std::string_view street = record.Street;
+    if (street.find("字") != std::string_view::npos) {
+        placeStreet_ = WithoutAza(record.Street);
+        street = placeStreet_;
+    }
+    for (const std::string_view key : {street, AfterCounty(street)}) {
         if (record.HasNumber && !key.empty() && AddressKey::StartsWith(rest, key)) {
             return Place::Street;
         }
@@ -304,8 +340,16 @@ NameWords::Relation EstablishmentMatcher::Relate(std::size_t index, std::string_
     if (rowWhole.empty() || own.empty()) {
         return NameWords::Relation::Other;
     }
-    const std::vector<std::uint64_t> row = Pairs(rowWhole);
-    const std::vector<std::uint64_t> pairs = Pairs(own);
+    // A row is related to several establishments: its pairs are made once.
+    if (rowWhole != relatedRow_) {
+        relatedRow_ = rowWhole;
+        relatedRowPairs_.clear();
+        AppendPairs(rowWhole, relatedRowPairs_);
+    }
+    const std::vector<std::uint64_t>& row = relatedRowPairs_;
+    ownPairs_.clear();
+    AppendPairs(own, ownPairs_);
+    const std::vector<std::uint64_t>& pairs = ownPairs_;
     std::size_t common = 0;
     for (auto a = row.begin(), b = pairs.begin(); a != row.end() && b != pairs.end();) {
         if (*a == *b) {

@@ -66,6 +66,10 @@ public:
     // The establishments whose name agrees with the folded name: the same, one holding the other
     // whole, or nearly the same; best first.
     std::vector<NameMatch> MatchName(std::string_view nameKey) const;
+    // The same for a row's keys: through its name without department words, and the establishments
+    // whose whole name is the row's whole name, however either splits its words (a row written as
+    // one word keeps the department words in the middle that the list's spaced name leaves out).
+    std::vector<NameMatch> MatchName(const NameKey::Keys& keys) const;
     // How far a row's address agrees with the establishment's.
     Agreement AddressAgreement(std::size_t index, const AddressKey::Parts& row) const;
     Place PlaceAgreement(std::size_t index, const AddressKey::Parts& row) const;
@@ -82,7 +86,7 @@ public:
 private:
     void Add(std::string_view utf8Line);
 
-    // Codes are looked up as they come in a row, without making a string of them.
+    // Codes and names are looked up as they come in a row, without making a string of them.
     struct TextHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
@@ -100,6 +104,7 @@ private:
     std::vector<std::uint32_t> recordPairStarts_{0};
     CodeIndex byCode_;
     CodeIndex byOldCode_;
+    CodeIndex byWholeName_;
     NameKey names_;
     NameKey::Keys keys_;
     AddressKey addresses_;
@@ -108,4 +113,10 @@ private:
     mutable std::vector<std::uint32_t> rowIds_;
     mutable std::vector<std::uint64_t> rowPairs_;
     mutable std::vector<std::uint8_t> inRow_;
+    mutable std::string relatedRow_;
+    mutable std::vector<std::uint64_t> relatedRowPairs_;
+    mutable std::vector<std::uint64_t> ownPairs_;
+    mutable std::string placeRow_;
+    mutable std::string placeRest_;
+    mutable std::string placeStreet_;
 };

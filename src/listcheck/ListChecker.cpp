@@ -1,6 +1,7 @@
 #include "listcheck/ListChecker.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -23,6 +24,19 @@ constexpr std::string_view SameOrganisation = "指定の番号は同じ組織の
 // Said of a row's code that no establishment has today, when there is no list of area codes to
 // tell whether it is an area's.
 constexpr std::string_view NotAnEstablishmentsCode = "指定の番号は事業所の番号ではない";
+// Said of a row's code that no list has today and no kept edition had: a wrong code, not a changed one.
+constexpr std::string_view NoSuchCode = "存在しない番号";
+// Said instead when a kept edition had it.
+constexpr std::string_view GoneCode = "指定の番号は現在ない番号";
+
+bool Replace(std::vector<std::string>& reasons, std::string_view reason, std::string_view by) {
+    const auto found = std::find(reasons.begin(), reasons.end(), reason);
+    if (found == reasons.end()) {
+        return false;
+    }
+    *found = by;
+    return true;
+}
 
 } // namespace
 
@@ -32,6 +46,8 @@ struct ListChecker::Given {
     enum class Form { None, Current, Old, Malformed };
     Form Shape = Form::None;
     std::string Digits;
+    // Whether a current code is in a list today, once asked (the lists are asked once a row).
+    mutable std::optional<bool> InList;
 
     explicit Given(std::string_view written) {
         const PostalCode::Reading reading = PostalCode::Read(written);
@@ -43,6 +59,31 @@ struct ListChecker::Given {
                                                            : Form::Malformed;
     }
 };
+
+// A row's code that is not a current one is judged by its form alone: the status when the answer
+// is an establishment's code and when it is an area's, and why.
+bool ListChecker::AnsweredByForm(const Given& given, RowAnswer& answer) {
+    using Status = RowAnswer::Status;
+    struct FormAnswer {
+        Given::Form Shape;
+        Status WithEstablishment;
+        Status WithArea;
+        std::string_view Reason;
+    };
+    static constexpr std::array<FormAnswer, 3> Answers{{
+        {Given::Form::None, Status::Individual, Status::Area, "郵便番号なし"},
+        {Given::Form::Old, Status::Changed, Status::Abolished, "旧番号"},
+        {Given::Form::Malformed, Status::Individual, Status::Area, "郵便番号の形式が正しくない"},
+    }};
+    for (const FormAnswer& form : Answers) {
+        if (form.Shape == given.Shape) {
+            answer.RowStatus = answer.CodeKind == RowAnswer::Kind::Individual ? form.WithEstablishment : form.WithArea;
+            answer.Reasons.emplace_back(form.Reason);
+            return true;
+        }
+    }
+    return false;
+}
 
 struct ListChecker::Agreeing {
     using Relation = NameWords::Relation;
@@ -56,14 +97,13 @@ struct ListChecker::Agreeing {
                : NameFit != other.NameFit ? NameFit > other.NameFit
                                           : Similarity > other.Similarity;
     }
-    // As good as the other: the same agreement and, when the row's name says less than either
-    // establishment's or says it with a slip, whatever the likeness; otherwise the same likeness.
     bool TiesWith(const Agreeing& other) const {
-        if (Level != other.Level || NameFit != other.NameFit) {
-            return false;
-        }
-        return !NamesTheEstablishment() || NameFit == Relation::Near || Similarity == other.Similarity;
+        return Level == other.Level && NameFit == other.NameFit &&
+               (!LikenessDecides() || Similarity == other.Similarity);
     }
+    // A row's name that says less than the establishment's, or says it with a slip, is as like one
+    // establishment as another.
+    bool LikenessDecides() const { return NamesTheEstablishment() && NameFit != Relation::Near; }
     // The row's name is the establishment's, or the establishment's with a department of it; not
     // the organisation's alone (獨協大学 for 獨協大学 入試部) nor another department's.
     bool NamesTheEstablishment() const {
@@ -86,7 +126,13 @@ void ListChecker::AddCandidate(std::size_t index, RowAnswer& answer, std::size_t
 }
 
 bool ListChecker::GivenExists(const Given& given) const {
-    return given.Shape == Given::Form::Current && Exists(given.Digits);
+    if (given.Shape != Given::Form::Current) {
+        return false;
+    }
+    if (!given.InList) {
+        given.InList = Exists(given.Digits);
+    }
+    return *given.InList;
 }
 
 const CodeHistoryLookup& ListChecker::NoHistory() {
@@ -95,31 +141,37 @@ const CodeHistoryLookup& ListChecker::NoHistory() {
 }
 
 RowAnswer ListChecker::Check(std::string_view name, std::string_view address, std::string_view givenCode) {
-    RowAnswer answer = Match(name, address, givenCode);
-    AddGoneCode(answer);
+    const Given given(givenCode);
+    RowAnswer answer = Match(name, address, given);
+    answer.GivenCode = givenCode;
+    AddGoneCode(given, answer);
     return answer;
 }
 
 // A row's code that no list has today, and that a kept edition had: the edition it went missing
 // from, and the establishment's code since. That code is the answer when the row found none, as
 // the kept editions name the establishment the row's code was given to.
-void ListChecker::AddGoneCode(RowAnswer& answer) const {
-    const Given given(answer.GivenCode);
-    if (given.Shape != Given::Form::Current || Exists(given.Digits)) {
+void ListChecker::AddGoneCode(const Given& given, RowAnswer& answer) const {
+    if (given.Shape != Given::Form::Current || GivenExists(given)) {
         return;
     }
     // Without the area codes a code that no establishment has is not known to be gone (it may be an
     // area's); a kept edition that had it as an establishment's says it is.
-    const bool unsure = answer.RowStatus == RowAnswer::Status::Individual;
-    const bool gone =
-        answer.RowStatus == RowAnswer::Status::Changed || answer.RowStatus == RowAnswer::Status::Abolished;
+    const auto has = [&](std::string_view reason) {
+        return std::find(answer.Reasons.begin(), answer.Reasons.end(), reason) != answer.Reasons.end();
+    };
+    const bool unsure = has(NotAnEstablishmentsCode);
     const bool unanswered = answer.Code.empty();
-    if (!gone && !unsure && !unanswered) {
+    if (!has(NoSuchCode) && !unsure && !unanswered) {
         return;
     }
     const std::optional<CodeHistoryLookup::Gone> went = history_.WhenGone(given.Digits);
     if (!went) {
         return;
+    }
+    if (Replace(answer.Reasons, NoSuchCode, GoneCode)) {
+        answer.RowStatus =
+            answer.CodeKind == RowAnswer::Kind::Area ? RowAnswer::Status::Abolished : RowAnswer::Status::Changed;
     }
     if (unsure) {
         // The kept editions had it as an establishment's code: it is gone, which says more.
@@ -141,10 +193,8 @@ void ListChecker::AddGoneCode(RowAnswer& answer) const {
     }
 }
 
-RowAnswer ListChecker::Match(std::string_view name, std::string_view address, std::string_view givenCode) {
+RowAnswer ListChecker::Match(std::string_view name, std::string_view address, const Given& given) {
     RowAnswer answer;
-    answer.GivenCode = givenCode;
-    const Given given(givenCode);
     const AddressKey::Parts parts = addresses_.Split(address);
     names_.Fold(name, keys_);
     if (GivenEstablishmentNamed(given, parts, answer)) {
@@ -154,43 +204,50 @@ RowAnswer ListChecker::Match(std::string_view name, std::string_view address, st
     std::vector<std::size_t> nameOnly;
     FindNamed(parts, agreeing, nameOnly);
     if (!agreeing.empty()) {
-        const Agreeing& best = agreeing.front();
-        const auto tied = std::find_if(agreeing.begin() + 1, agreeing.end(), [&](const Agreeing& other) {
-            return other.TiesWith(best) && establishments_[other.Index].Code != establishments_[best.Index].Code;
-        });
-        if (tied != agreeing.end()) {
-            AnswerTied(agreeing, given, parts, answer);
-        } else if (best.NamesTheEstablishment() || !GivenExists(given)) {
-            AnswerEstablishment(best, given, answer);
-            for (std::size_t i = 1; i < agreeing.size(); ++i) {
-                AddCandidate(agreeing[i].Index, answer);
-            }
-            for (const std::size_t index : nameOnly) {
-                AddCandidate(index, answer);
-            }
-        } else {
-            // The row names the organisation, the establishment is one of its departments: the
-            // row's own code stands, the department's code is offered.
-            if (!GivenEstablishmentAtAddress(given, parts, answer)) {
-                AnswerArea(address, parts, given, answer);
-                answer.Reasons.emplace_back("部署の事業所名と一致（候補）");
-                answer.Confidence = std::min(answer.Confidence, RowAnswer::AutomaticAccept - 5);
-            }
-            AddCandidate(best.Index, answer);
+        AnswerAgreeing(agreeing, nameOnly, Row{address, parts, given}, answer);
+    } else if (!GivenEstablishmentAtAddress(given, parts, answer)) {
+        AnswerArea(address, parts, given, answer);
+        if (!nameOnly.empty()) {
+            answer.Reasons.emplace_back("事業所名のみ一致（住所が異なる）");
         }
-        return answer;
-    }
-    if (GivenEstablishmentAtAddress(given, parts, answer)) {
-        return answer;
-    }
-    AnswerArea(address, parts, given, answer);
-    if (!nameOnly.empty()) {
-        answer.Reasons.emplace_back("事業所名のみ一致（住所が異なる）");
         for (const std::size_t index : nameOnly) {
             AddCandidate(index, answer);
         }
     }
     return answer;
+}
+
+// Establishments whose name and address agree with the row's, best first.
+void ListChecker::AnswerAgreeing(const std::vector<Agreeing>& agreeing, const std::vector<std::size_t>& nameOnly,
+                                 const Row& row, RowAnswer& answer) const {
+    const Agreeing& best = agreeing.front();
+    const auto tied = std::find_if(agreeing.begin() + 1, agreeing.end(), [&](const Agreeing& other) {
+        return other.TiesWith(best) && establishments_[other.Index].Code != establishments_[best.Index].Code;
+    });
+    if (tied != agreeing.end()) {
+        AnswerTied(agreeing, row.Code, row.Parts, answer);
+    } else if (best.NamesTheEstablishment() || !GivenExists(row.Code)) {
+        AnswerEstablishment(best, row.Code, answer);
+        for (std::size_t i = 1; i < agreeing.size(); ++i) {
+            AddCandidate(agreeing[i].Index, answer);
+        }
+        for (const std::size_t index : nameOnly) {
+            AddCandidate(index, answer);
+        }
+    } else {
+        KeepOrganisationsCode(best, row, answer);
+    }
+}
+
+// The row names the organisation, the establishment is one of its departments: the row's own code
+// stands, the department's code is offered.
+void ListChecker::KeepOrganisationsCode(const Agreeing& department, const Row& row, RowAnswer& answer) const {
+    if (!GivenEstablishmentAtAddress(row.Code, row.Parts, answer)) {
+        AnswerArea(row.Address, row.Parts, row.Code, answer);
+        answer.Reasons.emplace_back("部署の事業所名と一致（候補）");
+        answer.Confidence = std::min(answer.Confidence, RowAnswer::AutomaticAccept - 5);
+    }
+    AddCandidate(department.Index, answer);
 }
 
 // The establishments whose name agrees with the row's by words: those whose address agrees too,
@@ -200,7 +257,7 @@ void ListChecker::FindNamed(const AddressKey::Parts& parts, std::vector<Agreeing
     if (parts.Rest.empty() || keys_.Base.empty()) {
         return;
     }
-    for (const EstablishmentMatcher::NameMatch& match : establishments_.MatchName(keys_.Base)) {
+    for (const EstablishmentMatcher::NameMatch& match : establishments_.MatchName(keys_)) {
         const NameWords::Relation relation = establishments_.Relate(match.Index, keys_.Whole);
         if (relation == NameWords::Relation::Other) {
             continue;
@@ -249,21 +306,8 @@ void ListChecker::AnswerEstablishment(const Agreeing& found, const Given& given,
         answer.Confidence = std::min(answer.Confidence, RowAnswer::AutomaticAccept - 5);
     }
     answer.Reasons.emplace_back(street ? "事業所名と住所が一致" : "事業所名と町域が一致");
-    switch (given.Shape) {
-    case Given::Form::None:
-        answer.RowStatus = RowAnswer::Status::Individual;
-        answer.Reasons.emplace_back("郵便番号なし");
+    if (AnsweredByForm(given, answer)) {
         return;
-    case Given::Form::Old:
-        answer.RowStatus = RowAnswer::Status::Changed;
-        answer.Reasons.emplace_back("旧番号");
-        return;
-    case Given::Form::Malformed:
-        answer.RowStatus = RowAnswer::Status::Individual;
-        answer.Reasons.emplace_back("郵便番号の形式が正しくない");
-        return;
-    case Given::Form::Current:
-        break;
     }
     if (given.Digits == record.Code) {
         answer.RowStatus = RowAnswer::Status::Ok;
@@ -272,13 +316,12 @@ void ListChecker::AnswerEstablishment(const Agreeing& found, const Given& given,
     } else if (establishments_.WithCode(given.Digits) != nullptr) {
         answer.RowStatus = RowAnswer::Status::Changed;
         answer.Reasons.emplace_back("指定の番号は別の事業所の番号");
-    } else if (areas_.Exists(given.Digits)) {
+    } else if (GivenExists(given)) {
         answer.RowStatus = RowAnswer::Status::Individual;
         answer.Reasons.emplace_back("指定の番号は地域の番号");
     } else {
-        answer.RowStatus = areas_.Available() ? RowAnswer::Status::Changed : RowAnswer::Status::Individual;
-        answer.Reasons.emplace_back(areas_.Available() ? std::string_view("指定の番号は現在ない番号")
-                                                       : NotAnEstablishmentsCode);
+        answer.RowStatus = RowAnswer::Status::Individual;
+        answer.Reasons.emplace_back(areas_.Available() ? NoSuchCode : NotAnEstablishmentsCode);
     }
 }
 
@@ -427,25 +470,12 @@ void ListChecker::AnswerArea(std::string_view address, const AddressKey::Parts& 
 
 // The row's code against the code its address gives.
 void ListChecker::JudgeGivenAgainstArea(const Given& given, const std::string& placeName, RowAnswer& answer) const {
-    switch (given.Shape) {
-    case Given::Form::None:
-        answer.RowStatus = RowAnswer::Status::Area;
-        answer.Reasons.emplace_back("郵便番号なし");
+    if (AnsweredByForm(given, answer)) {
         return;
-    case Given::Form::Old:
-        answer.RowStatus = RowAnswer::Status::Abolished;
-        answer.Reasons.emplace_back("旧番号");
-        return;
-    case Given::Form::Malformed:
-        answer.RowStatus = RowAnswer::Status::Area;
-        answer.Reasons.emplace_back("郵便番号の形式が正しくない");
-        return;
-    case Given::Form::Current:
-        break;
     }
     if (given.Digits == answer.Code) {
         answer.RowStatus = RowAnswer::Status::Ok;
-    } else if (Exists(given.Digits) && answer.Confidence < WeakArea &&
+    } else if (GivenExists(given) && answer.Confidence < WeakArea &&
                std::string_view(given.Digits).substr(0, 3) == std::string_view(answer.Code).substr(0, 3)) {
         // A weak answer (the city's code for a town the list lacks) does not outweigh a current code
         // of the same delivery area: the row's code stays, to be looked at.
@@ -455,12 +485,12 @@ void ListChecker::JudgeGivenAgainstArea(const Given& given, const std::string& p
         answer.CodeKind =
             establishments_.WithCode(given.Digits) != nullptr ? RowAnswer::Kind::Individual : RowAnswer::Kind::Area;
         answer.Reasons.emplace_back("住所からは指定の番号を確かめられない");
-    } else if (Exists(given.Digits)) {
+    } else if (GivenExists(given)) {
         answer.RowStatus = RowAnswer::Status::Area;
         answer.Reasons.emplace_back(establishments_.WithCode(given.Digits) != nullptr ? "指定の番号は別の事業所の番号"
                                                                                       : "指定の番号は別の地域の番号");
     } else {
-        answer.RowStatus = RowAnswer::Status::Abolished;
-        answer.Reasons.emplace_back("指定の番号は現在ない番号");
+        answer.RowStatus = RowAnswer::Status::Area;
+        answer.Reasons.emplace_back(NoSuchCode);
     }
 }

@@ -33,13 +33,23 @@ private:
     struct Given;
 
     static const CodeHistoryLookup& NoHistory();
-    RowAnswer Match(std::string_view name, std::string_view address, std::string_view givenCode);
-    void AddGoneCode(RowAnswer& answer) const;
+    RowAnswer Match(std::string_view name, std::string_view address, const Given& given);
+    void AddGoneCode(const Given& given, RowAnswer& answer) const;
     struct Agreeing;
+    // What is known of the row besides its name.
+    struct Row {
+        std::string_view Address;
+        const AddressKey::Parts& Parts;
+        const Given& Code;
+    };
 
     bool Exists(const std::string& code) const;
     void FindNamed(const AddressKey::Parts& parts, std::vector<Agreeing>& agreeing,
                    std::vector<std::size_t>& nameOnly) const;
+    static bool AnsweredByForm(const Given& given, RowAnswer& answer);
+    void AnswerAgreeing(const std::vector<Agreeing>& agreeing, const std::vector<std::size_t>& nameOnly, const Row& row,
+                        RowAnswer& answer) const;
+    void KeepOrganisationsCode(const Agreeing& department, const Row& row, RowAnswer& answer) const;
     void AnswerTied(const std::vector<Agreeing>& agreeing, const Given& given, const AddressKey::Parts& parts,
                     RowAnswer& answer) const;
     void AnswerEstablishment(const Agreeing& found, const Given& given, RowAnswer& answer) const;

@@ -1,39 +1,38 @@
 #include "listcheck/RowAnswer.h"
 
+#include <array>
+
+namespace {
+
+// Each status as the tool writes it and as the answer file and the window show it, in the order of
+// RowAnswer::Status.
+struct StatusWords {
+    std::string_view Name;
+    std::string_view Label;
+};
+constexpr std::array<StatusWords, 6> Statuses{{
+    {"ok", "正しい"},
+    {"individual", "個別番号あり"},
+    {"changed", "変更"},
+    {"abolished", "廃止"},
+    {"area", "地域の番号"},
+    {"unknown", "不明"},
+}};
+static_assert(Statuses.size() == static_cast<std::size_t>(RowAnswer::Status::Unknown) + 1);
+
+const StatusWords& WordsOf(RowAnswer::Status status) {
+    const auto index = static_cast<std::size_t>(status);
+    return index < Statuses.size() ? Statuses[index] : Statuses.back();
+}
+
+} // namespace
+
 std::string_view RowAnswer::StatusName(Status status) {
-    switch (status) {
-    case Status::Ok:
-        return "ok";
-    case Status::Individual:
-        return "individual";
-    case Status::Changed:
-        return "changed";
-    case Status::Abolished:
-        return "abolished";
-    case Status::Area:
-        return "area";
-    case Status::Unknown:
-        break;
-    }
-    return "unknown";
+    return WordsOf(status).Name;
 }
 
 std::string_view RowAnswer::StatusLabel(Status status) {
-    switch (status) {
-    case Status::Ok:
-        return "正しい";
-    case Status::Individual:
-        return "個別番号あり";
-    case Status::Changed:
-        return "変更";
-    case Status::Abolished:
-        return "廃止";
-    case Status::Area:
-        return "地域の番号";
-    case Status::Unknown:
-        break;
-    }
-    return "不明";
+    return WordsOf(status).Label;
 }
 
 std::string_view RowAnswer::KindName(Kind kind) {

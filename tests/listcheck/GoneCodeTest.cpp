@@ -115,8 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         // kept editions then say it was an establishment's and is gone.
         GoneCase{{"EstablishmentWithNewCodeWithoutAreaList"}, "伊藤組土建株式会社", "札幌市中央区北4条西4-1", "060-8999",
                  Status::Changed, "0608554", {"2026年1月27日版でなくなった番号", "新しい番号 〒060-8554"}, true, false},
-        GoneCase{{"CodeNoEditionHad"}, "伊藤組土建株式会社", "札幌市中央区北4条西4-1", "0608777", Status::Changed, "0608554",
-                 {"指定の番号は現在ない番号"}, false}),
+        // A code no edition had never was one: a wrong code, not a changed one.
+        GoneCase{{"CodeNoEditionHad"}, "伊藤組土建株式会社", "札幌市中央区北4条西4-1", "0608777", Status::Individual, "0608554",
+                 {"存在しない番号"}, false},
+        GoneCase{{"AreaRowCodeNoEditionHad"}, "山田 太郎", "千代田区霞が関2-1-1", "100-8999", Status::Area, "1000013",
+                 {"存在しない番号"}, false}),
     CaseName());
 
 TEST(GoneCodeWithoutHistory, AnswersAsBefore) {

@@ -32,6 +32,10 @@ StringList Establishments() {
              ListRecord("埼玉県", "草加市", "学園町", "１－１", "獨協大学　入試部", "3408585"),
              ListRecord("東京都", "港区", "芝公園", "４丁目１－１", "国立大学法人　架空大学", "1058500"),
              ListRecord("東京都", "港区", "芝公園", "４丁目１－１", "架空大学附属高等学校", "1058501"),
+             ListRecord("兵庫県", "姫路市", "飾磨区中島", "３３２２", "自動車検査独立行政法人　近畿検査部　姫路事務所",
+                        "6728588"),
+             ListRecord("大阪府", "大阪市北区", "梅田", "１丁目１－３", "架空運輸株式会社関西支社業務部梅田出張所",
+                        "5308799"),
          }) {
         lines.Add(CodePage::Utf8ToAnsi(line));
     }
@@ -49,6 +53,8 @@ const FakeAreaCodes& Areas() {
         {"芝公園", "1050011", 90, {}},
         {"瑞穂町", "1901221", 30, {"町域が見つからず市区町村の番号"}},
         {"天伯町", "4418122", 95, {}},
+        {"飾磨区中島", "6728035", 95, {}},
+        {"梅田", "5300001", 95, {}},
         {"本郷", "1130033", 95, {}},
         {"学園町", "3400042", 95, {}},
         {"青梅市新町", "1980024", 90, {}},
@@ -143,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     Individual, RowCheck,
     testing::Values(
         RowCase{{"NoCodeKanjiNumeralsBuilding"}, "㈱日本経済新聞社札幌支社", "北海道札幌市中央区北一条西六丁目1番2号 アーバンネット札幌ビル2F", "", Status::Individual, "0608621", "郵便番号なし"},
+        RowCase{{"NoSuchCode"}, "伊藤組土建株式会社", "札幌市中央区北4条西4-1", "0608999", Status::Individual, "0608554", "存在しない番号"},
         RowCase{{"AreaCodeGiven"}, "日本経済新聞社 札幌支社 総務部", "札幌市中央区北1条西6-1-2", "0600001", Status::Individual, "0608621", "指定の番号は地域の番号"},
         RowCase{{"CountyLeftOutOazaKe"}, "山田電機", "瑞穂町箱根ヶ崎235", "", Status::Individual, "1901292", "事業所名と住所が一致"},
         RowCase{{"HalfWidthNameNoNumber"}, "ﾐﾙﾃｱ(ｶﾌﾞ)", "東京都港区芝公園", "1050011", Status::Individual, "1058799", "事業所名と町域が一致"},
@@ -151,24 +158,34 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{{"BranchOfTwoAtOneAddress"}, "例商事 東京支店 経理課 御中", "千代田区霞が関1-3-2", "", Status::Individual, "1008902", "事業所名と住所が一致"}),
     CaseName());
 
+// A name whose words are split otherwise than the list's: a department word in the middle is one word
+// of the row's name and its own word in the list's, or the other way round.
+INSTANTIATE_TEST_SUITE_P(
+    WordsSplitOtherwise, RowCheck,
+    testing::Values(
+        RowCase{{"OneWordLegalFormInTheMiddle"}, "自動車検査独立行政法人近畿検査部姫路事務所", "兵庫県姫路市飾磨区中島3322", "", Status::Individual, "6728588", "事業所名と住所が一致"},
+        RowCase{{"OneWordAreaCodeGiven"}, "自動車検査独立行政法人近畿検査部姫路事務所 御中", "姫路市飾磨区中島3322", "672-8035", Status::Individual, "6728588", "指定の番号は地域の番号"},
+        RowCase{{"SplitAfterTheDepartment"}, "自動車検査独立行政法人近畿検査部 姫路事務所", "姫路市飾磨区中島3322", "", Status::Individual, "6728588", "事業所名と住所が一致"},
+        RowCase{{"SpacedWhereTheListIsOneWord"}, "架空運輸株式会社 関西支社業務部 梅田出張所", "大阪市北区梅田1-1-3", "", Status::Individual, "5308799", "事業所名と住所が一致"}),
+    CaseName());
+
 INSTANTIATE_TEST_SUITE_P(
     Changed, RowCheck,
     testing::Values(
         RowCase{{"OldCode"}, "伊藤組土建株式会社", "札幌市中央区北4条西4-1", "060", Status::Changed, "0608554", "旧番号"},
-        RowCase{{"CodeGone"}, "伊藤組土建株式会社", "札幌市中央区北4条西4-1", "0608999", Status::Changed, "0608554", "指定の番号は現在ない番号"},
         RowCase{{"AnotherEstablishmentsCode"}, "伊藤組土建株式会社", "札幌市中央区北4条西4-1", "1008901", Status::Changed, "0608554", "指定の番号は別の事業所の番号"}),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Abolished, RowCheck,
     testing::Values(
-        RowCase{{"CodeGone"}, "山田 太郎", "千代田区霞が関2-1-1", "1009999", Status::Abolished, "1000013", "指定の番号は現在ない番号"},
         RowCase{{"OldCode"}, "山田 太郎", "千代田区霞が関2-1-1", "100-01", Status::Abolished, "1000013", "旧番号"}),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Area, RowCheck,
     testing::Values(
+        RowCase{{"NoSuchCode"}, "山田 太郎", "千代田区霞が関2-1-1", "100-8999", Status::Area, "1000013", "存在しない番号"},
         RowCase{{"PersonWithoutCode"}, "山田 太郎 様", "千代田区霞が関1-1-1", "", Status::Area, "1000013", "丁目の範囲で判定"},
         RowCase{{"WrongAreaCode"}, "山田 太郎", "千代田区霞が関2-1-1", "0600001", Status::Area, "1000013", "指定の番号は別の地域の番号"},
         RowCase{{"WeakAnswerAnotherDeliveryArea"}, "山田 太郎", "青梅市どこか町1-1", "1000013", Status::Area, "1980000", "指定の番号は別の地域の番号"},

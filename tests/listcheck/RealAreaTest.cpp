@@ -90,9 +90,10 @@ TEST(RealAreaCheck, PeopleGetTheAreaCodeOfTheirAddress) {
     std::cout << people.size() << " people; right area code " << right << " (" << share << ")" << std::endl;
     EXPECT_GE(share, 0.98);
     EXPECT_EQ(individual, 0u);
-    // A code that no longer exists is flagged, and the code of the address is given.
+    // A code that no list has is flagged as a wrong one, and the code of the address is given.
     const RowAnswer gone = checker.Check("山田 花子", people.front().Address, "0009999");
-    EXPECT_EQ(gone.RowStatus, RowAnswer::Status::Abolished);
+    EXPECT_EQ(gone.RowStatus, RowAnswer::Status::Area);
+    EXPECT_NE(gone.JoinedReasons().find("存在しない番号"), std::string::npos) << gone.JoinedReasons();
     EXPECT_EQ(gone.Code, people.front().Code);
     // A junk row naming only a city is not confirmed by the city's representative code.
     const RowAnswer cityOnly = checker.Check("テスト", "沖縄県那覇市", "900-0000");
