@@ -29,6 +29,7 @@ constexpr int UnknownWard = 10;
 constexpr int PrefectureOnly = 5;
 constexpr int UnreadNote = 75;
 constexpr int OutOfRange = 50;
+constexpr int PartOfName = 50;
 constexpr int CityDefault = 40;
 constexpr int SeveralPlaces = 15;
 constexpr int SeveralCities = 20;
@@ -497,6 +498,20 @@ std::size_t NameLength(std::string_view text) {
     return std::min(text.find_first_of("0123456789-"), text.size());
 }
 
+// The keys whose text is the name, among sorted keys.
+std::span<const Index::Key> KeysEqualTo(const AddressIndex& index, std::span<const Index::Key> keys,
+                                        std::string_view name) {
+    const auto less = [&index](const Index::Key& key, std::string_view value) {
+        return index.String(key.Text) < value;
+    };
+    const auto first = std::lower_bound(keys.begin(), keys.end(), name, less);
+    auto last = first;
+    while (last != keys.end() && index.String(last->Text) == name) {
+        ++last;
+    }
+    return keys.subspan(static_cast<std::size_t>(first - keys.begin()), static_cast<std::size_t>(last - first));
+}
+
 // The keys equal to the name before the first number with 町 added, which people leave out
 // (北白川瓜生山 for 北白川瓜生山町); the length of that name.
 KeyMatch KeyWithCho(const AddressIndex& index, std::span<const Index::Key> keys, std::string_view text) {
@@ -506,19 +521,8 @@ KeyMatch KeyWithCho(const AddressIndex& index, std::span<const Index::Key> keys,
     }
     thread_local std::string name;
     name.assign(text.substr(0, length)).append("町");
-    const auto less = [&index](const Index::Key& key, std::string_view value) {
-        return index.String(key.Text) < value;
-    };
-    const auto first = std::lower_bound(keys.begin(), keys.end(), std::string_view(name), less);
-    auto last = first;
-    while (last != keys.end() && index.String(last->Text) == name) {
-        ++last;
-    }
-    if (first == last) {
-        return {};
-    }
-    return {keys.subspan(static_cast<std::size_t>(first - keys.begin()), static_cast<std::size_t>(last - first)),
-            length};
+    const std::span<const Index::Key> found = KeysEqualTo(index, keys, name);
+    return found.empty() ? KeyMatch{} : KeyMatch{found, length};
 }
 
 // The name before a numbered 地割 ("湯本" of "湯本30地割", "種市" of "種市第23地割").
@@ -620,6 +624,179 @@ TownMatch MatchTown(const AddressIndex& index, std::span<const Index::Key> named
     return found;
 }
 
+// Whether what the name written has beyond the town's key is an ending that names another,
+// newer district (桜台 or 桜ケ丘 written where the list has only 桜), rather than a 小字, a lot
+// letter or a part that the list leaves out (志津川沼田, 長坂町チ, 夜の森北).
+bool NamesAnotherDistrict(std::string_view rest) {
+    for (const std::string_view ending : {"台", "丘", "ケ丘", "の丘", "新田", "団地", "ニュータウン"}) {
+        if (rest == ending) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The number of numbers joined by dashes at the start of folded text ("5-3-1-1": 4).
+std::size_t DashedNumbers(std::string_view text) {
+    std::size_t count = 0;
+    for (AddressText::Number number = AddressText::LeadingNumber(text); number.Length != 0;
+         number = AddressText::LeadingNumber(text)) {
+        ++count;
+        text.remove_prefix(number.Length);
+        if (!text.starts_with('-')) {
+            break;
+        }
+        text.remove_prefix(1);
+    }
+    return count;
+}
+
+// A 条 or 線 of the town written as a bare first number, as Sapporo's addresses are shortened
+// ("北郷5-3-1-1" for 北郷5条3丁目1-1): that town's keys and where the text after its number starts.
+struct UnitLeftOut {
+    std::span<const Index::Key> Keys;
+    std::size_t TailStart = 0;
+};
+
+UnitLeftOut TownOfUnitLeftOut(const AddressIndex& index, std::span<const Index::Key> named, std::string_view rest,
+                              std::size_t townLength) {
+    const std::string_view tail = rest.substr(townLength);
+    const AddressText::Number number = AddressText::LeadingNumber(tail);
+    if (number.Length == 0 || tail.substr(number.Length, 1) != "-") {
+        return {};
+    }
+    thread_local std::string name;
+    for (const std::string_view unit : {"条", "線"}) {
+        name.assign(rest.substr(0, townLength)).append(tail.substr(0, number.Length)).append(unit);
+        if (const std::span<const Index::Key> keys = KeysEqualTo(index, named, name); !keys.empty()) {
+            return {keys, townLength + number.Length + 1};
+        }
+    }
+    return {};
+}
+
+// Four numbers read as 条, 丁目, 番 and 号: the town of that 条. Fewer: the town as written, with the
+// town of the 条 among the candidates and the confidence lowered, since either reading fits.
+void ReadUnitLeftOut(const AddressIndex& index, const UnitLeftOut& unit, std::string_view rest, CityAnswer& answer) {
+    if (DashedNumbers(rest.substr(unit.TailStart)) >= 3) {
+        const bool chosen = answer.TownFirst;
+        answer = ChooseInGroup(index, unit.Keys, rest.substr(unit.TailStart));
+        answer.TownFirst = chosen;
+        answer.Match.Confidence = std::min(answer.Match.Confidence, NumberShape);
+        answer.Match.Reasons.insert(answer.Match.Reasons.begin(), "条を省いた番号で判定");
+        return;
+    }
+    for (const Index::Key& key : unit.Keys) {
+        answer.Others.push_back(key.Target);
+    }
+    answer.Match.Confidence = std::max(0, answer.Match.Confidence - SeveralPlaces);
+    answer.Match.Reasons.emplace_back("条を省いた番号とも読めます");
+}
+
+// The answer for a town found by its name at the start of the text, the name's whole word and a
+// 条 left out taken into account.
+CityAnswer AnswerTownMatch(const AddressIndex& index, std::span<const Index::Key> named, std::string_view rest,
+                           const TownMatch& match) {
+    CityAnswer answer = ChooseInGroup(index, match.Keys, match.Tail);
+    answer.TownFirst = true;
+    if (match.ChoAdded) {
+        answer.Match.Confidence = std::min(answer.Match.Confidence, ChoAdded);
+        answer.Match.Reasons.insert(answer.Match.Reasons.begin(), "町を補って町域名で判定");
+    }
+    const std::size_t nameLength = NameLength(rest);
+    if (match.Length < nameLength && answer.Match.Confidence < Certain &&
+        NamesAnotherDistrict(rest.substr(match.Length, nameLength - match.Length))) {
+        answer.Match.Confidence = std::min(answer.Match.Confidence, PartOfName);
+        answer.Match.Reasons.insert(answer.Match.Reasons.begin(), "町域名の続き（台・丘など）が一覧にありません");
+    } else if (const UnitLeftOut unit = TownOfUnitLeftOut(index, named, rest, match.Length); !unit.Keys.empty()) {
+        ReadUnitLeftOut(index, unit, rest, answer);
+    }
+    return answer;
+}
+
+// The first end of a municipality's name within the first few characters ("中区", "浜北市").
+std::size_t MunicipalityEnd(std::string_view text, std::initializer_list<std::string_view> ends) {
+    constexpr std::size_t MostBytes = 5 * 3;
+    std::size_t found = std::string_view::npos;
+    for (const std::string_view end : ends) {
+        if (const std::size_t at = text.find(end); at != std::string_view::npos && at != 0 && at < MostBytes) {
+            found = std::min(found, at + end.size());
+        }
+    }
+    return found;
+}
+
+// The city's names that the list writes with a 区 ("安塚区和田") that the text starts with, written
+// without that 区 ("安塚和田") or without the whole name of the 区 ("和田"): those of the longest
+// such text (one name under several 区: 原町区本町, 小高区本町) and the length of that text.
+struct LocalWardMatch {
+    std::vector<std::span<const Index::Key>> Groups;
+    std::size_t Length = 0;
+};
+
+LocalWardMatch KeysWithoutLocalWard(const AddressIndex& index, std::span<const Index::Key> named,
+                                    std::string_view rest) {
+    LocalWardMatch best;
+    thread_local std::string joined;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        const std::string_view key = index.String(named[i].Text);
+        const std::size_t ward = MunicipalityEnd(key, {"区"});
+        if (ward == std::string_view::npos || (i > 0 && index.String(named[i - 1].Text) == key)) {
+            continue;
+        }
+        const std::string_view town = key.substr(ward);
+        joined.assign(key.substr(0, ward - std::string_view("区").size())).append(town);
+        // Two characters at least of the town alone, so a short name does not turn up by chance.
+        for (const std::string_view form : {std::string_view(joined), town}) {
+            if (form.size() < 6 || form.size() < best.Length || !rest.starts_with(form)) {
+                continue;
+            }
+            if (form.size() > best.Length) {
+                best = {{}, form.size()};
+            }
+            best.Groups.push_back(KeysEqualTo(index, named, key));
+            break;
+        }
+    }
+    return best;
+}
+
+// A 区 of a city without wards, the name of a 地域自治区 or a former town: written where the list
+// has none (〇〇市△△区□□ for □□), or left out where the list writes it (上越市安塚和田 for 安塚区和田).
+std::optional<CityAnswer> FindAcrossLocalWard(const AddressIndex& index, const Index::City& city,
+                                              std::span<const Index::Key> named, std::string_view rest,
+                                              std::size_t& townEnd) {
+    if (index.String(city.Name).ends_with("区")) {
+        return std::nullopt;
+    }
+    std::optional<CityAnswer> answer;
+    if (const std::size_t ward = MunicipalityEnd(rest, {"区"}); ward != std::string_view::npos) {
+        if (const TownMatch match = MatchTown(index, named, rest.substr(ward)); match.Length != 0) {
+            townEnd = ward + match.Length;
+            answer = AnswerTownMatch(index, named, rest.substr(ward), match);
+            answer->Match.Reasons.insert(answer->Match.Reasons.begin(), "地域自治区などの区名を除いて判定");
+        }
+    } else if (const LocalWardMatch match = KeysWithoutLocalWard(index, named, rest); match.Length != 0) {
+        townEnd = match.Length;
+        answer = ChooseInGroup(index, match.Groups.front(), rest.substr(match.Length));
+        answer->TownFirst = true;
+        answer->Match.Reasons.insert(answer->Match.Reasons.begin(), "区名を補って判定");
+        if (match.Groups.size() > 1) {
+            answer->Match.Confidence -= SeveralPlaces;
+            answer->Match.Reasons.emplace_back("同じ町域名がほかの区にもあります");
+        }
+        for (std::size_t group = 1; group < match.Groups.size(); ++group) {
+            for (const Index::Key& key : match.Groups[group]) {
+                answer->Others.push_back(key.Target);
+            }
+        }
+    }
+    if (answer) {
+        answer->Match.Confidence = std::min(answer->Match.Confidence, WardLeftOut);
+    }
+    return answer;
+}
+
 std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::City& city, std::string_view rest,
                                      std::size_t& townEnd) {
     const std::span<const Index::Key> towns = index.TownKeysOf(city);
@@ -633,12 +810,9 @@ std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::Cit
     }
     if (match.Length != 0) {
         townEnd = match.Length;
-        CityAnswer answer = ChooseInGroup(index, match.Keys, match.Tail);
-        answer.TownFirst = true;
-        if (match.ChoAdded) {
-            answer.Match.Confidence = std::min(answer.Match.Confidence, ChoAdded);
-            answer.Match.Reasons.insert(answer.Match.Reasons.begin(), "町を補って町域名で判定");
-        }
+        return AnswerTownMatch(index, named, rest, match);
+    }
+    if (std::optional<CityAnswer> answer = FindAcrossLocalWard(index, city, named, rest, townEnd)) {
         return answer;
     }
     std::size_t inside = 0;
@@ -724,18 +898,6 @@ struct PartlyNamed {
     // A ward the city no longer has was written (浜松市中区), rather than none.
     bool FormerWard = false;
 };
-
-// The first end of a municipality's name within the first few characters ("中区", "浜北市").
-std::size_t MunicipalityEnd(std::string_view text, std::initializer_list<std::string_view> ends) {
-    constexpr std::size_t MostBytes = 5 * 3;
-    std::size_t found = std::string_view::npos;
-    for (const std::string_view end : ends) {
-        if (const std::size_t at = text.find(end); at != std::string_view::npos && at != 0 && at < MostBytes) {
-            found = std::min(found, at + end.size());
-        }
-    }
-    return found;
-}
 
 PartlyNamed FindPartlyNamed(const AddressIndex& index, std::string_view prefecture, std::string_view text,
                             std::size_t cityStart) {

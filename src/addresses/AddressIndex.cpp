@@ -23,8 +23,9 @@
 namespace {
 
 constexpr char Magic[8] = {'M', 'L', 'T', 'A', 'D', 'D', 'R', '\n'};
-// Raised whenever the layout of the block changes; an index of another version is rebuilt.
-constexpr std::uint32_t FormatVersion = 7;
+// Raised whenever the layout of the block or the folding of its keys changes; an index of another
+// version is rebuilt.
+constexpr std::uint32_t FormatVersion = 8;
 // The body is checked in blocks of this size, each against its own checksum.
 constexpr std::size_t BlockSize = 4096;
 static_assert(BlockSize == std::size_t{1} << 12);

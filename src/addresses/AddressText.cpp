@@ -169,7 +169,7 @@ char32_t FoldOne(const std::vector<Character>& characters, std::size_t at, char3
     if (c == 0x30F6 || c == 0x30F5) {
         return 0x30B1;
     }
-    if (c == U'が' && IsKanji(previous) && IsKanji(next)) {
+    if ((c == U'が' || c == U'ガ') && IsKanji(previous) && IsKanji(next)) {
         return 0x30B1;
     }
     if (c >= 0x3400) {

@@ -12,7 +12,7 @@
 // - full-width ASCII becomes ASCII, Latin letters upper case; half-width katakana becomes
 //   full-width (a voicing mark joins its letter); blanks of any width disappear;
 // - every dash (－ − ‐ ― and ー after a digit) becomes '-', 〜 and ～ become '~';
-// - ヶ, ヵ and ケ become ケ, and が between kanji too (霞が関, 霞ヶ関, 霞ケ関); ノ after a kanji
+// - ヶ, ヵ and ケ become ケ, and が or ガ between kanji too (霞が関, 霞ヶ関, 霞ケ関, 桜ガ丘); ノ after a kanji
 //   becomes の (丸ノ内);
 // - a variant kanji becomes its standard character (淵 and 渕 as 淵, 檜 and 桧 as 檜: the search's
 //   table, FoldingTables), and 通り becomes 通;

@@ -42,7 +42,7 @@ TEST(VariantKanjiTest, BothFormsFoldAlike) {
     const std::pair<const char*, const char*> pairs[] = {
         {"須恵町", "須惠町"}, {"馬淵", "馬渕"},           {"大麻町檜", "大麻町桧"}, {"東餅田", "東餠田"},
         {"龍ケ崎", "竜ケ崎"}, {"大澤", "大沢"},           {"曾根", "曽根"},         {"髙島", "高島"},
-        {"螢池", "蛍池"},     {"代々木通り", "代々木通"}, {"霞ヶ関", "霞が関"},
+        {"螢池", "蛍池"},     {"代々木通り", "代々木通"}, {"霞ヶ関", "霞が関"},     {"桜ガ丘", "桜ケ丘"},
     };
     for (const auto& [one, other] : pairs) {
         EXPECT_EQ(AddressText::Fold(one), AddressText::Fold(other)) << one << " / " << other;
