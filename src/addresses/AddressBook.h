@@ -48,6 +48,8 @@ struct AddressMatch {
     std::size_t TownEnd = 0;
     // True when the city's default code (以下に掲載がない場合) was chosen.
     bool CityDefault = false;
+    // How sure each candidate is, in the same order: 0 to 100, never above Confidence.
+    std::vector<int> CandidateConfidences;
 };
 
 class AddressIndex;

@@ -19,7 +19,7 @@ using Kind = TownArea::Kind;
 constexpr int Certain = 100;
 constexpr int NameOnly = 95;
 constexpr int BuildingNoFloor = 90;
-constexpr int Others = 85;
+constexpr int RestOfTown = 85;
 constexpr int StreetOnly = 85;
 constexpr int NumberShape = 85;
 constexpr int ChoAdded = 85;
@@ -30,9 +30,10 @@ constexpr int PrefectureOnly = 5;
 constexpr int UnreadNote = 75;
 constexpr int OutOfRange = 50;
 constexpr int PartOfName = 50;
-constexpr int CityDefault = 40;
-constexpr int SeveralPlaces = 15;
-constexpr int SeveralCities = 20;
+constexpr int CityCodeOnly = 40;
+// Taken off when another place of the town, or another city's place, fits as well.
+constexpr int TiedPlacesDeduction = 15;
+constexpr int TiedCitiesDeduction = 20;
 constexpr std::size_t MostCandidates = 20;
 
 bool IsBoundary(std::string_view text, std::size_t at) {
@@ -334,7 +335,7 @@ Scored Score(const AddressIndex& index, std::uint32_t target, std::string_view t
     case Note::SubAreas:
         return {target, StartsWithSubArea(index, place, tail) ? Certain : -1, "字で判定"};
     case Note::Others:
-        return {target, Others, "ほかの町域に当たらないため（その他）の番号"};
+        return {target, RestOfTown, "ほかの町域に当たらないため（その他）の番号"};
     case Note::Streets:
         return ScoreStreets(index, target, street);
     case Note::Unread:
@@ -346,9 +347,15 @@ Scored Score(const AddressIndex& index, std::uint32_t target, std::string_view t
     }
 }
 
+// A place that fits less well than the answer, or as well, and how sure it would be.
+struct Alternative {
+    std::uint32_t Place = 0;
+    int Confidence = 0;
+};
+
 struct CityAnswer {
     AddressMatch Match;
-    std::vector<std::uint32_t> Others;
+    std::vector<Alternative> Alternatives;
     // The town's name stands right after the city's (not found inside the text, nor the city's own).
     bool TownFirst = false;
     // The city's name is in the address as the list writes it, not only alike once folded (鹿島市
@@ -386,13 +393,13 @@ CityAnswer ChooseInGroup(const AddressIndex& index, std::span<const Index::Key> 
             return other.Score == best.Score && index.PlaceRecord(other.Place).Code != code;
         });
         if (tie) {
-            answer.Match.Confidence -= SeveralPlaces;
+            answer.Match.Confidence -= TiedPlacesDeduction;
             answer.Match.Reasons.emplace_back("同じ町域に当たる番号がほかにもあります");
         }
     }
     for (std::size_t i = 1; i < scored.size(); ++i) {
         if (scored[i].Score >= 0 || best.Score < 0) {
-            answer.Others.push_back(scored[i].Place);
+            answer.Alternatives.push_back({scored[i].Place, scored[i].Score < 0 ? OutOfRange : scored[i].Score});
         }
     }
     return answer;
@@ -417,12 +424,12 @@ std::optional<CityAnswer> ChooseCityLevel(const AddressIndex& index, std::span<c
         switch (static_cast<Kind>(place.Kind)) {
         case Kind::WholeCity:
             answer.Match = {
-                AddressFinder::PlaceAt(index, key.Target), NameOnly, {"市区町村の全域が一つの番号"}, {}, 0, false};
+                AddressFinder::PlaceAt(index, key.Target), NameOnly, {"市区町村の全域が一つの番号"}, {}, 0, false, {}};
             return answer;
         case Kind::NumberAfterCity:
             if (number.Present && (index.RangesOf(place).empty() || InRanges(index.RangesOf(place), number.Value))) {
                 answer.Match = {
-                    AddressFinder::PlaceAt(index, key.Target), NameOnly, {"市区町村の次に番地"}, {}, 0, false};
+                    AddressFinder::PlaceAt(index, key.Target), NameOnly, {"市区町村の次に番地"}, {}, 0, false, {}};
                 return answer;
             }
             break;
@@ -438,11 +445,12 @@ std::optional<CityAnswer> ChooseCityLevel(const AddressIndex& index, std::span<c
     }
     CityAnswer answer;
     answer.Match = {AddressFinder::PlaceAt(index, defaultPlace->Target),
-                    CityDefault,
+                    CityCodeOnly,
                     {"町域が一覧にないため市区町村の番号"},
                     {},
                     0,
-                    true};
+                    true,
+                    {}};
     return answer;
 }
 
@@ -686,10 +694,10 @@ void ReadUnitLeftOut(const AddressIndex& index, const UnitLeftOut& unit, std::st
         answer.Match.Reasons.insert(answer.Match.Reasons.begin(), "条を省いた番号で判定");
         return;
     }
+    answer.Match.Confidence = std::max(0, answer.Match.Confidence - TiedPlacesDeduction);
     for (const Index::Key& key : unit.Keys) {
-        answer.Others.push_back(key.Target);
+        answer.Alternatives.push_back({key.Target, answer.Match.Confidence});
     }
-    answer.Match.Confidence = std::max(0, answer.Match.Confidence - SeveralPlaces);
     answer.Match.Reasons.emplace_back("条を省いた番号とも読めます");
 }
 
@@ -782,12 +790,12 @@ std::optional<CityAnswer> FindAcrossLocalWard(const AddressIndex& index, const I
         answer->TownFirst = true;
         answer->Match.Reasons.insert(answer->Match.Reasons.begin(), "区名を補って判定");
         if (match.Groups.size() > 1) {
-            answer->Match.Confidence -= SeveralPlaces;
+            answer->Match.Confidence -= TiedPlacesDeduction;
             answer->Match.Reasons.emplace_back("同じ町域名がほかの区にもあります");
         }
         for (std::size_t group = 1; group < match.Groups.size(); ++group) {
             for (const Index::Key& key : match.Groups[group]) {
-                answer->Others.push_back(key.Target);
+                answer->Alternatives.push_back({key.Target, answer->Match.Confidence});
             }
         }
     }
@@ -827,26 +835,32 @@ std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::Cit
     return ChooseCityLevel(index, towns, rest);
 }
 
+// A candidate beside the answer, never surer than the answer itself.
+void AddCandidate(AddressPlace place, int confidence, AddressMatch& match) {
+    if (match.Candidates.size() < MostCandidates) {
+        match.Candidates.push_back(std::move(place));
+        match.CandidateConfidences.push_back(std::min(confidence, match.Confidence));
+    }
+}
+
 // The best answer first, lowered when another city's fits as well, the others as its candidates.
 AddressMatch Best(const AddressIndex& index, std::vector<CityAnswer>& answers) {
     std::stable_sort(answers.begin(), answers.end(), [](const CityAnswer& a, const CityAnswer& b) {
         return a.Match.Confidence != b.Match.Confidence ? a.Match.Confidence > b.Match.Confidence
                                                         : a.CityAsListed && !b.CityAsListed;
     });
-    AddressMatch match = std::move(answers.front().Match);
+    AddressMatch match = answers.front().Match;
     if (answers.size() > 1 && (!answers[1].Match.CityDefault || answers[1].Match.Confidence == match.Confidence)) {
-        match.Confidence = std::max(0, match.Confidence - SeveralCities);
+        match.Confidence = std::max(0, match.Confidence - TiedCitiesDeduction);
         match.Reasons.emplace_back("同じ名前の市区町村がほかの都道府県にもあります");
     }
-    for (std::size_t i = 1; i < answers.size() && match.Candidates.size() < MostCandidates; ++i) {
-        match.Candidates.push_back(std::move(answers[i].Match.Place));
+    for (std::size_t i = 1; i < answers.size(); ++i) {
+        AddCandidate(std::move(answers[i].Match.Place), answers[i].Match.Confidence, match);
     }
     for (const CityAnswer& answer : answers) {
-        for (const std::uint32_t other : answer.Others) {
-            if (match.Candidates.size() >= MostCandidates) {
-                break;
-            }
-            match.Candidates.push_back(AddressFinder::PlaceAt(index, other));
+        for (const Alternative& other : answer.Alternatives) {
+            AddCandidate(AddressFinder::PlaceAt(index, other.Place),
+                         std::min(other.Confidence, answer.Match.Confidence), match);
         }
     }
     return match;

@@ -37,6 +37,12 @@ TEST_P(FindTest, ChoosesTheCode) {
     for (const AddressPlace& candidate : match->Candidates) {
         EXPECT_FALSE(candidate.Code == match->Place.Code && candidate.Town == match->Place.Town);
     }
+    // Each candidate has its own confidence, never above the answer's.
+    ASSERT_EQ(match->CandidateConfidences.size(), match->Candidates.size());
+    for (const int confidence : match->CandidateConfidences) {
+        EXPECT_GE(confidence, 0);
+        EXPECT_LE(confidence, match->Confidence);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,6 +120,17 @@ TEST(FindTest, SameCityNameGivesTheOtherAsCandidate) {
     ASSERT_TRUE(match.has_value());
     ASSERT_FALSE(match->Candidates.empty());
     EXPECT_EQ(match->Candidates.front().Code, "7260000");
+    // Either city's code fits as well as the other.
+    EXPECT_EQ(match->CandidateConfidences.front(), match->Confidence);
+}
+
+// A place of the same town that fits less well keeps its own, lower confidence as a candidate.
+TEST(FindTest, CandidateOfTheSameTownHasItsOwnConfidence) {
+    const std::optional<AddressMatch> match = Sample().Find("千代田区霞が関3-2-5 霞が関ビル 36階");
+    ASSERT_TRUE(match.has_value());
+    ASSERT_EQ(match->Candidates.size(), 1U);
+    EXPECT_EQ(match->Candidates.front().Code, "1006090");
+    EXPECT_EQ(match->CandidateConfidences.front(), 80);
 }
 
 TEST(PlacesTest, EveryPlaceOfACodeWithItsParts) {
