@@ -1012,6 +1012,36 @@ std::vector<CityAnswer> FindWithoutTheCity(const AddressIndex& index, std::strin
     return answers;
 }
 
+// The current cities of a former name that the text names where its city stands: each answered
+// for the town after that name, as no more than a former name can say.
+std::vector<CityAnswer> FindByFormerName(const AddressIndex& index, std::string_view prefecture,
+                                         const AddressText::Folded& folded, std::size_t cityStart,
+                                         std::span<const FormerCityName> former) {
+    const std::string_view text = std::string_view(folded.Text).substr(cityStart);
+    std::vector<CityAnswer> answers;
+    for (const FormerCityName& name : former) {
+        const std::string formerName = AddressText::Fold(name.Former);
+        if (formerName.empty() || !text.starts_with(formerName) ||
+            (!prefecture.empty() && name.Prefecture != prefecture)) {
+            continue;
+        }
+        for (const Index::City& city : index.Cities()) {
+            if (index.String(city.Name) != name.Current || index.String(city.Prefecture) != name.Prefecture) {
+                continue;
+            }
+            std::size_t townEnd = 0;
+            std::optional<CityAnswer> answer = FindInCity(index, city, text.substr(formerName.size()), townEnd);
+            if (answer) {
+                answer->Match.TownEnd = folded.SourceEndOf(cityStart + formerName.size() + townEnd);
+                answer->Match.Confidence = std::min(answer->Match.Confidence, FormerName);
+                answer->Match.Reasons.insert(answer->Match.Reasons.begin(), "旧市区町村名");
+                answers.push_back(std::move(*answer));
+            }
+        }
+    }
+    return answers;
+}
+
 std::uint32_t ReadCode(std::string_view code) {
     const std::string folded = AddressText::Fold(code);
     std::string digits;
@@ -1076,7 +1106,8 @@ std::vector<AddressPlace> Places(const AddressIndex& index, std::string_view cod
     return places;
 }
 
-std::optional<AddressMatch> Find(const AddressIndex& index, std::string_view utf8Address) {
+std::optional<AddressMatch> Find(const AddressIndex& index, std::string_view utf8Address,
+                                 std::span<const FormerCityName> former) {
     AddressText::Folded folded;
     AddressText::Fold(utf8Address, folded);
     const std::string_view text = folded.Text;
@@ -1103,6 +1134,9 @@ std::optional<AddressMatch> Find(const AddressIndex& index, std::string_view utf
                 cityMatch.Keys.size() > 1 && utf8Address.find(index.String(city.Name)) != std::string_view::npos;
             answers.push_back(std::move(*answer));
         }
+    }
+    if (answers.empty()) {
+        answers = FindByFormerName(index, prefecture, folded, cityStart, former);
     }
     if (answers.empty()) {
         answers = FindWithoutTheCity(index, prefecture, folded, cityStart);

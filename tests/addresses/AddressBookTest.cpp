@@ -133,6 +133,27 @@ TEST(FindTest, CandidateOfTheSameTownHasItsOwnConfidence) {
     EXPECT_EQ(match->CandidateConfidences.front(), 80);
 }
 
+// A city's former name given by the caller (as the kept editions know it) reads as the current
+// city, at the confidence of a former name; given for another prefecture, it is not used.
+TEST(FindTest, FormerCityNameGivenReadsAsTheCurrentCity) {
+    const std::vector<FormerCityName> former{{"東京都", "麹町区", "千代田区"}};
+    for (const char* address : {"東京都麹町区霞が関1-3-2", "麹町区霞が関1-3-2"}) {
+        const std::optional<AddressMatch> match = Sample().Find(address, former);
+        ASSERT_TRUE(match.has_value()) << address;
+        EXPECT_EQ(match->Place.Code, "1000013") << address;
+        EXPECT_EQ(match->Confidence, 75) << address;
+        EXPECT_EQ(match->Reasons.front(), "旧市区町村名") << address;
+        EXPECT_TRUE(std::string_view(address).substr(0, match->TownEnd).ends_with("霞が関")) << address;
+    }
+    const std::optional<AddressMatch> without = Sample().Find("東京都麹町区霞が関1-3-2");
+    ASSERT_TRUE(without.has_value());
+    EXPECT_LE(without->Confidence, 5);
+    const std::vector<FormerCityName> elsewhere{{"広島県", "麹町区", "府中市"}};
+    const std::optional<AddressMatch> other = Sample().Find("東京都麹町区府中町", elsewhere);
+    ASSERT_TRUE(other.has_value());
+    EXPECT_NE(other->Place.Code, "1830055");
+}
+
 TEST(PlacesTest, EveryPlaceOfACodeWithItsParts) {
     const std::vector<AddressPlace> places = Sample().Places("100-6723");
     ASSERT_EQ(places.size(), 1U);
