@@ -36,10 +36,6 @@ struct Folded {
 void Fold(std::string_view utf8, Folded& folded);
 std::string Fold(std::string_view utf8);
 
-// The value of a kanji numeral ("二十三" 23, "百五" 105, "一〇五" 105); nothing for other text or
-// a value above a million.
-std::optional<std::uint32_t> KanjiNumber(std::u32string_view numeral);
-
 // The number of ASCII digits at the start of folded text and their value (capped at a billion).
 struct Number {
     std::uint32_t Value = 0;

@@ -51,16 +51,6 @@ TEST(VariantKanjiTest, BothFormsFoldAlike) {
     EXPECT_NE(AddressText::Fold("南鍛治町"), AddressText::Fold("南鍛冶町"));
 }
 
-TEST(KanjiNumberTest, ReadsPositionalAndDigitForms) {
-    EXPECT_EQ(AddressText::KanjiNumber(U"二十三"), 23U);
-    EXPECT_EQ(AddressText::KanjiNumber(U"十"), 10U);
-    EXPECT_EQ(AddressText::KanjiNumber(U"百五"), 105U);
-    EXPECT_EQ(AddressText::KanjiNumber(U"一〇五"), 105U);
-    EXPECT_EQ(AddressText::KanjiNumber(U"千二百"), 1200U);
-    EXPECT_FALSE(AddressText::KanjiNumber(U"").has_value());
-    EXPECT_FALSE(AddressText::KanjiNumber(U"丁").has_value());
-}
-
 TEST(FoldMapTest, EachFoldedByteKnowsWhereItCameFrom) {
     const std::string text = "千代田区 霞が関１丁目";
     AddressText::Folded folded;
