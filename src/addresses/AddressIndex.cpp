@@ -387,7 +387,7 @@ void PreparePart(std::string_view listBytes, AddressListPart part, bool ansi, co
 // Runs here on this thread and there on another at the same time, when threads allow more than
 // one and one can be had, else one after the other; returns when both are done, throwing what
 // either threw.
-void SideBySide(std::size_t threads, const std::function<void()>& here, const std::function<void()>& there) {
+void RunBothAtOnce(std::size_t threads, const std::function<void()>& here, const std::function<void()>& there) {
     std::exception_ptr thrown;
     std::jthread other;
     if (threads > 1) {
@@ -435,7 +435,7 @@ struct Builder {
     std::map<std::pair<std::string, std::string>, std::uint32_t> KnownCities;
     // Scratch room of AddPart: the reference in the block's table of each of a part's strings,
     // NoString until it is first used.
-    std::vector<std::uint32_t> references_;
+    std::vector<std::uint32_t> PartReferences;
 
     // The reference of a part's string, added to the table when it is first used. The texts are
     // thus added as the list first uses them, however it was cut: a part also holds texts no
@@ -444,7 +444,7 @@ struct Builder {
         if (number == AddressIndex::NoString) {
             return number;
         }
-        std::uint32_t& reference = references_[number];
+        std::uint32_t& reference = PartReferences[number];
         if (reference == AddressIndex::NoString) {
             reference = Strings.Add(part.Strings.At(number));
         }
@@ -480,14 +480,14 @@ struct Builder {
     // meanwhile, so they are waited for together, not one by one.
     void AddPart(const PreparedPart& part) {
         constexpr std::size_t Ahead = 8;
-        references_.assign(part.Strings.Count(), AddressIndex::NoString);
+        PartReferences.assign(part.Strings.Count(), AddressIndex::NoString);
         const auto fetch = [this, &part](std::size_t at) {
             if (at >= part.Places.size()) {
                 return;
             }
             const AddressIndex::Place& place = part.Places[at];
             for (const std::uint32_t number : {place.Town, place.Base, place.Note, place.ReadingTown, place.TownKey}) {
-                if (number != AddressIndex::NoString && references_[number] == AddressIndex::NoString) {
+                if (number != AddressIndex::NoString && PartReferences[number] == AddressIndex::NoString) {
                     Strings.Prefetch(part.Strings.HashAt(number));
                 }
             }
@@ -664,7 +664,7 @@ struct Builder {
         const auto half = static_cast<std::size_t>(
             std::lower_bound(cityFirst.begin(), cityFirst.end(), Places.size() / 2) - cityFirst.begin());
         const std::size_t middle = std::min(half, Cities.size());
-        SideBySide(
+        RunBothAtOnce(
             threads,
             [&] {
                 sortCities(0, middle);
@@ -737,7 +737,7 @@ public:
         : listBytes_(listBytes), shownPath_(shownPath), ansi_(IsAnsiAddressList(listBytes)),
           parts_(AddressListParts(listBytes,
                                   std::max<std::size_t>(listBytes.size() / std::max<std::size_t>(partBytes, 1), 1))),
-          prepared_(parts_.size()), ready_(parts_.size(), false), maxRooms_(threads * 2) {
+          prepared_(parts_.size()), ready_(parts_.size(), false), mostBuffers_(threads * 2) {
         try {
             for (std::size_t i = 1; i < std::min(threads, parts_.size()); ++i) {
                 helpers_.emplace_back([this] { Help(); });
@@ -769,7 +769,7 @@ public:
                         break;
                     }
                 }
-                // Nothing to prepare, or no room to prepare it in: the part is being prepared.
+                // Nothing to prepare, or no buffer to prepare it in: the part is being prepared.
                 if (!PrepareNext(false)) {
                     std::unique_lock lock(mutex_);
                     changed_.wait(lock, [this, next] { return ready_[next]; });
@@ -784,7 +784,7 @@ public:
             part->Clear();
             {
                 const std::lock_guard lock(mutex_);
-                spare_.push_back(std::move(part));
+                freeBuffers_.push_back(std::move(part));
             }
             changed_.notify_all();
         }
@@ -796,13 +796,13 @@ private:
             while (PrepareNext(true)) {
             }
         } catch (...) {
-            // No room to be had (nothing was taken): the other threads prepare the rest.
+            // No buffer to be had (nothing was taken): the other threads prepare the rest.
         }
     }
 
-    // Takes the next part no thread has taken and prepares it; false when none is left. Room for
-    // it is taken first: a spare one, a new one while there are fewer than the most, or else one
-    // waited for, except on the thread that adds, as the rooms may all hold parts waiting for it.
+    // Takes the next part no thread has taken and prepares it; false when none is left. A buffer for
+    // it is taken first: a free one, a new one while there are fewer than the most, or else one
+    // waited for, except on the thread that adds, as the buffers may all hold parts waiting for it.
     // Every part taken is thus prepared and handed over.
     bool PrepareNext(bool wait) {
         std::unique_ptr<PreparedPart> part;
@@ -813,14 +813,14 @@ private:
                 if (stop_ || unclaimed_ >= parts_.size()) {
                     return false;
                 }
-                if (!spare_.empty()) {
-                    part = std::move(spare_.back());
-                    spare_.pop_back();
+                if (!freeBuffers_.empty()) {
+                    part = std::move(freeBuffers_.back());
+                    freeBuffers_.pop_back();
                     break;
                 }
-                if (rooms_ < maxRooms_) {
+                if (buffersMade_ < mostBuffers_) {
                     part = std::make_unique<PreparedPart>();
-                    ++rooms_;
+                    ++buffersMade_;
                     break;
                 }
                 if (!wait) {
@@ -850,13 +850,13 @@ private:
     const std::vector<AddressListPart> parts_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    // Guarded by the mutex: the parts prepared and not yet added, the rooms of those added, how
-    // many rooms there are, and the first part no thread has taken.
+    // Guarded by the mutex: the parts prepared and not yet added, the buffers of those added (to
+    // reuse), how many buffers there are, and the first part no thread has taken.
     std::vector<std::unique_ptr<PreparedPart>> prepared_;
     std::vector<bool> ready_;
-    std::vector<std::unique_ptr<PreparedPart>> spare_;
-    std::size_t rooms_ = 0;
-    const std::size_t maxRooms_;
+    std::vector<std::unique_ptr<PreparedPart>> freeBuffers_;
+    std::size_t buffersMade_ = 0;
+    const std::size_t mostBuffers_;
     std::size_t unclaimed_ = 0;
     bool stop_ = false;
     // Last, so they are stopped before anything they use is gone.
@@ -1019,7 +1019,7 @@ IndexImage AddressIndex::BuildImage(std::string_view listBytes, const std::strin
         }
     };
     const std::size_t halfOfBlocks = header.BlockCount / 2;
-    SideBySide(
+    RunBothAtOnce(
         threads, [&] { writeBlocks(0, halfOfBlocks); }, [&] { writeBlocks(halfOfBlocks, header.BlockCount); });
     header.Checksum = HeaderChecksum(header, std::string_view(sums, header.BlockCount * sizeof(std::uint64_t)));
     std::memcpy(image.Bytes.get(), &header, sizeof header);
