@@ -102,7 +102,8 @@ bool InRanges(std::span<const Index::Range> ranges, std::uint32_t value) {
 // The floor written after a building's name: "23階", "23F", or a basement ("地下1階", "B1").
 struct Floor {
     std::uint32_t Number = 0;
-    bool Given = false;
+    // A floor above ground was written (a basement, or none, reads as the building's unknown floor).
+    bool AboveGround = false;
 };
 
 Floor ReadFloor(std::string_view after) {
@@ -153,10 +154,10 @@ Scored ScoreBuilding(const AddressIndex& index, std::uint32_t target, std::strin
     }
     const Floor floor = ReadFloor(tail.substr(building.End));
     if (static_cast<Note>(place.NoteKind) == Note::Floor) {
-        const bool same = floor.Given && InRanges(index.RangesOf(place), floor.Number);
+        const bool same = floor.AboveGround && InRanges(index.RangesOf(place), floor.Number);
         return {target, same ? Certain : -1, "ビルの階で判定"};
     }
-    return {target, floor.Given ? BuildingNoFloor - 10 : BuildingNoFloor, "ビルの地階・階層不明の番号"};
+    return {target, floor.AboveGround ? BuildingNoFloor - 10 : BuildingNoFloor, "ビルの地階・階層不明の番号"};
 }
 
 // The text after a leading 丁目 ("14丁目北1番1号" → "北1番1号"), where a part of the town such as
