@@ -527,13 +527,12 @@ struct Builder {
         }
     }
 
-    // The search keys of buildings' floors. A building's record names
-    // its town area and the building in one ("霞が関霞が関ビル"): the town area is the longest
-    // other name of the city it starts with.
-    void AddFloorKeys() {
-        // Per city with buildings' floors, the names of its town areas other than those floors,
-        // sorted and each once. Placed by city first (counted), so each sort is of one city's few
-        // names. The other cities' names are never looked at, so they are left out.
+    // Per city with buildings' floors, the names of its town areas other than those floors, sorted
+    // and each once, and where each city's names start (one more than the cities). Placed by city
+    // first (counted), so each sort is of one city's few names; the other cities' names are never
+    // looked at, so they are left out. Views into the table's texts, which stay put while no text
+    // is added.
+    std::vector<std::string_view> NamesBesideFloors(std::vector<std::uint32_t>& namesFirst) const {
         std::vector<std::uint8_t> withFloors(Cities.size(), 0);
         for (const auto& [at, key] : FloorKeys) {
             withFloors[Places[at].City] = 1;
@@ -541,14 +540,13 @@ struct Builder {
         const auto named = [&withFloors](const AddressIndex::Place& place) {
             return withFloors[place.City] != 0 && place.TownKey != AddressIndex::NoString;
         };
-        std::vector<std::uint32_t> namesFirst(Cities.size() + 1, 0);
+        namesFirst.assign(Cities.size() + 1, 0);
         for (const AddressIndex::Place& place : Places) {
             namesFirst[place.City + 1] += named(place) ? 1 : 0;
         }
         for (std::size_t city = 0; city < Cities.size(); ++city) {
             namesFirst[city + 1] += namesFirst[city];
         }
-        // Views into the table's texts, which stay put while no text is added.
         std::vector<std::string_view> sortedNames(namesFirst.back());
         std::vector<std::uint32_t> nextName(namesFirst.begin(), namesFirst.end() - 1);
         for (const AddressIndex::Place& place : Places) {
@@ -572,9 +570,13 @@ struct Builder {
         }
         namesFirst[Cities.size()] = static_cast<std::uint32_t>(keptNames);
         sortedNames.resize(keptNames);
-        // Where each floor's town name ends in its key, found while the names are still looked
-        // at; their texts are added after.
-        // A building's floors follow one another with the same key: it is looked up once.
+        return sortedNames;
+    }
+
+    // Where each floor's town name ends in its key: the longest of its city's names it starts with.
+    // A building's floors follow one another with the same key: it is looked up once.
+    std::vector<std::size_t> FloorTownLengths(std::span<const std::string_view> names,
+                                              const std::vector<std::uint32_t>& namesFirst) const {
         std::vector<std::size_t> townLengths;
         townLengths.reserve(FloorKeys.size());
         std::uint32_t lastCity = UINT32_MAX;
@@ -584,14 +586,21 @@ struct Builder {
             const std::uint32_t city = Places[at].City;
             if (city != lastCity || key != lastKey) {
                 lastLength = AddressKeys::LongestNamePrefix(
-                    key, std::span<const std::string_view>(sortedNames)
-                             .subspan(namesFirst[city], namesFirst[city + 1] - namesFirst[city]));
+                    key, names.subspan(namesFirst[city], namesFirst[city + 1] - namesFirst[city]));
                 lastCity = city;
                 lastKey = key;
             }
             townLengths.push_back(lastLength);
         }
-        sortedNames.clear();
+        return townLengths;
+    }
+
+    // The search keys of buildings' floors. A building's record names its town area and the
+    // building in one ("霞が関霞が関ビル"): the town area is the longest other name of the city it
+    // starts with. The lengths are found while the names are looked at; the texts added after.
+    void AddFloorKeys() {
+        std::vector<std::uint32_t> namesFirst;
+        const std::vector<std::size_t> townLengths = FloorTownLengths(NamesBesideFloors(namesFirst), namesFirst);
         for (std::size_t i = 0; i < FloorKeys.size(); ++i) {
             const auto& [at, key] = FloorKeys[i];
             AddressIndex::Place& place = Places[at];
