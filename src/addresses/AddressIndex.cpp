@@ -616,29 +616,40 @@ struct Builder {
         }
     }
 
-    // The town keys in order, the city keys in order and the places ordered by code.
-    void OrderKeys(std::size_t threads) {
-        // Ordered by city, then key, then position in the list: placed by city first (counted,
-        // in the list's order), then each city's few places sorted on the keys' first bytes, their
-        // texts looked up only where those are the same and the keys are two texts (the table
-        // holds each text once, so one reference is one text).
-        struct Sorted {
-            std::uint64_t Prefix;
-            std::uint32_t Key;
-            std::uint32_t Place;
-        };
-        std::vector<std::uint32_t> cityFirst(Cities.size() + 1, 0);
+    // A place to sort by its town key: the key's first bytes, the key and the place.
+    struct SortedPlace {
+        std::uint64_t Prefix;
+        std::uint32_t Key;
+        std::uint32_t Place;
+    };
+
+    // The places placed by city (counted, in the list's order), and where each city's start (one
+    // more than the cities).
+    std::vector<SortedPlace> PlacedByCity(std::vector<std::uint32_t>& cityFirst) const {
+        cityFirst.assign(Cities.size() + 1, 0);
         for (const AddressIndex::Place& place : Places) {
             ++cityFirst[place.City + 1];
         }
         for (std::size_t city = 0; city < Cities.size(); ++city) {
             cityFirst[city + 1] += cityFirst[city];
         }
-        std::vector<Sorted> sorted(Places.size());
+        std::vector<SortedPlace> sorted(Places.size());
         std::vector<std::uint32_t> next(cityFirst.begin(), cityFirst.end() - 1);
         for (std::size_t i = 0; i < Places.size(); ++i) {
             sorted[next[Places[i].City]++] = {KeyPrefixes[i], Places[i].TownKey, static_cast<std::uint32_t>(i)};
         }
+        return sorted;
+    }
+
+    // The town keys in order, the city keys in order and the places ordered by code.
+    void OrderKeys(std::size_t threads) {
+        // Ordered by city, then key, then position in the list: placed by city first, then each
+        // city's few places sorted on the keys' first bytes, their texts looked up only where those
+        // are the same and the keys are two texts (the table holds each text once, so one
+        // reference is one text).
+        using Sorted = SortedPlace;
+        std::vector<std::uint32_t> cityFirst;
+        std::vector<Sorted> sorted = PlacedByCity(cityFirst);
         const auto before = [this](const Sorted& a, const Sorted& b) {
             if (a.Prefix != b.Prefix) {
                 return a.Prefix < b.Prefix;
