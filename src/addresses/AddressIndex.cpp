@@ -980,6 +980,27 @@ private:
 
 } // namespace
 
+namespace {
+
+// The header of the image of the builder's tables, each section placed; the body's size in bodySize.
+Header LaidOutHeader(const Builder& builder, const ListIdentity& identity, std::size_t& bodySize) {
+    Header header{};
+    std::memcpy(header.Magic, Magic, sizeof Magic);
+    header.Version = FormatVersion;
+    header.HeaderSize = sizeof(Header);
+    header.Identity = identity;
+    bodySize = 0;
+    EachSection(builder, [&](Section section, const auto& items) { PlaceSection(bodySize, header, section, items); });
+    bodySize = (bodySize + 7) / 8 * 8;
+    header.BlockCount = (bodySize + BlockSize - 1) / BlockSize;
+    header.BodyOffset = sizeof(Header) + header.BlockCount * sizeof(std::uint64_t);
+    header.BlockSize = BlockSize;
+    header.ImageSize = header.BodyOffset + bodySize;
+    return header;
+}
+
+} // namespace
+
 IndexImage AddressIndex::BuildImage(std::string_view listBytes, const std::string& shownPath,
                                     const ListIdentity& identity, std::size_t threads, std::size_t partBytes) {
     Builder builder;
@@ -1003,20 +1024,10 @@ IndexImage AddressIndex::BuildImage(std::string_view listBytes, const std::strin
     builder.AddCityKeys();
     builder.OrderKeys(threads);
 
-    Header header{};
-    std::memcpy(header.Magic, Magic, sizeof Magic);
-    header.Version = FormatVersion;
-    header.HeaderSize = sizeof(Header);
-    header.Identity = identity;
     // The sections are placed first, so the image is made once at its size and each section copied
     // straight into it.
     std::size_t bodySize = 0;
-    EachSection(builder, [&](Section section, const auto& items) { PlaceSection(bodySize, header, section, items); });
-    bodySize = (bodySize + 7) / 8 * 8;
-    header.BlockCount = (bodySize + BlockSize - 1) / BlockSize;
-    header.BodyOffset = sizeof(Header) + header.BlockCount * sizeof(std::uint64_t);
-    header.BlockSize = BlockSize;
-    header.ImageSize = header.BodyOffset + bodySize;
+    Header header = LaidOutHeader(builder, identity, bodySize);
     // Written in two halves side by side, each zeroed (the gaps between sections stay so), its
     // sections copied in and its blocks summed: a fresh block of memory costs more to touch the
     // first time than to fill, so the halves share that too.
