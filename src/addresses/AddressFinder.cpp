@@ -684,6 +684,19 @@ UnitLeftOut TownOfUnitLeftOut(const AddressIndex& index, std::span<const Index::
     return {};
 }
 
+// Whether the key after the town's in the sorted keys is the town's name and a number ("北郷5条"
+// after "北郷": digits sort before kanji), so that a 条 left out is worth looking for.
+bool NumberedTownFollows(const AddressIndex& index, std::span<const Index::Key> named,
+                         std::span<const Index::Key> town) {
+    const auto after = static_cast<std::size_t>(town.data() + town.size() - named.data());
+    if (town.empty() || after >= named.size()) {
+        return false;
+    }
+    const std::string_view name = index.String(town.front().Text);
+    const std::string_view next = index.String(named[after].Text);
+    return next.size() > name.size() && next.starts_with(name) && next[name.size()] >= '0' && next[name.size()] <= '9';
+}
+
 // Four numbers read as 条, 丁目, 番 and 号: the town of that 条. Fewer: the town as written, with the
 // town of the 条 among the candidates and the confidence lowered, since either reading fits.
 void ReadUnitLeftOut(const AddressIndex& index, const UnitLeftOut& unit, std::string_view rest, CityAnswer& answer) {
@@ -717,7 +730,10 @@ CityAnswer AnswerTownMatch(const AddressIndex& index, std::span<const Index::Key
         NamesAnotherDistrict(rest.substr(match.Length, nameLength - match.Length))) {
         answer.Match.Confidence = std::min(answer.Match.Confidence, PartOfName);
         answer.Match.Reasons.insert(answer.Match.Reasons.begin(), "町域名の続き（台・丘など）が一覧にありません");
-    } else if (const UnitLeftOut unit = TownOfUnitLeftOut(index, named, rest, match.Length); !unit.Keys.empty()) {
+    } else if (const UnitLeftOut unit = NumberedTownFollows(index, named, match.Keys)
+                                            ? TownOfUnitLeftOut(index, named, rest, match.Length)
+                                            : UnitLeftOut{};
+               !unit.Keys.empty()) {
         ReadUnitLeftOut(index, unit, rest, answer);
     }
     return answer;
