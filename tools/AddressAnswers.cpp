@@ -80,8 +80,8 @@ Answer AddressAnswers::Address(const std::string& text) {
     answer.TextColumns = {0, 1, 2, 3, ConfidenceColumn};
     if (const std::optional<AddressMatch> match = Book().Find(text)) {
         answer.Items.push_back(Columns(match->Place, std::to_string(match->Confidence)));
-        for (const AddressPlace& candidate : match->Candidates) {
-            answer.Items.push_back(Columns(candidate, ""));
+        for (std::size_t i = 0; i < match->Candidates.size(); ++i) {
+            answer.Items.push_back(Columns(match->Candidates[i], std::to_string(match->CandidateConfidences[i])));
         }
     }
     answer.Found = !answer.Items.empty();

@@ -57,8 +57,10 @@ std::vector<AddressPlace> AddressBook::Places(std::string_view code) const {
     return Ask([code](const AddressIndex& index) { return AddressFinder::Places(index, code); });
 }
 
-std::optional<AddressMatch> AddressBook::Find(std::string_view utf8Address) const {
-    return Ask([utf8Address](const AddressIndex& index) { return AddressFinder::Find(index, utf8Address); });
+std::optional<AddressMatch> AddressBook::Find(std::string_view utf8Address,
+                                              std::span<const FormerCityName> former) const {
+    return Ask(
+        [utf8Address, former](const AddressIndex& index) { return AddressFinder::Find(index, utf8Address, former); });
 }
 
 std::size_t AddressBook::Size() const {

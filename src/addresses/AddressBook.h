@@ -4,9 +4,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "addresses/FormerCityName.h"
 
 // One place of Japan Post's list of ordinary (area) postal codes, in UTF-8.
 struct AddressPlace {
@@ -48,6 +51,8 @@ struct AddressMatch {
     std::size_t TownEnd = 0;
     // True when the city's default code (以下に掲載がない場合) was chosen.
     bool CityDefault = false;
+    // How sure each candidate is, in the same order: 0 to 100, never above Confidence.
+    std::vector<int> CandidateConfidences;
 };
 
 class AddressIndex;
@@ -73,8 +78,9 @@ public:
     std::vector<AddressPlace> Places(std::string_view code) const;
     // The code of an address as people write it: prefecture optional, any width, kanji or Arabic
     // numerals, 丁目/番地/番/号 or hyphens, 大字/字 written or not, a building and floor after the
-    // street number. Nothing when the text names no known city.
-    std::optional<AddressMatch> Find(std::string_view utf8Address) const;
+    // street number. Nothing when the text names no known city. A city or ward named as one of the
+    // former names given is read as the current one, at a lower confidence (「旧市区町村名」).
+    std::optional<AddressMatch> Find(std::string_view utf8Address, std::span<const FormerCityName> former = {}) const;
     // The number of places (joined records) in the list.
     std::size_t Size() const;
     // True when the answers so far came from an index kept on disk rather than one built here.

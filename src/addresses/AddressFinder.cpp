@@ -20,7 +20,7 @@ using Kind = TownArea::Kind;
 constexpr int Certain = 100;
 constexpr int NameOnly = 95;
 constexpr int BuildingNoFloor = 90;
-constexpr int Others = 85;
+constexpr int RestOfTown = 85;
 constexpr int StreetOnly = 85;
 constexpr int NumberShape = 85;
 constexpr int ChoAdded = 85;
@@ -30,9 +30,11 @@ constexpr int UnknownWard = 10;
 constexpr int PrefectureOnly = 5;
 constexpr int UnreadNote = 75;
 constexpr int OutOfRange = 50;
-constexpr int CityDefault = 40;
-constexpr int SeveralPlaces = 15;
-constexpr int SeveralCities = 20;
+constexpr int PartOfName = 50;
+constexpr int CityCodeOnly = 40;
+// Taken off when another place of the town, or another city's place, fits as well.
+constexpr int TiedPlacesDeduction = 15;
+constexpr int TiedCitiesDeduction = 20;
 constexpr std::size_t MostCandidates = 20;
 
 bool IsBoundary(std::string_view text, std::size_t at) {
@@ -101,7 +103,8 @@ bool InRanges(std::span<const Index::Range> ranges, std::uint32_t value) {
 // The floor written after a building's name: "23階", "23F", or a basement ("地下1階", "B1").
 struct Floor {
     std::uint32_t Number = 0;
-    bool Given = false;
+    // A floor above ground was written (a basement, or none, reads as the building's unknown floor).
+    bool AboveGround = false;
 };
 
 Floor ReadFloor(std::string_view after) {
@@ -152,10 +155,10 @@ Scored ScoreBuilding(const AddressIndex& index, std::uint32_t target, std::strin
     }
     const Floor floor = ReadFloor(tail.substr(building.End));
     if (static_cast<Note>(place.NoteKind) == Note::Floor) {
-        const bool same = floor.Given && InRanges(index.RangesOf(place), floor.Number);
+        const bool same = floor.AboveGround && InRanges(index.RangesOf(place), floor.Number);
         return {target, same ? Certain : -1, "ビルの階で判定"};
     }
-    return {target, floor.Given ? BuildingNoFloor - 10 : BuildingNoFloor, "ビルの地階・階層不明の番号"};
+    return {target, floor.AboveGround ? BuildingNoFloor - 10 : BuildingNoFloor, "ビルの地階・階層不明の番号"};
 }
 
 // The text after a leading 丁目 ("14丁目北1番1号" → "北1番1号"), where a part of the town such as
@@ -334,7 +337,7 @@ Scored Score(const AddressIndex& index, std::uint32_t target, std::string_view t
     case Note::SubAreas:
         return {target, StartsWithSubArea(index, place, tail) ? Certain : -1, "字で判定"};
     case Note::Others:
-        return {target, Others, "ほかの町域に当たらないため（その他）の番号"};
+        return {target, RestOfTown, "ほかの町域に当たらないため（その他）の番号"};
     case Note::Streets:
         return ScoreStreets(index, target, street);
     case Note::Unread:
@@ -346,9 +349,15 @@ Scored Score(const AddressIndex& index, std::uint32_t target, std::string_view t
     }
 }
 
+// A place that fits less well than the answer, or as well, and how sure it would be.
+struct Alternative {
+    std::uint32_t Place = 0;
+    int Confidence = 0;
+};
+
 struct CityAnswer {
     AddressMatch Match;
-    std::vector<std::uint32_t> Others;
+    std::vector<Alternative> Alternatives;
     // The town's name stands right after the city's (not found inside the text, nor the city's own).
     bool TownFirst = false;
     // The city's name is in the address as the list writes it, not only alike once folded (鹿島市
@@ -386,13 +395,13 @@ CityAnswer ChooseInGroup(const AddressIndex& index, std::span<const Index::Key> 
             return other.Score == best.Score && index.PlaceRecord(other.Place).Code != code;
         });
         if (tie) {
-            answer.Match.Confidence -= SeveralPlaces;
+            answer.Match.Confidence -= TiedPlacesDeduction;
             answer.Match.Reasons.emplace_back("同じ町域に当たる番号がほかにもあります");
         }
     }
     for (std::size_t i = 1; i < scored.size(); ++i) {
         if (scored[i].Score >= 0 || best.Score < 0) {
-            answer.Others.push_back(scored[i].Place);
+            answer.Alternatives.push_back({scored[i].Place, scored[i].Score < 0 ? OutOfRange : scored[i].Score});
         }
     }
     return answer;
@@ -417,12 +426,12 @@ std::optional<CityAnswer> ChooseCityLevel(const AddressIndex& index, std::span<c
         switch (static_cast<Kind>(place.Kind)) {
         case Kind::WholeCity:
             answer.Match = {
-                AddressFinder::PlaceAt(index, key.Target), NameOnly, {"市区町村の全域が一つの番号"}, {}, 0, false};
+                AddressFinder::PlaceAt(index, key.Target), NameOnly, {"市区町村の全域が一つの番号"}, {}, 0, false, {}};
             return answer;
         case Kind::NumberAfterCity:
             if (number.Present && (index.RangesOf(place).empty() || InRanges(index.RangesOf(place), number.Value))) {
                 answer.Match = {
-                    AddressFinder::PlaceAt(index, key.Target), NameOnly, {"市区町村の次に番地"}, {}, 0, false};
+                    AddressFinder::PlaceAt(index, key.Target), NameOnly, {"市区町村の次に番地"}, {}, 0, false, {}};
                 return answer;
             }
             break;
@@ -438,11 +447,12 @@ std::optional<CityAnswer> ChooseCityLevel(const AddressIndex& index, std::span<c
     }
     CityAnswer answer;
     answer.Match = {AddressFinder::PlaceAt(index, defaultPlace->Target),
-                    CityDefault,
+                    CityCodeOnly,
                     {"町域が一覧にないため市区町村の番号"},
                     {},
                     0,
-                    true};
+                    true,
+                    {}};
     return answer;
 }
 
@@ -498,6 +508,20 @@ std::size_t NameLength(std::string_view text) {
     return std::min(text.find_first_of("0123456789-"), text.size());
 }
 
+// The keys whose text is the name, among sorted keys.
+std::span<const Index::Key> KeysEqualTo(const AddressIndex& index, std::span<const Index::Key> keys,
+                                        std::string_view name) {
+    const auto less = [&index](const Index::Key& key, std::string_view value) {
+        return index.String(key.Text) < value;
+    };
+    const auto first = std::lower_bound(keys.begin(), keys.end(), name, less);
+    auto last = first;
+    while (last != keys.end() && index.String(last->Text) == name) {
+        ++last;
+    }
+    return keys.subspan(static_cast<std::size_t>(first - keys.begin()), static_cast<std::size_t>(last - first));
+}
+
 // The keys equal to the name before the first number with 町 added, which people leave out
 // (北白川瓜生山 for 北白川瓜生山町); the length of that name.
 KeyMatch KeyWithCho(const AddressIndex& index, std::span<const Index::Key> keys, std::string_view text) {
@@ -507,19 +531,8 @@ KeyMatch KeyWithCho(const AddressIndex& index, std::span<const Index::Key> keys,
     }
     thread_local std::string name;
     name.assign(text.substr(0, length)).append("町");
-    const auto less = [&index](const Index::Key& key, std::string_view value) {
-        return index.String(key.Text) < value;
-    };
-    const auto first = std::lower_bound(keys.begin(), keys.end(), std::string_view(name), less);
-    auto last = first;
-    while (last != keys.end() && index.String(last->Text) == name) {
-        ++last;
-    }
-    if (first == last) {
-        return {};
-    }
-    return {keys.subspan(static_cast<std::size_t>(first - keys.begin()), static_cast<std::size_t>(last - first)),
-            length};
+    const std::span<const Index::Key> found = KeysEqualTo(index, keys, name);
+    return found.empty() ? KeyMatch{} : KeyMatch{found, length};
 }
 
 // The name before a numbered 地割 ("湯本" of "湯本30地割", "種市" of "種市第23地割").
@@ -621,6 +634,195 @@ TownMatch MatchTown(const AddressIndex& index, std::span<const Index::Key> named
     return found;
 }
 
+// Whether what the name written has beyond the town's key is an ending that names another,
+// newer district (桜台 or 桜ケ丘 written where the list has only 桜), rather than a 小字, a lot
+// letter or a part that the list leaves out (志津川沼田, 長坂町チ, 夜の森北).
+bool NamesAnotherDistrict(std::string_view rest) {
+    for (const std::string_view ending : {"台", "丘", "ケ丘", "の丘", "新田", "団地", "ニュータウン"}) {
+        if (rest == ending) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The number of numbers joined by dashes at the start of folded text ("5-3-1-1": 4).
+std::size_t DashedNumbers(std::string_view text) {
+    std::size_t count = 0;
+    for (AddressText::Number number = AddressText::LeadingNumber(text); number.Length != 0;
+         number = AddressText::LeadingNumber(text)) {
+        ++count;
+        text.remove_prefix(number.Length);
+        if (!text.starts_with('-')) {
+            break;
+        }
+        text.remove_prefix(1);
+    }
+    return count;
+}
+
+// A 条 or 線 of the town written as a bare first number, as Sapporo's addresses are shortened
+// ("北郷5-3-1-1" for 北郷5条3丁目1-1): that town's keys and where the text after its number starts.
+struct UnitLeftOut {
+    std::span<const Index::Key> Keys;
+    std::size_t TailStart = 0;
+};
+
+UnitLeftOut TownOfUnitLeftOut(const AddressIndex& index, std::span<const Index::Key> named, std::string_view rest,
+                              std::size_t townLength) {
+    const std::string_view tail = rest.substr(townLength);
+    const AddressText::Number number = AddressText::LeadingNumber(tail);
+    if (number.Length == 0 || tail.substr(number.Length, 1) != "-") {
+        return {};
+    }
+    thread_local std::string name;
+    for (const std::string_view unit : {"条", "線"}) {
+        name.assign(rest.substr(0, townLength)).append(tail.substr(0, number.Length)).append(unit);
+        if (const std::span<const Index::Key> keys = KeysEqualTo(index, named, name); !keys.empty()) {
+            return {keys, townLength + number.Length + 1};
+        }
+    }
+    return {};
+}
+
+// Whether the key after the town's in the sorted keys is the town's name and a number ("北郷5条"
+// after "北郷": digits sort before kanji), so that a 条 left out is worth looking for.
+bool NumberedTownFollows(const AddressIndex& index, std::span<const Index::Key> named,
+                         std::span<const Index::Key> town) {
+    const auto after = static_cast<std::size_t>(town.data() + town.size() - named.data());
+    if (town.empty() || after >= named.size()) {
+        return false;
+    }
+    const std::string_view name = index.String(town.front().Text);
+    const std::string_view next = index.String(named[after].Text);
+    return next.size() > name.size() && next.starts_with(name) && next[name.size()] >= '0' && next[name.size()] <= '9';
+}
+
+// Four numbers read as 条, 丁目, 番 and 号: the town of that 条. Fewer: the town as written, with the
+// town of the 条 among the candidates and the confidence lowered, since either reading fits.
+void ReadUnitLeftOut(const AddressIndex& index, const UnitLeftOut& unit, std::string_view rest, CityAnswer& answer) {
+    if (DashedNumbers(rest.substr(unit.TailStart)) >= 3) {
+        const bool chosen = answer.TownFirst;
+        answer = ChooseInGroup(index, unit.Keys, rest.substr(unit.TailStart));
+        answer.TownFirst = chosen;
+        answer.Match.Confidence = std::min(answer.Match.Confidence, NumberShape);
+        answer.Match.Reasons.insert(answer.Match.Reasons.begin(), "条を省いた番号で判定");
+        return;
+    }
+    answer.Match.Confidence = std::max(0, answer.Match.Confidence - TiedPlacesDeduction);
+    for (const Index::Key& key : unit.Keys) {
+        answer.Alternatives.push_back({key.Target, answer.Match.Confidence});
+    }
+    answer.Match.Reasons.emplace_back("条を省いた番号とも読めます");
+}
+
+// The answer for a town found by its name at the start of the text, the name's whole word and a
+// 条 left out taken into account.
+CityAnswer AnswerTownMatch(const AddressIndex& index, std::span<const Index::Key> named, std::string_view rest,
+                           const TownMatch& match) {
+    CityAnswer answer = ChooseInGroup(index, match.Keys, match.Tail);
+    answer.TownFirst = true;
+    if (match.ChoAdded) {
+        answer.Match.Confidence = std::min(answer.Match.Confidence, ChoAdded);
+        answer.Match.Reasons.insert(answer.Match.Reasons.begin(), "町を補って町域名で判定");
+    }
+    const std::size_t nameLength = NameLength(rest);
+    if (match.Length < nameLength && answer.Match.Confidence < Certain &&
+        NamesAnotherDistrict(rest.substr(match.Length, nameLength - match.Length))) {
+        answer.Match.Confidence = std::min(answer.Match.Confidence, PartOfName);
+        answer.Match.Reasons.insert(answer.Match.Reasons.begin(), "町域名の続き（台・丘など）が一覧にありません");
+    } else if (const UnitLeftOut unit = NumberedTownFollows(index, named, match.Keys)
+                                            ? TownOfUnitLeftOut(index, named, rest, match.Length)
+                                            : UnitLeftOut{};
+               !unit.Keys.empty()) {
+        ReadUnitLeftOut(index, unit, rest, answer);
+    }
+    return answer;
+}
+
+// The first end of a municipality's name within the first few characters ("中区", "浜北市").
+std::size_t MunicipalityEnd(std::string_view text, std::initializer_list<std::string_view> ends) {
+    constexpr std::size_t MostBytes = 5 * 3;
+    std::size_t found = std::string_view::npos;
+    for (const std::string_view end : ends) {
+        if (const std::size_t at = text.find(end); at != std::string_view::npos && at != 0 && at < MostBytes) {
+            found = std::min(found, at + end.size());
+        }
+    }
+    return found;
+}
+
+// The city's names that the list writes with a 区 ("安塚区和田") that the text starts with, written
+// without that 区 ("安塚和田") or without the whole name of the 区 ("和田"): those of the longest
+// such text (one name under several 区: 原町区本町, 小高区本町) and the length of that text.
+struct LocalWardMatch {
+    std::vector<std::span<const Index::Key>> Groups;
+    std::size_t Length = 0;
+};
+
+LocalWardMatch KeysWithoutLocalWard(const AddressIndex& index, std::span<const Index::Key> named,
+                                    std::string_view rest) {
+    LocalWardMatch best;
+    thread_local std::string joined;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        const std::string_view key = index.String(named[i].Text);
+        const std::size_t ward = MunicipalityEnd(key, {"区"});
+        if (ward == std::string_view::npos || (i > 0 && index.String(named[i - 1].Text) == key)) {
+            continue;
+        }
+        const std::string_view town = key.substr(ward);
+        joined.assign(key.substr(0, ward - std::string_view("区").size())).append(town);
+        // Two characters at least of the town alone, so a short name does not turn up by chance.
+        for (const std::string_view form : {std::string_view(joined), town}) {
+            if (form.size() < 6 || form.size() < best.Length || !rest.starts_with(form)) {
+                continue;
+            }
+            if (form.size() > best.Length) {
+                best = {{}, form.size()};
+            }
+            best.Groups.push_back(KeysEqualTo(index, named, key));
+            break;
+        }
+    }
+    return best;
+}
+
+// A 区 of a city without wards, the name of a 地域自治区 or a former town: written where the list
+// has none (〇〇市△△区□□ for □□), or left out where the list writes it (上越市安塚和田 for 安塚区和田).
+std::optional<CityAnswer> FindAcrossLocalWard(const AddressIndex& index, const Index::City& city,
+                                              std::span<const Index::Key> named, std::string_view rest,
+                                              std::size_t& townEnd) {
+    if (index.String(city.Name).ends_with("区")) {
+        return std::nullopt;
+    }
+    std::optional<CityAnswer> answer;
+    if (const std::size_t ward = MunicipalityEnd(rest, {"区"}); ward != std::string_view::npos) {
+        if (const TownMatch match = MatchTown(index, named, rest.substr(ward)); match.Length != 0) {
+            townEnd = ward + match.Length;
+            answer = AnswerTownMatch(index, named, rest.substr(ward), match);
+            answer->Match.Reasons.insert(answer->Match.Reasons.begin(), "地域自治区などの区名を除いて判定");
+        }
+    } else if (const LocalWardMatch match = KeysWithoutLocalWard(index, named, rest); match.Length != 0) {
+        townEnd = match.Length;
+        answer = ChooseInGroup(index, match.Groups.front(), rest.substr(match.Length));
+        answer->TownFirst = true;
+        answer->Match.Reasons.insert(answer->Match.Reasons.begin(), "区名を補って判定");
+        if (match.Groups.size() > 1) {
+            answer->Match.Confidence -= TiedPlacesDeduction;
+            answer->Match.Reasons.emplace_back("同じ町域名がほかの区にもあります");
+        }
+        for (std::size_t group = 1; group < match.Groups.size(); ++group) {
+            for (const Index::Key& key : match.Groups[group]) {
+                answer->Alternatives.push_back({key.Target, answer->Match.Confidence});
+            }
+        }
+    }
+    if (answer) {
+        answer->Match.Confidence = std::min(answer->Match.Confidence, WardLeftOut);
+    }
+    return answer;
+}
+
 std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::City& city, std::string_view rest,
                                      std::size_t& townEnd) {
     const std::span<const Index::Key> towns = index.TownKeysOf(city);
@@ -634,12 +836,9 @@ std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::Cit
     }
     if (match.Length != 0) {
         townEnd = match.Length;
-        CityAnswer answer = ChooseInGroup(index, match.Keys, match.Tail);
-        answer.TownFirst = true;
-        if (match.ChoAdded) {
-            answer.Match.Confidence = std::min(answer.Match.Confidence, ChoAdded);
-            answer.Match.Reasons.insert(answer.Match.Reasons.begin(), "町を補って町域名で判定");
-        }
+        return AnswerTownMatch(index, named, rest, match);
+    }
+    if (std::optional<CityAnswer> answer = FindAcrossLocalWard(index, city, named, rest, townEnd)) {
         return answer;
     }
     std::size_t inside = 0;
@@ -654,26 +853,32 @@ std::optional<CityAnswer> FindInCity(const AddressIndex& index, const Index::Cit
     return ChooseCityLevel(index, towns, rest);
 }
 
+// A candidate beside the answer, never surer than the answer itself.
+void AddCandidate(AddressPlace place, int confidence, AddressMatch& match) {
+    if (match.Candidates.size() < MostCandidates) {
+        match.Candidates.push_back(std::move(place));
+        match.CandidateConfidences.push_back(std::min(confidence, match.Confidence));
+    }
+}
+
 // The best answer first, lowered when another city's fits as well, the others as its candidates.
 AddressMatch Best(const AddressIndex& index, std::vector<CityAnswer>& answers) {
     std::stable_sort(answers.begin(), answers.end(), [](const CityAnswer& a, const CityAnswer& b) {
         return a.Match.Confidence != b.Match.Confidence ? a.Match.Confidence > b.Match.Confidence
                                                         : a.CityAsListed && !b.CityAsListed;
     });
-    AddressMatch match = std::move(answers.front().Match);
+    AddressMatch match = answers.front().Match;
     if (answers.size() > 1 && (!answers[1].Match.CityDefault || answers[1].Match.Confidence == match.Confidence)) {
-        match.Confidence = std::max(0, match.Confidence - SeveralCities);
+        match.Confidence = std::max(0, match.Confidence - TiedCitiesDeduction);
         match.Reasons.emplace_back("同じ名前の市区町村がほかの都道府県にもあります");
     }
-    for (std::size_t i = 1; i < answers.size() && match.Candidates.size() < MostCandidates; ++i) {
-        match.Candidates.push_back(std::move(answers[i].Match.Place));
+    for (std::size_t i = 1; i < answers.size(); ++i) {
+        AddCandidate(std::move(answers[i].Match.Place), answers[i].Match.Confidence, match);
     }
     for (const CityAnswer& answer : answers) {
-        for (const std::uint32_t other : answer.Others) {
-            if (match.Candidates.size() >= MostCandidates) {
-                break;
-            }
-            match.Candidates.push_back(AddressFinder::PlaceAt(index, other));
+        for (const Alternative& other : answer.Alternatives) {
+            AddCandidate(AddressFinder::PlaceAt(index, other.Place),
+                         std::min(other.Confidence, answer.Match.Confidence), match);
         }
     }
     return match;
@@ -725,18 +930,6 @@ struct PartlyNamed {
     // A ward the city no longer has was written (浜松市中区), rather than none.
     bool FormerWard = false;
 };
-
-// The first end of a municipality's name within the first few characters ("中区", "浜北市").
-std::size_t MunicipalityEnd(std::string_view text, std::initializer_list<std::string_view> ends) {
-    constexpr std::size_t MostBytes = 5 * 3;
-    std::size_t found = std::string_view::npos;
-    for (const std::string_view end : ends) {
-        if (const std::size_t at = text.find(end); at != std::string_view::npos && at != 0 && at < MostBytes) {
-            found = std::min(found, at + end.size());
-        }
-    }
-    return found;
-}
 
 PartlyNamed FindPartlyNamed(const AddressIndex& index, std::string_view prefecture, std::string_view text,
                             std::size_t cityStart) {
@@ -837,6 +1030,36 @@ std::vector<CityAnswer> FindWithoutTheCity(const AddressIndex& index, std::strin
     return answers;
 }
 
+// The current cities of a former name that the text names where its city stands: each answered
+// for the town after that name, as no more than a former name can say.
+std::vector<CityAnswer> FindByFormerName(const AddressIndex& index, std::string_view prefecture,
+                                         const AddressText::Folded& folded, std::size_t cityStart,
+                                         std::span<const FormerCityName> former) {
+    const std::string_view text = std::string_view(folded.Text).substr(cityStart);
+    std::vector<CityAnswer> answers;
+    for (const FormerCityName& name : former) {
+        const std::string formerName = AddressText::Fold(name.Former);
+        if (formerName.empty() || !text.starts_with(formerName) ||
+            (!prefecture.empty() && name.Prefecture != prefecture)) {
+            continue;
+        }
+        for (const Index::City& city : index.Cities()) {
+            if (index.String(city.Name) != name.Current || index.String(city.Prefecture) != name.Prefecture) {
+                continue;
+            }
+            std::size_t townEnd = 0;
+            std::optional<CityAnswer> answer = FindInCity(index, city, text.substr(formerName.size()), townEnd);
+            if (answer) {
+                answer->Match.TownEnd = folded.SourceEndOf(cityStart + formerName.size() + townEnd);
+                answer->Match.Confidence = std::min(answer->Match.Confidence, FormerName);
+                answer->Match.Reasons.insert(answer->Match.Reasons.begin(), "旧市区町村名");
+                answers.push_back(std::move(*answer));
+            }
+        }
+    }
+    return answers;
+}
+
 std::uint32_t ReadCode(std::string_view code) {
     const std::string digits = PostalCode::SevenDigits(code);
     return digits.empty() ? UINT32_MAX : static_cast<std::uint32_t>(std::stoul(digits));
@@ -890,7 +1113,8 @@ std::vector<AddressPlace> Places(const AddressIndex& index, std::string_view cod
     return places;
 }
 
-std::optional<AddressMatch> Find(const AddressIndex& index, std::string_view utf8Address) {
+std::optional<AddressMatch> Find(const AddressIndex& index, std::string_view utf8Address,
+                                 std::span<const FormerCityName> former) {
     AddressText::Folded folded;
     AddressText::Fold(utf8Address, folded);
     const std::string_view text = folded.Text;
@@ -917,6 +1141,9 @@ std::optional<AddressMatch> Find(const AddressIndex& index, std::string_view utf
                 cityMatch.Keys.size() > 1 && utf8Address.find(index.String(city.Name)) != std::string_view::npos;
             answers.push_back(std::move(*answer));
         }
+    }
+    if (answers.empty()) {
+        answers = FindByFormerName(index, prefecture, folded, cityStart, former);
     }
     if (answers.empty()) {
         answers = FindWithoutTheCity(index, prefecture, folded, cityStart);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +12,8 @@
 namespace AddressFinder {
 
 std::vector<AddressPlace> Places(const AddressIndex& index, std::string_view code);
-std::optional<AddressMatch> Find(const AddressIndex& index, std::string_view utf8Address);
+std::optional<AddressMatch> Find(const AddressIndex& index, std::string_view utf8Address,
+                                 std::span<const FormerCityName> former = {});
 AddressPlace PlaceAt(const AddressIndex& index, std::uint32_t place);
 
 } // namespace AddressFinder

@@ -23,8 +23,9 @@
 namespace {
 
 constexpr char Magic[8] = {'M', 'L', 'T', 'A', 'D', 'D', 'R', '\n'};
-// Raised whenever the layout of the block changes; an index of another version is rebuilt.
-constexpr std::uint32_t FormatVersion = 7;
+// Raised whenever the layout of the block or the folding of its keys changes; an index of another
+// version is rebuilt.
+constexpr std::uint32_t FormatVersion = 8;
 // The body is checked in blocks of this size, each against its own checksum.
 constexpr std::size_t BlockSize = 4096;
 static_assert(BlockSize == std::size_t{1} << 12);
@@ -386,7 +387,7 @@ void PreparePart(std::string_view listBytes, AddressListPart part, bool ansi, co
 // Runs here on this thread and there on another at the same time, when threads allow more than
 // one and one can be had, else one after the other; returns when both are done, throwing what
 // either threw.
-void SideBySide(std::size_t threads, const std::function<void()>& here, const std::function<void()>& there) {
+void RunBothAtOnce(std::size_t threads, const std::function<void()>& here, const std::function<void()>& there) {
     std::exception_ptr thrown;
     std::jthread other;
     if (threads > 1) {
@@ -434,7 +435,7 @@ struct Builder {
     std::map<std::pair<std::string, std::string>, std::uint32_t> KnownCities;
     // Scratch room of AddPart: the reference in the block's table of each of a part's strings,
     // NoString until it is first used.
-    std::vector<std::uint32_t> references_;
+    std::vector<std::uint32_t> PartReferences;
 
     // The reference of a part's string, added to the table when it is first used. The texts are
     // thus added as the list first uses them, however it was cut: a part also holds texts no
@@ -443,7 +444,7 @@ struct Builder {
         if (number == AddressIndex::NoString) {
             return number;
         }
-        std::uint32_t& reference = references_[number];
+        std::uint32_t& reference = PartReferences[number];
         if (reference == AddressIndex::NoString) {
             reference = Strings.Add(part.Strings.At(number));
         }
@@ -479,14 +480,14 @@ struct Builder {
     // meanwhile, so they are waited for together, not one by one.
     void AddPart(const PreparedPart& part) {
         constexpr std::size_t Ahead = 8;
-        references_.assign(part.Strings.Count(), AddressIndex::NoString);
+        PartReferences.assign(part.Strings.Count(), AddressIndex::NoString);
         const auto fetch = [this, &part](std::size_t at) {
             if (at >= part.Places.size()) {
                 return;
             }
             const AddressIndex::Place& place = part.Places[at];
             for (const std::uint32_t number : {place.Town, place.Base, place.Note, place.ReadingTown, place.TownKey}) {
-                if (number != AddressIndex::NoString && references_[number] == AddressIndex::NoString) {
+                if (number != AddressIndex::NoString && PartReferences[number] == AddressIndex::NoString) {
                     Strings.Prefetch(part.Strings.HashAt(number));
                 }
             }
@@ -526,13 +527,12 @@ struct Builder {
         }
     }
 
-    // The search keys of buildings' floors. A building's record names
-    // its town area and the building in one ("霞が関霞が関ビル"): the town area is the longest
-    // other name of the city it starts with.
-    void AddFloorKeys() {
-        // Per city with buildings' floors, the names of its town areas other than those floors,
-        // sorted and each once. Placed by city first (counted), so each sort is of one city's few
-        // names. The other cities' names are never looked at, so they are left out.
+    // Per city with buildings' floors, the names of its town areas other than those floors, sorted
+    // and each once, and where each city's names start (one more than the cities). Placed by city
+    // first (counted), so each sort is of one city's few names; the other cities' names are never
+    // looked at, so they are left out. Views into the table's texts, which stay put while no text
+    // is added.
+    std::vector<std::string_view> NamesBesideFloors(std::vector<std::uint32_t>& namesFirst) const {
         std::vector<std::uint8_t> withFloors(Cities.size(), 0);
         for (const auto& [at, key] : FloorKeys) {
             withFloors[Places[at].City] = 1;
@@ -540,14 +540,13 @@ struct Builder {
         const auto named = [&withFloors](const AddressIndex::Place& place) {
             return withFloors[place.City] != 0 && place.TownKey != AddressIndex::NoString;
         };
-        std::vector<std::uint32_t> namesFirst(Cities.size() + 1, 0);
+        namesFirst.assign(Cities.size() + 1, 0);
         for (const AddressIndex::Place& place : Places) {
             namesFirst[place.City + 1] += named(place) ? 1 : 0;
         }
         for (std::size_t city = 0; city < Cities.size(); ++city) {
             namesFirst[city + 1] += namesFirst[city];
         }
-        // Views into the table's texts, which stay put while no text is added.
         std::vector<std::string_view> sortedNames(namesFirst.back());
         std::vector<std::uint32_t> nextName(namesFirst.begin(), namesFirst.end() - 1);
         for (const AddressIndex::Place& place : Places) {
@@ -571,9 +570,13 @@ struct Builder {
         }
         namesFirst[Cities.size()] = static_cast<std::uint32_t>(keptNames);
         sortedNames.resize(keptNames);
-        // Where each floor's town name ends in its key, found while the names are still looked
-        // at; their texts are added after.
-        // A building's floors follow one another with the same key: it is looked up once.
+        return sortedNames;
+    }
+
+    // Where each floor's town name ends in its key: the longest of its city's names it starts with.
+    // A building's floors follow one another with the same key: it is looked up once.
+    std::vector<std::size_t> FloorTownLengths(std::span<const std::string_view> names,
+                                              const std::vector<std::uint32_t>& namesFirst) const {
         std::vector<std::size_t> townLengths;
         townLengths.reserve(FloorKeys.size());
         std::uint32_t lastCity = UINT32_MAX;
@@ -583,14 +586,21 @@ struct Builder {
             const std::uint32_t city = Places[at].City;
             if (city != lastCity || key != lastKey) {
                 lastLength = AddressKeys::LongestNamePrefix(
-                    key, std::span<const std::string_view>(sortedNames)
-                             .subspan(namesFirst[city], namesFirst[city + 1] - namesFirst[city]));
+                    key, names.subspan(namesFirst[city], namesFirst[city + 1] - namesFirst[city]));
                 lastCity = city;
                 lastKey = key;
             }
             townLengths.push_back(lastLength);
         }
-        sortedNames.clear();
+        return townLengths;
+    }
+
+    // The search keys of buildings' floors. A building's record names its town area and the
+    // building in one ("霞が関霞が関ビル"): the town area is the longest other name of the city it
+    // starts with. The lengths are found while the names are looked at; the texts added after.
+    void AddFloorKeys() {
+        std::vector<std::uint32_t> namesFirst;
+        const std::vector<std::size_t> townLengths = FloorTownLengths(NamesBesideFloors(namesFirst), namesFirst);
         for (std::size_t i = 0; i < FloorKeys.size(); ++i) {
             const auto& [at, key] = FloorKeys[i];
             AddressIndex::Place& place = Places[at];
@@ -606,29 +616,40 @@ struct Builder {
         }
     }
 
-    // The town keys in order, the city keys in order and the places ordered by code.
-    void OrderKeys(std::size_t threads) {
-        // Ordered by city, then key, then position in the list: placed by city first (counted,
-        // in the list's order), then each city's few places sorted on the keys' first bytes, their
-        // texts looked up only where those are the same and the keys are two texts (the table
-        // holds each text once, so one reference is one text).
-        struct Sorted {
-            std::uint64_t Prefix;
-            std::uint32_t Key;
-            std::uint32_t Place;
-        };
-        std::vector<std::uint32_t> cityFirst(Cities.size() + 1, 0);
+    // A place to sort by its town key: the key's first bytes, the key and the place.
+    struct SortedPlace {
+        std::uint64_t Prefix;
+        std::uint32_t Key;
+        std::uint32_t Place;
+    };
+
+    // The places placed by city (counted, in the list's order), and where each city's start (one
+    // more than the cities).
+    std::vector<SortedPlace> PlacedByCity(std::vector<std::uint32_t>& cityFirst) const {
+        cityFirst.assign(Cities.size() + 1, 0);
         for (const AddressIndex::Place& place : Places) {
             ++cityFirst[place.City + 1];
         }
         for (std::size_t city = 0; city < Cities.size(); ++city) {
             cityFirst[city + 1] += cityFirst[city];
         }
-        std::vector<Sorted> sorted(Places.size());
+        std::vector<SortedPlace> sorted(Places.size());
         std::vector<std::uint32_t> next(cityFirst.begin(), cityFirst.end() - 1);
         for (std::size_t i = 0; i < Places.size(); ++i) {
             sorted[next[Places[i].City]++] = {KeyPrefixes[i], Places[i].TownKey, static_cast<std::uint32_t>(i)};
         }
+        return sorted;
+    }
+
+    // The town keys in order, the city keys in order and the places ordered by code.
+    void OrderKeys(std::size_t threads) {
+        // Ordered by city, then key, then position in the list: placed by city first, then each
+        // city's few places sorted on the keys' first bytes, their texts looked up only where those
+        // are the same and the keys are two texts (the table holds each text once, so one
+        // reference is one text).
+        using Sorted = SortedPlace;
+        std::vector<std::uint32_t> cityFirst;
+        std::vector<Sorted> sorted = PlacedByCity(cityFirst);
         const auto before = [this](const Sorted& a, const Sorted& b) {
             if (a.Prefix != b.Prefix) {
                 return a.Prefix < b.Prefix;
@@ -663,7 +684,7 @@ struct Builder {
         const auto half = static_cast<std::size_t>(
             std::lower_bound(cityFirst.begin(), cityFirst.end(), Places.size() / 2) - cityFirst.begin());
         const std::size_t middle = std::min(half, Cities.size());
-        SideBySide(
+        RunBothAtOnce(
             threads,
             [&] {
                 sortCities(0, middle);
@@ -736,7 +757,7 @@ public:
         : listBytes_(listBytes), shownPath_(shownPath), ansi_(IsAnsiAddressList(listBytes)),
           parts_(AddressListParts(listBytes,
                                   std::max<std::size_t>(listBytes.size() / std::max<std::size_t>(partBytes, 1), 1))),
-          prepared_(parts_.size()), ready_(parts_.size(), false), maxRooms_(threads * 2) {
+          prepared_(parts_.size()), ready_(parts_.size(), false), mostBuffers_(threads * 2) {
         try {
             for (std::size_t i = 1; i < std::min(threads, parts_.size()); ++i) {
                 helpers_.emplace_back([this] { Help(); });
@@ -768,7 +789,7 @@ public:
                         break;
                     }
                 }
-                // Nothing to prepare, or no room to prepare it in: the part is being prepared.
+                // Nothing to prepare, or no buffer to prepare it in: the part is being prepared.
                 if (!PrepareNext(false)) {
                     std::unique_lock lock(mutex_);
                     changed_.wait(lock, [this, next] { return ready_[next]; });
@@ -783,7 +804,7 @@ public:
             part->Clear();
             {
                 const std::lock_guard lock(mutex_);
-                spare_.push_back(std::move(part));
+                freeBuffers_.push_back(std::move(part));
             }
             changed_.notify_all();
         }
@@ -795,13 +816,13 @@ private:
             while (PrepareNext(true)) {
             }
         } catch (...) {
-            // No room to be had (nothing was taken): the other threads prepare the rest.
+            // No buffer to be had (nothing was taken): the other threads prepare the rest.
         }
     }
 
-    // Takes the next part no thread has taken and prepares it; false when none is left. Room for
-    // it is taken first: a spare one, a new one while there are fewer than the most, or else one
-    // waited for, except on the thread that adds, as the rooms may all hold parts waiting for it.
+    // Takes the next part no thread has taken and prepares it; false when none is left. A buffer for
+    // it is taken first: a free one, a new one while there are fewer than the most, or else one
+    // waited for, except on the thread that adds, as the buffers may all hold parts waiting for it.
     // Every part taken is thus prepared and handed over.
     bool PrepareNext(bool wait) {
         std::unique_ptr<PreparedPart> part;
@@ -812,14 +833,14 @@ private:
                 if (stop_ || unclaimed_ >= parts_.size()) {
                     return false;
                 }
-                if (!spare_.empty()) {
-                    part = std::move(spare_.back());
-                    spare_.pop_back();
+                if (!freeBuffers_.empty()) {
+                    part = std::move(freeBuffers_.back());
+                    freeBuffers_.pop_back();
                     break;
                 }
-                if (rooms_ < maxRooms_) {
+                if (buffersMade_ < mostBuffers_) {
                     part = std::make_unique<PreparedPart>();
-                    ++rooms_;
+                    ++buffersMade_;
                     break;
                 }
                 if (!wait) {
@@ -849,13 +870,13 @@ private:
     const std::vector<AddressListPart> parts_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    // Guarded by the mutex: the parts prepared and not yet added, the rooms of those added, how
-    // many rooms there are, and the first part no thread has taken.
+    // Guarded by the mutex: the parts prepared and not yet added, the buffers of those added (to
+    // reuse), how many buffers there are, and the first part no thread has taken.
     std::vector<std::unique_ptr<PreparedPart>> prepared_;
     std::vector<bool> ready_;
-    std::vector<std::unique_ptr<PreparedPart>> spare_;
-    std::size_t rooms_ = 0;
-    const std::size_t maxRooms_;
+    std::vector<std::unique_ptr<PreparedPart>> freeBuffers_;
+    std::size_t buffersMade_ = 0;
+    const std::size_t mostBuffers_;
     std::size_t unclaimed_ = 0;
     bool stop_ = false;
     // Last, so they are stopped before anything they use is gone.
@@ -959,6 +980,27 @@ private:
 
 } // namespace
 
+namespace {
+
+// The header of the image of the builder's tables, each section placed; the body's size in bodySize.
+Header LaidOutHeader(const Builder& builder, const ListIdentity& identity, std::size_t& bodySize) {
+    Header header{};
+    std::memcpy(header.Magic, Magic, sizeof Magic);
+    header.Version = FormatVersion;
+    header.HeaderSize = sizeof(Header);
+    header.Identity = identity;
+    bodySize = 0;
+    EachSection(builder, [&](Section section, const auto& items) { PlaceSection(bodySize, header, section, items); });
+    bodySize = (bodySize + 7) / 8 * 8;
+    header.BlockCount = (bodySize + BlockSize - 1) / BlockSize;
+    header.BodyOffset = sizeof(Header) + header.BlockCount * sizeof(std::uint64_t);
+    header.BlockSize = BlockSize;
+    header.ImageSize = header.BodyOffset + bodySize;
+    return header;
+}
+
+} // namespace
+
 IndexImage AddressIndex::BuildImage(std::string_view listBytes, const std::string& shownPath,
                                     const ListIdentity& identity, std::size_t threads, std::size_t partBytes) {
     Builder builder;
@@ -982,20 +1024,10 @@ IndexImage AddressIndex::BuildImage(std::string_view listBytes, const std::strin
     builder.AddCityKeys();
     builder.OrderKeys(threads);
 
-    Header header{};
-    std::memcpy(header.Magic, Magic, sizeof Magic);
-    header.Version = FormatVersion;
-    header.HeaderSize = sizeof(Header);
-    header.Identity = identity;
     // The sections are placed first, so the image is made once at its size and each section copied
     // straight into it.
     std::size_t bodySize = 0;
-    EachSection(builder, [&](Section section, const auto& items) { PlaceSection(bodySize, header, section, items); });
-    bodySize = (bodySize + 7) / 8 * 8;
-    header.BlockCount = (bodySize + BlockSize - 1) / BlockSize;
-    header.BodyOffset = sizeof(Header) + header.BlockCount * sizeof(std::uint64_t);
-    header.BlockSize = BlockSize;
-    header.ImageSize = header.BodyOffset + bodySize;
+    Header header = LaidOutHeader(builder, identity, bodySize);
     // Written in two halves side by side, each zeroed (the gaps between sections stay so), its
     // sections copied in and its blocks summed: a fresh block of memory costs more to touch the
     // first time than to fill, so the halves share that too.
@@ -1018,7 +1050,7 @@ IndexImage AddressIndex::BuildImage(std::string_view listBytes, const std::strin
         }
     };
     const std::size_t halfOfBlocks = header.BlockCount / 2;
-    SideBySide(
+    RunBothAtOnce(
         threads, [&] { writeBlocks(0, halfOfBlocks); }, [&] { writeBlocks(halfOfBlocks, header.BlockCount); });
     header.Checksum = HeaderChecksum(header, std::string_view(sums, header.BlockCount * sizeof(std::uint64_t)));
     std::memcpy(image.Bytes.get(), &header, sizeof header);

@@ -78,8 +78,9 @@ public:
 
     // Builds the block from the list's bytes, read as ReadAddressRecords reads them (and throwing
     // as it throws, naming shownPath). The list is read in parts of about partBytes, each with its
-    // own table of strings, on up to `threads` threads (0: as many as the machine has, up to 4, and
-    // only for a list long enough to be worth them); the block is the same whatever their number.
+    // own table of strings, on up to `threads` threads (0: as many as the processors the process may
+    // run on, up to 4, and only for a list long enough to be worth them); the block is the same
+    // whatever their number.
     static constexpr std::size_t PartBytes = 512 * 1024;
     static IndexImage BuildImage(std::string_view listBytes, const std::string& shownPath, const ListIdentity& identity,
                                  std::size_t threads = 0, std::size_t partBytes = PartBytes);

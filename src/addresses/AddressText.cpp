@@ -3,6 +3,7 @@
 #include <array>
 
 #include "addresses/FoldingTables.h"
+#include "addresses/KanjiNumerals.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -28,26 +29,8 @@ bool IsDigit(char32_t c) {
     return c >= U'0' && c <= U'9';
 }
 
-// Asked for nearly every character folded, so a switch rather than a search of the numerals.
 bool IsKanjiNumeral(char32_t c) {
-    switch (c) {
-    case U'〇':
-    case U'一':
-    case U'二':
-    case U'三':
-    case U'四':
-    case U'五':
-    case U'六':
-    case U'七':
-    case U'八':
-    case U'九':
-    case U'十':
-    case U'百':
-    case U'千':
-        return true;
-    default:
-        return false;
-    }
+    return KanjiNumerals::IsNumeral(c);
 }
 
 bool IsDash(char32_t c) {
@@ -145,7 +128,7 @@ std::size_t AppendKanjiNumber(AddressText::Folded& folded, const std::vector<Cha
     if (!SuffixFollows(characters, end)) {
         return 0;
     }
-    const std::optional<std::uint32_t> value = AddressText::KanjiNumber(numeral);
+    const std::optional<std::uint32_t> value = KanjiNumerals::Value(numeral);
     if (!value) {
         return 0;
     }
@@ -169,7 +152,7 @@ char32_t FoldOne(const std::vector<Character>& characters, std::size_t at, char3
     if (c == 0x30F6 || c == 0x30F5) {
         return 0x30B1;
     }
-    if (c == U'が' && IsKanji(previous) && IsKanji(next)) {
+    if ((c == U'が' || c == U'ガ') && IsKanji(previous) && IsKanji(next)) {
         return 0x30B1;
     }
     if (c >= 0x3400) {
@@ -234,33 +217,6 @@ std::string Fold(std::string_view utf8) {
     }();
     Fold(utf8, folded);
     return folded.Text;
-}
-
-std::optional<std::uint32_t> KanjiNumber(std::u32string_view numeral) {
-    if (numeral.empty()) {
-        return std::nullopt;
-    }
-    const std::u32string_view digits = U"〇一二三四五六七八九";
-    const bool positional = numeral.find_first_of(U"十百千") != std::u32string_view::npos;
-    std::uint32_t total = 0;
-    std::uint32_t current = 0;
-    for (const char32_t c : numeral) {
-        const std::size_t digit = digits.find(c);
-        if (digit != std::u32string_view::npos) {
-            current = positional ? static_cast<std::uint32_t>(digit) : current * 10 + static_cast<std::uint32_t>(digit);
-            if (current > 1000000) {
-                return std::nullopt;
-            }
-            continue;
-        }
-        const std::uint32_t unit = c == U'十' ? 10 : c == U'百' ? 100 : c == U'千' ? 1000 : 0;
-        if (unit == 0) {
-            return std::nullopt;
-        }
-        total += (current == 0 ? 1 : current) * unit;
-        current = 0;
-    }
-    return total + current;
 }
 
 Number LeadingNumber(std::string_view folded) {

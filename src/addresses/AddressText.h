@@ -12,7 +12,7 @@
 // - full-width ASCII becomes ASCII, Latin letters upper case; half-width katakana becomes
 //   full-width (a voicing mark joins its letter); blanks of any width disappear;
 // - every dash (－ − ‐ ― and ー after a digit) becomes '-', 〜 and ～ become '~';
-// - ヶ, ヵ and ケ become ケ, and が between kanji too (霞が関, 霞ヶ関, 霞ケ関); ノ after a kanji
+// - ヶ, ヵ and ケ become ケ, and が or ガ between kanji too (霞が関, 霞ヶ関, 霞ケ関, 桜ガ丘); ノ after a kanji
 //   becomes の (丸ノ内);
 // - a variant kanji becomes its standard character (淵 and 渕 as 淵, 檜 and 桧 as 檜: the search's
 //   table, FoldingTables), and 通り becomes 通;
@@ -35,10 +35,6 @@ struct Folded {
 
 void Fold(std::string_view utf8, Folded& folded);
 std::string Fold(std::string_view utf8);
-
-// The value of a kanji numeral ("二十三" 23, "百五" 105, "一〇五" 105); nothing for other text or
-// a value above a million.
-std::optional<std::uint32_t> KanjiNumber(std::u32string_view numeral);
 
 // The number of ASCII digits at the start of folded text and their value (capped at a billion).
 struct Number {

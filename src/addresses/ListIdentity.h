@@ -7,7 +7,8 @@
 // What tells one list file from another without reading it whole: where it lies (device, inode),
 // its size, its modification and change times, and a hash of its first and last blocks. The
 // change time catches a file rewritten in place with the same size and its modification time put
-// back (which no one can set); the blocks, a file rewritten within the same tick of the clock.
+// back (which no one can set); the hash of the first and last 4 KiB, a file rewritten within the
+// same tick of the clock, where the rewrite changes one of those two blocks.
 struct ListIdentity {
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;

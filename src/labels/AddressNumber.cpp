@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "addresses/KanjiNumerals.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -61,29 +62,15 @@ Kind KindOf(char32_t c) {
 }
 
 std::optional<int> KanjiDigit(char32_t c) {
-    constexpr std::u32string_view digits = U"〇一二三四五六七八九";
-    const std::size_t at = digits.find(c);
-    if (at != std::u32string_view::npos) {
-        return static_cast<int>(at);
-    }
-    return c == U'零' ? std::optional<int>(0) : std::nullopt;
+    return KanjiNumerals::Digit(c);
 }
 
 int KanjiUnit(char32_t c) {
-    switch (c) {
-    case U'十':
-        return 10;
-    case U'百':
-        return 100;
-    case U'千':
-        return 1000;
-    default:
-        return 0;
-    }
+    return KanjiNumerals::Unit(c);
 }
 
 bool IsKanjiNumeral(char32_t c) {
-    return KanjiDigit(c).has_value() || KanjiUnit(c) != 0;
+    return KanjiNumerals::IsNumeral(c);
 }
 
 // The Arabic form of a run of kanji numerals: 二十三 → 23, 百五 → 105, 一〇 → 10.

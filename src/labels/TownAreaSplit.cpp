@@ -3,16 +3,17 @@
 #include <array>
 #include <string>
 
+#include "addresses/KanjiNumerals.h"
 #include "platform/Utf8.h"
 
 namespace {
 
 bool IsArabicDigit(char32_t c) {
-    return (c >= U'0' && c <= U'9') || (c >= U'\uFF10' && c <= U'\uFF19');
+    return KanjiNumerals::ArabicDigit(c).has_value();
 }
 
 bool IsKanjiNumeral(char32_t c) {
-    return std::u32string_view(U"〇一二三四五六七八九十百千").find(c) != std::u32string_view::npos;
+    return KanjiNumerals::IsNumeral(c);
 }
 
 bool StartsWithNumberWord(std::string_view rest) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "addresses/KanjiNumerals.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -14,37 +15,11 @@ constexpr std::array<std::string_view, 47> Prefectures{
     "鳥取県", "島根県", "岡山県", "広島県", "山口県", "徳島県", "香川県", "愛媛県", "高知県", "福岡県",
     "佐賀県", "長崎県", "熊本県", "大分県", "宮崎県", "鹿児島県", "沖縄県"};
 
-int DigitOf(char32_t c) {
-    switch (c) {
-    case U'〇':
-    case U'零':
-        return 0;
-    case U'一':
-        return 1;
-    case U'二':
-        return 2;
-    case U'三':
-        return 3;
-    case U'四':
-        return 4;
-    case U'五':
-        return 5;
-    case U'六':
-        return 6;
-    case U'七':
-        return 7;
-    case U'八':
-        return 8;
-    case U'九':
-        return 9;
-    default:
-        return -1;
-    }
-}
+int DigitOf(char32_t c) { return KanjiNumerals::Digit(c).value_or(-1); }
 
-int MultiplierOf(char32_t c) { return c == U'十' ? 10 : c == U'百' ? 100 : c == U'千' ? 1000 : 0; }
+int MultiplierOf(char32_t c) { return KanjiNumerals::Unit(c); }
 
-bool IsKanjiNumeral(char32_t c) { return DigitOf(c) >= 0 || MultiplierOf(c) > 0; }
+bool IsKanjiNumeral(char32_t c) { return KanjiNumerals::IsNumeral(c); }
 
 // The value of a run of kanji numerals: 二十三 is 23, 二〇三 is 203, 千 is 1000.
 std::uint64_t KanjiValue(const std::u32string& run) {

@@ -6,6 +6,7 @@
 #include <unicode/utf8.h>
 
 #include "addresses/FoldingTables.h"
+#include "addresses/KanjiNumerals.h"
 #include "search/LegalForms.h"
 #include "search/NfkcCasefold.h"
 
@@ -206,29 +207,6 @@ char32_t NextFoldedCodePoint(std::string_view text, std::size_t& at) {
 constexpr std::string_view Chome = "丁目";
 // The words that follow a number in an address, longest first; each reads as a hyphen there.
 constexpr std::string_view AddressNumberWords[] = {"丁目", "番地", "番", "号"};
-constexpr std::u32string_view KanjiDigits = U"〇一二三四五六七八九";
-
-// The value of kanji numerals (一, 十二, 二十三, 百五), or -1 when the text is not one.
-long KanjiNumber(std::u32string_view numerals) {
-    long total = 0;
-    long digit = -1;
-    for (const char32_t c : numerals) {
-        if (const auto at = KanjiDigits.find(c); at != std::u32string_view::npos) {
-            digit = static_cast<long>(at);
-        } else if (c == U'十' || c == U'百') {
-            total += (digit < 0 ? 1 : digit) * (c == U'十' ? 10 : 100);
-            digit = -1;
-        } else {
-            return -1;
-        }
-    }
-    return total + std::max(digit, 0L);
-}
-
-bool IsKanjiNumeral(char32_t c) {
-    return KanjiDigits.find(c) != std::u32string_view::npos || c == U'十' || c == U'百';
-}
-
 // Kanji numerals at the end of out (before 丁目) as ASCII digits.
 void KanjiNumeralsToDigits(std::string& out) {
     std::size_t start = out.size();
@@ -237,15 +215,14 @@ void KanjiNumeralsToDigits(std::string& out) {
     while (start >= 3 && (static_cast<unsigned char>(out[start - 3]) & 0xF0) == 0xE0) {
         std::size_t at = start - 3;
         const char32_t c = NextFoldedCodePoint(out, at);
-        if (!IsKanjiNumeral(c)) {
+        if (!KanjiNumerals::IsNumeral(c)) {
             break;
         }
         numerals.insert(numerals.begin(), c);
         start -= 3;
     }
-    const long value = numerals.empty() ? -1 : KanjiNumber(numerals);
-    if (value >= 0) {
-        out.replace(start, std::string::npos, std::to_string(value));
+    if (const std::optional<std::uint32_t> value = KanjiNumerals::Value(numerals)) {
+        out.replace(start, std::string::npos, std::to_string(*value));
     }
 }
 

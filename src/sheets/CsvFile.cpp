@@ -226,7 +226,8 @@ CsvFile Read(std::string bytes, std::optional<SheetFormat::Encoding> encoding) {
     file.Format.FileKind = SheetFormat::Kind::Csv;
     file.Format.TextEncoding = *encoding;
     file.Rows = Table(file.Bytes);
-    // Code page 932 text is decoded into the table's own text, half as long again as UTF-8.
+    // Code page 932 text is decoded into the table's own text: room for 1.5 times its bytes, as
+    // Japanese text takes up to half as much again in UTF-8.
     if (*encoding == SheetFormat::Encoding::CodePage932) {
         file.Rows.Reserve(text.size() / 2 * 3);
     }

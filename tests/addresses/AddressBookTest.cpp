@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "addresses/AddressBook.h"
 #include "support/FileBytes.h"
 #include "support/NamedCase.h"
@@ -37,6 +39,12 @@ TEST_P(FindTest, ChoosesTheCode) {
     for (const AddressPlace& candidate : match->Candidates) {
         EXPECT_FALSE(candidate.Code == match->Place.Code && candidate.Town == match->Place.Town);
     }
+    // Each candidate has its own confidence, never above the answer's.
+    ASSERT_EQ(match->CandidateConfidences.size(), match->Candidates.size());
+    for (const int confidence : match->CandidateConfidences) {
+        EXPECT_GE(confidence, 0);
+        EXPECT_LE(confidence, match->Confidence);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,6 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{{"ChomeKanji"}, "北海道札幌市中央区大通西五丁目", "0600042", 100, 100, "北海道札幌市中央区大通西"},
         FindCase{{"ChomeHyphen"}, "札幌市中央区大通西5-1", "0600042", 100, 100, "札幌市中央区大通西"},
         FindCase{{"ChomeOtherRange"}, "札幌市中央区大通西二十五丁目", "0640820", 100, 100, "札幌市中央区大通西"},
+        FindCase{{"ChomeLastOfARange"}, "札幌市中央区大通西19丁目", "0600042", 100, 100, "札幌市中央区大通西"},
+        FindCase{{"ChomeFirstOfTheNextRange"}, "札幌市中央区大通西20丁目", "0640820", 100, 100, "札幌市中央区大通西"},
+        FindCase{{"ChomeLastOfTheLastRange"}, "札幌市中央区大通西28丁目", "0640820", 100, 100, "札幌市中央区大通西"},
         FindCase{{"ChomeOutsideEveryRange"}, "札幌市中央区大通西30丁目", "0600042", 40, 60, "札幌市中央区大通西"},
         FindCase{{"KanjiInListDigitsWritten"}, "札幌市東区北6条東3丁目", "0600906", 100, 100, "札幌市東区北6条東"},
         FindCase{{"TownNotListed"}, "札幌市中央区宮の森1条", "0600000", 30, 50, "札幌市中央区", true},
@@ -114,6 +125,89 @@ TEST(FindTest, SameCityNameGivesTheOtherAsCandidate) {
     ASSERT_TRUE(match.has_value());
     ASSERT_FALSE(match->Candidates.empty());
     EXPECT_EQ(match->Candidates.front().Code, "7260000");
+    // Either city's code fits as well as the other.
+    EXPECT_EQ(match->CandidateConfidences.front(), match->Confidence);
+}
+
+// A place of the same town that fits less well keeps its own, lower confidence as a candidate.
+TEST(FindTest, CandidateOfTheSameTownHasItsOwnConfidence) {
+    const std::optional<AddressMatch> match = Sample().Find("千代田区霞が関3-2-5 霞が関ビル 36階");
+    ASSERT_TRUE(match.has_value());
+    ASSERT_EQ(match->Candidates.size(), 1U);
+    EXPECT_EQ(match->Candidates.front().Code, "1006090");
+    EXPECT_EQ(match->CandidateConfidences.front(), 80);
+}
+
+// A city's former name given by the caller (as the kept editions know it) reads as the current
+// city, at the confidence of a former name; given for another prefecture, it is not used.
+TEST(FindTest, FormerCityNameGivenReadsAsTheCurrentCity) {
+    const std::vector<FormerCityName> former{{"東京都", "麹町区", "千代田区"}};
+    for (const char* address : {"東京都麹町区霞が関1-3-2", "麹町区霞が関1-3-2"}) {
+        const std::optional<AddressMatch> match = Sample().Find(address, former);
+        ASSERT_TRUE(match.has_value()) << address;
+        EXPECT_EQ(match->Place.Code, "1000013") << address;
+        EXPECT_EQ(match->Confidence, 75) << address;
+        EXPECT_EQ(match->Reasons.front(), "旧市区町村名") << address;
+        EXPECT_TRUE(std::string_view(address).substr(0, match->TownEnd).ends_with("霞が関")) << address;
+    }
+    const std::optional<AddressMatch> without = Sample().Find("東京都麹町区霞が関1-3-2");
+    ASSERT_TRUE(without.has_value());
+    EXPECT_LE(without->Confidence, 5);
+    const std::vector<FormerCityName> elsewhere{{"広島県", "麹町区", "府中市"}};
+    const std::optional<AddressMatch> other = Sample().Find("東京都麹町区府中町", elsewhere);
+    ASSERT_TRUE(other.has_value());
+    EXPECT_NE(other->Place.Code, "1830055");
+}
+
+// A small list with a closed 番地 range beside （その他）, and one town under two codes with
+// nothing to choose between them.
+class SmallListTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* const records[][2] = {
+            {"9100001", "本町（１～５００番地）"},
+            {"9100002", "本町（その他）"},
+            {"9100003", "末広町"},
+            {"9100004", "末広町"},
+        };
+        std::string text;
+        for (const auto& [code, town] : records) {
+            text += std::string("18201,\"910  \",\"") + code +
+                    "\",\"フクイケン\",\"フクイシ\",\"マチ\",\"福井県\",\"福井市\",\"" + town + "\",0,0,0,0,0,0\r\n";
+        }
+        WriteBytes(Folder().Path() / "utf_ken_all.csv", text);
+    }
+    static const TempFolder& Folder() {
+        static const TempFolder folder;
+        return folder;
+    }
+    static const AddressBook& Book() {
+        static const AddressBook book = AddressBook::Open(Folder().Path() / "utf_ken_all.csv", "");
+        return book;
+    }
+};
+
+TEST_F(SmallListTest, BanchiRangeHoldsItsFirstAndLastNumbers) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"福井市本町1番地", "9100001"}, {"福井市本町500番地", "9100001"}, {"福井市本町501番地", "9100002"}};
+    for (const auto& [address, code] : rows) {
+        const std::optional<AddressMatch> match = Book().Find(address);
+        ASSERT_TRUE(match.has_value()) << address;
+        EXPECT_EQ(match->Place.Code, code) << address;
+    }
+    EXPECT_EQ(Book().Find("福井市本町500番地")->Confidence, 100);
+}
+
+TEST_F(SmallListTest, TwoCodesOfOneTownLowerTheConfidenceAndSayWhy) {
+    const std::optional<AddressMatch> match = Book().Find("福井市末広町1-2");
+    ASSERT_TRUE(match.has_value());
+    EXPECT_EQ(match->Place.Code, "9100003");
+    EXPECT_EQ(match->Confidence, 80);
+    EXPECT_NE(std::find(match->Reasons.begin(), match->Reasons.end(), "同じ町域に当たる番号がほかにもあります"),
+              match->Reasons.end());
+    ASSERT_EQ(match->Candidates.size(), 1U);
+    EXPECT_EQ(match->Candidates.front().Code, "9100004");
+    EXPECT_EQ(match->CandidateConfidences.front(), 80);
 }
 
 TEST(PlacesTest, EveryPlaceOfACodeWithItsParts) {

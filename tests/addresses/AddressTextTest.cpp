@@ -42,23 +42,13 @@ TEST(VariantKanjiTest, BothFormsFoldAlike) {
     const std::pair<const char*, const char*> pairs[] = {
         {"須恵町", "須惠町"}, {"馬淵", "馬渕"},           {"大麻町檜", "大麻町桧"}, {"東餅田", "東餠田"},
         {"龍ケ崎", "竜ケ崎"}, {"大澤", "大沢"},           {"曾根", "曽根"},         {"髙島", "高島"},
-        {"螢池", "蛍池"},     {"代々木通り", "代々木通"}, {"霞ヶ関", "霞が関"},
+        {"螢池", "蛍池"},     {"代々木通り", "代々木通"}, {"霞ヶ関", "霞が関"},     {"桜ガ丘", "桜ケ丘"},
     };
     for (const auto& [one, other] : pairs) {
         EXPECT_EQ(AddressText::Fold(one), AddressText::Fold(other)) << one << " / " << other;
     }
     // Two characters that are not variants of each other stay apart.
     EXPECT_NE(AddressText::Fold("南鍛治町"), AddressText::Fold("南鍛冶町"));
-}
-
-TEST(KanjiNumberTest, ReadsPositionalAndDigitForms) {
-    EXPECT_EQ(AddressText::KanjiNumber(U"二十三"), 23U);
-    EXPECT_EQ(AddressText::KanjiNumber(U"十"), 10U);
-    EXPECT_EQ(AddressText::KanjiNumber(U"百五"), 105U);
-    EXPECT_EQ(AddressText::KanjiNumber(U"一〇五"), 105U);
-    EXPECT_EQ(AddressText::KanjiNumber(U"千二百"), 1200U);
-    EXPECT_FALSE(AddressText::KanjiNumber(U"").has_value());
-    EXPECT_FALSE(AddressText::KanjiNumber(U"丁").has_value());
 }
 
 TEST(FoldMapTest, EachFoldedByteKnowsWhereItCameFrom) {

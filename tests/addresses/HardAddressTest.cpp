@@ -163,4 +163,38 @@ INSTANTIATE_TEST_SUITE_P(
                     HardCase{{"JoChomeOfSapporo"}, "札幌市東区北六条東3丁目", "0600906", 95}),
     CaseName());
 
+// A town whose name starts another's (北郷 and 北郷五条, 桜 and 桜台, 本町 and 本町通): the whole
+// name written decides, a name that goes on past the list's is not taken for the shorter one, and
+// a 条 written as a bare first number is read by how many numbers follow.
+INSTANTIATE_TEST_SUITE_P(
+    TownNamePrefixes, HardAddressTest,
+    testing::Values(HardCase{{"LongerName"}, "秋田県秋田市桜台3丁目5", "0100059", 90},
+                    HardCase{{"ShorterName"}, "秋田県秋田市桜3丁目5", "0100042", 90},
+                    HardCase{{"KatakanaGaAsListed"}, "秋田県秋田市桜ケ丘3丁目5", "0100043", 90},
+                    HardCase{{"NameGoesOnPastTheList"}, "宮城県仙台市太白区茂庭ケ丘1-2", "9820251", 0, 50},
+                    HardCase{{"PartTheListLeavesOut"}, "福島県双葉郡富岡町夜の森北2-9", "9791161", 90},
+                    HardCase{{"HonchoDori"}, "愛知県一宮市本町通3丁目", "4910856", 90},
+                    HardCase{{"HonchoDoriWithRi"}, "愛知県一宮市本町通り3丁目", "4910856", 90},
+                    HardCase{{"Honcho"}, "愛知県一宮市本町3丁目", "4910859", 90},
+                    HardCase{{"JoWritten"}, "札幌市白石区北郷5条3丁目1-1", "0030835", 90},
+                    HardCase{{"JoInKanji"}, "札幌市白石区北郷五条三丁目", "0030835", 90},
+                    HardCase{{"JoLeftOutFourNumbers"}, "札幌市白石区北郷5-3-1-1", "0030835", 80, 85},
+                    HardCase{{"JoLeftOutThreeNumbersEitherFits"}, "札幌市白石区北郷5-3-1", "0030849", 0, 80},
+                    HardCase{{"ChomeOfTheShorterName"}, "札幌市白石区北郷3丁目1-1", "0030849", 90},
+                    HardCase{{"LotLetterAfterTheName"}, "高知県吾川郡いの町足谷甲100", "7812613", 90}),
+    CaseName());
+
+// A 区 of a city without wards (地域自治区, former towns): written where the list has none, left
+// out where the list writes it, its name left out, or one name under several such 区.
+INSTANTIATE_TEST_SUITE_P(
+    LocalWards, HardAddressTest,
+    testing::Values(HardCase{{"AsListed"}, "新潟県上越市安塚区和田100", "9420525", 95},
+                    HardCase{{"KuLeftOut"}, "新潟県上越市安塚和田100", "9420525", 80, 85},
+                    HardCase{{"WardNameLeftOut"}, "兵庫県姫路市若宮町1", "6728095", 80, 85},
+                    HardCase{{"KuLeftOutAnotherCity"}, "福島県南相馬市原町矢川原1", "9750057", 80, 85},
+                    HardCase{{"NameUnderSeveralWards"}, "福島県南相馬市本町1", "9750008", 0, 80},
+                    HardCase{{"WardTheListDoesNotWrite"}, "新潟県上越市高田区本城町1-1", "9430835", 80, 85},
+                    HardCase{{"WardTheListDoesNotWriteNoPrefecture"}, "上越市直江津区中央1丁目", "9420001", 80, 85}),
+    CaseName());
+
 } // namespace

@@ -53,12 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{{"addressWords"},
                     {"address", "千代田区霞が関3-2-5", "霞が関ビル", "36階"},
                     "1006036\t東京都\t千代田区\t霞が関霞が関ビル（３６階）\t100\n"
-                    "1006090\t東京都\t千代田区\t霞が関霞が関ビル（地階・階層不明）\t\n",
+                    "1006090\t東京都\t千代田区\t霞が関霞が関ビル（地階・階層不明）\t80\n",
                     0},
         AddressCase{
             {"addressWithCandidates"},
             {"address", "府中市"},
-            "1830000\t東京都\t府中市\t以下に掲載がない場合\t20\n7260000\t広島県\t府中市\t以下に掲載がない場合\t\n",
+            "1830000\t東京都\t府中市\t以下に掲載がない場合\t20\n7260000\t広島県\t府中市\t以下に掲載がない場合\t20\n",
             0},
         AddressCase{{"addressNone"}, {"address", "大阪府大阪市北区"}, "", 1}),
     CaseName());
