@@ -24,6 +24,8 @@ NEEDED = [
 ]
 CHOSEN = "北海道"
 DEBIAN_PYTHON = "/usr/bin/python3"
+# How a list announces a new choice: its name is read again with its selection.
+CHANGE_OF_CHOICE = {"object:property-change:accessible-name", "object:selection-changed"}
 
 
 def fail(message):
@@ -40,14 +42,20 @@ def check_programs():
         fail("pyatspi is missing: install the Debian package python3-pyatspi (scripts/install-deps.sh)")
 
 
-def wait_for(what, probe, seconds=15):
+def wait_for(what, probe, seconds=15, required=True):
+    from gi.repository import GLib
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         found = probe()
         if found:
             return found
-        time.sleep(0.2)
-    fail(f"timed out waiting for {what}")
+        # Events from the bus are delivered while waiting.
+        pause = time.monotonic() + 0.2
+        while time.monotonic() < pause:
+            GLib.MainContext.default().iteration(False) or time.sleep(0.02)
+    if required:
+        fail(f"timed out waiting for {what}")
+    return None
 
 
 def start_x_server(folder):
@@ -158,6 +166,7 @@ def check_list(folder, program, data):
             ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
             capture_output=True).returncode == 0)
         turn_on_screen_reader()
+        heard = listen_to()
         executable = program_folder(program, data, folder)
         window = subprocess.Popen([executable], cwd=folder)
         application = wait_for("the program on the accessibility bus",
@@ -167,8 +176,14 @@ def check_list(folder, program, data):
         application.set_cache_mask(Atspi.Cache.NONE)
         combo = wait_for("the 都道府県 list on the bus", lambda: prefecture_list(application))
         search_by_place(application, combo)
+        # What switching the search and filling the lists announced is not the choice's announcement.
+        wait_for("nothing", lambda: False, seconds=0.5, required=False)
+        heard.clear()
         choose_by_keys(combo, window.pid)
-        return wait_for(f"{CHOSEN} chosen by keys", lambda: told_choice(combo))
+        told = wait_for(f"{CHOSEN} chosen by keys", lambda: told_choice(combo))
+        wait_for("the choice announced", lambda: CHANGE_OF_CHOICE <= heard, seconds=3, required=False)
+        told["heard"] = heard
+        return told
     finally:
         for process in (window, server):
             if process is not None:
@@ -177,6 +192,20 @@ def check_list(folder, program, data):
                     process.wait(timeout=5)
                 except subprocess.TimeoutExpired:
                     process.kill()
+
+
+def listen_to():
+    """The events about the 都道府県 list a screen reader hears."""
+    import pyatspi
+    heard = set()
+
+    def hear(event):
+        if event.source and event.source.getRole() == pyatspi.ROLE_COMBO_BOX and event.source.name.startswith("都道府県"):
+            heard.add(event.type)
+
+    # A screen reader asks for value changes too, and Qt's bridge announces a list's choice only then.
+    pyatspi.Registry.registerEventListener(hear, *CHANGE_OF_CHOICE, "object:value-changed")
+    return heard
 
 
 def search_by_place(application, combo):
@@ -226,6 +255,8 @@ def main():
         failures.append(f"it tells a number as its value: {told['value']!r}")
     if not told["name"].startswith("都道府県"):
         failures.append(f"its name is {told['name']!r}, not the list's own")
+    if CHANGE_OF_CHOICE - told["heard"]:
+        failures.append(f"the choice was not announced: no {sorted(CHANGE_OF_CHOICE - told['heard'])}")
     if failures:
         fail(f"The 都道府県 list after {CHOSEN} is chosen, read through AT-SPI: " + "; ".join(failures))
     print(f"The 都道府県 list tells {CHOSEN} on the bus: {told}")
