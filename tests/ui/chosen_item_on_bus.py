@@ -163,8 +163,8 @@ def check_list(folder, program, data):
     try:
         # Asking for the accessibility bus's address starts at-spi2-core's bus and registry.
         wait_for("the accessibility bus", lambda: subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
-            capture_output=True).returncode == 0)
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+             "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0)
         turn_on_screen_reader()
         heard = listen_to()
         executable = program_folder(program, data, folder)
@@ -200,7 +200,8 @@ def listen_to():
     heard = set()
 
     def hear(event):
-        if event.source and event.source.getRole() == pyatspi.ROLE_COMBO_BOX and event.source.name.startswith("都道府県"):
+        source = event.source
+        if source and source.getRole() == pyatspi.ROLE_COMBO_BOX and source.name.startswith("都道府県"):
             heard.add(event.type)
 
     # A screen reader asks for value changes too, and Qt's bridge announces a list's choice only then.
