@@ -21,6 +21,7 @@ packages=(
     qt6-translations-l10n
     skkdic-extra unicode-data
     xvfb xdotool imagemagick
+    dbus-daemon dbus-bin at-spi2-core python3-pyatspi
 )
 
 if [ "${1:-}" = --list ]; then

@@ -11,9 +11,11 @@ namespace {
 
 // A drop-down list named by its accessible name, or by its chosen item while it has none, as Qt
 // names it on Linux. Its children are the list that opens and, when it is editable, its edit box.
-// Its value is the chosen item, which is also the selected child of the open list, and a change of
-// choice is announced.
-class AccessibleDropDownList : public QAccessibleWidget, public QAccessibleValueInterface {
+// Its value and its read-only text are the chosen item, which is also the selected child of the open
+// list, and a change of choice is announced. It has no value interface: AT-SPI reads a value as a
+// number, so a screen reader would hear 0 for every item, and without one Qt's bridge announces a
+// change of choice as a change of name and selection, which is how screen readers expect it.
+class AccessibleDropDownList : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit AccessibleDropDownList(QComboBox* list) : QAccessibleWidget(list, QAccessible::ComboBox) {
         SelectChosenItem(list);
@@ -25,19 +27,29 @@ public:
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
-                                                   : QAccessibleWidget::interface_cast(type);
+        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this)
+                                                  : QAccessibleWidget::interface_cast(type);
     }
-    QVariant currentValue() const override { return List()->currentText(); }
-    void setCurrentValue(const QVariant& value) override {
-        const int index = List()->findText(value.toString());
-        if (index >= 0) {
-            List()->setCurrentIndex(index);
-        }
+
+    // The chosen item as text that can be read but not selected or changed.
+    QString text(int startOffset, int endOffset) const override {
+        return List()->currentText().mid(startOffset, endOffset - startOffset);
     }
-    QVariant maximumValue() const override { return {}; }
-    QVariant minimumValue() const override { return {}; }
-    QVariant minimumStepSize() const override { return {}; }
+    int characterCount() const override { return static_cast<int>(List()->currentText().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
 
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Value || (kind == QAccessible::Name && List()->accessibleName().isEmpty())) {

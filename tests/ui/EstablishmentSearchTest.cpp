@@ -369,8 +369,9 @@ private slots:
         }
         QCOMPARE(Prefectures()->currentText(), "大阪府");
         QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(Prefectures());
-        QVERIFY(reader->valueInterface());
-        QCOMPARE(reader->valueInterface()->currentValue().toString(), "大阪府");
+        QCOMPARE(reader->text(QAccessible::Value), "大阪府");
+        QVERIFY(reader->textInterface());
+        QCOMPARE(reader->textInterface()->text(0, reader->textInterface()->characterCount()), "大阪府");
         QCOMPARE(reader->child(0)->tableInterface()->selectedCells().front()->text(QAccessible::Name), "大阪府");
         QCOMPARE(Names(), QStringList({"さくら商店", "桜井工業（株）"}));
         QCOMPARE(Count(), "2 件");

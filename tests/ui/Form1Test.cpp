@@ -326,8 +326,8 @@ private slots:
         }
     }
 
-    // A list keeps its name when an item is chosen, and tells the chosen item as its value and as
-    // the selected child of its list, whether the choice came from the user or from the program.
+    // A list keeps its name when an item is chosen, and tells the chosen item as its value text, as
+    // its text and as the selected child of its list, whether the choice came from the user or from the program.
     void dropDownListTellsItsNameAndTheChosenItem() {
         Choose(1, 1);
         Choose(2, 1);
@@ -344,8 +344,10 @@ private slots:
             QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(Combo(list.Number));
             QCOMPARE(reader->text(QAccessible::Name), list.Name);
             QCOMPARE(reader->text(QAccessible::Value), chosen);
-            QVERIFY(reader->valueInterface());
-            QCOMPARE(reader->valueInterface()->currentValue().toString(), chosen);
+            // A value interface would reach screen readers as the number 0; the text is what they read.
+            QVERIFY(!reader->valueInterface());
+            QVERIFY(reader->textInterface());
+            QCOMPARE(reader->textInterface()->text(0, reader->textInterface()->characterCount()), chosen);
             QCOMPARE(reader->childCount(), 1);
             QCOMPARE(reader->child(0)->object(), Combo(list.Number)->view());
             QCOMPARE(reader->indexOfChild(reader->child(0)), 0);
@@ -356,7 +358,7 @@ private slots:
         }
         Click(Get<QRadioButton>("RadioButton2"));
         QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(Combo(1));
-        QCOMPARE(reader->valueInterface()->currentValue().toString(), None);
+        QCOMPARE(reader->textInterface()->text(0, reader->textInterface()->characterCount()), None);
         QCOMPARE(reader->child(0)->tableInterface()->selectedCells().front()->text(QAccessible::Name), None);
     }
 
