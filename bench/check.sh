@@ -81,11 +81,33 @@ ours() {
 theirs() {
     measure "$work/out.txt" python3 "$baselines/pycheck.py" "$list" "$cache/KEN_ALL.CSV" "$1"
 }
-stats() {
-    python3 -c 'import statistics, sys
+# The ratios of one size, and the rows a second net of start-up.
+ratio_program=$(cat <<'AWK'
+BEGIN {
+    printf "%-9s ratio to pycheck.py %.2f (with --output %.2f; target <= 0.3); %.0f rows/s net of start-up (target >= 200000)\n",
+        r, o / t, w / t, (o > s) ? r / (o - s) : 0
+}
+AWK
+)
+# Medians and minima of CPU seconds and max RSS, one run per line on standard input.
+stats_program=$(cat <<'PY'
+import statistics, sys
 runs = [line.split() for line in sys.stdin if line.strip()]
 cpu, mem = [float(r[0]) for r in runs], [float(r[1]) for r in runs]
-print(f"{statistics.median(cpu):.3f} {min(cpu):.3f} {statistics.median(mem):.1f} {min(mem):.1f}")'
+print(f"{statistics.median(cpu):.3f} {min(cpu):.3f} {statistics.median(mem):.1f} {min(mem):.1f}")
+PY
+)
+stats() {
+    python3 -c "$stats_program"
+}
+label() {
+    if [[ $1 == ours ]]; then
+        echo check
+    elif [[ $1 == output ]]; then
+        echo "check --output"
+    else
+        echo pycheck.py
+    fi
 }
 
 : > "$work/start.times"
@@ -108,15 +130,11 @@ for rows in "${sizes[@]}"; do
     done
     for kind in ours output theirs; do
         read -r median least mem mem_least < <(stats < "$work/$kind.times")
-        printf "%-9s %-16s %10.3f / %-10.3f %10.1f / %-10.1f\n" "$rows" \
-            "$([[ $kind == ours ]] && echo check || { [[ $kind == output ]] && echo "check --output" || echo pycheck.py; })" \
+        printf "%-9s %-16s %10.3f / %-10.3f %10.1f / %-10.1f\n" "$rows" "$(label "$kind")" \
             "$median" "$least" "$mem" "$mem_least"
     done
     read -r ours_s _ < <(stats < "$work/ours.times")
     read -r output_s _ < <(stats < "$work/output.times")
     read -r theirs_s _ < <(stats < "$work/theirs.times")
-    awk -v r="$rows" -v o="$ours_s" -v w="$output_s" -v t="$theirs_s" -v s="$start" 'BEGIN {
-        printf "%-9s ratio to pycheck.py %.2f (with --output %.2f; target <= 0.3); %.0f rows/s net of start-up (target >= 200000)\n",
-            r, o / t, w / t, (o > s) ? r / (o - s) : 0
-    }'
+    awk -v r="$rows" -v o="$ours_s" -v w="$output_s" -v t="$theirs_s" -v s="$start" "$ratio_program"
 done

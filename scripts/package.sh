@@ -12,7 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/release-flags.sh"
 
 build="$root/build-package"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMILTEA_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" "${release_configuration[@]}" -DMILTEA_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 mkdir -p "$root/out"
 (cd "$build" && cpack --config CPackConfig.cmake -B "$root/out")

@@ -41,7 +41,7 @@ fuzz_count=$("$root/scripts/fuzz.sh" --count)
 release_suite() {
     # shellcheck source=scripts/release-flags.sh
     (source "$root/scripts/release-flags.sh" && CXXFLAGS=${CXXFLAGS/-g /} &&
-        suite "$root/build-release" -DCMAKE_BUILD_TYPE=Release)
+        suite "$root/build-release" "${release_configuration[@]}")
 }
 step "Test suite: the package's Release build, warnings as errors, then CTest (about 9 minutes on 2 cores: 7 to build, 2 to test)" \
     release_suite

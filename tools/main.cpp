@@ -34,6 +34,7 @@
 #include "addresses/AddressListError.h"
 #include "datastore/AddressListLocation.h"
 #include "platform/Exception.h"
+#include "platform/PostalCode.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -182,8 +183,19 @@ std::string UnknownSubcommand(const std::string& name) {
            "batch, update or diff; see --help)";
 }
 
-bool IsSevenDigits(const std::string& code) {
-    return code.size() == 7 && code.find_first_not_of("0123456789") == std::string::npos;
+// The code typed on the command line as seven ASCII digits, or empty. Written as people write it
+// (〒100-8001, full-width digits), but never padded: six typed digits are a mistake, not a
+// spreadsheet's number.
+std::string TypedCode(const std::string& written) {
+    std::size_t typedDigits = 0;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const bool ascii = written[i] >= '0' && written[i] <= '9';
+        const bool wide = i + 2 < written.size() && written.compare(i, 2, "\xEF\xBC") == 0 &&
+                          static_cast<unsigned char>(written[i + 2]) >= 0x90 &&
+                          static_cast<unsigned char>(written[i + 2]) <= 0x99;
+        typedDigits += (ascii || wide) ? 1 : 0;
+    }
+    return typedDigits == 7 ? PostalCode::SevenDigits(written) : std::string();
 }
 
 // The first problem among the texts the request hands to the data store, or the empty text.
@@ -200,7 +212,7 @@ std::string RequestProblem(const ToolRequest& request) {
             return std::string(name) + ": " + problem;
         }
     }
-    if (request.Command == "code" && !IsSevenDigits(request.Code)) {
+    if (request.Command == "code" && TypedCode(request.Code).empty()) {
         return "CODE: 郵便番号は 7 桁の数字です（例: 1000001）。(a postal code has seven digits, e.g. 1000001)";
     }
     if (request.Command == "labels") {
@@ -237,7 +249,7 @@ Answer AskOnce(LookupSession& session, const ToolRequest& request) {
         return session.Find(request.Prefecture, request.City, request.Place);
     }
     if (request.Command == "code") {
-        return session.Code(request.Code);
+        return session.Code(TypedCode(request.Code));
     }
     return session.Prefectures();
 }

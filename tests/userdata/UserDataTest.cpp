@@ -122,6 +122,8 @@ protected:
         fs::rename(folder.Data(), program / "data");
         fs::copy_file(MILTEA_SAMPLE_ADDRESS_LIST, program / "data" / "KEN_ALL.CSV");
         fs::copy_file(MILTEA_LOOKUP_PATH, program / "miltea-lookup");
+        // The module the tool loads for ZIP files and sheets is installed beside it.
+        fs::copy_file(MILTEA_FORMATS_PATH, program / "miltea-formats.so");
         fs::create_directories(home);
         fs::create_directories(closed);
         if (::getuid() == 0 && ::chown(home.c_str(), user.first, user.second) != 0) {
