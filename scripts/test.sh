@@ -34,7 +34,8 @@ suite() {
 
 step "Every program the tests and scripts start comes from a package scripts/install-deps.sh installs (seconds)" \
     python3 "$root/tests/packaging/check_programs.py" "$root"
-fuzz_seconds=${MILTEA_FUZZ_SECONDS:-60}
+# Half a minute a target keeps the whole command under half an hour; a longer run is `scripts/fuzz.sh 600`.
+fuzz_seconds=${MILTEA_FUZZ_SECONDS:-30}
 fuzz_count=$("$root/scripts/fuzz.sh" --count)
 # The package's own build: what users install compiles without a warning and passes the suite.
 # Without -g, which changes no warning and no generated code, only the time the build takes.
