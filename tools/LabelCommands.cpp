@@ -26,6 +26,7 @@
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/PostalCode.h"
+#include "search/TextFolding.h"
 #include "sheets/SheetFile.h"
 
 extern char** environ;
@@ -200,6 +201,7 @@ private:
 // when interrupted.
 bool PrepareLabels(LookupSession& session, LabelCodeLookup& lookup, std::vector<LabelRecord>& labels, bool barcodeFits,
                    std::vector<std::string>& lines, MissingBarcodes& missing, std::size_t& lookedUp) {
+    TextFolding folding;
     for (LabelRecord& label : labels) {
         if (Interruption::Signal() != 0) {
             return false;
@@ -207,6 +209,9 @@ bool PrepareLabels(LookupSession& session, LabelCodeLookup& lookup, std::vector<
         bool found = false;
         label.Barcode = LabelBarcode(session, lookup, label, found);
         lookedUp += found ? 1 : 0;
+        // A barcode without an address split is an establishment's own code: the list knows the addressee.
+        const bool establishmentCode = !label.Barcode.Symbols.empty() && !label.Barcode.Split;
+        label.Organisation = establishmentCode || folding.HoldsLegalForm(label.Name);
         if (label.Barcode.Symbols.empty()) {
             missing.Add(label.Barcode.Reason);
         } else if (!barcodeFits) {
@@ -251,8 +256,11 @@ void Add(CLI::App& app, LabelsRequest& request, std::function<void()> selected) 
     }
     labels->add_option("--layout", request.Layout, "用紙 / sheet: " + layouts + "（既定 / default a4-12）")
         ->type_name("NAME");
-    labels->add_option("--honorific", request.Honorific, "敬称 / honorific: 御中, 様, none（既定 / default 様）")
-        ->type_name("御中|様|none");
+    labels
+        ->add_option("--honorific", request.Honorific,
+                     "敬称 / honorific: auto（会社・団体は御中、個人は様 / 御中 for companies and organisations, "
+                     "様 for people）, 御中, 様, none（既定 / default auto）")
+        ->type_name("auto|御中|様|none");
     labels->add_option("--start", request.Start, "1 枚目で最初に使うラベルの位置 / first free label on the first sheet")
         ->type_name("N");
     labels->callback(std::move(selected));

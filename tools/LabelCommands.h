@@ -12,7 +12,7 @@ struct LabelsRequest {
     std::string Input;
     std::string Output;
     std::string Layout = "a4-12";
-    std::string Honorific = "様";
+    std::string Honorific = "auto";
     int Start = 1;
 };
 

@@ -9,6 +9,7 @@ std::string_view HonorificText(Honorific honorific) {
     case Honorific::Sama:
         return "様";
     case Honorific::None:
+    case Honorific::Auto:
         break;
     }
     return {};
@@ -21,10 +22,19 @@ bool ParseHonorific(std::string_view name, Honorific& honorific) {
         honorific = Honorific::Sama;
     } else if (name == "none" || name == "なし") {
         honorific = Honorific::None;
+    } else if (name == "auto" || name == "自動") {
+        honorific = Honorific::Auto;
     } else {
         return false;
     }
     return true;
+}
+
+Honorific LabelHonorific(const LabelRecord& label, Honorific chosen) {
+    if (chosen != Honorific::Auto) {
+        return chosen;
+    }
+    return label.Organisation || !label.Department.empty() ? Honorific::Onchu : Honorific::Sama;
 }
 
 namespace {

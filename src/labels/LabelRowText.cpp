@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t FieldCount = 8;
+constexpr std::size_t FieldCount = 9;
 
 void AppendField(std::string& line, std::string_view text) {
     for (const char c : text) {
@@ -35,10 +35,11 @@ std::string LabelRowLine(const LabelRecord& label) {
         }
         symbols.append(SymbolName(symbol));
     }
-    const std::array<const std::string*, FieldCount> fields{&label.Code,       &label.Address,
-                                                            &label.Building,   &label.Name,
-                                                            &label.Department, &label.Barcode.AddressNumber,
-                                                            &symbols,          &label.Barcode.Reason};
+    const std::string organisation = label.Organisation ? "1" : "";
+    const std::array<const std::string*, FieldCount> fields{
+        &label.Code, &label.Address,        &label.Building,
+        &label.Name, &label.Department,     &label.Barcode.AddressNumber,
+        &symbols,    &label.Barcode.Reason, &organisation};
     // Appended in place, a separator before every field but the first, so an empty field (a row
     // without a code) keeps its place.
     std::string line;
@@ -61,6 +62,7 @@ std::optional<LabelRecord> ParseLabelRow(std::string_view line) {
     label.Barcode.Code = PostalCode::SevenDigits(fields[0]);
     label.Barcode.AddressNumber = fields[5];
     label.Barcode.Reason = fields[7];
+    label.Organisation = fields[8] == "1";
     for (const std::string_view name : fields[6].empty() ? std::vector<std::string_view>{} : SplitOn(fields[6], " ")) {
         const std::optional<BarcodeSymbol> symbol = SymbolNamed(name);
         if (!symbol) {

@@ -264,7 +264,7 @@ bool LabelSheetPainter::Paint(QPagedPaintDevice& device, const std::vector<Label
             device.newPage();
             sheet = places[i].Sheet;
         }
-        LabelDrawing(painter, fonts, unitsPerMm, labels[i], options.NameHonorific)
+        LabelDrawing(painter, fonts, unitsPerMm, labels[i], LabelHonorific(labels[i], options.NameHonorific))
             .Draw(LabelPosition(layout, places[i].Position));
         if (progress && !progress(static_cast<int>(i + 1), static_cast<int>(labels.size()))) {
             return false;

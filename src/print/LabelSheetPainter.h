@@ -15,7 +15,7 @@ class QPainter;
 // What a run of labels is printed with: the sheet, the honorific and the first free label.
 struct LabelSheetOptions {
     const LabelLayout* Layout = nullptr;
-    Honorific NameHonorific = Honorific::Sama;
+    Honorific NameHonorific = Honorific::Auto;
     int Start = 1;
 };
 

@@ -404,6 +404,18 @@ void TextFolding::AppendWithoutLegalForms(std::string_view utf8, std::string& ou
     });
 }
 
+bool TextFolding::HoldsLegalForm(std::string_view utf8) {
+    bool holds = false;
+    ForEachWord(utf8, [&](std::string_view word) {
+        folded_.clear();
+        Append(word, folded_);
+        normalized_.clear();
+        RemoveLegalForms(folded_, normalized_);
+        holds = holds || normalized_.size() != folded_.size();
+    });
+    return holds;
+}
+
 // In a name a dash between two words is written or not (セブン―イレブン, セブンイレブン), and in
 // Japan Post's half-width readings "-" is the long-vowel mark (ｶ-ﾄﾞ for カード), which people
 // also write or leave out: a "-" is kept only between two digits, where it is part of a number.

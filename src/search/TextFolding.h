@@ -27,6 +27,9 @@ public:
     // long-vowel mark are written or left out). A form is only recognised within one run of text
     // between blanks, as it is in a query's words.
     void AppendWithoutLegalForms(std::string_view utf8, std::string& out);
+    // Whether the text holds a legal-form word or short form that AppendWithoutLegalForms takes
+    // out (株式会社, （株）, ㈱, ｶﾌﾞｼｷｶﾞｲｼﾔ…): the mark of a company's or an organisation's name.
+    bool HoldsLegalForm(std::string_view utf8);
 
     // Appends the folded address with its numbers written one way: kanji numerals before 丁目 as
     // digits, and 丁目, 番地, 番 and 号 after a number, like hyphens, as one "-".

@@ -496,6 +496,7 @@ void EstablishmentSearchDialog::MakeLabels() {
         label.Code = model_->Cell(row, EstablishmentTableModel::Code).toStdString();
         label.Address = model_->Cell(row, EstablishmentTableModel::Address).toStdString();
         label.Name = model_->Cell(row, EstablishmentTableModel::Name).toStdString();
+        label.Organisation = true;
         label.Barcode = maker.Make(label.Code, label.Address, CodeKind::Individual);
         labels.push_back(std::move(label));
     }

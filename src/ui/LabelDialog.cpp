@@ -2,8 +2,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +10,9 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
+#include <QStandardPaths>
 
 #include "labels/BarcodeGeometry.h"
 #include "labels/LabelLayout.h"
@@ -91,6 +91,7 @@ void LabelDialog::SetUpControls() {
     }
     honorificBox_ = new QComboBox(this);
     honorificBox_->setObjectName(QStringLiteral("HonorificBox"));
+    honorificBox_->addItem(QStringLiteral("自動（会社・団体は御中、個人は様）"), static_cast<int>(Honorific::Auto));
     honorificBox_->addItem(QStringLiteral("様"), static_cast<int>(Honorific::Sama));
     honorificBox_->addItem(QStringLiteral("御中"), static_cast<int>(Honorific::Onchu));
     honorificBox_->addItem(QStringLiteral("なし"), static_cast<int>(Honorific::None));

@@ -4,6 +4,7 @@
 
 #include "labels/LabelSheetRows.h"
 #include "labels/TownAreaSplit.h"
+#include "search/TextFolding.h"
 
 namespace {
 
@@ -61,7 +62,9 @@ int ListCheckModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(shown_.size());
 }
 
-int ListCheckModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int ListCheckModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 const ListCheck::CheckedRow* ListCheckModel::RowAt(int row) const {
     return row >= 0 && static_cast<std::size_t>(row) < shown_.size() ? &rows_[shown_[static_cast<std::size_t>(row)]]
@@ -146,7 +149,8 @@ QVariant ListCheckModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ListCheckModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    static const char* const Headers[ColumnCount] = {"行", "判定", "名前", "住所", "元の番号", "確認後の番号", "種別", "信頼度", "根拠"};
+    static const char* const Headers[ColumnCount] = {"行",           "判定", "名前",   "住所", "元の番号",
+                                                     "確認後の番号", "種別", "信頼度", "根拠"};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount) {
         return {};
     }
@@ -195,6 +199,7 @@ std::size_t ListCheckModel::ConfirmedCount() const {
 std::vector<LabelRecord> ListCheckModel::Labels(const TownAreaSplit& split, bool confirmedOnly) const {
     const CustomerBarcodeMaker maker(split);
     const std::optional<std::size_t> department = DepartmentColumn(*table_, columns_.HeaderRow);
+    TextFolding folding;
     std::vector<LabelRecord> labels;
     labels.reserve(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -216,6 +221,8 @@ std::vector<LabelRecord> ListCheckModel::Labels(const TownAreaSplit& split, bool
         if (department) {
             label.Department = std::string(table_->Cell(row.TableRow, *department));
         }
+        // An establishment's own code means the list knows the row's name as an establishment's.
+        label.Organisation = individual || folding.HoldsLegalForm(label.Name);
         label.Barcode = maker.Make(label.Code, label.Address, individual ? CodeKind::Individual : CodeKind::Area);
         labels.push_back(std::move(label));
     }

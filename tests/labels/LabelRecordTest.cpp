@@ -31,6 +31,31 @@ TEST(Honorifics, NamesAndTexts) {
     EXPECT_FALSE(ParseHonorific("殿", honorific));
 }
 
+// Auto decides per label: 御中 for an organisation or a label naming a department, 様 for a person;
+// any other choice holds for every label.
+TEST(Honorifics, AutoDecidesPerLabel) {
+    struct Case {
+        const char* Name;
+        bool Organisation;
+        const char* Department;
+        Honorific Chosen;
+        Honorific Drawn;
+    };
+    for (const Case& c : {Case{"見本太郎", false, "", Honorific::Auto, Honorific::Sama},
+                          Case{"株式会社見本商事", true, "", Honorific::Auto, Honorific::Onchu},
+                          Case{"見本商事", false, "総務部", Honorific::Auto, Honorific::Onchu},
+                          Case{"株式会社見本商事", true, "", Honorific::Sama, Honorific::Sama},
+                          Case{"見本太郎", false, "", Honorific::Onchu, Honorific::Onchu},
+                          Case{"見本商事", false, "総務部", Honorific::None, Honorific::None}}) {
+        LabelRecord label{"100-0013", "", "", c.Name, c.Department, {}};
+        label.Organisation = c.Organisation;
+        EXPECT_EQ(LabelHonorific(label, c.Chosen), c.Drawn) << c.Name << c.Department;
+    }
+    Honorific parsed = Honorific::Sama;
+    EXPECT_TRUE(ParseHonorific("auto", parsed));
+    EXPECT_EQ(parsed, Honorific::Auto);
+}
+
 // The barcode keeps 10 points where the label is wide enough, shrinks to 8 with the standard
 // proportions, then narrows its bars to the tolerances' edge, and gives up below that.
 TEST(FitBarcode, ShrinksWithinTheTolerancesThenGivesUp) {
@@ -58,6 +83,9 @@ TEST(LabelRowText, RoundTripsAndRefusesBrokenLines) {
     EXPECT_EQ(back->Name, "見本 商事");
     EXPECT_EQ(back->Barcode.Symbols, label.Barcode.Symbols);
     EXPECT_EQ(back->Barcode.Code, "1000013");
+    EXPECT_FALSE(back->Organisation);
+    label.Organisation = true;
+    EXPECT_TRUE(ParseLabelRow(LabelRowLine(label))->Organisation);
 
     const std::string broken = line.substr(0, line.find("SPC")) + "CC9";
     for (const std::string& bad : {std::string("1000013\tonly"), broken, line.substr(0, line.find(" SPC"))}) {

@@ -349,6 +349,33 @@ TEST_P(LabelPdfTest, TextHoldsEveryLabelAndALabelWithoutBarcodeSaysWhy) {
     EXPECT_GT(fontCount, 0) << fonts;
 }
 
+// By default each label gets its own honorific: on one sheet an organisation's and a department's
+// label end with 御中, a person's with 様.
+TEST(LabelPdfHonorificTest, AutoGivesEachLabelItsOwn) {
+    LabelRecord company{"100-8792", "東京都千代田区大手町二丁目3番1号", "", "日本郵便株式会社", "", {}};
+    company.Organisation = true;
+    const LabelRecord person{"100-0013", "東京都千代田区霞が関1丁目3番2号", "", "見本太郎", "", {}};
+    const LabelRecord department{"100-0013", "東京都千代田区霞が関1丁目3番2号", "", "見本商事", "経理課", {}};
+    LabelSheetOptions options;
+    options.Layout = FindLabelLayout("a4-12");
+    TempFolder folder;
+    const std::string pdf = folder / "labels.pdf";
+    QString message;
+    ASSERT_TRUE(WriteLabelsPdf(QString::fromStdString(pdf), {company, person, department}, options, message))
+        << message.toStdString();
+    std::string text = RunPoppler("pdftotext", {"-raw", QString::fromStdString(pdf), "-"});
+    for (const std::string blank : {"\n", " ", "　"}) {
+        for (std::size_t at = text.find(blank); at != std::string::npos; at = text.find(blank, at)) {
+            text.erase(at, blank.size());
+        }
+    }
+    for (const char* expected : {"日本郵便株式会社御中", "見本太郎様", "経理課御中"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    EXPECT_EQ(text.find("見本太郎御中"), std::string::npos) << text;
+    EXPECT_EQ(text.find("経理課様"), std::string::npos) << text;
+}
+
 // A name too long for one line is shrunk, then broken by the line-breaking rules: no line of the
 // label begins with a closing bracket or a full stop, the Latin word stays whole, and the honorific
 // stays on the line of the name's last characters.

@@ -218,6 +218,19 @@ INSTANTIATE_TEST_SUITE_P(
         LegalFormCase{"PublicCorporations", "国立大学法人 奈良教育大学 ｺｳﾘﾂﾀﾞｲｶﾞｸﾎｳｼﾞﾝ", "奈良教育大学"}),
     CaseName());
 
+// A name holding a legal form, as people and Japan Post's list write it, is an organisation's; a
+// person's name, even one holding a form's characters, is not.
+TEST(LegalFormTest, TellsAnOrganisationsName) {
+    TextFolding folding;
+    for (const std::string_view name : {"株式会社見本商事", "見本商事（株）", "㈱見本", "ｶﾌﾞｼｷｶﾞｲｼﾔ ﾐﾎﾝｼﾖｳｼﾞ",
+                                        "医療法人社団 見本会", "学校法人見本学園", "見本工業 (有)", "ﾐﾎﾝ(ｶﾌﾞ)"}) {
+        EXPECT_TRUE(folding.HoldsLegalForm(name)) << name;
+    }
+    for (const std::string_view name : {"見本太郎", "株式 花子", "有田 有子", "合同 一郎", "ﾐﾎﾝ ﾀﾛｳ", "(株", ""}) {
+        EXPECT_FALSE(folding.HoldsLegalForm(name)) << name;
+    }
+}
+
 // Names are compared without the dashes and middle dots between their words and without long-vowel
 // marks, as Japan Post's list and people write them either way; a hyphen between digits stays.
 struct NameDashCase : NamedCase {

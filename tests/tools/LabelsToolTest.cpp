@@ -142,6 +142,30 @@ TEST_F(LabelsToolTest, ACheckedListsSettledCodeIsUsed) {
     EXPECT_EQ(text.find("100-8002"), std::string::npos) << text;
 }
 
+// By default the honorific is decided per row: 御中 for a name with a legal form, a row naming a
+// department and a row whose code is an establishment's own, 様 for a person.
+TEST_F(LabelsToolTest, HonorificIsDecidedPerRow) {
+    const std::string list = folder_ / "people.csv";
+    std::ofstream(list) << "氏名,部署,郵便番号,住所\r\n"
+                           "見本太郎,,100-0013,東京都千代田区霞が関1丁目3番2号\r\n"
+                           "見本商事（株）,,100-0013,東京都千代田区霞が関1丁目3番2号\r\n"
+                           "見本花子,経理課,100-0013,東京都千代田区霞が関1丁目3番2号\r\n"
+                           "丸の内受付,,1008001,東京都千代田区丸の内１丁目\r\n";
+    const std::string pdf = folder_ / "out.pdf";
+    const ToolResult result = Run({"labels", list, "--output", pdf});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    std::string text = PdfText(pdf);
+    for (const std::string blank : {"\n", " ", "　"}) {
+        for (std::size_t at = text.find(blank); at != std::string::npos; at = text.find(blank, at)) {
+            text.erase(at, blank.size());
+        }
+    }
+    for (const char* expected : {"見本太郎様", "見本商事（株）御中", "経理課御中", "丸の内受付御中"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    EXPECT_EQ(text.find("見本太郎御中"), std::string::npos) << text;
+}
+
 // A workbook written by another program (openpyxl), its code stored as a number without its
 // leading zero, is read with its columns found from the header.
 TEST_F(LabelsToolTest, ReadsAWorkbookFromAnotherWriter) {
