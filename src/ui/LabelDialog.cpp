@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,9 +12,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
-#include <QStandardPaths>
 
 #include "labels/BarcodeGeometry.h"
 #include "labels/LabelLayout.h"

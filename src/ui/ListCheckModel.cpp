@@ -62,9 +62,7 @@ int ListCheckModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(shown_.size());
 }
 
-int ListCheckModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int ListCheckModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 const ListCheck::CheckedRow* ListCheckModel::RowAt(int row) const {
     return row >= 0 && static_cast<std::size_t>(row) < shown_.size() ? &rows_[shown_[static_cast<std::size_t>(row)]]
