@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A name holding a legal form, as people and Japan Post's list write it, is an organisation's; a
 // person's name, even one holding a form's characters, is not.
-TEST(LegalFormTest, TellsAnOrganisationsName) {
+TEST(OrganisationNameTest, HoldsALegalForm) {
     TextFolding folding;
     for (const std::string_view name : {"株式会社見本商事", "見本商事（株）", "㈱見本", "ｶﾌﾞｼｷｶﾞｲｼﾔ ﾐﾎﾝｼﾖｳｼﾞ",
                                         "医療法人社団 見本会", "学校法人見本学園", "見本工業 (有)", "ﾐﾎﾝ(ｶﾌﾞ)"}) {
