@@ -93,6 +93,9 @@ private:
         QCOMPARE(dialog->Options().Layout->Name, "a4-21");
         QVERIFY(Get<QLabel>("LayoutNote")->text().isEmpty());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // The honorific is decided per label unless another is chosen: below 自動 come 様, then 御中.
+        QCOMPARE(dialog->Options().NameHonorific, Honorific::Auto);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(dialog->Options().NameHonorific, Honorific::Onchu);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
