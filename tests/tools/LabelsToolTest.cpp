@@ -152,7 +152,8 @@ TEST_F(LabelsToolTest, HonorificIsDecidedPerRow) {
                            "見本花子,経理課,100-0013,東京都千代田区霞が関1丁目3番2号\r\n"
                            "丸の内受付,,1008001,東京都千代田区丸の内１丁目\r\n";
     const std::string pdf = folder_ / "out.pdf";
-    const ToolResult result = Run({"labels", list, "--output", pdf});
+    // One label a page, so the text reads label by label.
+    const ToolResult result = Run({"labels", list, "--output", pdf, "--layout", "chou3"});
     EXPECT_EQ(result.Status, 0) << result.Err;
     std::string text = PdfText(pdf);
     for (const std::string blank : {"\n", " ", "　"}) {
