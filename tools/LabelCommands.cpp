@@ -274,7 +274,7 @@ std::string Problem(const LabelsRequest& request) {
     }
     Honorific honorific = Honorific::None;
     if (!ParseHonorific(request.Honorific, honorific)) {
-        return "--honorific: 御中、様、none のどれかを指定してください。(use 御中, 様 or none)";
+        return "--honorific: auto、御中、様、none のどれかを指定してください。(use auto, 御中, 様 or none)";
     }
     if (request.Start < 1 || request.Start > layout->LabelsPerSheet()) {
         return "--start: 1 から " + std::to_string(layout->LabelsPerSheet()) +
