@@ -5,20 +5,34 @@
 #include <string_view>
 #include <vector>
 
+#include "listupdate/EditionDate.h"
 #include "listupdate/ListReplacement.h"
 #include "listupdate/ListSource.h"
 #include "listupdate/UpdateTarget.h"
+
+// One code a new list of ordinary postal codes adds, removes or changes, with its places in each
+// list (UTF-8, prefecture, city and town area run together, several places joined by "、"): Old is
+// empty for an added code, New for a removed one.
+struct AddressCodeChange {
+    std::string Code;
+    std::string Old;
+    std::string New;
+};
 
 // What a new list of ordinary postal codes changes, counted by code: a code is changed when its
 // places (prefecture, city, town area) differ.
 struct AddressListChanges {
     std::size_t OldCount = 0;
+    // The records of the list in use, counted as NewRecords.
+    std::size_t OldRecords = 0;
     std::size_t NewCount = 0;
     // The new list's records (a town area over several lines counted once), as its kept edition counts them.
     std::size_t NewRecords = 0;
     std::size_t Added = 0;
     std::size_t Removed = 0;
     std::size_t Changed = 0;
+    // Every code added, removed or changed, in the order of the codes.
+    std::vector<AddressCodeChange> Codes;
 };
 
 // A new list of ordinary postal codes that could be read, with its comparison against the one in
@@ -31,6 +45,10 @@ struct CheckedAddressList {
     std::vector<std::string> DroppedPrefectures;
     // The list in use has these very bytes: there is nothing to replace, and nothing is.
     bool SameContent = false;
+    // The list in use is the bundled sample, told by its content.
+    bool CurrentIsSample = false;
+    // The edition of the list in use, unknown until the caller that keeps the editions sets it.
+    EditionDate CurrentEdition;
 
     // When the new list has fewer than 95% of the codes of the list in use, or lacks a prefecture
     // of it, what a person is told before the list is put in place (UTF-8); otherwise empty.
