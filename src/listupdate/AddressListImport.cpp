@@ -40,22 +40,23 @@ std::string PlacesText(const std::vector<std::string>& places) {
 }
 
 // Counts and lists the codes the new list adds, removes and changes, walking both in code order.
-void Compare(const Places& current, const Places& fresh, AddressListChanges& changes) {
+void Compare(const Places& current, const Places& fresh, CheckedAddressList& checked) {
+    AddressListChanges& changes = checked.Changes;
     auto old = current.begin();
     auto now = fresh.begin();
     while (old != current.end() || now != fresh.end()) {
         if (now == fresh.end() || (old != current.end() && old->first < now->first)) {
             ++changes.Removed;
-            changes.Codes.push_back({old->first, PlacesText(old->second), {}});
+            checked.ChangedCodes.push_back({old->first, PlacesText(old->second), {}});
             ++old;
         } else if (old == current.end() || now->first < old->first) {
             ++changes.Added;
-            changes.Codes.push_back({now->first, {}, PlacesText(now->second)});
+            checked.ChangedCodes.push_back({now->first, {}, PlacesText(now->second)});
             ++now;
         } else {
             if (old->second != now->second) {
                 ++changes.Changed;
-                changes.Codes.push_back({now->first, PlacesText(old->second), PlacesText(now->second)});
+                checked.ChangedCodes.push_back({now->first, PlacesText(old->second), PlacesText(now->second)});
             }
             ++old;
             ++now;
@@ -172,9 +173,9 @@ CheckedAddressList Check(ListSource source, const UpdateTarget& target) {
     checked.DroppedPrefectures = Dropped(currentRecords, freshRecords);
     checked.Changes.OldCount = current.size();
     checked.Changes.NewCount = fresh.size();
-    checked.Changes.OldRecords = currentRecords.size();
+    checked.CurrentRecords = currentRecords.size();
     checked.Changes.NewRecords = freshRecords.size();
-    Compare(current, fresh, checked.Changes);
+    Compare(current, fresh, checked);
     checked.FileName = ValidUtf8(source.Bytes) ? UtfKenAllName : KenAllName;
     checked.SameContent = currentBytes == source.Bytes;
     checked.CurrentIsSample = currentBytes && BundledSamples::IsSample(*currentBytes);

@@ -23,16 +23,12 @@ struct AddressCodeChange {
 // places (prefecture, city, town area) differ.
 struct AddressListChanges {
     std::size_t OldCount = 0;
-    // The records of the list in use, counted as NewRecords.
-    std::size_t OldRecords = 0;
     std::size_t NewCount = 0;
     // The new list's records (a town area over several lines counted once), as its kept edition counts them.
     std::size_t NewRecords = 0;
     std::size_t Added = 0;
     std::size_t Removed = 0;
     std::size_t Changed = 0;
-    // Every code added, removed or changed, in the order of the codes.
-    std::vector<AddressCodeChange> Codes;
 };
 
 // A new list of ordinary postal codes that could be read, with its comparison against the one in
@@ -41,6 +37,10 @@ struct CheckedAddressList {
     ListSource Source;
     const char* FileName = "";
     AddressListChanges Changes;
+    // Every code added, removed or changed, in the order of the codes.
+    std::vector<AddressCodeChange> ChangedCodes;
+    // The records of the list in use, counted as the changes count the new list's.
+    std::size_t CurrentRecords = 0;
     // The prefectures of the list in use that the new one lacks (UTF-8), in the order first met.
     std::vector<std::string> DroppedPrefectures;
     // The list in use has these very bytes: there is nothing to replace, and nothing is.

@@ -71,12 +71,12 @@ void ComparisonModel::SetComparison(const ListComparison* comparison) {
 }
 
 // Changed codes first, then added, then removed, as the records above them.
-void ComparisonModel::SetAddressChanges(const AddressListChanges* changes) {
+void ComparisonModel::SetAddressChanges(const std::vector<AddressCodeChange>& codes) {
     beginResetModel();
     codeRows_.clear();
     const QString name = QStringLiteral("（地域の郵便番号）");
-    for (int pass = 0; changes && pass < 3; ++pass) {
-        for (const AddressCodeChange& change : changes->Codes) {
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const AddressCodeChange& change : codes) {
             const QString code = CodeText(QString::fromStdString(change.Code));
             const QString old = QString::fromStdString(change.Old);
             const QString now = QString::fromStdString(change.New);

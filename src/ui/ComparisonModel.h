@@ -5,7 +5,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 
-struct AddressListChanges;
+struct AddressCodeChange;
 struct ListComparison;
 
 // The records a new list changes, one row each, for a table: what happened to it (追加, 削除,
@@ -19,8 +19,8 @@ public:
 
     // Shows the records of the comparison, or none.
     void SetComparison(const ListComparison* comparison);
-    // Shows the codes of the ordinary codes' changes after the records, or none.
-    void SetAddressChanges(const AddressListChanges* changes);
+    // Shows the codes a new list of ordinary codes changes after the records.
+    void SetAddressChanges(const std::vector<AddressCodeChange>& codes);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -83,8 +83,7 @@ QString Count(std::size_t number) {
 // else its edition as the store keeps it, with its records.
 QString AddressListInUse(const CheckedAddressList& list) {
     const QString head = QStringLiteral("地域の郵便番号のデータ：");
-    const AddressListChanges& c = list.Changes;
-    if (c.OldRecords == 0) {
+    if (list.CurrentRecords == 0) {
         return head + QStringLiteral("ありません（または読めません）");
     }
     const QString what = list.CurrentIsSample ? QStringLiteral("同梱の見本")
@@ -92,7 +91,7 @@ QString AddressListInUse(const CheckedAddressList& list) {
                              ? QStringLiteral("日本郵便 ") +
                                    QString::fromStdString(JapaneseDateText(list.CurrentEdition)) + QStringLiteral("版")
                              : QStringLiteral("版は不明です");
-    return head + what + QStringLiteral("（") + Count(c.OldRecords) + QStringLiteral("）");
+    return head + what + QStringLiteral("（") + Count(list.CurrentRecords) + QStringLiteral("）");
 }
 
 } // namespace
@@ -368,7 +367,7 @@ void ListUpdateDialog::ShowListsReplaced() {
 // codes the business list's records.
 void ListUpdateDialog::ShowAddressChecked(std::shared_ptr<const CheckedAddressList> list) {
     checkedAddress_ = std::move(list);
-    model_->SetAddressChanges(&checkedAddress_->Changes);
+    model_->SetAddressChanges(checkedAddress_->ChangedCodes);
     ShowListsReplaced();
     fetchingAddressList_ = false;
     SetBusy(false, false);
@@ -426,7 +425,7 @@ void ListUpdateDialog::ShowComparison(const CheckedList* list) {
     }
     model_->SetComparison(list ? &list->Comparison : nullptr);
     if (!list) {
-        model_->SetAddressChanges(nullptr);
+        model_->SetAddressChanges({});
     }
     ShowListsReplaced();
     ShowQuestion();
