@@ -70,24 +70,24 @@ void ComparisonModel::SetComparison(const ListComparison* comparison) {
     endResetModel();
 }
 
-// Changed codes first, then added, then removed, as the records above them.
+// Changed codes first, then added, then removed, as the records above them; a code's texts are made
+// only in the pass that shows it, a whole list of new codes being some 120,000 rows.
 void ComparisonModel::SetAddressChanges(const std::vector<AddressCodeChange>& codes) {
     beginResetModel();
     codeRows_.clear();
+    codeRows_.reserve(codes.size());
     const QString name = QStringLiteral("（地域の郵便番号）");
+    const QString kinds[] = {QStringLiteral("変更"), QStringLiteral("追加"), QStringLiteral("削除")};
     for (int pass = 0; pass < 3; ++pass) {
         for (const AddressCodeChange& change : codes) {
-            const QString code = CodeText(QString::fromStdString(change.Code));
-            const QString old = QString::fromStdString(change.Old);
-            const QString now = QString::fromStdString(change.New);
-            if (pass == 0 && !old.isEmpty() && !now.isEmpty()) {
-                codeRows_.push_back(
-                    {QStringLiteral("変更"), code, name, now, QStringLiteral("所在地：") + old + Arrow + now});
-            } else if (pass == 1 && old.isEmpty()) {
-                codeRows_.push_back({QStringLiteral("追加"), code, name, now, {}});
-            } else if (pass == 2 && now.isEmpty()) {
-                codeRows_.push_back({QStringLiteral("削除"), code, name, old, {}});
+            const int kind = change.Old.empty() ? 1 : change.New.empty() ? 2 : 0;
+            if (kind != pass) {
+                continue;
             }
+            const QString shown = QString::fromStdString(kind == 2 ? change.Old : change.New);
+            const QString before =
+                kind == 0 ? QStringLiteral("所在地：") + QString::fromStdString(change.Old) + Arrow + shown : QString();
+            codeRows_.push_back({kinds[kind], CodeText(QString::fromStdString(change.Code)), name, shown, before});
         }
     }
     endResetModel();
