@@ -8,6 +8,7 @@
 
 #include "addresses/AddressList.h"
 #include "addresses/AddressListError.h"
+#include "listupdate/BundledSamples.h"
 #include "listupdate/EditionDate.h"
 #include "listupdate/ListUpdateError.h"
 #include "listupdate/ShrinkWarning.h"
@@ -26,6 +27,41 @@ Places PlacesByCode(const std::vector<AddressRecord>& records) {
         places[record.Code].push_back(record.Prefecture + "\t" + record.City + "\t" + record.Town);
     }
     return places;
+}
+
+// The places as a person reads them: each one's names run together, the places joined by "、".
+std::string PlacesText(const std::vector<std::string>& places) {
+    std::string text;
+    for (const std::string& place : places) {
+        text += (text.empty() ? "" : "、") + place;
+    }
+    std::erase(text, '\t');
+    return text;
+}
+
+// Counts and lists the codes the new list adds, removes and changes, walking both in code order.
+void Compare(const Places& current, const Places& fresh, CheckedAddressList& checked) {
+    AddressListChanges& changes = checked.Changes;
+    auto old = current.begin();
+    auto now = fresh.begin();
+    while (old != current.end() || now != fresh.end()) {
+        if (now == fresh.end() || (old != current.end() && old->first < now->first)) {
+            ++changes.Removed;
+            checked.ChangedCodes.push_back({old->first, PlacesText(old->second), {}});
+            ++old;
+        } else if (old == current.end() || now->first < old->first) {
+            ++changes.Added;
+            checked.ChangedCodes.push_back({now->first, {}, PlacesText(now->second)});
+            ++now;
+        } else {
+            if (old->second != now->second) {
+                ++changes.Changed;
+                checked.ChangedCodes.push_back({now->first, PlacesText(old->second), PlacesText(now->second)});
+            }
+            ++old;
+            ++now;
+        }
+    }
 }
 
 // The prefectures of the current records that no new record has, in the order first met.
@@ -137,17 +173,12 @@ CheckedAddressList Check(ListSource source, const UpdateTarget& target) {
     checked.DroppedPrefectures = Dropped(currentRecords, freshRecords);
     checked.Changes.OldCount = current.size();
     checked.Changes.NewCount = fresh.size();
+    checked.CurrentRecords = currentRecords.size();
     checked.Changes.NewRecords = freshRecords.size();
-    for (const auto& [code, places] : fresh) {
-        const auto old = current.find(code);
-        checked.Changes.Added += old == current.end() ? 1 : 0;
-        checked.Changes.Changed += old != current.end() && old->second != places ? 1 : 0;
-    }
-    for (const auto& [code, places] : current) {
-        checked.Changes.Removed += fresh.contains(code) ? 0 : 1;
-    }
+    Compare(current, fresh, checked);
     checked.FileName = ValidUtf8(source.Bytes) ? UtfKenAllName : KenAllName;
     checked.SameContent = currentBytes == source.Bytes;
+    checked.CurrentIsSample = currentBytes && BundledSamples::IsSample(*currentBytes);
     checked.Source = std::move(source);
     return checked;
 }

@@ -5,9 +5,19 @@
 #include <string_view>
 #include <vector>
 
+#include "listupdate/EditionDate.h"
 #include "listupdate/ListReplacement.h"
 #include "listupdate/ListSource.h"
 #include "listupdate/UpdateTarget.h"
+
+// One code a new list of ordinary postal codes adds, removes or changes, with its places in each
+// list (UTF-8, prefecture, city and town area run together, several places joined by "、"): Old is
+// empty for an added code, New for a removed one.
+struct AddressCodeChange {
+    std::string Code;
+    std::string Old;
+    std::string New;
+};
 
 // What a new list of ordinary postal codes changes, counted by code: a code is changed when its
 // places (prefecture, city, town area) differ.
@@ -27,10 +37,18 @@ struct CheckedAddressList {
     ListSource Source;
     const char* FileName = "";
     AddressListChanges Changes;
+    // Every code added, removed or changed, in the order of the codes.
+    std::vector<AddressCodeChange> ChangedCodes;
+    // The records of the list in use, counted as the changes count the new list's.
+    std::size_t CurrentRecords = 0;
     // The prefectures of the list in use that the new one lacks (UTF-8), in the order first met.
     std::vector<std::string> DroppedPrefectures;
     // The list in use has these very bytes: there is nothing to replace, and nothing is.
     bool SameContent = false;
+    // The list in use is the bundled sample, told by its content.
+    bool CurrentIsSample = false;
+    // The edition of the list in use, unknown until the caller that keeps the editions sets it.
+    EditionDate CurrentEdition;
 
     // When the new list has fewer than 95% of the codes of the list in use, or lacks a prefecture
     // of it, what a person is told before the list is put in place (UTF-8); otherwise empty.

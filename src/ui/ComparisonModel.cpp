@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "listupdate/AddressListImport.h"
 #include "listupdate/ListComparison.h"
 #include "ui/AnsiText.h"
 
@@ -17,9 +18,12 @@ QString AddressOf(const ListRecord& record) {
 }
 
 // A code as the search window writes it: 〒963-8540.
-QString CodeOf(const ListRecord& record) {
-    const QString code = FromAnsi(record.Code());
+QString CodeText(const QString& code) {
     return code.size() == 7 ? QStringLiteral("〒") + code.left(3) + u'-' + code.mid(3) : code;
+}
+
+QString CodeOf(const ListRecord& record) {
+    return CodeText(FromAnsi(record.Code()));
 }
 
 QString KindOf(const ListRecord& record) {
@@ -66,8 +70,36 @@ void ComparisonModel::SetComparison(const ListComparison* comparison) {
     endResetModel();
 }
 
+// Changed codes first, then added, then removed, as the records above them; a code's texts are made
+// only in the pass that shows it, a whole list of new codes being some 120,000 rows.
+void ComparisonModel::SetAddressChanges(const std::vector<AddressCodeChange>& codes) {
+    beginResetModel();
+    codeRows_.clear();
+    codeRows_.reserve(codes.size());
+    const QString name = QStringLiteral("（地域の郵便番号）");
+    const QString kinds[] = {QStringLiteral("変更"), QStringLiteral("追加"), QStringLiteral("削除")};
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const AddressCodeChange& change : codes) {
+            const int kind = change.Old.empty() ? 1 : change.New.empty() ? 2 : 0;
+            if (kind != pass) {
+                continue;
+            }
+            const QString shown = QString::fromStdString(kind == 2 ? change.Old : change.New);
+            const QString before =
+                kind == 0 ? QStringLiteral("所在地：") + QString::fromStdString(change.Old) + Arrow + shown : QString();
+            codeRows_.push_back({kinds[kind], CodeText(QString::fromStdString(change.Code)), name, shown, before});
+        }
+    }
+    endResetModel();
+}
+
+const ComparisonModel::Row& ComparisonModel::RowAt(int row) const {
+    const auto index = static_cast<std::size_t>(row);
+    return index < rows_.size() ? rows_[index] : codeRows_[index - rows_.size()];
+}
+
 int ComparisonModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size() + codeRows_.size());
 }
 
 int ComparisonModel::columnCount(const QModelIndex& parent) const {
@@ -78,7 +110,7 @@ QVariant ComparisonModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
         return {};
     }
-    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    const Row& row = RowAt(index.row());
     const std::array<const QString*, 5> cells = {&row.Kind, &row.Code, &row.Name, &row.Address, &row.Before};
     return *cells[static_cast<std::size_t>(index.column())];
 }

@@ -79,6 +79,21 @@ QString Count(std::size_t number) {
     return QLocale(QLocale::Japanese).toString(static_cast<qulonglong>(number)) + QStringLiteral("件");
 }
 
+// The list of ordinary codes a checked one would replace: the bundled sample told by its content,
+// else its edition as the store keeps it, with its records.
+QString AddressListInUse(const CheckedAddressList& list) {
+    const QString head = QStringLiteral("地域の郵便番号のデータ：");
+    if (list.CurrentRecords == 0) {
+        return head + QStringLiteral("ありません（または読めません）");
+    }
+    const QString what = list.CurrentIsSample ? QStringLiteral("同梱の見本")
+                         : list.CurrentEdition.Known()
+                             ? QStringLiteral("日本郵便 ") +
+                                   QString::fromStdString(JapaneseDateText(list.CurrentEdition)) + QStringLiteral("版")
+                             : QStringLiteral("版は不明です");
+    return head + what + QStringLiteral("（") + Count(list.CurrentRecords) + QStringLiteral("）");
+}
+
 } // namespace
 
 ListUpdateDialog::ListUpdateDialog(UpdateTarget target, QWidget* parent)
@@ -116,9 +131,12 @@ void ListUpdateDialog::BuildSourceControls(QVBoxLayout* layout) {
     auto* currentBox = new QGroupBox(QStringLiteral("現在のデータ"), this);
     currentEdition_ = new QLabel(currentBox);
     currentCount_ = new QLabel(currentBox);
+    currentAddressList_ = new QLabel(currentBox);
+    currentAddressList_->hide();
     auto* currentLayout = new QVBoxLayout(currentBox);
     currentLayout->addWidget(currentEdition_);
     currentLayout->addWidget(currentCount_);
+    currentLayout->addWidget(currentAddressList_);
     hint_ = new QLabel(Hint, this);
     hint_->setWordWrap(true);
     address_ = new QLineEdit(QSettings().value(AddressKey, QString::fromUtf8(Download::JapanPostAddress)).toString(),
@@ -195,7 +213,8 @@ void ListUpdateDialog::BindEvents() {
 void ListUpdateDialog::NameControls() {
     // The labels have no name of their own: a screen reader reads the text they show.
     for (auto [label, name] : {std::pair{currentEdition_, "CurrentEdition"}, {currentCount_, "CurrentCount"},
-                               {hint_, "Hint"}, {status_, "Status"}, {summary_, "Summary"}, {question_, "Question"}}) {
+                               {currentAddressList_, "CurrentAddressList"}, {hint_, "Hint"}, {status_, "Status"},
+                               {summary_, "Summary"}, {question_, "Question"}}) {
         label->setObjectName(QString::fromLatin1(name));
     }
     NameAll({{address_, "DownloadAddress", "取得先のアドレス"},
@@ -214,11 +233,8 @@ void ListUpdateDialog::NameControls() {
                    confirm_, replaceButton_, closeButton_});
 }
 
-// The edition is the second non-empty line of about.dat, as the About box shows it, when about.dat
-// describes the list in place.
 void ListUpdateDialog::ShowCurrentList(const CurrentListInfo& current) {
-    currentEdition_->setText(current.DataLine ? FromAnsi(*current.DataLine)
-                                              : QStringLiteral("データベース情報は不明です！"));
+    currentEdition_->setText(current.Edition);
     currentCount_->setText(current.Records ? QStringLiteral("件数：") + Count(*current.Records)
                                            : QStringLiteral("件数：不明（データを読めません）"));
 }
@@ -337,9 +353,22 @@ void ListUpdateDialog::ShowChecked(std::shared_ptr<const CheckedList> list) {
     FocusAnswer();
 }
 
-// The counts of the ordinary codes follow the business list's summary, when there is one.
+// 現在のデータ describes the lists a checked one would replace: the business list's lines go while
+// only a list of ordinary codes is checked.
+void ListUpdateDialog::ShowListsReplaced() {
+    const bool addressOnly = checkedAddress_ && !checked_;
+    currentEdition_->setVisible(!addressOnly);
+    currentCount_->setVisible(!addressOnly);
+    currentAddressList_->setText(checkedAddress_ ? AddressListInUse(*checkedAddress_) : QString());
+    currentAddressList_->setVisible(checkedAddress_ != nullptr);
+}
+
+// The counts of the ordinary codes follow the business list's summary, when there is one, and its
+// codes the business list's records.
 void ListUpdateDialog::ShowAddressChecked(std::shared_ptr<const CheckedAddressList> list) {
     checkedAddress_ = std::move(list);
+    model_->SetAddressChanges(checkedAddress_->ChangedCodes);
+    ShowListsReplaced();
     fetchingAddressList_ = false;
     SetBusy(false, false);
     SetStatus(QStringLiteral("新しいデータを確かめました。"));
@@ -395,6 +424,10 @@ void ListUpdateDialog::ShowComparison(const CheckedList* list) {
         checkedAddress_.reset();
     }
     model_->SetComparison(list ? &list->Comparison : nullptr);
+    if (!list) {
+        model_->SetAddressChanges({});
+    }
+    ShowListsReplaced();
     ShowQuestion();
     if (!list) {
         summary_->clear();

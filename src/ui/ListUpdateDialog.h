@@ -54,6 +54,7 @@ private:
     void NameControls();
     void BindEvents();
     void ShowCurrentList(const CurrentListInfo& current);
+    void ShowListsReplaced();
     void StartDownload();
     std::string DownloadAddress() const;
     void ChooseFile();
@@ -87,6 +88,8 @@ private:
 
     QLabel* currentEdition_ = nullptr;
     QLabel* currentCount_ = nullptr;
+    // The list of ordinary codes in use, shown once a new one is checked.
+    QLabel* currentAddressList_ = nullptr;
     QLabel* hint_ = nullptr;
     QLineEdit* address_ = nullptr;
     // The edition date of a CSV file, which carries none (a ZIP carries Japan Post's).

@@ -3,9 +3,35 @@
 #include <QFile>
 #include <chrono>
 
+#include "editions/UpdateEditions.h"
+#include "listupdate/BundledSamples.h"
 #include "listupdate/ListReplacement.h"
 #include "listupdate/ListSource.h"
 #include "listupdate/ListUpdateError.h"
+#include "platform/Exception.h"
+#include "ui/AnsiText.h"
+
+namespace {
+
+// about.dat says the sample until its second line is rewritten: a real list put in place by hand
+// under it is not the sample, and the sample is the sample whatever about.dat says.
+QString EditionInUse(const UpdateTarget& target, const std::optional<AnsiString>& line, bool sample,
+                     std::optional<std::size_t> records) {
+    const QString text = line ? FromAnsi(*line) : QString();
+    if (sample) {
+        return QStringLiteral("データ：同梱の見本");
+    }
+    if (line && !text.contains(QStringLiteral("同梱の見本"))) {
+        return text;
+    }
+    if (const EditionDate date = UpdateEditions::InUseDate(target, ListKinds::Establishments()); date.Known()) {
+        return FromAnsi(EditionText(date, records.value_or(0)));
+    }
+    return line ? QStringLiteral("データ：版は不明です（同梱の見本ではありません）")
+                : QStringLiteral("データベース情報は不明です！");
+}
+
+} // namespace
 
 ListUpdateWorker::ListUpdateWorker(UpdateTarget target, QObject* receiver, Callbacks callbacks)
     : target_(std::move(target)), receiver_(receiver), callbacks_(std::move(callbacks)),
@@ -35,11 +61,14 @@ void ListUpdateWorker::ReadCurrent() {
         context_.get(),
         [this, folder] {
             CurrentListInfo current;
-            current.DataLine = ListReplacement::DataLineInUse(folder);
+            bool sample = false;
             try {
-                current.Records = ReadRecords(folder / ListReplacement::ListName).size();
+                std::string bytes = FileSystem::ReadFile(folder / ListReplacement::ListName);
+                sample = BundledSamples::IsSample(bytes);
+                current.Records = RecordsOfBytes(std::move(bytes)).size();
             } catch (const Exception&) {
             }
+            current.Edition = EditionInUse(target_, ListReplacement::DataLineInUse(folder), sample, current.Records);
             Post([this, current] { callbacks_.Current(current); });
         },
         Qt::QueuedConnection);
@@ -76,8 +105,9 @@ void ListUpdateWorker::Run(const std::function<ListSource()>& read) {
         ListSource source = read();
         // The list of ordinary codes is told apart by its first record, whatever the file's name.
         if (AddressListImport::IsAddressList(source.Bytes)) {
-            auto list =
-                std::make_shared<const CheckedAddressList>(AddressListImport::Check(std::move(source), target_));
+            CheckedAddressList checked = AddressListImport::Check(std::move(source), target_);
+            checked.CurrentEdition = UpdateEditions::InUseDate(target_, ListKinds::OrdinaryCodes());
+            auto list = std::make_shared<const CheckedAddressList>(std::move(checked));
             if (cancelled_) {
                 throw EListUpdateCancelled();
             }

@@ -15,10 +15,11 @@
 #include "listupdate/UpdateTarget.h"
 #include "platform/AnsiString.h"
 
-// What ListUpdateWorker::ReadCurrent() found: the data line of about.dat when it describes the
-// list in use, and the number of the list's records when it could be read.
+// What ListUpdateWorker::ReadCurrent() found: what the list in use is, as the dialog says it (the
+// bundled sample told by its content, else the data line of about.dat when it describes the list, else
+// its edition kept in the store), and the number of the list's records when it could be read.
 struct CurrentListInfo {
-    std::optional<AnsiString> DataLine;
+    QString Edition;
     std::optional<std::size_t> Records;
 };
 

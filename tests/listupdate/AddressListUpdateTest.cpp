@@ -100,6 +100,32 @@ TEST_F(AddressListUpdateTest, Utf8ListTakesThePlaceOfTheCodePageList) {
     EXPECT_EQ(AddressListPath(location), (Data() / "utf_ken_all.csv").string());
 }
 
+// Each code the new list adds, removes or changes is listed once, in code order, with its places
+// in each list: a code of several town areas, as many of Japan Post's are, is one entry.
+TEST_F(AddressListUpdateTest, ChangedCodesAreListedWithTheirPlaces) {
+    WriteBytes(Data() / "KEN_ALL.CSV",
+               ListBytes({Place("1000002", "千代田区", "皇居外苑"), Place("1000003", "千代田区", "一ツ橋"),
+                          Place("1000006", "千代田区", "大手町"), Place("1000006", "千代田区", "丸の内")}));
+    const std::string fresh =
+        ListBytes({Place("1000001", "千代田区", "千代田"), Place("1000002", "千代田区", "皇居外苑"),
+                   Place("1000006", "千代田区", "大手町"), Place("1000006", "千代田区", "有楽町")});
+    const CheckedAddressList checked = AddressListImport::Check(ListSource{fresh, EditionDate{2026, 3, 31}}, Target());
+    std::vector<std::vector<std::string>> listed;
+    for (const AddressCodeChange& change : checked.ChangedCodes) {
+        listed.push_back({change.Code, change.Old, change.New});
+    }
+    const std::vector<std::vector<std::string>> expected = {
+        {"1000001", "", "東京都千代田区千代田"},
+        {"1000003", "東京都千代田区一ツ橋", ""},
+        {"1000006", "東京都千代田区大手町、東京都千代田区丸の内", "東京都千代田区大手町、東京都千代田区有楽町"},
+    };
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(std::tie(checked.Changes.Added, checked.Changes.Removed, checked.Changes.Changed),
+              std::make_tuple(1u, 1u, 1u));
+    EXPECT_EQ(checked.CurrentRecords, 4u);
+    EXPECT_FALSE(checked.CurrentIsSample);
+}
+
 struct RefusedCase {
     const char* Name;
     std::string Bytes;

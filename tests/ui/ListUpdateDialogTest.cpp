@@ -91,6 +91,20 @@ const std::vector<std::string> NewPlaces = {Place("1000001", "千代田"), Place
 const std::string NewKenAll = ListBytes(NewPlaces);
 const QString KenAllSummary = QStringLiteral("地域の郵便番号：追加 2、削除 1、変更 1（全 4 件、4 番号）");
 
+// The rows NewKenAll adds to the table of changes: kind, code, address, change.
+const QList<QStringList> KenAllRows = {
+    {"変更", "〒100-0002", "東京都千代田区皇居外苑（新）",
+     "所在地：東京都千代田区皇居外苑 → 東京都千代田区皇居外苑（新）"},
+    {"追加", "〒100-0004", "東京都千代田区大手町", ""},
+    {"追加", "〒100-0005", "東京都千代田区丸の内", ""},
+    {"削除", "〒100-0003", "東京都千代田区一ツ橋", ""},
+};
+
+// The sample lists and about.dat that ship beside the program.
+std::string Shipped(const char* name) {
+    return ReadBytes(std::filesystem::path(MILTEA_SAMPLE_DATA) / name);
+}
+
 } // namespace
 
 // The list update dialog opened from the main window, driven by keys, a chosen file and a dropped
@@ -144,6 +158,19 @@ private:
             Drop(dialog, file);
         } else {
             Press(Get<QPushButton>(dialog, "FileButton"));
+        }
+    }
+
+    // The table's rows from the first given, as kind, code, address and change.
+    static void ExpectRows(const QTableView* table, int first, const QList<QStringList>& rows) {
+        const QAbstractItemModel* model = table->model();
+        QCOMPARE(model->rowCount(), first + rows.size());
+        for (int row = 0; row < rows.size(); ++row) {
+            QStringList shown;
+            for (int column : {0, 1, 3, 4}) {
+                shown << model->index(first + row, column).data().toString();
+            }
+            QCOMPARE(shown, rows[row]);
         }
     }
 
@@ -373,6 +400,11 @@ private slots:
             QTRY_VERIFY(replace->isEnabled());
             QCOMPARE(Text(dialog, "Status"), "新しいデータを確かめました。");
             QCOMPARE(Text(dialog, "Summary"), KenAllSummary);
+            ExpectRows(Get<QTableView>(dialog, "ChangesTable"), 0, KenAllRows);
+            // 現在のデータ describes the list of ordinary codes being replaced, and it alone.
+            QCOMPARE(Text(dialog, "CurrentAddressList"), "地域の郵便番号のデータ：版は不明です（3件）");
+            QVERIFY(Get<QLabel>(dialog, "CurrentAddressList")->isVisible());
+            QVERIFY(!Get<QLabel>(dialog, "CurrentEdition")->isVisible());
             QVERIFY(Get<QLabel>(dialog, "Question")->isVisible());
             QCOMPARE(ReadBytes(folder->Data() / "KEN_ALL.CSV"), CurrentKenAll);
             QCOMPARE(QApplication::focusWidget(), replace);
@@ -636,6 +668,89 @@ private slots:
         QCOMPARE(Text(&dialog, "CurrentEdition"), "データ：日本郵便 2026年2月25日版（3件）");
     }
 
+    // 現在のデータ says what the business list in use is: the bundled sample by its content, whatever
+    // about.dat says, and a list put in place by hand under the sample's about.dat not the sample.
+    void currentListIsToldByItsContent_data() {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QByteArray>("about");
+        QTest::addColumn<QString>("edition");
+        QTest::addColumn<QString>("count");
+        const auto bytes = [](const std::string& text) { return QByteArray::fromStdString(text); };
+        QTest::newRow("the sample") << bytes(Shipped("JIGYOSYO.CSV")) << bytes(Shipped("about.dat"))
+                                    << "データ：同梱の見本"
+                                    << "件数：340件";
+        QTest::newRow("the sample under about.dat of an edition")
+            << bytes(Shipped("JIGYOSYO.CSV")) << bytes(CurrentAbout) << "データ：同梱の見本"
+            << "件数：340件";
+        QTest::newRow("a list copied in by hand")
+            << bytes(CurrentList) << bytes(Shipped("about.dat")) << "データ：版は不明です（同梱の見本ではありません）"
+            << "件数：3件";
+        std::vector<std::string> many;
+        for (int i = 0; i < 1200; ++i) {
+            many.push_back(ListRecord("東京都", "千代田区", "丸の内", "１丁目", "株式会社" + std::to_string(i),
+                                      std::to_string(1008001 + i)));
+        }
+        QTest::newRow("a list of thousands, its edition in about.dat")
+            << bytes(ListBytes(many))
+            << bytes(CodePage::Utf8ToAnsi("Version 1.0\r\nデータ：日本郵便 2026年2月25日版（1,200件）\r\n"))
+            << "データ：日本郵便 2026年2月25日版（1,200件）"
+            << "件数：1,200件";
+    }
+
+    void currentListIsToldByItsContent() {
+        QFETCH(QByteArray, list);
+        QFETCH(QByteArray, about);
+        QFETCH(QString, edition);
+        QFETCH(QString, count);
+        WriteBytes(folder->List(), list.toStdString());
+        WriteBytes(folder->Data() / "about.dat", about.toStdString());
+        ListUpdateDialog dialog(UpdateTarget(folder->Data().string()));
+        QTRY_COMPARE(Text(&dialog, "CurrentCount"), count);
+        QCOMPARE(Text(&dialog, "CurrentEdition"), edition);
+    }
+
+    // 現在のデータ says what the list of ordinary codes in use is once a new one is checked, with
+    // its records grouped by thousands.
+    void currentOrdinaryCodesListIsDescribed_data() {
+        QTest::addColumn<QByteArray>("inUse");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("described");
+        const std::string sample = Shipped("KEN_ALL.CSV");
+        QTest::newRow("the sample") << QByteArray::fromStdString(sample) << false
+                                    << "地域の郵便番号のデータ：同梱の見本（" + QStringLiteral("35") + "件）";
+        QTest::newRow("an edition kept") << QByteArray::fromStdString(CurrentKenAll) << true
+                                         << "地域の郵便番号のデータ：日本郵便 2026年2月25日版（3件）";
+        std::vector<std::string> many;
+        for (int i = 0; i < 1200; ++i) {
+            many.push_back(Place(std::to_string(1000001 + i), "町" + std::to_string(i)));
+        }
+        QTest::newRow("thousands, of no known edition")
+            << QByteArray::fromStdString(ListBytes(many)) << false << "地域の郵便番号のデータ：版は不明です（1,200件）";
+        QTest::newRow("none") << QByteArray() << false << "地域の郵便番号のデータ：ありません（または読めません）";
+    }
+
+    void currentOrdinaryCodesListIsDescribed() {
+        QFETCH(QByteArray, inUse);
+        QFETCH(bool, kept);
+        QFETCH(QString, described);
+        if (inUse.isEmpty()) {
+            std::filesystem::remove(folder->Data() / "KEN_ALL.CSV");
+        } else {
+            WriteBytes(folder->Data() / "KEN_ALL.CSV", inUse.toStdString());
+        }
+        if (kept) {
+            EditionStore((folder->Data() / "editions").string(), ListKinds::OrdinaryCodes())
+                .Add(ListSource{inUse.toStdString(), EditionDate{2026, 2, 25}});
+        }
+        const std::filesystem::path file = folder->Path() / "ken_all.zip";
+        BuildZip(file, {{"KEN_ALL.CSV", NewKenAll, LocalNoon(2026, 5, 26)}});
+        ListUpdateDialog dialog(UpdateTarget(folder->Data().string()));
+        dialog.show();
+        Drop(&dialog, file);
+        QTRY_VERIFY(Get<QLabel>(&dialog, "Question")->isVisible());
+        QCOMPARE(Text(&dialog, "CurrentAddressList"), described);
+    }
+
     // libcurl reports progress far more often than a window can show it; the worker passes on at
     // most about twenty reports a second, and the last one.
     void downloadProgressIsThrottled() {
@@ -674,7 +789,9 @@ private slots:
             Drop(dialog, folder->Path() / "jigyosyo.zip");
             QTRY_VERIFY(Get<QPushButton>(dialog, "ReplaceButton")->isEnabled());
             for (QWidget* control : dialog->findChildren<QWidget*>()) {
-                if (control->objectName().isEmpty() || control->objectName().startsWith("qt_")) {
+                // A hidden control is not read: the list of ordinary codes in use shows only once one is checked.
+                if (control->objectName().isEmpty() || control->objectName().startsWith("qt_") ||
+                    !control->isVisibleTo(dialog)) {
                     continue;
                 }
                 const QString name = QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
