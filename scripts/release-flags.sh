@@ -7,4 +7,4 @@ LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 export CXXFLAGS CFLAGS LDFLAGS
 # CMake's Release flags would add -O3 after Debian's -O2: keep only NDEBUG from them.
 # shellcheck disable=SC2034 # used by the scripts that source this file
-release_configuration=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG)
+release_configuration=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG)

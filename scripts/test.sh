@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the whole suite in the package's
-# Release build (scripts/package.sh's flags), the whole suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer with the benchmarks compiled, both with warnings as errors, and each
-# fuzz target for a bounded time. Each step shows its runner's own output and ends with
-# the runner's exit status; the first step that fails ends the command with that status.
+# Installs what is missing, builds everything and runs every test: the package's Release build
+# (scripts/package.sh's flags), the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer
+# with the benchmarks compiled, both with warnings as errors, and each fuzz target for a bounded
+# time. Each step shows its runner's own output and ends with the runner's exit status; the first
+# step that fails ends the command with that status.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -37,18 +37,23 @@ step "Every program the tests and scripts start comes from a package scripts/ins
 # Half a minute a target keeps the whole command under half an hour; a longer run is `scripts/fuzz.sh 600`.
 fuzz_seconds=${MILTEA_FUZZ_SECONDS:-30}
 fuzz_count=$("$root/scripts/fuzz.sh" --count)
-# The package's own build: what users install compiles without a warning and passes the suite.
+# The package's own build: what users install compiles without a warning at Debian's flags. Only
+# the programs, as scripts/package.sh builds them: the tests run in the sanitizer build below.
 # Without -g, which changes no warning and no generated code, only the time the build takes.
-release_suite() {
+release_build() {
     # shellcheck source=scripts/release-flags.sh
     (source "$root/scripts/release-flags.sh" && CXXFLAGS=${CXXFLAGS/-g /} &&
-        suite "$root/build-release" "${release_configuration[@]}")
+        cmake -S "$root" -B "$root/build-release" "${release_configuration[@]}" -DMILTEA_TESTS=OFF \
+            -DMILTEA_WERROR=ON >/dev/null &&
+        cmake --build "$root/build-release" -j"$jobs")
 }
-step "Test suite: the package's Release build, warnings as errors, then CTest (about 9 minutes on 2 cores: 7 to build, 2 to test)" \
-    release_suite
-# The benchmarks are compiled here, not run, so they never rot unnoticed.
+step "The package's Release build with Debian's flags, warnings as errors (about 6 minutes on 2 cores)" \
+    release_build
+# The benchmarks are compiled here, not run, so they never rot unnoticed. Line tables only (-g1):
+# the sanitizers' reports still name file and line, at a good part less compiling than -g.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    step "Test suite under AddressSanitizer and UndefinedBehaviorSanitizer: a Debug build with the benchmarks compiled, warnings as errors, then CTest (about 16 minutes: 11 to build, 5 to test)" \
-    suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMILTEA_SANITIZE=ON -DMILTEA_BENCH=ON
+    step "Test suite under AddressSanitizer and UndefinedBehaviorSanitizer: a Debug build with the benchmarks compiled, warnings as errors, then CTest (about 13 minutes: 8 to build, 5 to test)" \
+    suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+    -DMILTEA_SANITIZE=ON -DMILTEA_BENCH=ON
 step "Fuzz targets (scripts/fuzz.sh): a clang build (about 2 minutes), then $fuzz_count targets for $fuzz_seconds s each, two at a time" \
     "$root/scripts/fuzz.sh" "$fuzz_seconds"

@@ -545,15 +545,15 @@ std::optional<ToolResult> RunAsOrdinaryUser(const std::vector<std::string>& argu
 TEST_F(UpdateToolTest, ANamedFolderThatCannotBeWrittenFailsAndNothingElseIsWritten) {
     const fs::path home = folder_.Path() / "home";
     fs::create_directory(home);
-    ::chown(home.c_str(), 65534, 65534);
+    // The ordinary user's home is theirs; run by an ordinary user, it is already.
+    if (::getuid() == 0) {
+        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0) << "cannot hand the home folder to nobody";
+    }
     const auto readable = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
     fs::permissions(folder_.Path(), readable | fs::perms::owner_write);
     fs::permissions(folder_.Data(), readable);
     fs::permissions(ZipPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    if (::getuid() != 0) {
-        ::chown(home.c_str(), ::getuid(), ::getgid());
-    }
     const std::optional<ToolResult> result = RunAsOrdinaryUser({"--dir", folder_.Path().string(), "update", ZipPath()}, home);
     fs::permissions(folder_.Data(), fs::perms::owner_all);
     ASSERT_TRUE(result) << "no ordinary user to run as";
