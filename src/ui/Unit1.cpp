@@ -204,12 +204,6 @@ void TForm1::BindEvents() {
     Bind(ui->ComboBox3, &QComboBox::activated, &TForm1::ComboBox3Change);
     Bind(ui->Edit1, &QLineEdit::textChanged, &TForm1::Edit1Change);
     Bind(ui->Button1, &QPushButton::clicked, &TForm1::Button1Click);
-    // Enter in the postal code box searches as the button would, once the code is whole.
-    connect(ui->Edit1, &QLineEdit::returnPressed, this, [this] {
-        if (ui->Button1->isEnabled()) {
-            Guarded([this] { Button1Click(); });
-        }
-    });
     Bind(ui->Button2, &QPushButton::clicked, &TForm1::Button2Click);
     Bind(ui->Exit1, &QAction::triggered, &TForm1::Exit1Click);
     Bind(ui->ToolButton1, &QToolButton::clicked, &TForm1::Exit1Click);

@@ -651,13 +651,12 @@ private slots:
                  "東京都港区芝公園４丁目２　港テスト協会\n東京都港区芝公園４丁目３　港テスト財団");
     }
 
-    // Enter in the postal code box searches once the code is whole, and does nothing before.
-    void enterInTheCodeBoxSearches() {
-        ToCodeSearch("105800");
+    void enterPressesOnlyTheFocusedButton() {
+        ToCodeSearch("1058001");
         QTest::keyClick(Edit1(), Qt::Key_Return);
-        QCOMPARE(Memo1()->toPlainText(), QString());
-        QTest::keyClicks(Edit1(), "1");
-        QTest::keyClick(Edit1(), Qt::Key_Return);
+        QCOMPARE(ActualState(), Expected("code valid"));
+        Button(1)->setFocus();
+        QTest::keyClick(Button(1), Qt::Key_Return);
         QCOMPARE(ActualState(), Expected("code result shown"));
     }
 
