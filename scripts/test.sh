@@ -47,12 +47,12 @@ release_build() {
             -DMILTEA_WERROR=ON >/dev/null &&
         cmake --build "$root/build-release" -j"$jobs")
 }
-step "The package's Release build with Debian's flags, warnings as errors (about 6 minutes on 2 cores)" \
+step "The package's Release build with Debian's flags, warnings as errors (about 4 minutes on 2 cores)" \
     release_build
 # The benchmarks are compiled here, not run, so they never rot unnoticed. Line tables only (-g1):
 # the sanitizers' reports still name file and line, at a good part less compiling than -g.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    step "Test suite under AddressSanitizer and UndefinedBehaviorSanitizer: a Debug build with the benchmarks compiled, warnings as errors, then CTest (about 13 minutes: 8 to build, 5 to test)" \
+    step "Test suite under AddressSanitizer and UndefinedBehaviorSanitizer: a Debug build with the benchmarks compiled, warnings as errors, then CTest (about 17 minutes: 9 to build, 8 to test)" \
     suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
     -DMILTEA_SANITIZE=ON -DMILTEA_BENCH=ON
 step "Fuzz targets (scripts/fuzz.sh): a clang build (about 2 minutes), then $fuzz_count targets for $fuzz_seconds s each, two at a time" \
